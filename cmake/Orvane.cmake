@@ -1,0 +1,42 @@
+# Shared build helpers.
+
+# One precompiled wx header reused by every GUI target (same flags everywhere: PIC is global).
+add_library(ov_wx_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(ov_wx_pch PUBLIC ${wxWidgets_LIBRARIES})
+target_precompile_headers(ov_wx_pch PRIVATE <wx/wxprec.h> <wx/wx.h> <boost/shared_ptr.hpp> <boost/function.hpp>
+  <string> <vector> <map> <memory> <functional>)
+
+function(ov_use_wx_pch target)
+  target_precompile_headers(${target} REUSE_FROM ov_wx_pch)
+endfunction()
+
+# ov_add_plugin(<file name> SOURCES ... [LIBS ...]): a plug-in module named exactly as its
+# deliverable (ev-Image.so, ...), placed in bin/PlugIns.
+function(ov_add_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${OV_PLUGIN_DIR}
+    BUILD_RPATH "$ORIGIN/..;$ORIGIN" INSTALL_RPATH "$ORIGIN/..;$ORIGIN"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN OFF)
+  target_link_libraries(${name} PRIVATE OVPlugInCommon ${P_LIBS})
+  ov_use_wx_pch(${name})
+endfunction()
+
+# ov_add_test(<name> SOURCES ... [LIBS ...] [GUI]): a GoogleTest executable registered with
+# CTest. GUI tests need a display; scripts/test provides Xvfb when there is none.
+function(ov_add_test name)
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "OV_PLUGIN_DIR=${OV_PLUGIN_DIR};OV_TEST_BUILD_DIR=${CMAKE_BINARY_DIR};OV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(T_GUI)
+    set_tests_properties(${name} PROPERTIES LABELS gui RUN_SERIAL ON)
+  endif()
+endfunction()
