@@ -1,0 +1,50 @@
+// Brings wxWidgets up once for a GoogleTest executable: WX_TEST_ENVIRONMENT_BASE() for
+// headless tests (wxBase), WX_TEST_ENVIRONMENT_GUI() for tests that need windows and an event
+// loop (the test then needs a display; mark it GUI in ov_add_test).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <memory>
+
+namespace ovtest {
+
+class WxBaseEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { m_init = std::make_unique<wxInitializer>(); ASSERT_TRUE(m_init->IsOk()); }
+    void TearDown() override { m_init.reset(); }
+
+private:
+    std::unique_ptr<wxInitializer> m_init;
+};
+
+class WxGuiEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char arg0[] = "ovtest";
+        static char* argv[] = {arg0, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display?";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    void TearDown() override
+    {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+} // namespace ovtest
+
+#define WX_TEST_ENVIRONMENT_BASE() \
+    static ::testing::Environment* const ovtest_wx_env = \
+        ::testing::AddGlobalTestEnvironment(new ::ovtest::WxBaseEnvironment)
+#define WX_TEST_ENVIRONMENT_GUI() \
+    static ::testing::Environment* const ovtest_wx_env = \
+        ::testing::AddGlobalTestEnvironment(new ::ovtest::WxGuiEnvironment)
