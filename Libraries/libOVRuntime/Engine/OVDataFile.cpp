@@ -1,0 +1,190 @@
+#include "OVDataFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Orvane {
+
+namespace {
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+void SplitExt(const std::string& path, std::string& stem, std::string& ext) {
+  size_t slash = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
+    stem = path.substr(0, dot);
+    ext = path.substr(dot);
+  } else {
+    stem = path;
+    ext.clear();
+  }
+}
+
+// Names and texts must not break the table.
+std::string Field(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+std::string Ms(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  return buf;
+}
+
+std::string SysError(const char* what, const std::string& path) {
+  return std::string(what) + " \"" + path + "\": " + std::strerror(errno);
+}
+
+}  // namespace
+
+OVDataFile::~OVDataFile() {
+  std::string ignored;
+  if (m_fd >= 0) Finish(false, ignored);
+}
+
+std::string OVDataFile::FreeName(const std::string& wanted) {
+  if (!Exists(wanted)) return wanted;
+  std::string stem, ext;
+  SplitExt(wanted, stem, ext);
+  for (int n = 2;; ++n) {
+    std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+    if (!Exists(candidate)) return candidate;
+  }
+}
+
+std::string OVDataFile::IncompleteName(const std::string& path) {
+  std::string stem, ext;
+  SplitExt(path, stem, ext);
+  return stem + " (incomplete)" + ext;
+}
+
+std::vector<std::string> OVDataFile::HeaderColumns() const {
+  std::vector<std::string> h;
+  if (m_opt[kSaveParticipantName]) h.push_back("Participant");
+  if (m_opt[kSaveParticipantGroup]) h.push_back("Group");
+  if (m_opt[kSaveSessionId]) h.push_back("Session");
+  if (m_opt[kSaveBlockName]) h.push_back("BlockName");
+  if (m_opt[kSaveBlockNumber]) h.push_back("BlockNumber");
+  if (m_opt[kSaveTrialName]) h.push_back("TrialName");
+  if (m_opt[kSaveTrialNumber]) h.push_back("TrialNumber");
+  if (m_opt[kSaveEventName]) h.push_back("EventName");
+  if (m_opt[kSaveEventNumber]) h.push_back("EventNumber");
+  h.push_back("Response");
+  h.push_back("RT");
+  h.push_back("Correctness");
+  if (m_opt[kSaveCorrectResponses]) h.push_back("CorrectResponses");
+  if (m_opt[kSaveCumulativeTime]) h.push_back("CumulativeTime");
+  return h;
+}
+
+std::string OVDataFile::FormatRow(const OVDataRow& r) const {
+  std::vector<std::string> f;
+  if (m_opt[kSaveParticipantName]) f.push_back(Field(r.participant));
+  if (m_opt[kSaveParticipantGroup]) f.push_back(Field(r.group));
+  if (m_opt[kSaveSessionId]) f.push_back(Field(r.session));
+  if (m_opt[kSaveBlockName]) f.push_back(Field(r.blockName));
+  if (m_opt[kSaveBlockNumber]) f.push_back(std::to_string(r.blockNumber));
+  if (m_opt[kSaveTrialName]) f.push_back(Field(r.trialName));
+  if (m_opt[kSaveTrialNumber]) f.push_back(std::to_string(r.trialNumber));
+  if (m_opt[kSaveEventName]) f.push_back(Field(r.eventName));
+  if (m_opt[kSaveEventNumber]) f.push_back(std::to_string(r.eventNumber));
+  f.push_back(Field(r.response));
+  f.push_back(r.rt < 0 ? std::string() : Ms(r.rt));
+  f.push_back(Field(r.correctness));
+  if (m_opt[kSaveCorrectResponses]) f.push_back(Field(r.correctResponses));
+  if (m_opt[kSaveCumulativeTime]) f.push_back(Ms(r.cumulativeMs));
+  std::string line;
+  for (size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
+  return line + "\n";
+}
+
+bool OVDataFile::Open(const std::string& chosenPath, const bool (&options)[kSaveOptionCount],
+                      std::string& error) {
+  for (int i = 0; i < kSaveOptionCount; ++i) m_opt[i] = options[i];
+  m_chosenPath = chosenPath;
+  m_finalPath = FreeName(chosenPath);
+  m_currentPath = FreeName(IncompleteName(m_finalPath));
+  m_fd = ::open(m_currentPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (m_fd < 0) {
+    error = SysError("Unable to create the data file", m_currentPath);
+    return false;
+  }
+  m_pending.clear();
+  if (m_opt[kSaveHeader]) {
+    auto h = HeaderColumns();
+    for (size_t i = 0; i < h.size(); ++i) m_pending += (i ? "\t" : "") + h[i];
+    m_pending += "\n";
+  }
+  return WritePending(m_opt[kSaveEveryTrial], error);
+}
+
+void OVDataFile::AddRow(const OVDataRow& row) {
+  if (m_fd >= 0) m_pending += FormatRow(row);
+}
+
+bool OVDataFile::WritePending(bool sync, std::string& error) {
+  const char* p = m_pending.data();
+  size_t left = m_pending.size();
+  while (left > 0) {
+    ssize_t n = ::write(m_fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = SysError("Unable to write the data file", m_currentPath);
+      return false;
+    }
+    p += n;
+    left -= size_t(n);
+  }
+  m_pending.clear();
+  if (sync && ::fdatasync(m_fd) != 0) {
+    error = SysError("Unable to write the data file", m_currentPath);
+    return false;
+  }
+  return true;
+}
+
+bool OVDataFile::EndTrial(std::string& error) {
+  if (m_fd < 0 || !m_opt[kSaveEveryTrial]) return true;
+  return WritePending(true, error);
+}
+
+bool OVDataFile::Finish(bool complete, std::string& error) {
+  if (m_fd < 0) return true;
+  bool ok = WritePending(true, error);
+  if (::close(m_fd) != 0 && ok) {
+    error = SysError("Unable to write the data file", m_currentPath);
+    ok = false;
+  }
+  m_fd = -1;
+  if (ok && complete) {
+    // link + unlink never replaces a file that appeared under the final name meanwhile.
+    // Where hard links are not supported, a checked rename is the best left.
+    for (;;) {
+      std::string target = FreeName(m_chosenPath);
+      if (::link(m_currentPath.c_str(), target.c_str()) == 0) {
+        ::unlink(m_currentPath.c_str());
+      } else if (errno == EEXIST) {
+        continue;
+      } else if (::rename(m_currentPath.c_str(), target.c_str()) != 0) {
+        error = SysError("Unable to name the data file", target);
+        return false;
+      }
+      m_finalPath = m_currentPath = target;
+      return true;
+    }
+  }
+  return ok;
+}
+
+}  // namespace Orvane

@@ -1,0 +1,339 @@
+#include "OVRunEngine.h"
+
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <sched.h>
+
+namespace Orvane {
+
+namespace {
+double MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+}  // namespace
+
+OVMonotonicRunClock::OVMonotonicRunClock() : m_origin(MonotonicMs()) {}
+
+double OVMonotonicRunClock::Now() { return MonotonicMs() - m_origin; }
+
+void OVMonotonicRunClock::Wait(double deadline, double pollMs) {
+  double now = Now();
+  double left = deadline - now;
+  if (left <= 0) return;
+  // Sleep while the deadline is far; spin through the last stretch, where the kernel's wake-up
+  // latency would make us late.
+  if (left > pollMs + SpinMarginMs()) {
+    double s = pollMs;
+    timespec ts{time_t(s / 1000), long(std::fmod(s, 1000.0) * 1e6)};
+    nanosleep(&ts, nullptr);
+    return;
+  }
+  if (left > SpinMarginMs()) {
+    double s = left - SpinMarginMs();
+    timespec ts{time_t(s / 1000), long(std::fmod(s, 1000.0) * 1e6)};
+    nanosleep(&ts, nullptr);
+    return;
+  }
+  while (Now() < deadline) sched_yield();
+}
+
+OVRunEngine::OVRunEngine(const OVRunPlan& plan, IOVRunDevices& devices, IOVRunClock& clock)
+    : m_plan(plan), m_dev(devices), m_clock(clock) {}
+
+bool OVRunEngine::IsCorrect(const OVCorrectSpec& spec, const OVRunResponse& r) {
+  switch (spec.kind) {
+    case kCorrectAnyResponse: return true;
+    case kCorrectNoResponse: return false;
+    default: return spec.responseIds.count(r.responseId) > 0;
+  }
+}
+
+int OVRunEngine::Score(const OVCorrectSpec& spec, const OVRunResponse* r, bool earlierIncorrect) {
+  if (!r) return spec.kind == kCorrectNoResponse ? kCodeCorrect : kCodeNoResponse;
+  if (!IsCorrect(spec, *r)) return kCodeIncorrect;
+  return earlierIncorrect ? kCodeSelfCorrect : kCodeCorrect;
+}
+
+bool OVRunEngine::ConditionHolds(const OVPlanEvent& ev, const OVPlanFeedback& fb, const OVEventOutcome& o) {
+  switch (fb.condition) {
+    case kFbCorrect: return o.code == kCodeCorrect || o.code == kCodeSelfCorrect;
+    case kFbIncorrect: return o.code == kCodeIncorrect;
+    case kFbNoResponseInTime: return !o.responded && ev.endTimeLimit && o.endedByTimeLimit;
+    case kFbTooSlow: return o.responded && o.rt > fb.thresholdMs;
+    case kFbTooQuick: return o.responded && o.rt < fb.thresholdMs;
+    case kFbAlways: return true;
+    case kFbGivenResponse: return o.responded && o.response.responseId == fb.responseId;
+    case kFbAnyResponse: return o.responded;
+    default: return false;
+  }
+}
+
+const OVCorrectSpec& OVRunEngine::CorrectSpecFor(const OVPlanEvent& ev) {
+  static const OVCorrectSpec anyResponse;
+  if (ev.responseBasis == kBasisEvent) return ev.correct;
+  auto it = ev.correctByKey.find(m_rules->CorrectResponseKey(ev));
+  return it == ev.correctByKey.end() ? anyResponse : it->second;
+}
+
+std::string OVRunEngine::CorrectResponsesText(const OVCorrectSpec& spec) const {
+  if (spec.kind == kCorrectAnyResponse) return "(any)";
+  if (spec.kind == kCorrectNoResponse) return "(no response)";
+  std::string s;
+  for (const auto& r : m_plan.responses)  // experiment order, so the text is stable
+    if (spec.responseIds.count(r.id)) s += (s.empty() ? "" : ";") + r.name;
+  return s;
+}
+
+void OVRunEngine::Fail(const std::string& error) {
+  m_result.error = error;
+  throw Abort();
+}
+
+void OVRunEngine::CheckCancel() {
+  if (m_dev.CancelRequested()) {
+    m_result.cancelled = true;
+    throw Abort();
+  }
+}
+
+void OVRunEngine::WaitUntil(double deadline) {
+  for (;;) {
+    CheckCancel();
+    if (m_clock.Now() >= deadline) return;
+    m_clock.Wait(deadline, PollIntervalMs());
+  }
+}
+
+void OVRunEngine::EndTrialData() {
+  std::string err;
+  if (!m_data.EndTrial(err)) Fail(err);
+}
+
+void OVRunEngine::Pause(const std::string& message) {
+  m_dev.ShowPause(message);
+  OVRunResponse r;
+  for (;;) {
+    CheckCancel();
+    if (m_dev.PollResponse(nullptr, r)) break;
+    m_clock.Wait(m_clock.Now() + PollIntervalMs(), PollIntervalMs());
+  }
+  m_dev.EndPause();
+}
+
+OVRunResult OVRunEngine::Run() {
+  m_result = OVRunResult();
+  m_result.seed = m_plan.seed ? m_plan.seed : OVRunOrder::SeedFromClock();
+  uint64_t groupKey = uint64_t(int64_t(m_plan.who.groupId)) ^ std::hash<std::string>()(m_plan.who.group);
+  OVRunOrder order(m_result.seed, groupKey);
+  m_order = &order;
+
+  std::string err;
+  if (!m_dataPath.empty()) {
+    if (!m_data.Open(m_dataPath, m_plan.saveOptions, err)) {
+      m_result.error = err;
+      return m_result;
+    }
+  }
+  bool started = false;
+  try {
+    if (!m_dev.StartRun(err)) Fail(err);
+    started = true;
+    m_runStart = m_clock.Now();
+    int blockNumber = 0;
+    for (const auto& block : m_plan.blocks) {
+      if (!m_rules->PresentBlock(block)) continue;
+      OVFlow f = RunBlock(block, ++blockNumber);
+      if (f == OVFlow::Continue || f == OVFlow::EndBlock) f = m_rules->AfterBlock(block);
+      if (f == OVFlow::EndRun) break;
+    }
+    m_result.complete = true;
+  } catch (const Abort&) {
+  } catch (const std::exception& e) {
+    m_result.error = e.what();
+  }
+  if (started) m_dev.EndRun();
+  std::string ferr;
+  if (m_data.IsOpen() && !m_data.Finish(m_result.complete, ferr)) {
+    m_result.complete = false;
+    if (m_result.error.empty()) m_result.error = ferr;
+  }
+  m_result.dataPath = m_data.CurrentPath();
+  m_order = nullptr;
+  return m_result;
+}
+
+OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
+  const double blockStart = m_clock.Now();
+  const double limitMs = block.TimeLimitMs();
+  unsigned presented = 0;
+  const unsigned long long passes = block.loopMode == kLoopNTimes ? block.loopCount
+                                    : block.loopMode == kLoopForever ? ~0ull : 1;
+  for (unsigned long long pass = 0; pass < passes; ++pass) {
+    auto seq = m_order->TrialSequence(block);
+    if (seq.empty()) break;
+    bool anyShown = false;
+    for (const auto& slot : seq) {
+      if (block.timeLimitOn && m_clock.Now() - blockStart >= limitMs) return OVFlow::EndBlock;
+      if (block.trialLimitOn && presented >= block.trialLimit) return OVFlow::EndBlock;
+      const OVPlanTrial& trial = block.trials[slot.trial];
+      if (!m_rules->PresentTrial(block, trial, slot.presentation)) continue;
+      if (block.pauseOn && block.pauseEvery > 0 && presented > 0 && presented % block.pauseEvery == 0)
+        Pause(block.pauseMessage);
+      anyShown = true;
+      unsigned restarts = 0;
+      for (;;) {
+        OVFlow f = RunTrial(block, blockNumber, trial, int(++presented));
+        if (f == OVFlow::Continue || f == OVFlow::EndTrial) f = m_rules->AfterTrial(trial);
+        if (f == OVFlow::RestartTrial && !(trial.limitRestarts && restarts >= trial.restartLimit)) {
+          ++restarts;
+          continue;
+        }
+        if (f == OVFlow::EndBlock || f == OVFlow::EndRun) return f;
+        break;
+      }
+    }
+    if (!anyShown) break;  // a loop that would present nothing must not spin forever
+  }
+  return OVFlow::Continue;
+}
+
+OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
+                             int trialNumber) {
+  if (trial.pacing && trial.pacingIntervalMs > 0 && !std::isnan(m_lastTrialStart))
+    WaitUntil(m_lastTrialStart + trial.pacingIntervalMs);
+  auto order = m_order->EventOrder(trial);
+  std::string err;
+  if (!m_dev.StartTrial(trial, order, err)) Fail(err);
+  m_lastTrialStart = m_clock.Now();
+  OVFlow flow = OVFlow::Continue;
+  double rtZero = 0;
+  try {
+    int n = 0;
+    for (size_t idx : order) {
+      ++n;
+      flow = RunEvent(block, blockNumber, trial, trialNumber, trial.events[idx], n, rtZero, n == 1);
+      if (flow != OVFlow::Continue) break;
+    }
+  } catch (...) {
+    m_dev.EndTrial(trial);
+    std::string ignored;
+    m_data.EndTrial(ignored);  // keep the events of the interrupted trial
+    throw;
+  }
+  m_dev.EndTrial(trial);
+  EndTrialData();
+  return flow;
+}
+
+OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
+                             int trialNumber, const OVPlanEvent& ev, int eventNumber, double& rtZero,
+                             bool first) {
+  OVEventOutcome o;
+  const OVCorrectSpec& spec = CorrectSpecFor(ev);
+  std::string err;
+  m_dev.StartEventInput(ev);
+  if (!m_dev.PresentEvent(ev, o.onset, err)) {
+    m_dev.EndEventInput(ev);
+    Fail(err);
+  }
+  if (first || ev.resetTimer) rtZero = o.onset;
+  o.rtZero = rtZero;
+
+  double limit = -1;
+  if (ev.endTimeLimit) limit = ev.timeLimitKind == 1 ? m_rules->VariableTimeLimit(ev) : ev.fixedTimeLimitMs;
+  const bool timed = ev.endTimeLimit && limit >= 0;
+  const double deadline = timed ? o.onset + limit : std::numeric_limits<double>::infinity();
+  const bool waits = !ev.endImmediately || ev.endAnyResponse || ev.endCorrectResponse || ev.endTimeLimit;
+
+  // Indices into o.all, which grows while we wait.
+  int decisive = -1, firstCorrect = -1;
+  bool incorrectBefore = false, incorrectBeforeFirstCorrect = false;
+  bool endedByResponse = false;
+  try {
+    while (waits) {
+      CheckCancel();
+      OVRunResponse r;
+      if (m_dev.PollResponse(&ev, r)) {
+        if (r.time < o.onset) continue;  // pressed before the stimulus was shown
+        o.all.push_back(r);
+        const int cur = int(o.all.size()) - 1;
+        bool correct = IsCorrect(spec, r);
+        if (correct && firstCorrect < 0) {
+          firstCorrect = cur;
+          incorrectBeforeFirstCorrect = incorrectBefore;
+        }
+        if (!correct) incorrectBefore = true;
+        if (ev.endAnyResponse || (ev.endCorrectResponse && correct)) {
+          decisive = cur;
+          endedByResponse = true;
+          break;
+        }
+        continue;  // look for more input before waiting
+      }
+      if (m_clock.Now() >= deadline) {
+        o.endedByTimeLimit = true;
+        break;
+      }
+      m_clock.Wait(deadline, PollIntervalMs());
+    }
+  } catch (...) {
+    m_dev.EndEventInput(ev);
+    m_dev.EndEvent(ev, true);
+    throw;
+  }
+  m_dev.EndEventInput(ev);
+
+  if (!endedByResponse && !o.all.empty()) decisive = firstCorrect >= 0 ? firstCorrect : 0;
+  if (decisive >= 0) {
+    o.responded = true;
+    o.response = o.all[size_t(decisive)];
+    o.rt = o.response.time - rtZero;
+    bool before = decisive == firstCorrect ? incorrectBeforeFirstCorrect : incorrectBefore;
+    o.code = Score(spec, &o.response, before);
+  } else {
+    o.code = Score(spec, nullptr, false);
+  }
+
+  if (ev.record) {
+    OVDataRow row;
+    row.participant = m_plan.who.participant;
+    row.group = m_plan.who.group;
+    row.session = m_plan.who.session;
+    row.blockName = block.name;
+    row.blockNumber = blockNumber;
+    row.trialName = trial.name;
+    row.trialNumber = trialNumber;
+    row.eventName = ev.name;
+    row.eventNumber = eventNumber;
+    if (o.responded) {
+      row.response = o.response.name;
+      row.rt = o.rt;
+    }
+    row.correctness = m_plan.codes[o.code];
+    row.correctResponses = CorrectResponsesText(spec);
+    row.cumulativeMs = o.onset - m_runStart;
+    m_data.AddRow(row);
+  }
+
+  OVFlow flow = OVFlow::Continue;
+  try {
+    if (!ev.feedbacks.empty()) {
+      if (ev.delayFeedbackToTimeLimit && timed) WaitUntil(deadline);
+      for (const auto& fb : ev.feedbacks) {
+        if (!ConditionHolds(ev, fb, o)) continue;
+        flow = m_rules->OnFeedback(ev, fb, o);
+        if (flow != OVFlow::Continue) break;
+      }
+    }
+  } catch (...) {
+    m_dev.EndEvent(ev, true);
+    throw;
+  }
+  m_dev.EndEvent(ev, false);
+  return flow;
+}
+
+}  // namespace Orvane

@@ -1,0 +1,68 @@
+#include "OVRunOrder.h"
+
+#include <chrono>
+#include <random>
+
+namespace Orvane {
+
+uint64_t OVRandom::Next() {  // splitmix64
+  uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+uint64_t OVRandom::Below(uint64_t n) {
+  const uint64_t limit = UINT64_MAX - UINT64_MAX % n;
+  uint64_t x;
+  do x = Next(); while (x >= limit);
+  return x % n;
+}
+
+uint64_t OVRunOrder::SeedFromClock() {
+  std::random_device rd;
+  uint64_t s = (uint64_t(rd()) << 32) ^ rd();
+  s ^= uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  return s ? s : 1;
+}
+
+uint64_t OVRunOrder::SeedFor(int when, int kind, int elementId) {
+  if (when == kRandOncePerGroup) {
+    OVRandom r(m_groupKey * 0x100000001B3ull ^ (uint64_t(uint32_t(elementId)) << 8) ^ uint64_t(kind));
+    return r.Next();
+  }
+  if (when == kRandOncePerRun) {
+    auto key = std::make_pair(kind, elementId);
+    auto it = m_oncePerRun.find(key);
+    if (it == m_oncePerRun.end()) it = m_oncePerRun.emplace(key, m_run.Next()).first;
+    return it->second;
+  }
+  return m_run.Next();  // every presentation, and unknown codes
+}
+
+std::vector<OVTrialSlot> OVRunOrder::TrialSequence(const OVPlanBlock& block) {
+  std::vector<OVTrialSlot> seq;
+  for (size_t t = 0; t < block.trials.size(); ++t)
+    for (unsigned p = 0; p < block.trials[t].presentations; ++p) seq.push_back({t, p});
+  if (block.randomizeTrials && seq.size() > 1) {
+    OVRandom r(SeedFor(block.randomizeWhen, 0, block.id));
+    r.Shuffle(seq, 0, seq.size());
+  }
+  return seq;
+}
+
+std::vector<size_t> OVRunOrder::EventOrder(const OVPlanTrial& trial) {
+  std::vector<size_t> order(trial.events.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (!trial.randomizeEvents) return order;
+  size_t from = trial.keepFirst ? 1 : 0;
+  size_t to = order.size();
+  if (trial.keepLast && to > from) --to;
+  if (to > from + 1) {
+    OVRandom r(SeedFor(trial.randomizeWhen, 1, trial.id));
+    r.Shuffle(order, from, to);
+  }
+  return order;
+}
+
+}  // namespace Orvane

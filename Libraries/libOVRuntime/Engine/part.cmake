@@ -1,0 +1,1 @@
+# The run engine needs nothing beyond what the library already links.

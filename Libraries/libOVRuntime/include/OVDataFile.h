@@ -1,0 +1,65 @@
+// The collected-data file of one run: tab-delimited UTF-8 text, one row per recorded event.
+// While the run goes on the rows go to "<name> (incomplete)<ext>" beside the chosen file; a run
+// that ends normally renames it to the chosen name. So a cancelled, failed or killed run leaves
+// a file whose name says it is incomplete, holding every trial finished before the end. An
+// existing file is never replaced: the next free name "<name> (2)<ext>", ... is used instead.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "OVRunPlan.h"
+
+namespace Orvane {
+
+struct OVDataRow {
+  std::string participant, group, session;
+  std::string blockName;
+  int blockNumber = 0;
+  std::string trialName;
+  int trialNumber = 0;
+  std::string eventName;
+  int eventNumber = 0;
+  std::string response;      // empty when there was none
+  double rt = -1;            // milliseconds; negative when there was no response
+  std::string correctness;   // one of the experiment's four codes
+  std::string correctResponses;
+  double cumulativeMs = 0;   // event onset since the start of the run
+};
+
+class OVDataFile {
+ public:
+  OVDataFile() = default;
+  ~OVDataFile();
+  OVDataFile(const OVDataFile&) = delete;
+  OVDataFile& operator=(const OVDataFile&) = delete;
+
+  // options: the experiment's save options (columns, header, save every trial).
+  // Returns false with a message naming the file when it cannot be created.
+  bool Open(const std::string& chosenPath, const bool (&options)[kSaveOptionCount], std::string& error);
+  bool IsOpen() const { return m_fd >= 0; }
+
+  void AddRow(const OVDataRow& row);
+  // End of a trial: with "save every trial" the trial's rows reach the disk now.
+  bool EndTrial(std::string& error);
+  // Writes what is left and closes. complete: the run ended normally, the file gets its name.
+  bool Finish(bool complete, std::string& error);
+
+  const std::string& CurrentPath() const { return m_currentPath; }  // where the rows are now
+  const std::string& FinalPath() const { return m_finalPath; }      // name for a complete run
+
+  std::vector<std::string> HeaderColumns() const;
+  static std::string FreeName(const std::string& wanted);
+  static std::string IncompleteName(const std::string& path);
+
+ private:
+  std::string FormatRow(const OVDataRow& row) const;
+  bool WritePending(bool sync, std::string& error);
+
+  int m_fd = -1;
+  bool m_opt[kSaveOptionCount] = {};
+  std::string m_pending;
+  std::string m_chosenPath, m_currentPath, m_finalPath;
+};
+
+}  // namespace Orvane

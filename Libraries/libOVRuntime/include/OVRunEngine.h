@@ -1,0 +1,147 @@
+// The run engine: walks a compiled plan block by block, trial by trial and event by event,
+// presents through the devices, waits against the run timer, scores responses, evaluates the
+// feedback conditions and writes the data file. What it drives is behind two interfaces so the
+// same engine runs real plug-ins and the tables of the tests.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "OVDataFile.h"
+#include "OVRunOrder.h"
+#include "OVRunPlan.h"
+
+namespace Orvane {
+
+class IOVRunClock {
+ public:
+  virtual ~IOVRunClock() = default;
+  virtual double Now() = 0;  // run time in milliseconds, with its fraction
+  // Returns no later than deadline and no later than about pollMs from now; never sleeps past
+  // the deadline.
+  virtual void Wait(double deadline, double pollMs) = 0;
+};
+
+// The monotonic clock of this process, zero at construction.
+class OVMonotonicRunClock : public IOVRunClock {
+ public:
+  OVMonotonicRunClock();
+  double Now() override;
+  void Wait(double deadline, double pollMs) override;
+  static double SpinMarginMs() { return 1.0; }
+
+ private:
+  double m_origin;
+};
+
+struct OVRunResponse {
+  int responseId = 0;        // the experiment's response element id, 0 when not defined
+  std::string name;
+  double time = 0;           // run time when it arrived
+  int inputPluginId = 0;
+};
+
+// The plug-in side of a run. Methods that can fail return false with a message naming the
+// element and, where there is one, the file.
+class IOVRunDevices {
+ public:
+  virtual ~IOVRunDevices() = default;
+  virtual bool StartRun(std::string& error) = 0;
+  virtual void EndRun() = 0;
+  virtual bool StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& eventOrder,
+                          std::string& error) = 0;
+  virtual void EndTrial(const OVPlanTrial& trial) = 0;
+  virtual void StartEventInput(const OVPlanEvent& ev) = 0;
+  // Presents the event; returns its onset on the run timer as taken by the presenter.
+  virtual bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) = 0;
+  virtual bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) = 0;  // ev null: any input
+  virtual void EndEventInput(const OVPlanEvent& ev) = 0;
+  virtual void EndEvent(const OVPlanEvent& ev, bool cancelled) = 0;
+  virtual bool CancelRequested() = 0;
+  virtual void ShowPause(const std::string& message) = 0;
+  virtual void EndPause() = 0;
+};
+
+struct OVEventOutcome {
+  double onset = 0;
+  double rtZero = 0;
+  bool responded = false;
+  OVRunResponse response;  // the response that decided the event
+  double rt = -1;
+  int code = kCodeNoResponse;
+  bool endedByTimeLimit = false;
+  std::vector<OVRunResponse> all;
+};
+
+enum class OVFlow { Continue, RestartTrial, EndTrial, EndBlock, EndRun };
+
+// Where rules, criteria, parameters and list access plug into a run.
+class IOVRunRules {
+ public:
+  virtual ~IOVRunRules() = default;
+  virtual bool PresentBlock(const OVPlanBlock&) { return true; }
+  virtual bool PresentTrial(const OVPlanBlock&, const OVPlanTrial&, unsigned /*presentation*/) { return true; }
+  virtual OVFlow AfterTrial(const OVPlanTrial&) { return OVFlow::Continue; }
+  virtual OVFlow AfterBlock(const OVPlanBlock&) { return OVFlow::Continue; }
+  // The actions of a feedback whose condition is true.
+  virtual OVFlow OnFeedback(const OVPlanEvent&, const OVPlanFeedback&, const OVEventOutcome&) {
+    return OVFlow::Continue;
+  }
+  // Time limit of an event whose limit comes from a trial variable; negative: none.
+  virtual int VariableTimeLimit(const OVPlanEvent&) { return -1; }
+  // The list item or tag that keys the correct responses of an event of basis 8 or 12.
+  virtual int CorrectResponseKey(const OVPlanEvent&) { return 0; }
+};
+
+struct OVRunResult {
+  bool complete = false;
+  bool cancelled = false;
+  std::string error;     // empty unless the run ended on an error
+  std::string dataPath;  // where the data are
+  unsigned long long seed = 0;
+};
+
+class OVRunEngine {
+ public:
+  OVRunEngine(const OVRunPlan& plan, IOVRunDevices& devices, IOVRunClock& clock);
+  void SetRules(IOVRunRules* rules) { m_rules = rules ? rules : &m_noRules; }
+  // Empty path: no data file.
+  void SetDataFile(const std::string& path) { m_dataPath = path; }
+  OVRunResult Run();
+
+  // Scoring and feedback, also used directly by tests and previews.
+  static int Score(const OVCorrectSpec& spec, const OVRunResponse* response, bool earlierIncorrect);
+  static bool IsCorrect(const OVCorrectSpec& spec, const OVRunResponse& r);
+  static bool ConditionHolds(const OVPlanEvent& ev, const OVPlanFeedback& fb, const OVEventOutcome& o);
+  static double PollIntervalMs() { return 0.5; }
+
+ private:
+  struct Abort {};  // leaves the walk on cancel or error; the reason is in m_result
+  OVFlow RunBlock(const OVPlanBlock& block, int blockNumber);
+  OVFlow RunTrial(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber);
+  OVFlow RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber,
+                  const OVPlanEvent& ev, int eventNumber, double& rtZero, bool first);
+  void Pause(const std::string& message);
+  void WaitUntil(double deadline);  // cancellable
+  void CheckCancel();
+  void Fail(const std::string& error);
+  const OVCorrectSpec& CorrectSpecFor(const OVPlanEvent& ev);
+  std::string CorrectResponsesText(const OVCorrectSpec& spec) const;
+  void EndTrialData();
+
+  const OVRunPlan& m_plan;
+  IOVRunDevices& m_dev;
+  IOVRunClock& m_clock;
+  IOVRunRules m_noRules;
+  IOVRunRules* m_rules = &m_noRules;
+  std::string m_dataPath;
+  OVDataFile m_data;
+  OVRunOrder* m_order = nullptr;
+  OVRunResult m_result;
+  double m_runStart = 0;
+  double m_lastTrialStart = std::numeric_limits<double>::quiet_NaN();
+};
+
+}  // namespace Orvane

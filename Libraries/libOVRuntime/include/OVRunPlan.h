@@ -1,0 +1,129 @@
+// A compiled run as plain data: what the engine presents, in which order, and how each event
+// ends, is scored and gives feedback. Built from the experiment model by OVCompiledExperiment;
+// tests state plans directly.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Orvane {
+
+// Codes shared with the experiment model's editors.
+enum OVRandomizeWhen { kRandOncePerGroup = 61, kRandOncePerRun = 62, kRandEveryTime = 63 };
+enum OVLoopMode { kLoopNone = 81, kLoopNTimes = 82, kLoopForever = 83 };
+enum OVTimeUnit { kUnitSeconds = 91, kUnitMilliseconds = 92 };
+enum OVCorrectKind { kCorrectAnyResponse = 0, kCorrectNoResponse = 1, kCorrectOneOf = 2 };
+enum OVResponseBasis { kBasisEvent = 2, kBasisListItem = 8, kBasisTag = 12 };
+enum OVFeedbackCondition {
+  kFbCorrect = 0, kFbIncorrect = 1, kFbNoResponseInTime = 2, kFbTooSlow = 3, kFbTooQuick = 4,
+  kFbAlways = 5, kFbGivenResponse = 6, kFbAnyResponse = 7
+};
+enum OVCorrectness { kCodeCorrect = 0, kCodeIncorrect = 1, kCodeSelfCorrect = 2, kCodeNoResponse = 3 };
+
+// Columns a researcher may choose, indexed as the experiment's save options.
+enum OVSaveOption {
+  kSaveParticipantName = 0, kSaveBlockName = 1, kSaveBlockNumber = 2, kSaveTrialName = 3,
+  kSaveTrialNumber = 4, kSaveEventName = 5, kSaveEventNumber = 6, kSaveCorrectResponses = 7,
+  kSaveParticipantGroup = 8, kSaveHeader = 9, kSaveCumulativeTime = 10, kSaveEveryTrial = 11,
+  kSaveSessionId = 12, kSaveOptionCount = 13
+};
+
+struct OVPlanResponse {  // a response defined in the experiment
+  int id = 0;
+  std::string name;
+  int inputPluginId = 0;
+};
+
+struct OVCorrectSpec {
+  int kind = kCorrectAnyResponse;
+  std::set<int> responseIds;  // for kCorrectOneOf
+};
+
+struct OVPlanFeedback {
+  int condition = kFbAlways;
+  int responseId = -1;     // kFbGivenResponse only
+  int thresholdMs = 0;     // kFbTooSlow / kFbTooQuick
+  int id = 0;              // lets the rules layer find the actions that belong to it
+};
+
+struct OVPlanEvent {
+  int id = 0;
+  std::string name;
+  int pluginId = 0;
+  // Ending options; at least one is set.
+  bool endImmediately = false, endAnyResponse = false, endCorrectResponse = false, endTimeLimit = false;
+  bool delayFeedbackToTimeLimit = false;
+  bool record = false;
+  bool resetTimer = true;
+  int timeLimitKind = 0;          // 0 fixed, 1 from a trial variable
+  int fixedTimeLimitMs = 0;
+  int timeLimitVariableId = -1;
+  int responseBasis = kBasisEvent;
+  OVCorrectSpec correct;                   // basis 2
+  std::map<int, OVCorrectSpec> correctByKey;  // basis 8 (list item id) or 12 (tag id)
+  std::vector<int> inputPluginIds;         // inputs this event listens to; empty = all used inputs
+  std::vector<OVPlanFeedback> feedbacks;   // in the event's order
+  int slot = -1;                           // index of the event's runtime object (see OVRunEngine)
+};
+
+struct OVPlanTrial {
+  int id = 0;
+  std::string name;
+  bool randomizeEvents = false;
+  int randomizeWhen = kRandOncePerRun;
+  bool keepFirst = false, keepLast = false;
+  bool pacing = false;
+  int pacingIntervalMs = 0;
+  bool limitRestarts = false;
+  unsigned restartLimit = 0;
+  unsigned presentations = 1;  // list access may expand a trial into several presentations
+  std::vector<OVPlanEvent> events;
+};
+
+struct OVPlanBlock {
+  int id = 0;
+  std::string name;
+  bool randomizeTrials = false;
+  int randomizeWhen = kRandOncePerRun;
+  int loopMode = kLoopNone;
+  unsigned loopCount = 2;
+  bool timeLimitOn = false;
+  unsigned timeLimitValue = 20;
+  int timeLimitUnit = kUnitSeconds;
+  bool trialLimitOn = false;
+  unsigned trialLimit = 20;
+  bool pauseOn = false;
+  unsigned pauseEvery = 50;
+  std::string pauseMessage;
+  std::vector<OVPlanTrial> trials;
+
+  double TimeLimitMs() const {
+    return timeLimitUnit == kUnitMilliseconds ? double(timeLimitValue) : timeLimitValue * 1000.0;
+  }
+};
+
+struct OVRunIdentity {
+  std::string participant, group, session, experimentName;
+  int groupId = -1;
+};
+
+struct OVRunPlan {
+  OVRunIdentity who;
+  std::vector<OVPlanBlock> blocks;       // in the order the participant group runs them
+  std::vector<OVPlanResponse> responses;
+  std::string codes[4] = {"C", "E", "SC", "NR"};
+  bool saveOptions[kSaveOptionCount] = {true, true, true, true, true, true, true, true,
+                                        true, true, true, true, true};
+  unsigned long long seed = 0;  // 0: drawn at run start and written to the run's log
+
+  const OVPlanResponse* FindResponse(int id) const {
+    for (auto& r : responses)
+      if (r.id == id) return &r;
+    return nullptr;
+  }
+};
+
+}  // namespace Orvane

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ScriptedRun.h"
+
+using namespace Orvane;
+using namespace ovtest;
+
+namespace {
+bool Exists(const std::string& p) { return std::ifstream(p).good(); }
+void Touch(const std::string& p, const char* text) { std::ofstream(p) << text; }
+std::string Slurp(const std::string& p) {
+  std::ifstream f(p);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+}  // namespace
+
+TEST(DataFile, ColumnsFollowTheOptionsInAFixedOrder) {
+  bool opts[kSaveOptionCount];
+  for (bool& o : opts) o = true;
+  std::string dir = TempDir(), err;
+  {
+    OVDataFile f;
+    ASSERT_TRUE(f.Open(dir + "/all.txt", opts, err)) << err;
+    EXPECT_EQ(f.HeaderColumns(),
+              (std::vector<std::string>{"Participant", "Group", "Session", "BlockName", "BlockNumber",
+                                        "TrialName", "TrialNumber", "EventName", "EventNumber", "Response",
+                                        "RT", "Correctness", "CorrectResponses", "CumulativeTime"}));
+    OVDataRow r;
+    r.participant = "P\t1";  // a tab in a name must not add a column
+    r.eventName = "Ünïcode";
+    r.rt = 123.4567;
+    r.correctness = "C";
+    f.AddRow(r);
+    ASSERT_TRUE(f.Finish(true, err));
+  }
+  auto rows = ReadTable(dir + "/all.txt");
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[1].size(), 14u);
+  EXPECT_EQ(rows[1][0], "P 1");
+  EXPECT_EQ(rows[1][7], "Ünïcode");
+  EXPECT_EQ(rows[1][10], "123.457");
+
+  for (int i : {kSaveParticipantName, kSaveParticipantGroup, kSaveSessionId, kSaveBlockName,
+                kSaveBlockNumber, kSaveTrialName, kSaveTrialNumber, kSaveEventName, kSaveEventNumber,
+                kSaveCorrectResponses, kSaveCumulativeTime, kSaveHeader})
+    opts[i] = false;
+  OVDataFile bare;
+  ASSERT_TRUE(bare.Open(dir + "/bare.txt", opts, err));
+  EXPECT_EQ(bare.HeaderColumns(), (std::vector<std::string>{"Response", "RT", "Correctness"}));
+  OVDataRow r;
+  r.correctness = "NR";
+  bare.AddRow(r);
+  ASSERT_TRUE(bare.Finish(true, err));
+  EXPECT_EQ(Slurp(dir + "/bare.txt"), "\t\tNR\n");  // no header line, empty response and RT
+}
+
+TEST(DataFile, NeverReplacesAnExistingFileAndNamesIncompleteRuns) {
+  bool opts[kSaveOptionCount];
+  for (bool& o : opts) o = true;
+  std::string dir = TempDir(), err;
+  Touch(dir + "/Data.txt", "precious");
+  OVDataFile f;
+  ASSERT_TRUE(f.Open(dir + "/Data.txt", opts, err));
+  EXPECT_EQ(f.CurrentPath(), dir + "/Data (2) (incomplete).txt");
+  // A file that appears under the final name during the run is not replaced either.
+  Touch(dir + "/Data (2).txt", "late");
+  ASSERT_TRUE(f.Finish(true, err));
+  EXPECT_EQ(f.FinalPath(), dir + "/Data (3).txt");
+  EXPECT_EQ(Slurp(dir + "/Data.txt"), "precious");
+  EXPECT_EQ(Slurp(dir + "/Data (2).txt"), "late");
+  EXPECT_FALSE(Exists(dir + "/Data (2) (incomplete).txt"));
+
+  OVDataFile cut;
+  ASSERT_TRUE(cut.Open(dir + "/Cut.txt", opts, err));
+  ASSERT_TRUE(cut.Finish(false, err));
+  EXPECT_TRUE(Exists(dir + "/Cut (incomplete).txt"));
+  EXPECT_FALSE(Exists(dir + "/Cut.txt"));
+}
+
+TEST(DataFile, UnwritableFolderIsAClearError) {
+  bool opts[kSaveOptionCount] = {};
+  OVDataFile f;
+  std::string err;
+  EXPECT_FALSE(f.Open("/nonexistent-folder/Data.txt", opts, err));
+  EXPECT_NE(err.find("/nonexistent-folder/Data (incomplete).txt"), std::string::npos);
+}
+
+TEST(DataFile, SaveEveryTrialWritesEachTrialAtItsEnd) {  // the header goes out at once
+  for (bool everyTrial : {true, false}) {
+    bool opts[kSaveOptionCount];
+    for (bool& o : opts) o = true;
+    opts[kSaveEveryTrial] = everyTrial;
+    std::string dir = TempDir(), err;
+    OVDataFile f;
+    ASSERT_TRUE(f.Open(dir + "/d.txt", opts, err));
+    f.AddRow(OVDataRow());
+    ASSERT_TRUE(f.EndTrial(err));
+    EXPECT_EQ(ReadTable(f.CurrentPath()).size(), everyTrial ? 2u : 1u);
+    ASSERT_TRUE(f.Finish(true, err));
+    EXPECT_EQ(ReadTable(f.FinalPath()).size(), 2u);
+  }
+}

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "ScriptedRun.h"
+
+using namespace Orvane;
+using namespace ovtest;
+
+namespace {
+
+struct Harness {
+  VirtualClock clock;
+  ScriptedDevices dev{clock};
+  OVRunPlan plan;
+  std::string dir = TempDir();
+  Harness() {
+    plan.seed = 1;
+    plan.responses = {{1, "left", 2001}, {2, "right", 2001}};
+    dev.names = {{1, "left"}, {2, "right"}};
+  }
+  OVRunResult Run(IOVRunRules* rules = nullptr, bool data = true) {
+    OVRunEngine e(plan, dev, clock);
+    e.SetRules(rules);
+    if (data) e.SetDataFile(dir + "/data.txt");
+    return e.Run();
+  }
+  std::vector<std::string> Trials() const {
+    std::vector<std::string> v;
+    for (auto& c : dev.calls)
+      if (c.rfind("trial+ ", 0) == 0) v.push_back(c.substr(7));
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST(RunEngine, EndingOptionsAndScoring) {
+  enum End { Imm = 1, Any = 2, Cor = 4, Lim = 8 };
+  struct Case {
+    const char* what;
+    int ends;
+    int kind;
+    std::vector<ScriptedResponse> responses;
+    const char* code;
+    const char* response;
+    double rt;
+    double endsAt;
+  } cases[] = {
+      {"any response, correct", Any, kCorrectOneOf, {{300, 1}}, "C", "left", 300, 300},
+      {"any response, wrong", Any | Lim, kCorrectOneOf, {{300, 2}}, "E", "right", 300, 300},
+      {"correct after wrong is self-correct", Cor, kCorrectOneOf, {{200, 2}, {400, 1}}, "SC", "left", 400, 400},
+      {"correct or time limit, only wrong", Cor | Lim, kCorrectOneOf, {{200, 2}}, "E", "right", 200, 1000},
+      {"time limit only keeps waiting", Lim, kCorrectOneOf, {{100, 1}, {150, 2}}, "C", "left", 100, 1000},
+      {"time limit, no response", Lim, kCorrectOneOf, {}, "NR", "", -1, 1000},
+      {"go/no-go withheld", Lim, kCorrectNoResponse, {}, "C", "", -1, 1000},
+      {"go/no-go responded", Any | Lim, kCorrectNoResponse, {{80, 1}}, "E", "left", 80, 80},
+      {"any response is correct", Any, kCorrectAnyResponse, {{50, 2}}, "C", "right", 50, 50},
+      {"immediately ignores input", Imm, kCorrectOneOf, {{5, 1}}, "NR", "", -1, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    OVPlanEvent ev = Ev("probe", 1000);
+    ev.endImmediately = c.ends & Imm;
+    ev.endAnyResponse = c.ends & Any;
+    ev.endCorrectResponse = c.ends & Cor;
+    ev.endTimeLimit = c.ends & Lim;
+    ev.correct.kind = c.kind;
+    ev.correct.responseIds = {1};
+    h.plan.blocks = {Bl("B", {Tr("T", {ev})})};
+    h.dev.presentLatency = 5;
+    h.dev.script[0] = c.responses;
+    auto r = h.Run();
+    ASSERT_TRUE(r.complete) << r.error;
+    ASSERT_EQ(h.dev.ended.size(), 1u);
+    EXPECT_DOUBLE_EQ(h.dev.ended[0], 5 + c.endsAt);
+    auto rows = ReadTable(r.dataPath);
+    ASSERT_EQ(rows.size(), 2u);
+    const auto& hdr = rows[0];
+    auto col = [&](const char* n) { return rows[1][size_t(std::find(hdr.begin(), hdr.end(), n) - hdr.begin())]; };
+    EXPECT_EQ(col("Correctness"), c.code);
+    EXPECT_EQ(col("Response"), c.response);
+    EXPECT_EQ(col("RT"), c.rt < 0 ? std::string() : std::to_string(int(c.rt)) + ".000");
+  }
+}
+
+TEST(RunEngine, ReactionTimesRunFromTheResetPointAndKeepTheFraction) {
+  Harness h;
+  OVPlanEvent fix = Ev("fix", 250);
+  OVPlanEvent probe = Ev("probe", 1000);
+  probe.endAnyResponse = true;
+  probe.resetTimer = false;  // measured from the trial's first event
+  h.plan.blocks = {Bl("B", {Tr("T", {fix, probe})})};
+  h.dev.presentLatency = 0.25;
+  h.dev.script[1] = {{100.5, 1}};
+  auto r = h.Run();
+  ASSERT_TRUE(r.complete);
+  auto rows = ReadTable(r.dataPath);
+  ASSERT_EQ(rows.size(), 3u);
+  // onset(fix)=0.25, onset(probe)=250.5, response at 351.0 -> 350.75 from the fix onset
+  EXPECT_EQ(rows[2][10], "350.750");
+  EXPECT_EQ(rows[2].back(), "250.500");  // cumulative time: probe onset since the run began
+}
+
+TEST(RunEngine, BlockFlow) {
+  struct Case {
+    const char* what;
+    int loopMode;
+    unsigned loopCount;
+    bool trialLimit;
+    unsigned limit;
+    bool timeLimit;
+    unsigned ms;
+    unsigned pauseEvery;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {"present once", kLoopNone, 2, false, 0, false, 0, 0, {"A", "B"}},
+      {"loop three times", kLoopNTimes, 3, false, 0, false, 0, 0, {"A", "B", "A", "B", "A", "B"}},
+      {"forever until the trial limit", kLoopForever, 0, true, 3, false, 0, 0, {"A", "B", "A"}},
+      {"forever until the time limit", kLoopForever, 0, false, 0, true, 250, 0, {"A", "B", "A"}},
+      {"pause every two trials", kLoopNTimes, 2, false, 0, false, 0, 2, {"A", "B", "|", "A", "B"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    OVPlanBlock b = Bl("B", {Tr("A", {Ev("a")}), Tr("B", {Ev("b")})});
+    b.loopMode = c.loopMode;
+    b.loopCount = c.loopCount;
+    b.trialLimitOn = c.trialLimit;
+    b.trialLimit = c.limit;
+    b.timeLimitOn = c.timeLimit;
+    b.timeLimitValue = c.ms;
+    b.timeLimitUnit = kUnitMilliseconds;
+    b.pauseOn = c.pauseEvery > 0;
+    b.pauseEvery = c.pauseEvery;
+    b.pauseMessage = "Rest";
+    h.plan.blocks = {b};
+    auto r = h.Run(nullptr, false);
+    ASSERT_TRUE(r.complete);
+    std::vector<std::string> seen;
+    for (auto& call : h.dev.calls) {
+      if (call.rfind("trial+ ", 0) == 0) seen.push_back(call.substr(7));
+      if (call == "pause Rest") seen.push_back("|");
+    }
+    EXPECT_EQ(seen, c.expect);
+  }
+}
+
+TEST(RunEngine, PacingStartsTrialsAtTheInterval) {
+  Harness h;
+  OVPlanTrial t = Tr("A", {Ev("a", 100)});
+  t.pacing = true;
+  t.pacingIntervalMs = 400;
+  OVPlanBlock b = Bl("B", {t});
+  b.loopMode = kLoopNTimes;
+  b.loopCount = 3;
+  h.plan.blocks = {b};
+  auto r = h.Run();
+  ASSERT_TRUE(r.complete);
+  auto rows = ReadTable(r.dataPath);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].back(), "0.000");
+  EXPECT_EQ(rows[2].back(), "400.000");
+  EXPECT_EQ(rows[3].back(), "800.000");
+}
+
+namespace {
+struct RecordingRules : IOVRunRules {
+  std::vector<int> fired;
+  std::vector<double> firedAt;
+  VirtualClock* clock = nullptr;
+  OVFlow answer = OVFlow::Continue;
+  OVFlow OnFeedback(const OVPlanEvent&, const OVPlanFeedback& fb, const OVEventOutcome&) override {
+    fired.push_back(fb.condition);
+    firedAt.push_back(clock->t);
+    return answer;
+  }
+};
+}  // namespace
+
+TEST(RunEngine, FeedbackConditions) {
+  OVPlanEvent ev = Ev("e", 1000);
+  ev.endAnyResponse = true;
+  auto outcome = [](bool responded, int code, double rt, int id, bool timedOut) {
+    OVEventOutcome o;
+    o.responded = responded;
+    o.code = code;
+    o.rt = rt;
+    o.response.responseId = id;
+    o.endedByTimeLimit = timedOut;
+    return o;
+  };
+  struct Case {
+    int condition;
+    int threshold;
+    OVEventOutcome o;
+    bool holds;
+  } cases[] = {
+      {kFbCorrect, 0, outcome(true, kCodeCorrect, 300, 1, false), true},
+      {kFbCorrect, 0, outcome(true, kCodeSelfCorrect, 300, 1, false), true},
+      {kFbCorrect, 0, outcome(true, kCodeIncorrect, 300, 2, false), false},
+      {kFbIncorrect, 0, outcome(true, kCodeIncorrect, 300, 2, false), true},
+      {kFbIncorrect, 0, outcome(false, kCodeNoResponse, -1, 0, true), false},
+      {kFbNoResponseInTime, 0, outcome(false, kCodeNoResponse, -1, 0, true), true},
+      {kFbNoResponseInTime, 0, outcome(true, kCodeCorrect, 300, 1, false), false},
+      {kFbTooSlow, 500, outcome(true, kCodeCorrect, 600, 1, false), true},
+      {kFbTooSlow, 500, outcome(true, kCodeCorrect, 400, 1, false), false},
+      {kFbTooSlow, 500, outcome(false, kCodeNoResponse, -1, 0, true), false},
+      {kFbTooQuick, 150, outcome(true, kCodeCorrect, 100, 1, false), true},
+      {kFbTooQuick, 150, outcome(true, kCodeCorrect, 200, 1, false), false},
+      {kFbAlways, 0, outcome(false, kCodeNoResponse, -1, 0, true), true},
+      {kFbAnyResponse, 0, outcome(true, kCodeIncorrect, 10, 2, false), true},
+      {kFbAnyResponse, 0, outcome(false, kCodeNoResponse, -1, 0, true), false},
+  };
+  for (auto& c : cases) {
+    OVPlanFeedback fb;
+    fb.condition = c.condition;
+    fb.thresholdMs = c.threshold;
+    EXPECT_EQ(OVRunEngine::ConditionHolds(ev, fb, c.o), c.holds) << "condition " << c.condition;
+  }
+  OVPlanFeedback given;
+  given.condition = kFbGivenResponse;
+  given.responseId = 2;
+  EXPECT_TRUE(OVRunEngine::ConditionHolds(ev, given, outcome(true, kCodeIncorrect, 10, 2, false)));
+  EXPECT_FALSE(OVRunEngine::ConditionHolds(ev, given, outcome(true, kCodeCorrect, 10, 1, false)));
+}
+
+TEST(RunEngine, FeedbacksFireInOrderAndDelayedOnesWaitForTheTimeLimit) {
+  for (bool delayed : {false, true}) {
+    SCOPED_TRACE(delayed);
+    Harness h;
+    OVPlanEvent ev = Ev("e", 1000);
+    ev.endAnyResponse = true;
+    ev.correct.kind = kCorrectOneOf;
+    ev.correct.responseIds = {1};
+    ev.delayFeedbackToTimeLimit = delayed;
+    ev.feedbacks = {{kFbAlways}, {kFbIncorrect}, {kFbCorrect}, {kFbAnyResponse}};
+    h.plan.blocks = {Bl("B", {Tr("T", {ev})})};
+    h.dev.script[0] = {{300, 1}};
+    RecordingRules rules;
+    rules.clock = &h.clock;
+    ASSERT_TRUE(h.Run(&rules).complete);
+    EXPECT_EQ(rules.fired, (std::vector<int>{kFbAlways, kFbCorrect, kFbAnyResponse}));
+    EXPECT_DOUBLE_EQ(rules.firedAt[0], delayed ? 1000 : 300);
+  }
+}
+
+TEST(RunEngine, FeedbackRestartsTheTrialUpToItsLimit) {
+  Harness h;
+  OVPlanEvent ev = Ev("e", 100);
+  ev.feedbacks = {{kFbAlways}};
+  OVPlanTrial t = Tr("T", {ev});
+  t.limitRestarts = true;
+  t.restartLimit = 2;
+  h.plan.blocks = {Bl("B", {t, Tr("U", {Ev("u")})})};
+  RecordingRules rules;
+  rules.clock = &h.clock;
+  rules.answer = OVFlow::RestartTrial;
+  ASSERT_TRUE(h.Run(&rules).complete);
+  EXPECT_EQ(h.Trials(), (std::vector<std::string>{"T", "T", "T", "U"}));
+}
+
+TEST(RunEngine, TrialStartErrorEndsTheRunKeepingEarlierData) {
+  Harness h;
+  h.plan.blocks = {Bl("B", {Tr("A", {Ev("a")}), Tr("Broken", {Ev("b")}), Tr("C", {Ev("c")})})};
+  h.dev.failTrial = "Broken";
+  auto r = h.Run();
+  EXPECT_FALSE(r.complete);
+  EXPECT_NE(r.error.find("Broken"), std::string::npos);
+  EXPECT_NE(r.error.find("x.png"), std::string::npos);
+  EXPECT_EQ(h.dev.calls.back(), "run-");
+  EXPECT_NE(r.dataPath.find("(incomplete)"), std::string::npos);
+  auto rows = ReadTable(r.dataPath);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][5], "A");
+}
+
+TEST(RunEngine, CancelKeepsFinishedTrialsAndTheEventsSoFar) {
+  Harness h;
+  h.plan.blocks = {Bl("B", {Tr("A", {Ev("a1"), Ev("a2")}), Tr("C", {Ev("c1"), Ev("c2")})})};
+  h.dev.cancelAtPresentation = 3;  // during c2
+  auto r = h.Run();
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_FALSE(r.complete);
+  EXPECT_TRUE(r.error.empty());
+  EXPECT_NE(r.dataPath.find("(incomplete)"), std::string::npos);
+  auto rows = ReadTable(r.dataPath);
+  ASSERT_EQ(rows.size(), 4u);  // header, a1, a2, c1
+  EXPECT_EQ(rows[3][7], "c1");
+  EXPECT_EQ(h.dev.calls.back(), "run-");
+}
+
+TEST(RunEngine, ExceptionFromAPlugInEndsTheRunCleanly) {
+  struct Throwing : ScriptedDevices {
+    using ScriptedDevices::ScriptedDevices;
+    bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& e) override {
+      if (ev.name == "bad") throw std::runtime_error("event \"bad\": device gone");
+      return ScriptedDevices::PresentEvent(ev, onset, e);
+    }
+  };
+  VirtualClock clock;
+  Throwing dev(clock);
+  OVRunPlan plan;
+  plan.seed = 3;
+  plan.blocks = {Bl("B", {Tr("A", {Ev("a")}), Tr("T", {Ev("bad")})})};
+  OVRunEngine e(plan, dev, clock);
+  auto r = e.Run();
+  EXPECT_FALSE(r.complete);
+  EXPECT_EQ(r.error, "event \"bad\": device gone");
+  EXPECT_EQ(dev.calls.back(), "run-");
+}
+
+TEST(RunEngine, AFixedSeedReproducesTheRun) {
+  auto run = [](unsigned long long seed) {
+    Harness h;
+    std::vector<OVPlanTrial> trials;
+    for (int i = 0; i < 8; ++i) trials.push_back(Tr("T" + std::to_string(i), {Ev("e", 10)}));
+    OVPlanBlock b = Bl("B", trials);
+    b.randomizeTrials = true;
+    b.randomizeWhen = kRandEveryTime;
+    b.loopMode = kLoopNTimes;
+    b.loopCount = 3;
+    h.plan.blocks = {b};
+    h.plan.seed = seed;
+    auto r = h.Run(nullptr, false);
+    EXPECT_EQ(r.seed, seed);
+    return h.Trials();
+  };
+  EXPECT_EQ(run(77), run(77));
+  EXPECT_NE(run(77), run(78));
+}

@@ -1,0 +1,158 @@
+// A virtual clock and scripted devices: runs are stated as tables and the engine's calls are
+// recorded as text.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "OVRunEngine.h"
+
+namespace ovtest {
+
+using namespace Orvane;
+
+struct VirtualClock : IOVRunClock {
+  double t = 0;
+  double Now() override { return t; }
+  void Wait(double deadline, double pollMs) override { t = std::min(deadline, t + pollMs); }
+};
+
+struct ScriptedResponse {
+  double afterOnset;  // ms after the onset of the presentation it belongs to
+  int responseId;
+};
+
+struct ScriptedDevices : IOVRunDevices {
+  explicit ScriptedDevices(VirtualClock& c) : clock(c) {}
+  VirtualClock& clock;
+  std::vector<std::string> calls;
+  std::vector<std::string> presented;               // event names in presentation order
+  std::map<int, std::vector<ScriptedResponse>> script;  // by presentation index (0-based)
+  std::map<int, std::string> names;                 // response id -> name
+  double presentLatency = 0;
+  int cancelAtPresentation = -1;                    // cancel key pressed during that presentation
+  std::string failTrial;                            // StartTrial of this trial fails
+  int pauseKeyAfterMs = 10;
+
+  std::vector<double> ended;  // clock at the end of each presentation
+  std::deque<OVRunResponse> pending;
+  bool cancel = false;
+  double pauseShownAt = -1;
+
+  bool StartRun(std::string&) override { calls.push_back("run+"); return true; }
+  void EndRun() override { calls.push_back("run-"); }
+  bool StartTrial(const OVPlanTrial& t, const std::vector<size_t>&, std::string& error) override {
+    calls.push_back("trial+ " + t.name);
+    if (t.name == failTrial) {
+      error = "The trial \"" + t.name + "\" could not start: missing stimulus file \"x.png\".";
+      return false;
+    }
+    return true;
+  }
+  void EndTrial(const OVPlanTrial& t) override { calls.push_back("trial- " + t.name); }
+  void StartEventInput(const OVPlanEvent&) override {}
+  bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string&) override {
+    clock.t += presentLatency;
+    onset = clock.t;
+    int idx = int(presented.size());
+    presented.push_back(ev.name);
+    calls.push_back("event " + ev.name);
+    pending.clear();
+    auto it = script.find(idx);
+    if (it != script.end())
+      for (auto& s : it->second) {
+        OVRunResponse r;
+        r.responseId = s.responseId;
+        r.name = names.count(s.responseId) ? names[s.responseId] : "r" + std::to_string(s.responseId);
+        r.time = onset + s.afterOnset;
+        pending.push_back(r);
+      }
+    std::sort(pending.begin(), pending.end(),
+              [](const OVRunResponse& a, const OVRunResponse& b) { return a.time < b.time; });
+    if (idx == cancelAtPresentation) cancel = true;
+    return true;
+  }
+  bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override {
+    if (!ev) {  // pause screen: a key some time after it appeared
+      if (clock.t >= pauseShownAt + pauseKeyAfterMs) { out = OVRunResponse(); return true; }
+      return false;
+    }
+    if (!pending.empty() && pending.front().time <= clock.t) {
+      out = pending.front();
+      pending.pop_front();
+      return true;
+    }
+    return false;
+  }
+  void EndEventInput(const OVPlanEvent&) override {}
+  void EndEvent(const OVPlanEvent& ev, bool c) override {
+    ended.push_back(clock.t);
+    if (c) calls.push_back("cancelled " + ev.name);
+  }
+  bool CancelRequested() override { return cancel; }
+  void ShowPause(const std::string& m) override { calls.push_back("pause " + m); pauseShownAt = clock.t; }
+  void EndPause() override {}
+};
+
+// Rows of a tab-delimited file, header included.
+inline std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return rows;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, f)) {
+    std::string line(buf);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::vector<std::string> cells;
+    size_t start = 0;
+    for (;;) {
+      size_t tab = line.find('\t', start);
+      cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    rows.push_back(cells);
+  }
+  std::fclose(f);
+  return rows;
+}
+
+// A fresh empty folder for data files.
+inline std::string TempDir() {
+  char tmpl[] = "/tmp/ov-engine-XXXXXX";
+  return mkdtemp(tmpl);
+}
+
+// Small builders for tables of plans.
+inline OVPlanEvent Ev(const std::string& name, int limitMs = 100, bool record = true) {
+  OVPlanEvent e;
+  e.name = name;
+  e.endTimeLimit = limitMs >= 0;
+  e.fixedTimeLimitMs = limitMs;
+  e.endImmediately = limitMs < 0;
+  e.record = record;
+  return e;
+}
+
+inline OVPlanTrial Tr(const std::string& name, std::vector<OVPlanEvent> events) {
+  OVPlanTrial t;
+  t.name = name;
+  t.id = int(std::hash<std::string>()(name) & 0xffff);
+  t.events = std::move(events);
+  return t;
+}
+
+inline OVPlanBlock Bl(const std::string& name, std::vector<OVPlanTrial> trials) {
+  OVPlanBlock b;
+  b.name = name;
+  b.id = int(std::hash<std::string>()(name) & 0xffff);
+  b.trials = std::move(trials);
+  return b;
+}
+
+}  // namespace ovtest
