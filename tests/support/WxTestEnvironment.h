@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <functional>
 #include <memory>
 
 namespace ovtest {
@@ -24,12 +25,17 @@ private:
 class WxGuiEnvironment : public ::testing::Environment
 {
 public:
+    // makeApp creates the application object (a plain wxApp unless the test needs its own).
+    explicit WxGuiEnvironment(std::function<wxApp*()> makeApp = [] { return new wxApp; })
+        : m_makeApp(std::move(makeApp))
+    {
+    }
     void SetUp() override
     {
         static int argc = 1;
         static char arg0[] = "ovtest";
         static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new wxApp);
+        wxApp::SetInstance(m_makeApp());
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display?";
         ASSERT_TRUE(wxTheApp->CallOnInit());
     }
@@ -38,6 +44,9 @@ public:
         wxTheApp->OnExit();
         wxEntryCleanup();
     }
+
+private:
+    std::function<wxApp*()> m_makeApp;
 };
 
 } // namespace ovtest
