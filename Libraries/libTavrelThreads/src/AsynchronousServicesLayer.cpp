@@ -34,26 +34,12 @@ private:
     boost::asio::io_context* m_ctx;
 };
 
-class PolledLayer final : public AsynchronousServicesLayer
+// What both kinds share: the context, the work that keeps it from running dry, the switch.
+class LayerBase : public AsynchronousServicesLayer
 {
 public:
-    explicit PolledLayer(Interface_ProviderOfUniqueIOServiceInstance* provider) : m_ctx(provider) {}
+    explicit LayerBase(Interface_ProviderOfUniqueIOServiceInstance* provider) : m_ctx(provider) {}
 
-    void StartServicing() override
-    {
-        if (m_servicing)
-            return;
-        m_ctx.Get().restart();
-        // Without outstanding work a poll would stop the context for good.
-        m_guard.emplace(m_ctx.Get().get_executor());
-        m_servicing = true;
-    }
-    void StopServicing() override
-    {
-        m_servicing = false;
-        m_guard.reset();
-        m_ctx.Get().stop();
-    }
     bool IsServicing() const override { return m_servicing; }
     std::size_t PollReadyHandlers() override
     {
@@ -62,18 +48,47 @@ public:
         return m_ctx.Get().poll();
     }
     boost::asio::io_context& GetIOService() override { return m_ctx.Get(); }
-    THREADING_TYPE GetThreadingType() const override { return THREADING_TYPE_POLLED_BY_OWNER; }
+
+protected:
+    void Arm()
+    {
+        m_ctx.Get().restart();
+        // Without outstanding work a poll or run would stop the context for good.
+        m_guard.emplace(m_ctx.Get().get_executor());
+        m_servicing = true;
+    }
+    void Disarm()
+    {
+        m_servicing = false;
+        m_guard.reset();
+        m_ctx.Get().stop();
+    }
+
+    ContextHolder m_ctx;
 
 private:
-    ContextHolder m_ctx;
     std::optional<WorkGuard> m_guard;
-    bool m_servicing = false;
+    std::atomic<bool> m_servicing{false};
 };
 
-class ThreadedLayer final : public AsynchronousServicesLayer
+class PolledLayer final : public LayerBase
 {
 public:
-    explicit ThreadedLayer(Interface_ProviderOfUniqueIOServiceInstance* provider) : m_ctx(provider) {}
+    using LayerBase::LayerBase;
+
+    void StartServicing() override
+    {
+        if (!IsServicing())
+            Arm();
+    }
+    void StopServicing() override { Disarm(); }
+    THREADING_TYPE GetThreadingType() const override { return THREADING_TYPE_POLLED_BY_OWNER; }
+};
+
+class ThreadedLayer final : public LayerBase
+{
+public:
+    using LayerBase::LayerBase;
     ~ThreadedLayer() override { StopServicing(); }
 
     void StartServicing() override
@@ -81,17 +96,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_thread.joinable())
             return;
-        m_ctx.Get().restart();
-        m_guard.emplace(m_ctx.Get().get_executor());
-        m_servicing = true;
+        Arm();
         m_thread = std::thread([this] { m_ctx.Get().run(); });
     }
     void StopServicing() override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_servicing = false;
-        m_guard.reset();
-        m_ctx.Get().stop();
+        Disarm();
         if (!m_thread.joinable())
             return;
         // A handler that stops its own layer cannot wait for itself.
@@ -100,22 +111,11 @@ public:
         else
             m_thread.join();
     }
-    bool IsServicing() const override { return m_servicing; }
-    std::size_t PollReadyHandlers() override
-    {
-        if (!m_servicing)
-            return 0;
-        return m_ctx.Get().poll();
-    }
-    boost::asio::io_context& GetIOService() override { return m_ctx.Get(); }
     THREADING_TYPE GetThreadingType() const override { return THREADING_TYPE_DEDICATED_THREAD; }
 
 private:
-    ContextHolder m_ctx;
     std::mutex m_mutex;
-    std::optional<WorkGuard> m_guard;
     std::thread m_thread;
-    std::atomic<bool> m_servicing{false};
 };
 
 } // namespace
