@@ -1,0 +1,112 @@
+#pragma once
+// Serial ports over termios, the serial-port device (plug-in id 3000) and serial settings.
+#include "OrvaneSDK/OVHwDevice.h"
+#include "OrvaneSDK/OVSdkResponse.h"
+
+namespace OrvaneSDK {
+
+// Port parameters. The numbering of parity, stop bits and handshaking is the order of the
+// choices in the port dialogs.
+class OV_SDK_API OVHwSerialPortConfigInfo {
+ public:
+  enum Parity { kParityNone = 0, kParityOdd = 1, kParityEven = 2 };
+  enum StopBits { kStopBitsOne = 0, kStopBitsOneAndHalf = 1, kStopBitsTwo = 2 };
+  enum Handshaking { kHandshakeNone = 0, kHandshakeRtsCts = 1, kHandshakeXonXoff = 2 };
+
+  OVHwSerialPortConfigInfo(const wxString& portName = wxString(), int baud = 19200,
+                           int dataBits = 8, int parity = kParityNone,
+                           int stopBits = kStopBitsOne, int handshaking = kHandshakeNone);
+  bool operator==(const OVHwSerialPortConfigInfo& other) const;
+  bool operator!=(const OVHwSerialPortConfigInfo& other) const { return !(*this == other); }
+
+  bool OnLoadFromFile(int version, wxDataInputStream& in);
+  bool OnSaveToFile(wxDataOutputStream& out) const;
+
+  wxString m_PortName;
+  int m_Baud;
+  int m_DataBits;
+  int m_Parity;
+  int m_StopBits;
+  int m_Handshaking;
+};
+
+// One serial connection. Built closed; Open applies the configuration.
+class OV_SDK_API OVHwPhySerial : public OVHwSerialPortConfigInfo {
+ public:
+  OVHwPhySerial(unsigned id, const wxString& portName, int baud, int dataBits, int parity,
+                int stopBits);
+  OVHwPhySerial(const OVHwPhySerial&) = delete;
+  OVHwPhySerial& operator=(const OVHwPhySerial&) = delete;
+  using OVHwSerialPortConfigInfo::operator=;  // assigning the configuration part
+  virtual ~OVHwPhySerial();
+
+  // 0 when open; otherwise an error number, with the text in GetLastErrorText.
+  int Open();
+  void Close();
+  bool IsOpen() const { return m_Fd >= 0; }
+  // Never blocks: `got` is 0 when nothing waits. 0 on success.
+  int Read(unsigned char* bytes, int max, int& got);
+  // Writes all bytes (waiting at most a second for the port to take them). 0 on success.
+  int Write(const unsigned char* bytes, int length, int& written);
+  // Drops pending input.
+  void FlushEx();
+  // Shows the port's last error to the user.
+  void DisplayErrorMessage() const;
+  const wxString& GetLastErrorText() const { return m_LastError; }
+
+  unsigned GetID() const { return m_ID; }
+  void SetID(unsigned id) { m_ID = id; }
+  // The same object, or equal port settings.
+  bool operator==(const OVHwPhySerial& other) const;
+
+  // The device path for a port name ("ttyUSB0" and "/dev/ttyUSB0" name the same port).
+  static wxString DevicePath(const wxString& portName);
+  // The serial ports of this machine. A list set with SetEnumerationOverride, or the
+  // colon-separated list in the environment variable OV_SERIAL_PORTS, replaces the search.
+  static int EnumerateConnections(std::vector<wxString>& ports);
+  static void SetEnumerationOverride(const std::vector<wxString>& ports);
+  static void ClearEnumerationOverride();
+
+ protected:
+  int Fail(int code, const wxString& what);
+
+  unsigned m_ID;
+  int m_Fd = -1;
+  wxString m_LastError;
+};
+
+// The serial-port device every serial plug-in opens its port through.
+class OV_SDK_API OVHwSerialPort : public OVHwDeviceT<OVHwPhySerial> {
+ public:
+  enum { kPlugInID = 3000 };
+  int GetPlugInID() const override { return kPlugInID; }
+  bool GetString(int id, wxString& text) const override;
+  int OnEndExperiment() override;
+
+  // The one serial-port device of the process.
+  static OVHwSerialPort& GetSerialPortDevice();
+};
+
+// Settings of a plug-in that talks over a serial port.
+class OV_SDK_API OVSdkSerialPortSettings : public Interface_PlugInSettings {
+ public:
+  explicit OVSdkSerialPortSettings(int settingsID);
+  bool OnLoadFromFile(PlugInSettingsStreamingHelper* helper) override;
+  bool OnSaveToFile(wxDataOutputStream& out) override;
+
+  int GetSettingsID() const { return m_SettingsID; }
+  OVHwSerialPortConfigInfo& GetPortConfig() { return m_PortConfig; }
+  const OVHwSerialPortConfigInfo& GetPortConfig() const { return m_PortConfig; }
+  OVSdkDiscreteKeySettings& GetKeySettings() { return m_KeySettings; }
+  const OVSdkDiscreteKeySettings& GetKeySettings() const { return m_KeySettings; }
+  int GetModelID() const { return m_ModelID; }
+  void SetModelID(int id) { m_ModelID = id; }
+
+ protected:
+  int m_SettingsID;
+  OVHwSerialPortConfigInfo m_PortConfig;
+  OVSdkDiscreteKeySettings m_KeySettings;
+  int m_ModelID = 0;
+};
+
+}  // namespace OrvaneSDK

@@ -1,0 +1,52 @@
+#pragma once
+// The one process-wide run timer, on the monotonic clock.
+#include "OrvaneSDK/OVSdkExport.h"
+
+#include <boost/function.hpp>
+
+#include <atomic>
+
+namespace Orvane {
+
+class OV_SDK_API OVTimer {
+ public:
+  static OVTimer* GetTimer();
+
+  // Whole milliseconds since the timer began (first use in the process).
+  int GetElapsedTime() const;
+  // The same with the fraction kept.
+  double GetElapsedTimeExact() const;
+
+  // Bracket a timing-critical step; they nest. Waits inside spin rather than sleep.
+  void Start();
+  void Stop();
+  bool IsInTimingCriticalStep() const { return m_CriticalDepth.load() > 0; }
+
+  // Waits `ms` milliseconds: sleeps until shortly before the deadline, then spins.
+  void Block(double ms);
+  // Waits until the run time `deadlineMs` (GetElapsedTimeExact scale); returns at once when past.
+  void BlockUntil(double deadlineMs);
+  // A short yield inside polling loops: sleeps about `ms` without spinning.
+  void BlockIfNecessary(double ms);
+
+  // Block while `predicate` answers true; true when the participant pressed the cancellation
+  // key (as the host's cancellation check says) before the predicate answered false.
+  bool BlockEverythingExceptCancellationKeypress_InputPlugin(boost::function<bool()> predicate);
+  bool BlockEverythingExceptCancellationKeypress_PresenterPlugin(boost::function<bool()> predicate);
+
+  // Installed by the host: answers true when the cancellation key was pressed (it may also
+  // process pending input). Without one, waits are never cancelled.
+  void SetCancellationCheck(boost::function<bool()> check);
+  // How long the cancellable waits sleep between polls (milliseconds).
+  void SetPollInterval(double ms) { m_PollIntervalMs = ms; }
+
+ private:
+  OVTimer();
+  bool BlockCancellable(const boost::function<bool()>& predicate);
+
+  std::atomic<int> m_CriticalDepth{0};
+  boost::function<bool()> m_CancelCheck;
+  double m_PollIntervalMs = 0.25;
+};
+
+}  // namespace Orvane

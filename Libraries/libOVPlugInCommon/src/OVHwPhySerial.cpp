@@ -1,0 +1,336 @@
+#include "OrvaneSDK/OVHwPhySerial.h"
+
+#include "StreamHelpers.h"
+
+#include <wx/dir.h>
+#include <wx/log.h>
+#include <wx/tokenzr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace OrvaneSDK {
+
+// ---- configuration
+
+OVHwSerialPortConfigInfo::OVHwSerialPortConfigInfo(const wxString& portName, int baud, int dataBits,
+                                                   int parity, int stopBits, int handshaking)
+    : m_PortName(portName),
+      m_Baud(baud),
+      m_DataBits(dataBits),
+      m_Parity(parity),
+      m_StopBits(stopBits),
+      m_Handshaking(handshaking) {}
+
+bool OVHwSerialPortConfigInfo::operator==(const OVHwSerialPortConfigInfo& o) const {
+  return OVHwPhySerial::DevicePath(m_PortName) == OVHwPhySerial::DevicePath(o.m_PortName) &&
+         m_Baud == o.m_Baud && m_DataBits == o.m_DataBits && m_Parity == o.m_Parity &&
+         m_StopBits == o.m_StopBits && m_Handshaking == o.m_Handshaking;
+}
+
+bool OVHwSerialPortConfigInfo::OnLoadFromFile(int version, wxDataInputStream& in) {
+  (void)version;
+  wxString name;
+  int v[5];
+  if (!detail::ReadBoundedString(in, name)) return false;
+  for (int& x : v)
+    if (!detail::ReadInt(in, x)) return false;
+  m_PortName = name;
+  m_Baud = v[0];
+  m_DataBits = v[1];
+  m_Parity = v[2];
+  m_StopBits = v[3];
+  m_Handshaking = v[4];
+  return true;
+}
+
+bool OVHwSerialPortConfigInfo::OnSaveToFile(wxDataOutputStream& out) const {
+  out.WriteString(m_PortName);
+  for (int x : {m_Baud, m_DataBits, m_Parity, m_StopBits, m_Handshaking})
+    out.Write32(static_cast<wxUint32>(x));
+  return out.IsOk();
+}
+
+// ---- the connection
+
+OVHwPhySerial::OVHwPhySerial(unsigned id, const wxString& portName, int baud, int dataBits,
+                             int parity, int stopBits)
+    : OVHwSerialPortConfigInfo(portName, baud, dataBits, parity, stopBits), m_ID(id) {}
+
+OVHwPhySerial::~OVHwPhySerial() { Close(); }
+
+bool OVHwPhySerial::operator==(const OVHwPhySerial& other) const {
+  return this == &other || OVHwSerialPortConfigInfo::operator==(other);
+}
+
+wxString OVHwPhySerial::DevicePath(const wxString& portName) {
+  if (portName.empty() || portName.StartsWith("/")) return portName;
+  return "/dev/" + portName;
+}
+
+int OVHwPhySerial::Fail(int code, const wxString& what) {
+  m_LastError = wxString::Format("Serial port \"%s\": %s", m_PortName, what);
+  return code;
+}
+
+namespace {
+speed_t BaudConstant(int baud) {
+  switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return 0;
+  }
+}
+
+wxString ErrnoText(int e) { return wxString::FromUTF8(std::strerror(e)); }
+}  // namespace
+
+int OVHwPhySerial::Open() {
+  if (m_Fd >= 0) return 0;
+  m_LastError.clear();
+  if (m_PortName.empty()) return Fail(EINVAL, "no port is chosen.");
+  speed_t speed = BaudConstant(m_Baud);
+  if (speed == 0)
+    return Fail(EINVAL, wxString::Format("the baud rate %d is not supported (1200 to 115200).", m_Baud));
+  if (m_DataBits < 5 || m_DataBits > 8)
+    return Fail(EINVAL, wxString::Format("%d data bits are not supported (5 to 8).", m_DataBits));
+  if (m_Parity < kParityNone || m_Parity > kParityEven)
+    return Fail(EINVAL, wxString::Format("the parity setting %d is not known.", m_Parity));
+  if (m_StopBits == kStopBitsOneAndHalf)
+    return Fail(EINVAL, "1.5 stop bits are not supported.");
+  if (m_StopBits != kStopBitsOne && m_StopBits != kStopBitsTwo)
+    return Fail(EINVAL, wxString::Format("the stop-bit setting %d is not known.", m_StopBits));
+  if (m_Handshaking < kHandshakeNone || m_Handshaking > kHandshakeXonXoff)
+    return Fail(EINVAL, wxString::Format("the handshaking setting %d is not known.", m_Handshaking));
+
+  wxString path = DevicePath(m_PortName);
+  int fd = ::open(path.fn_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    int e = errno;
+    return Fail(e, "could not be opened (" + ErrnoText(e) + ").");
+  }
+  termios t;
+  if (!isatty(fd) || tcgetattr(fd, &t) != 0) {
+    int e = isatty(fd) ? errno : ENOTTY;
+    ::close(fd);
+    return Fail(e, "is not a serial port (" + ErrnoText(e) + ").");
+  }
+  cfmakeraw(&t);
+  cfsetispeed(&t, speed);
+  cfsetospeed(&t, speed);
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  t.c_cflag |= CLOCAL | CREAD;
+  static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+  t.c_cflag |= sizes[m_DataBits - 5];
+  if (m_Parity == kParityOdd) t.c_cflag |= PARENB | PARODD;
+  if (m_Parity == kParityEven) t.c_cflag |= PARENB;
+  if (m_Parity != kParityNone) t.c_iflag |= INPCK;
+  if (m_StopBits == kStopBitsTwo) t.c_cflag |= CSTOPB;
+  t.c_iflag &= ~(IXON | IXOFF | IXANY);
+  if (m_Handshaking == kHandshakeRtsCts) t.c_cflag |= CRTSCTS;
+  if (m_Handshaking == kHandshakeXonXoff) t.c_iflag |= IXON | IXOFF;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    int e = errno;
+    ::close(fd);
+    return Fail(e, "could not be configured (" + ErrnoText(e) + ").");
+  }
+  tcflush(fd, TCIOFLUSH);
+  m_Fd = fd;
+  return 0;
+}
+
+void OVHwPhySerial::Close() {
+  if (m_Fd < 0) return;
+  ::close(m_Fd);
+  m_Fd = -1;
+}
+
+int OVHwPhySerial::Read(unsigned char* bytes, int max, int& got) {
+  got = 0;
+  if (m_Fd < 0) return Fail(EBADF, "is not open.");
+  if (!bytes || max <= 0) return 0;
+  for (;;) {
+    ssize_t n = ::read(m_Fd, bytes, static_cast<size_t>(max));
+    if (n >= 0) {
+      got = static_cast<int>(n);
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    int e = errno;
+    return Fail(e, "could not be read (" + ErrnoText(e) + ").");
+  }
+}
+
+int OVHwPhySerial::Write(const unsigned char* bytes, int length, int& written) {
+  written = 0;
+  if (m_Fd < 0) return Fail(EBADF, "is not open.");
+  if (!bytes || length <= 0) return 0;
+  // The port may take the bytes in pieces (flow control); give it a second in all.
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (written < length) {
+    ssize_t n = ::write(m_Fd, bytes + written, static_cast<size_t>(length - written));
+    if (n > 0) {
+      written += static_cast<int>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      int e = errno;
+      return Fail(e, "could not be written (" + ErrnoText(e) + ").");
+    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long elapsedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (elapsedMs >= 1000)
+      return Fail(ETIMEDOUT, wxString::Format("took only %d of %d bytes within a second.", written, length));
+    pollfd p{m_Fd, POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(1000 - elapsedMs));
+  }
+  return 0;
+}
+
+void OVHwPhySerial::FlushEx() {
+  if (m_Fd >= 0) tcflush(m_Fd, TCIFLUSH);
+}
+
+void OVHwPhySerial::DisplayErrorMessage() const {
+  if (!m_LastError.empty()) wxLogError("%s", m_LastError);
+}
+
+// ---- enumeration
+
+namespace {
+std::mutex g_EnumMutex;
+bool g_HasOverride = false;
+std::vector<wxString> g_Override;
+
+// A ttyS device that the kernel lists exists whether or not a UART is behind it.
+bool HasUart(const wxString& path) {
+  int fd = ::open(path.fn_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  serial_struct s;
+  bool ok = ioctl(fd, TIOCGSERIAL, &s) == 0 && s.type != PORT_UNKNOWN;
+  ::close(fd);
+  return ok;
+}
+}  // namespace
+
+void OVHwPhySerial::SetEnumerationOverride(const std::vector<wxString>& ports) {
+  std::lock_guard<std::mutex> lock(g_EnumMutex);
+  g_HasOverride = true;
+  g_Override = ports;
+}
+
+void OVHwPhySerial::ClearEnumerationOverride() {
+  std::lock_guard<std::mutex> lock(g_EnumMutex);
+  g_HasOverride = false;
+  g_Override.clear();
+}
+
+int OVHwPhySerial::EnumerateConnections(std::vector<wxString>& ports) {
+  ports.clear();
+  {
+    std::lock_guard<std::mutex> lock(g_EnumMutex);
+    if (g_HasOverride) {
+      ports = g_Override;
+      return static_cast<int>(ports.size());
+    }
+  }
+  wxString env;
+  if (wxGetEnv("OV_SERIAL_PORTS", &env)) {
+    wxStringTokenizer tok(env, ":");
+    while (tok.HasMoreTokens()) {
+      wxString p = tok.GetNextToken();
+      if (!p.empty()) ports.push_back(p);
+    }
+    return static_cast<int>(ports.size());
+  }
+  // Every tty the kernel ties to a device (USB adapters, modems, UARTs), sorted by name.
+  DIR* d = opendir("/sys/class/tty");
+  if (!d) return 0;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string link = "/sys/class/tty/" + name + "/device";
+    if (access(link.c_str(), F_OK) != 0) continue;
+    wxString path = "/dev/" + wxString::FromUTF8(name.c_str());
+    if (name.rfind("ttyS", 0) == 0 && !HasUart(path)) continue;
+    if (access(path.fn_str(), F_OK) != 0) continue;
+    ports.push_back(path);
+  }
+  closedir(d);
+  std::sort(ports.begin(), ports.end());
+  return static_cast<int>(ports.size());
+}
+
+// ---- the serial-port device
+
+bool OVHwSerialPort::GetString(int id, wxString& text) const {
+  if (id == kStrDisplayName) {
+    text = "Serial Ports";
+    return true;
+  }
+  return OVHwBaseDevice::GetString(id, text);
+}
+
+int OVHwSerialPort::OnEndExperiment() {
+  CloseAllConnections();
+  return OVHwBaseDevice::OnEndExperiment();
+}
+
+OVHwSerialPort& OVHwSerialPort::GetSerialPortDevice() {
+  static OVHwSerialPort device;
+  return device;
+}
+
+// ---- serial settings
+
+OVSdkSerialPortSettings::OVSdkSerialPortSettings(int settingsID) : m_SettingsID(settingsID) {}
+
+// Stored form: settings id, port configuration, key settings, model id.
+bool OVSdkSerialPortSettings::OnLoadFromFile(PlugInSettingsStreamingHelper* helper) {
+  if (!helper) return false;
+  wxDataInputStream& in = helper->GetStream();
+  int id = 0, model = 0;
+  OVHwSerialPortConfigInfo port;
+  OVSdkDiscreteKeySettings keys;
+  if (!detail::ReadInt(in, id) || !port.OnLoadFromFile(helper->GetVersion(), in) ||
+      !keys.OnLoadFromFile(helper) || !detail::ReadInt(in, model))
+    return false;
+  if (id != m_SettingsID) return false;  // another plug-in's settings
+  m_PortConfig = port;
+  m_KeySettings = keys;
+  m_ModelID = model;
+  return true;
+}
+
+bool OVSdkSerialPortSettings::OnSaveToFile(wxDataOutputStream& out) {
+  out.Write32(static_cast<wxUint32>(m_SettingsID));
+  m_PortConfig.OnSaveToFile(out);
+  m_KeySettings.OnSaveToFile(out);
+  out.Write32(static_cast<wxUint32>(m_ModelID));
+  return out.IsOk();
+}
+
+}  // namespace OrvaneSDK
