@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <pthread.h>
 #include <sched.h>
 
 namespace Orvane {
@@ -13,6 +14,29 @@ double MonotonicMs() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
+// For the length of a run the run thread asks for real-time scheduling, so other work on a busy
+// machine does not push onsets late; where the system refuses, the run goes on as it is.
+class RunPriority {
+ public:
+  RunPriority() {
+    m_ok = pthread_getschedparam(pthread_self(), &m_policy, &m_param) == 0;
+    if (!m_ok) return;
+    sched_param rt{};
+    rt.sched_priority = 10;
+    m_raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt) == 0;
+  }
+  ~RunPriority() {
+    if (m_raised) pthread_setschedparam(pthread_self(), m_policy, &m_param);
+  }
+  RunPriority(const RunPriority&) = delete;
+  RunPriority& operator=(const RunPriority&) = delete;
+
+ private:
+  bool m_ok = false, m_raised = false;
+  int m_policy = SCHED_OTHER;
+  sched_param m_param{};
+};
+
 }  // namespace
 
 OVMonotonicRunClock::OVMonotonicRunClock() : m_origin(MonotonicMs()) {}
@@ -37,7 +61,8 @@ void OVMonotonicRunClock::Wait(double deadline, double pollMs) {
     nanosleep(&ts, nullptr);
     return;
   }
-  while (Now() < deadline) sched_yield();
+  while (Now() < deadline) {
+  }
 }
 
 OVRunEngine::OVRunEngine(const OVRunPlan& plan, IOVRunDevices& devices, IOVRunClock& clock)
@@ -138,6 +163,7 @@ OVRunResult OVRunEngine::Run() {
     }
   }
   bool started = false;
+  RunPriority priority;
   try {
     if (!m_dev.StartRun(err)) Fail(err);
     started = true;

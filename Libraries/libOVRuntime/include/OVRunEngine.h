@@ -30,7 +30,7 @@ class OVMonotonicRunClock : public IOVRunClock {
   OVMonotonicRunClock();
   double Now() override;
   void Wait(double deadline, double pollMs) override;
-  static double SpinMarginMs() { return 1.0; }
+  static double SpinMarginMs() { return 2.0; }
 
  private:
   double m_origin;
@@ -90,7 +90,7 @@ class IOVRunRules {
     return OVFlow::Continue;
   }
   // Time limit of an event whose limit comes from a trial variable; negative: none.
-  virtual int VariableTimeLimit(const OVPlanEvent&) { return -1; }
+  virtual double VariableTimeLimit(const OVPlanEvent&) { return -1; }
   // The list item or tag that keys the correct responses of an event of basis 8 or 12.
   virtual int CorrectResponseKey(const OVPlanEvent&) { return 0; }
 };

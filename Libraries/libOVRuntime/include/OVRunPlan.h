@@ -59,7 +59,7 @@ struct OVPlanEvent {
   bool record = false;
   bool resetTimer = true;
   int timeLimitKind = 0;          // 0 fixed, 1 from a trial variable
-  int fixedTimeLimitMs = 0;
+  double fixedTimeLimitMs = 0;
   int timeLimitVariableId = -1;
   int responseBasis = kBasisEvent;
   OVCorrectSpec correct;                   // basis 2

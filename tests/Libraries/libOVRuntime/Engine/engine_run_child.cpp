@@ -1,0 +1,56 @@
+// Runs a long plan in real time and reports each finished trial on stdout, so a test can kill
+// it mid-block and look at the data file it leaves.
+#include <cstdio>
+#include <string>
+
+#include "InstantDevices.h"
+#include "OVRunEngine.h"
+
+using namespace Orvane;
+
+namespace {
+
+struct Reporter : IOVRunRules {
+  int done = 0;
+  OVFlow AfterTrial(const OVPlanTrial&) override {
+    std::printf("done %d\n", ++done);
+    std::fflush(stdout);
+    return OVFlow::Continue;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DATA-FILE\n", argv[0]);
+    return 2;
+  }
+  OVRunPlan plan;
+  plan.who.participant = "p1";
+  OVPlanBlock block;
+  block.name = "Block";
+  for (int i = 0; i < 2; ++i) {
+    OVPlanEvent ev;
+    ev.name = "e" + std::to_string(i + 1);
+    ev.endTimeLimit = true;
+    ev.fixedTimeLimitMs = 10;
+    ev.record = true;
+    OVPlanTrial t;
+    t.name = "T" + std::to_string(i + 1);
+    t.events = {ev, ev};
+    t.events[1].name = ev.name + "b";
+    block.trials.push_back(t);
+  }
+  block.loopMode = kLoopNTimes;
+  block.loopCount = 1000;
+  plan.blocks = {block};
+  OVMonotonicRunClock clock;
+  ovtest::InstantDevices dev(clock);
+  Reporter rep;
+  OVRunEngine engine(plan, dev, clock);
+  engine.SetRules(&rep);
+  engine.SetDataFile(argv[1]);
+  OVRunResult r = engine.Run();
+  return r.complete ? 0 : 1;
+}
