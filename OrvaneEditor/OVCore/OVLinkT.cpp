@@ -243,7 +243,8 @@ void OVUsedElements::OverwriteWithCopiedInfo_UsesOVCodesLinker(const OVUsedEleme
         OVElement* found = source.m_experiment->GetElementByTypeAndID(OVAnyElementType, l.id);
         if (!found)
             continue;
-        if ((m_type == OVTrialType || m_type == OVEventType || m_type == OVStimListType) &&
+        // Tag lists of trials, events and stimulus lists drop tags whose tag set is gone.
+        if ((m_type == OVTrialType || m_type == OVEventType || m_type == OVStimListType || m_type == OVTagType) &&
             found->GetElementType() == OVTagType && !static_cast<OVTag*>(found)->GetParentTagset())
             continue;
         AddChildElement(found, l.extra);

@@ -126,7 +126,7 @@ public:
 
         w.Begin(kTagOptions);
         o << x.m_errorCodes;
-        OVSaveDataOptions::Put(o, x.m_saveDataOptions);
+        SaveDataOptionsForm::Put(o, x.m_saveDataOptions);
         Fields::Put(o, *x.m_sensorPatch);
         w.End();
 
@@ -171,7 +171,7 @@ public:
                 x.m_folderPathVariables[v.first] = v.second;
         } else if (tag == kTagOptions) {
             in >> x.m_errorCodes;
-            ok = StreamLimits::Ok(in) && OVSaveDataOptions::Get(in, x.m_saveDataOptions) &&
+            ok = StreamLimits::Ok(in) && SaveDataOptionsForm::Get(in, x.m_saveDataOptions) &&
                  Fields::Get(in, *x.m_sensorPatch);
         } else if (tag == kTagPlugInSettings) {
             std::vector<std::pair<int32_t, OVPlugInData>> settings;

@@ -4,46 +4,25 @@
 
 namespace Orvane {
 
-OVSaveDataOptions::OVSaveDataOptions()
+void SaveDataOptionsForm::Put(wxDataOutputStream& o, const OVSaveDataOptions& s)
 {
-    for (bool& b : m_options)
-        b = true;
-    m_options[SessionID] = false;
-}
-
-bool OVSaveDataOptions::GetSaveOption(int index) const
-{
-    return index >= 0 && index < SaveOptionCount && m_options[index];
-}
-
-void OVSaveDataOptions::SetSaveOption(int index, bool on)
-{
-    if (index >= 0 && index < SaveOptionCount)
-        m_options[index] = on;
-}
-
-wxString OVSaveDataOptions::GetExpandedFolder(const OVExperiment& experiment) const
-{
-    return experiment.SubstitutePathVariables(m_folderPath.GetFullPath());
-}
-
-void OVSaveDataOptions::Put(wxDataOutputStream& o, const OVSaveDataOptions& s)
-{
-    Fields::Put(o, s.m_folderChoice);
+    Fields::Put(o, static_cast<int32_t>(s.m_folderChoice));
     Fields::Put(o, s.m_subFolderName.GetFullPath());
     Fields::Put(o, s.m_folderPath.GetFullPath());
-    o.Write32(SaveOptionCount);
-    for (bool b : s.m_options)
-        Fields::Put(o, b);
+    o.Write32(OVSaveDataOptions::kOptionCount);
+    for (int k = 0; k < OVSaveDataOptions::kOptionCount; ++k)
+        Fields::Put(o, s.GetSaveOption(k));
 }
 
-bool OVSaveDataOptions::Get(wxDataInputStream& i, OVSaveDataOptions& s)
+bool SaveDataOptionsForm::Get(wxDataInputStream& i, OVSaveDataOptions& s)
 {
     wxString sub, path;
     uint32_t n = 0;
-    if (!Fields::Get(i, s.m_folderChoice) || !Fields::Get(i, sub) || !Fields::Get(i, path) ||
+    int32_t choice = 0;
+    if (!Fields::Get(i, choice) || !Fields::Get(i, sub) || !Fields::Get(i, path) ||
         !StreamLimits::ReadCount(i, 1, n))
         return false;
+    s.m_folderChoice = choice;
     s.m_subFolderName = wxFileName(sub);
     s.m_folderPath = wxFileName(path);
     for (uint32_t k = 0; k < n; ++k) {

@@ -136,6 +136,8 @@ public:
     OVColour GetBackgroundColour() const { return m_backgroundColour; }
     OVErrorCodes& GetErrorCodes() { return m_errorCodes; }
     const OVErrorCodes& GetErrorCodes() const { return m_errorCodes; }
+    virtual OVRunOptions& GetRunOptions() { return m_runOptions; }
+    LabStreamOptions& GetLabStreamOptions() { return m_labStreamOptions; }
     OVSaveDataOptions& GetSaveDataOptions() { return m_saveDataOptions; }
     const OVSaveDataOptions& GetSaveDataOptions() const { return m_saveDataOptions; }
     std::shared_ptr<OVSensorPatch> GetSensorPatch() const { return m_sensorPatch; }
@@ -176,6 +178,8 @@ private:
     wxString m_platform;
     OVErrorCodes m_errorCodes;
     OVSaveDataOptions m_saveDataOptions;
+    OVRunOptions m_runOptions;
+    LabStreamOptions m_labStreamOptions;
     std::shared_ptr<OVSensorPatch> m_sensorPatch;
     int32_t m_stimuliManagement = StimuliLoadOneTrialAtATime;
     std::map<int32_t, OVPlugInData> m_plugInSettings;

@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 #include "OVCore/OVFields.h"
+#include "OVRunOptions.h"
 
 namespace Orvane {
 
@@ -28,34 +29,11 @@ struct OVColour {
     static auto Tie(OVColour& c) { return std::tie(c.red, c.green, c.blue); }
 };
 
-// Where data files go and which columns they get.
-class OVSaveDataOptions {
-public:
-    enum DataFolderChoice {
-        DataFolder_ExperimentFolder = 0, DataFolder_SubFolder = 1, DataFolder_AnotherFolder = 2,
-        DataFolder_PreviousFolder = 3
-    };
-    enum SaveOptionIndex {
-        ParticipantName = 0, BlockName = 1, BlockNumber = 2, TrialName = 3, TrialNumber = 4, EventName = 5,
-        EventNumber = 6, CorrectResponses = 7, ParticipantGroup = 8, SaveHeader = 9, CumulativeTime = 10,
-        SaveEveryTrial = 11, SessionID = 12, SaveOptionCount = 13
-    };
-
-    OVSaveDataOptions();
-
-    bool GetSaveOption(int index) const;
-    void SetSaveOption(int index, bool on);
-    // The data folder with path variables substituted ("$(ExperimentFolder)" and others).
-    wxString GetExpandedFolder(const OVExperiment& experiment) const;
-
-    int32_t m_folderChoice = DataFolder_ExperimentFolder;
-    wxFileName m_subFolderName;
-    wxFileName m_folderPath;
-    bool m_options[SaveOptionCount];
-
-    static void Put(wxDataOutputStream& o, const OVSaveDataOptions& s);
-    static bool Get(wxDataInputStream& i, OVSaveDataOptions& s);
-};
+// Stored form of the data-saving options (the class is shared with the run engine).
+namespace SaveDataOptionsForm {
+void Put(wxDataOutputStream& o, const OVSaveDataOptions& s);
+bool Get(wxDataInputStream& i, OVSaveDataOptions& s);
+} // namespace SaveDataOptionsForm
 
 // The light-sensor patch drawn in a corner of the experiment window at each onset.
 class OVSensorPatch {

@@ -1,0 +1,33 @@
+#pragma once
+// Experiments and helpers shared by the model tests, the benchmark and the fuzz seeds.
+#include <memory>
+#include <vector>
+#include <wx/log.h>
+#include "OVCore/OVExperiment.h"
+
+namespace OVTest {
+
+struct Size {
+    unsigned blocks = 2, trialsPerBlock = 3, eventsPerTrial = 2;
+};
+
+// An experiment holding every element type, links with extra numbers, changed codes, groups
+// with a block order, tag sets, responses and plug-in data.
+std::unique_ptr<Orvane::OVExperiment> MakeFullExperiment(const Size& size = Size());
+
+// Collects wx log messages while alive.
+class LogCapture : public wxLog {
+public:
+    LogCapture();
+    ~LogCapture() override;
+    std::vector<wxString> messages;
+    bool Contains(const wxString& text) const;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { messages.push_back(msg); }
+
+private:
+    wxLog* m_previous;
+};
+
+} // namespace OVTest
