@@ -1,0 +1,7 @@
+#pragma once
+
+namespace Orvane
+{
+// Once per process: the toolkit's image and layout-resource handlers, then the embedded layouts.
+void EnsureGuiDisplayEssentials();
+}

@@ -1,0 +1,168 @@
+#include "OVStartupOptions.h"
+
+#include "TavrelSystemHelpers.h"
+
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/textfile.h>
+#include <wx/translation.h>
+
+
+namespace Orvane
+{
+const OrvaneSDK::StartupParam OPTION_RUN("r", "run", "/StartupExperiment/RunExperiment",
+                                         _("run experiment when Orvane is launched (requires -e)"));
+const OrvaneSDK::StartupParam OPTION_QUIT(
+    "q", "quit", "/StartupExperiment/QuitAtExperimentEnd",
+    _("quit Orvane after running experiment (implies -r, requires -e)"));
+const OrvaneSDK::StartupParam OPTION_NOSPLASH("", "nosplash", "/Orvane/SupressSplash",
+                                              _("don't show splash screen on startup"));
+const OrvaneSDK::StartupParam OPTION_PROJ("e", "expfile", "/StartupExperiment/File",
+                                          _("experiment to open"));
+const OrvaneSDK::StartupParam OPTION_GROUP(
+    "g", "group", "/StartupExperiment/ParticipantGroup",
+    _("participant group name (implies -r, requires -e)"));
+const OrvaneSDK::StartupParam OPTION_DATA("o", "outputfile", "/StartupExperiment/DataOutputFile",
+                                          _("collected data file (implies -r, requires -e)"));
+const OrvaneSDK::StartupParam OPTION_PARTICIPANT("n", "name",
+                                                 "/StartupExperiment/ParticipantName",
+                                                 _("participant name (implies -r, requires -e)"));
+const OrvaneSDK::StartupParam OPTION_REPEATS(
+    "i", "iterate", "/StartupExperiment/Iterations",
+    _("number of times to repeatedly re-execute the experiment (implies -r, requires -e)"));
+
+void DeclareCommandLineOptions(wxCmdLineParser& parser)
+{
+    parser.SetSwitchChars("-");
+    parser.SetLogo(_("The following options can be specified when running Orvane from a command "
+                     "line:\n"));
+    OPTION_RUN.AddToParserAsSwitch(parser);
+    OPTION_QUIT.AddToParserAsSwitch(parser);
+    OPTION_NOSPLASH.AddToParserAsSwitch(parser);
+    OPTION_PROJ.AddToParserAsOption(parser);
+    OPTION_GROUP.AddToParserAsOption(parser);
+    OPTION_DATA.AddToParserAsOption(parser);
+    OPTION_PARTICIPANT.AddToParserAsOption(parser);
+    OPTION_REPEATS.AddToParserAsOption(parser);
+}
+
+OVStartupOptions::MessageFunction& OVStartupOptions::ShowMessage()
+{
+    static MessageFunction show = [](const wxString& text, const wxString& caption, long style) {
+        return wxMessageBox(text, caption, style);
+    };
+    return show;
+}
+
+namespace
+{
+void Warn(const wxString& text)
+{
+    OVStartupOptions::ShowMessage()(text, _("Warning"), wxOK | wxICON_WARNING);
+}
+
+} // namespace
+
+void OVStartupOptions::Create(wxCmdLineParser& parser)
+{
+    OrvaneSDK::OVSdkStartupOptions::Create(parser);
+    m_parser = &parser;
+
+    m_run = OPTION_RUN.Found(parser);
+    m_quit = OPTION_QUIT.Found(parser);
+    m_showSplash = !OPTION_NOSPLASH.Found(parser);
+
+    if (OPTION_GROUP.Found(parser, &m_groupName))
+        m_run = true;
+    if (OPTION_PARTICIPANT.Found(parser, &m_participantName))
+        m_run = true;
+    if (OPTION_REPEATS.Found(parser, &m_iterations))
+        m_run = true;
+    if (OPTION_DATA.Found(parser, &m_outputPath))
+        m_run = true;
+    m_run = m_run || m_quit;
+
+    wxString path;
+    if (!OPTION_PROJ.Found(parser, &path))
+    {
+        if (m_run)
+        {
+            Warn(_("Experiment file has not been specified!  Can't run the experiment."));
+            m_run = false;
+            m_quit = false;
+        }
+    }
+    else if (!wxFileName::FileExists(path))
+    {
+        Warn(wxString::Format(_("Experiment file %s doesn't exist"), path));
+        path.clear();
+    }
+    else if (!Convert_e_ArgumentIntoOneOrMorePaths(path))
+    {
+        path.clear();
+    }
+
+    m_zeroParameters = !m_run && path.empty();
+    m_parser = nullptr;
+}
+
+uint32_t OVStartupOptions::GetRepetitionCount() const
+{
+    unsigned long long n = 0;
+    if (m_iterations.empty() || !m_iterations.ToULongLong(&n, 10) || m_iterations[0] == '-' ||
+        m_iterations[0] == '+' || n >= 4294967295ULL)
+        return 1;
+    return static_cast<uint32_t>(n);
+}
+
+bool OVStartupOptions::Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path)
+{
+    if (!path.Upper().EndsWith(".TXT"))
+    {
+        m_expPaths.Add(path);
+        return true;
+    }
+
+    if (!Tavrel::CheckIfFileIsValidUTF8(path))
+    {
+        Warn(wxString::Format(_("Could not read text from input file: %s"), path));
+        return false;
+    }
+
+    wxArrayString invalid;
+    wxTextFile list;
+    if (wxFileName::FileExists(path) && list.Open(path, wxConvAuto()))
+    {
+        for (size_t i = 0; i < list.GetLineCount(); ++i)
+        {
+            wxString line = list[i];
+            line.Trim(true).Trim(false);
+            if (line.empty())
+                continue;
+            wxFileName name(line);
+            if (name.IsOk() && !name.GetFullName().empty() && name.FileExists())
+                m_expPaths.Add(line);
+            else
+                invalid.Add(line);
+        }
+    }
+
+    if (m_expPaths.empty() && invalid.empty())
+    {
+        Warn(wxString::Format(_("Could not locate any experiments listed in input file: %s"),
+                              path));
+    }
+    else if (!invalid.empty())
+    {
+        wxString lines;
+        for (const wxString& line : invalid)
+            lines << "\t" << line << "\n\n";
+        Warn(wxString::Format(_("Invalid experiments listed in input file:\n\n%s"), lines));
+        m_expPaths.clear();
+    }
+
+    if (!m_expPaths.empty())
+        m_fromTextList = true;
+    return !m_expPaths.empty();
+}
+} // namespace Orvane

@@ -1,0 +1,223 @@
+// Command-line parsing: which options imply a run, which messages the user sees, and how an
+// experiment list file becomes experiment paths.
+#include "OVStartupOptions.h"
+#include "WxTestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/cmdline.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include <vector>
+
+WX_TEST_ENVIRONMENT_BASE();
+
+namespace
+{
+struct Fixture : ::testing::Test
+{
+    std::vector<wxString> messages;
+    wxString dir;
+
+    void SetUp() override
+    {
+        Orvane::OVStartupOptions::ShowMessage() = [this](const wxString& text,
+                                                         const wxString& caption, long) {
+            EXPECT_EQ(caption, "Warning");
+            messages.push_back(text);
+            return wxOK;
+        };
+        dir = wxFileName::CreateTempFileName("ovopts");
+        wxRemoveFile(dir);
+        wxFileName::Mkdir(dir);
+    }
+    void TearDown() override { wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE); }
+
+    wxString File(const wxString& name, const std::string& bytes = "x")
+    {
+        const wxString path = dir + "/" + name;
+        wxFFile f(path, "wb");
+        f.Write(bytes.data(), bytes.size());
+        return path;
+    }
+
+    // Parses the arguments as the editor does; false when the parser rejects them.
+    bool Parse(Orvane::OVStartupOptions& options, std::vector<wxString> args)
+    {
+        args.insert(args.begin(), "OrvaneEditor");
+        std::vector<std::wstring> storage;
+        for (const auto& a : args)
+            storage.push_back(a.ToStdWstring());
+        std::vector<wxChar*> argv;
+        for (auto& a : storage)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        wxCmdLineParser parser;
+        parser.SetCmdLine(int(storage.size()), argv.data());
+        Orvane::DeclareCommandLineOptions(parser);
+        if (parser.Parse(false) != 0)
+            return false;
+        options.Create(parser);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(Fixture, OptionsDecideRunQuitSplashAndZeroParameters)
+{
+    const wxString exp = File("exp.ov5");
+    struct Case
+    {
+        std::vector<wxString> args;
+        bool run, quit, splash, zero, runnable;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {{}, false, false, true, true, false, 0},
+        {{"--nosplash"}, false, false, false, true, false, 0},
+        {{"-e", exp}, false, false, true, false, true, 0},
+        {{"--expfile", exp}, false, false, true, false, true, 0},
+        {{"-q", "-e", exp}, true, true, true, false, true, 0},
+        {{"-n", "P1", "-e", exp}, true, false, true, false, true, 0},
+        {{"-g", "G", "-e", exp}, true, false, true, false, true, 0},
+        {{"-i", "3", "-o", dir + "/out.txt", "-e", exp}, true, false, true, false, true, 0},
+        // A run without an experiment: message, then a normal start.
+        {{"-r"}, false, false, true, true, false, 1},
+        {{"-q", "--nosplash"}, false, false, false, true, false, 1},
+        // A missing experiment with a run request: message; not zero parameters, not runnable.
+        {{"-r", "-e", dir + "/missing.ov5"}, true, false, true, false, false, 1},
+        {{"-e", dir + "/missing.ov5"}, false, false, true, true, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        messages.clear();
+        Orvane::OVStartupOptions o;
+        ASSERT_TRUE(Parse(o, c.args));
+        wxString shown;
+        for (const auto& a : c.args)
+            shown << a << " ";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(o.RunRequested(), c.run);
+        EXPECT_EQ(o.QuitRequested(), c.quit);
+        EXPECT_EQ(o.ShowSplash(), c.splash);
+        EXPECT_EQ(o.HasZeroParameters(), c.zero);
+        EXPECT_EQ(o.IsRunnable(), c.runnable);
+        EXPECT_EQ(messages.size(), c.messages);
+    }
+}
+
+TEST_F(Fixture, MessagesNameTheProblem)
+{
+    Orvane::OVStartupOptions a;
+    ASSERT_TRUE(Parse(a, {"-r"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Experiment file has not been specified!  Can't run the experiment.");
+
+    messages.clear();
+    Orvane::OVStartupOptions b;
+    ASSERT_TRUE(Parse(b, {"-e", "/nowhere/x.ov5"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Experiment file /nowhere/x.ov5 doesn't exist");
+}
+
+TEST_F(Fixture, ParserRejectsUnknownOptionsAndMissingValues)
+{
+    for (std::vector<wxString> args : {std::vector<wxString>{"--bogus"}, {"-e"}, {"-x"}})
+    {
+        Orvane::OVStartupOptions o;
+        EXPECT_FALSE(Parse(o, args)) << args[0];
+    }
+}
+
+TEST_F(Fixture, ParsedValuesAreKept)
+{
+    const wxString exp = File("exp.ov5");
+    Orvane::OVStartupOptions o;
+    ASSERT_TRUE(Parse(o, {"-g", "Group A", "-n", "P 7", "-o", "/tmp/d.txt", "-e", exp}));
+    EXPECT_EQ(o.GetGroupName(), "Group A");
+    EXPECT_EQ(o.GetParticipantName(), "P 7");
+    EXPECT_EQ(o.GetOutputPath(), "/tmp/d.txt");
+    ASSERT_EQ(o.GetExpPaths().size(), 1u);
+    EXPECT_EQ(o.GetExpPaths()[0], exp);
+    EXPECT_FALSE(o.DocumentsGatheredFromTextList());
+}
+
+TEST_F(Fixture, RepetitionCount)
+{
+    const wxString exp = File("exp.ov5");
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"3", 3},          {"0", 0},    {"abc", 1},          {"", 1},
+        {"-1", 1},         {"2.5", 1},  {"4294967294", 4294967294u},
+        {"4294967295", 1}, {"99999999999", 1}};
+    for (const auto& [text, expected] : cases)
+    {
+        Orvane::OVStartupOptions o;
+        ASSERT_TRUE(Parse(o, {"-i", text, "-e", exp}));
+        EXPECT_EQ(o.GetRepetitionCount(), expected) << "'" << text << "'";
+    }
+    Orvane::OVStartupOptions none;
+    ASSERT_TRUE(Parse(none, {"-e", exp}));
+    EXPECT_EQ(none.GetRepetitionCount(), 1u);
+}
+
+TEST_F(Fixture, ListFileGivesTrimmedPathsInOrder)
+{
+    const wxString a = File("a.ov5"), b = File("b.ov5");
+    const wxString list = File("lists.TXT", "  " + std::string(a.utf8_str()) + "\t\r\n\n" +
+                                                std::string(b.utf8_str()) + "\n" +
+                                                std::string(a.utf8_str()) + "\n");
+    Orvane::OVStartupOptions o;
+    ASSERT_TRUE(Parse(o, {"-e", list}));
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(o.GetExpPaths().size(), 3u);
+    EXPECT_EQ(o.GetExpPaths()[0], a);
+    EXPECT_EQ(o.GetExpPaths()[1], b);
+    EXPECT_EQ(o.GetExpPaths()[2], a);
+    EXPECT_TRUE(o.DocumentsGatheredFromTextList());
+    EXPECT_FALSE(o.HasZeroParameters());
+}
+
+TEST_F(Fixture, ListFileWithOneMissingPathOpensNothing)
+{
+    std::string body;
+    for (int i = 0; i < 5; ++i)
+        body += std::string((i == 2 ? dir + "/gone.ov5" : File(wxString::Format("e%d.ov5", i)))
+                                .utf8_str()) +
+                "\n";
+    const wxString list = File("lists.txt", body);
+    Orvane::OVStartupOptions o;
+    ASSERT_TRUE(Parse(o, {"-r", "-e", list}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Invalid experiments listed in input file:\n\n\t" + dir +
+                               "/gone.ov5\n\n");
+    EXPECT_FALSE(o.IsRunnable());
+    EXPECT_FALSE(o.DocumentsGatheredFromTextList());
+    // A run was asked for with -e given: start-up opens a new experiment, not the dialog.
+    EXPECT_FALSE(o.HasZeroParameters());
+}
+
+TEST_F(Fixture, UnusableListFiles)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {"empty.txt", "", "Could not read text from input file: "},
+        {"blank.txt", "\n  \n\t\n", "Could not locate any experiments listed in input file: "},
+        {"latin1.txt", "caf\xe9.ov5\n", "Could not read text from input file: "},
+    };
+    for (const Case& c : cases)
+    {
+        messages.clear();
+        const wxString list = File(c.name, c.bytes);
+        Orvane::OVStartupOptions o;
+        ASSERT_TRUE(Parse(o, {"-e", list}));
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0], c.messageStart + list) << c.name;
+        EXPECT_FALSE(o.IsRunnable());
+        EXPECT_TRUE(o.HasZeroParameters());
+    }
+}
