@@ -102,35 +102,31 @@ speed_t BaudConstant(int baud) {
 wxString ErrnoText(int e) { return wxString::FromUTF8(std::strerror(e)); }
 }  // namespace
 
-int OVHwPhySerial::Open() {
-  if (m_Fd >= 0) return 0;
-  m_LastError.clear();
-  if (m_PortName.empty()) return Fail(EINVAL, "no port is chosen.");
-  speed_t speed = BaudConstant(m_Baud);
-  if (speed == 0)
-    return Fail(EINVAL, wxString::Format("the baud rate %d is not supported (1200 to 115200).", m_Baud));
-  if (m_DataBits < 5 || m_DataBits > 8)
-    return Fail(EINVAL, wxString::Format("%d data bits are not supported (5 to 8).", m_DataBits));
-  if (m_Parity < kParityNone || m_Parity > kParityEven)
-    return Fail(EINVAL, wxString::Format("the parity setting %d is not known.", m_Parity));
-  if (m_StopBits == kStopBitsOneAndHalf)
-    return Fail(EINVAL, "1.5 stop bits are not supported.");
-  if (m_StopBits != kStopBitsOne && m_StopBits != kStopBitsTwo)
-    return Fail(EINVAL, wxString::Format("the stop-bit setting %d is not known.", m_StopBits));
-  if (m_Handshaking < kHandshakeNone || m_Handshaking > kHandshakeXonXoff)
-    return Fail(EINVAL, wxString::Format("the handshaking setting %d is not known.", m_Handshaking));
-
-  wxString path = DevicePath(m_PortName);
-  int fd = ::open(path.fn_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    int e = errno;
-    return Fail(e, "could not be opened (" + ErrnoText(e) + ").");
+bool OVHwPhySerial::MakeLineSettings(const OVHwSerialPortConfigInfo& c, termios& t, wxString& why) {
+  speed_t speed = BaudConstant(c.m_Baud);
+  if (speed == 0) {
+    why = wxString::Format("the baud rate %d is not supported (1200 to 115200).", c.m_Baud);
+    return false;
   }
-  termios t;
-  if (!isatty(fd) || tcgetattr(fd, &t) != 0) {
-    int e = isatty(fd) ? errno : ENOTTY;
-    ::close(fd);
-    return Fail(e, "is not a serial port (" + ErrnoText(e) + ").");
+  if (c.m_DataBits < 5 || c.m_DataBits > 8) {
+    why = wxString::Format("%d data bits are not supported (5 to 8).", c.m_DataBits);
+    return false;
+  }
+  if (c.m_Parity < kParityNone || c.m_Parity > kParityEven) {
+    why = wxString::Format("the parity setting %d is not known.", c.m_Parity);
+    return false;
+  }
+  if (c.m_StopBits == kStopBitsOneAndHalf) {
+    why = "1.5 stop bits are not supported.";
+    return false;
+  }
+  if (c.m_StopBits != kStopBitsOne && c.m_StopBits != kStopBitsTwo) {
+    why = wxString::Format("the stop-bit setting %d is not known.", c.m_StopBits);
+    return false;
+  }
+  if (c.m_Handshaking < kHandshakeNone || c.m_Handshaking > kHandshakeXonXoff) {
+    why = wxString::Format("the handshaking setting %d is not known.", c.m_Handshaking);
+    return false;
   }
   cfmakeraw(&t);
   cfsetispeed(&t, speed);
@@ -138,16 +134,39 @@ int OVHwPhySerial::Open() {
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
   t.c_cflag |= CLOCAL | CREAD;
   static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
-  t.c_cflag |= sizes[m_DataBits - 5];
-  if (m_Parity == kParityOdd) t.c_cflag |= PARENB | PARODD;
-  if (m_Parity == kParityEven) t.c_cflag |= PARENB;
-  if (m_Parity != kParityNone) t.c_iflag |= INPCK;
-  if (m_StopBits == kStopBitsTwo) t.c_cflag |= CSTOPB;
+  t.c_cflag |= sizes[c.m_DataBits - 5];
+  if (c.m_Parity == kParityOdd) t.c_cflag |= PARENB | PARODD;
+  if (c.m_Parity == kParityEven) t.c_cflag |= PARENB;
+  if (c.m_Parity != kParityNone) t.c_iflag |= INPCK;
+  if (c.m_StopBits == kStopBitsTwo) t.c_cflag |= CSTOPB;
   t.c_iflag &= ~(IXON | IXOFF | IXANY);
-  if (m_Handshaking == kHandshakeRtsCts) t.c_cflag |= CRTSCTS;
-  if (m_Handshaking == kHandshakeXonXoff) t.c_iflag |= IXON | IXOFF;
+  if (c.m_Handshaking == kHandshakeRtsCts) t.c_cflag |= CRTSCTS;
+  if (c.m_Handshaking == kHandshakeXonXoff) t.c_iflag |= IXON | IXOFF;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
+  return true;
+}
+
+int OVHwPhySerial::Open() {
+  if (m_Fd >= 0) return 0;
+  m_LastError.clear();
+  if (m_PortName.empty()) return Fail(EINVAL, "no port is chosen.");
+  termios t{};
+  wxString why;
+  if (!MakeLineSettings(*this, t, why)) return Fail(EINVAL, why);
+
+  wxString path = DevicePath(m_PortName);
+  int fd = ::open(path.fn_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    int e = errno;
+    return Fail(e, "could not be opened (" + ErrnoText(e) + ").");
+  }
+  if (!isatty(fd) || tcgetattr(fd, &t) != 0) {
+    int e = isatty(fd) ? errno : ENOTTY;
+    ::close(fd);
+    return Fail(e, "is not a serial port (" + ErrnoText(e) + ").");
+  }
+  MakeLineSettings(*this, t, why);
   if (tcsetattr(fd, TCSANOW, &t) != 0) {
     int e = errno;
     ::close(fd);

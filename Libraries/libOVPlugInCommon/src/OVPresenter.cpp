@@ -141,7 +141,7 @@ std::atomic<OVPresenterBase*> g_ActivePresenter{nullptr};
 
 bool OVPresenterBase::ms_bStarted = false;
 
-OVPresenterBase::OVPresenterBase() : m_BackgroundColour(*wxBLACK) {}
+OVPresenterBase::OVPresenterBase() : m_BackgroundColour(0, 0, 0) {}
 
 OVPresenterBase::~OVPresenterBase() {
   DestroySdkWindow();

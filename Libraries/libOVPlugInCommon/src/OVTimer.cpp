@@ -21,7 +21,7 @@ const double g_EpochMs = NowMs();
 
 // How long before a deadline sleeping stops and spinning begins. The kernel wakes a sleeper
 // late by its timer slack plus scheduling latency; a millisecond covers both on a desktop.
-constexpr double kSpinMarginMs = 1.0;
+constexpr double kSpinMarginMs = 2.0;
 
 // Sleeps until the absolute monotonic time `untilMs` (it may wake a little later).
 void SleepUntil(double untilMs) {

@@ -18,7 +18,10 @@ inline bool ReadBoundedString(wxDataInputStream& in, wxString& text) {
   if (!in.IsOk() || len > kMaxStoredTextBytes) return false;
   std::string bytes(len, '\0');
   if (len > 0) {
-    in.Read8(reinterpret_cast<wxUint8*>(&bytes[0]), len);
+    // A short block read leaves the stream "ok"; the single byte after it does not, so a
+    // text cut off by the end of the stream is caught.
+    if (len > 1) in.Read8(reinterpret_cast<wxUint8*>(&bytes[0]), len - 1);
+    bytes[len - 1] = static_cast<char>(in.Read8());
     if (!in.IsOk()) return false;
   }
   text = wxString::FromUTF8(bytes.data(), bytes.size());

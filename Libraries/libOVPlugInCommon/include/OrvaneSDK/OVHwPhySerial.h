@@ -3,6 +3,8 @@
 #include "OrvaneSDK/OVHwDevice.h"
 #include "OrvaneSDK/OVSdkResponse.h"
 
+struct termios;
+
 namespace OrvaneSDK {
 
 // Port parameters. The numbering of parity, stop bits and handshaking is the order of the
@@ -59,6 +61,10 @@ class OV_SDK_API OVHwPhySerial : public OVHwSerialPortConfigInfo {
   // The same object, or equal port settings.
   bool operator==(const OVHwPhySerial& other) const;
 
+  // Turns `config` into raw line settings over `line` (read from the port). False, with the
+  // reason, for a setting the port cannot take.
+  static bool MakeLineSettings(const OVHwSerialPortConfigInfo& config, struct termios& line,
+                               wxString& why);
   // The device path for a port name ("ttyUSB0" and "/dev/ttyUSB0" name the same port).
   static wxString DevicePath(const wxString& portName);
   // The serial ports of this machine. A list set with SetEnumerationOverride, or the

@@ -1,0 +1,59 @@
+// How late Block(ms) returns (median, p99, max over many waits) and how much CPU a 1 s Block
+// uses. Usage: bench_timer [waits per duration, default 1000]
+#include "OrvaneSDK/OVTimer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
+
+namespace {
+
+double NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+double CpuMs() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  std::printf("Run-timer Block overshoot over %d waits each (milliseconds late)\n", n);
+  std::printf("%-10s %10s %10s %10s\n", "wait", "median", "p99", "max");
+  for (double ms : {1.0, 10.0, 100.0}) {
+    // 1000 waits of 100 ms take 100 s; keep the long one to a tenth of the count.
+    int count = ms >= 100.0 ? std::max(1, n / 10) : n;
+    std::vector<double> late;
+    late.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      double start = NowMs();
+      timer->Block(ms);
+      late.push_back(NowMs() - start - ms);
+    }
+    std::printf("Block(%-3.0f) %10.4f %10.4f %10.4f   (%d waits)\n", ms, Percentile(late, 0.5),
+                Percentile(late, 0.99), *std::max_element(late.begin(), late.end()), count);
+  }
+  double cpu0 = CpuMs(), wall0 = NowMs();
+  timer->Block(1000.0);
+  double cpu = CpuMs() - cpu0, wall = NowMs() - wall0;
+  std::printf("Block(1000): %.1f ms of CPU in %.1f ms (%.2f %% of one core)\n", cpu, wall, 100.0 * cpu / wall);
+  return 0;
+}

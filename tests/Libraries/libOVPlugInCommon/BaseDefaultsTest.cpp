@@ -1,0 +1,263 @@
+// Behaviour every plug-in compiles in (inline defaults) and the library's base answers:
+// stored forms, exceptions, the user-debug log, presenter coordinates.
+#include "OrvaneSDK/OVSdk.h"
+#include "WxTestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/datstrm.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+using namespace OrvaneSDK;
+
+namespace {
+
+::testing::Environment* const g_wx = ::testing::AddGlobalTestEnvironment(new ovtest::WxBaseEnvironment);
+
+class MinimalEvent : public OVSdkEventPlugin {
+ public:
+  int GetPlugInID() const override { return 1020; }
+  int GetHwDevicePlugInID(int n) const override { return n == 1 ? 3000 : n == 2 ? 3100 : -1; }
+  OVSdkEventInstance* CreateNewEventObject() override { return new OVSdkEventInstance(1020); }
+  int OnPresentEvent(Interface_EventInstanceForRuntime&) override { return 7; }
+  OVSdkBaseEditorPage* CreatePropertyPage(OVSdkBaseEditorPageHost*) override { return nullptr; }
+};
+
+class MinimalStream : public Interface_PlayableMediaOutputStream {
+ public:
+  bool IsPlaying() const override { return false; }
+  int Play(wxWindow*, boost::function<void()>) override { return 0; }
+  void Pause() override {}
+  void Stop(bool) override {}
+  void WaitForStreamToFinish() override {}
+  void ResetPosition() override {}
+};
+
+TEST(SdkDefaults, PlugInAndEventObjectDefaults) {
+  MinimalEvent plugin;
+  EXPECT_EQ(plugin.GetPlugInID_ForListCreation(), 1020);
+  EXPECT_FALSE(plugin.IsVisual());
+  EXPECT_FALSE(plugin.PluginHasBeenConvertedTo_NON_xrc());
+  EXPECT_EQ(plugin.FactoryFunction_GetNewEventPluginConfigPanel(nullptr), nullptr);
+  wxString s = "x";
+  EXPECT_TRUE(plugin.WarnIfFileIsNotAvailable(s));
+  EXPECT_FALSE(plugin.GetString(4242, s));
+  EXPECT_TRUE(s.empty());
+  EXPECT_TRUE(plugin.NeedsPlugInID(3100));
+  EXPECT_FALSE(plugin.NeedsPlugInID(3220));
+  OVSdkBaseStimFile* file = reinterpret_cast<OVSdkBaseStimFile*>(&plugin);
+  EXPECT_NE(plugin.LoadStimulusFile("a.png", file), 0);
+  EXPECT_EQ(file, nullptr);
+
+  std::unique_ptr<OVSdkEventInstance> e(plugin.CreateNewEventObject());
+  EXPECT_EQ(plugin.OnPreviewEvent(*e), 7);  // a preview presents the event
+  EXPECT_EQ(e->GetShortDescription(), "short description not available");
+  EXPECT_EQ(e->GetObsoleteSoundMode_ForUpgradingV4_to_V5_only(), -999);
+  EXPECT_FALSE(e->IsTimeBased());
+  EXPECT_EQ(e->ResponseID(), 0u);
+  EXPECT_FALSE(e->WantsToPreventClickability());
+  e->SetMediaEndAction(3);
+  e->SetShouldPlaySynchronously_deprecated(false);
+  EXPECT_EQ(e->GetMediaEndAction(), 3);
+  e->SetShouldPlaySynchronously_deprecated(true);
+  EXPECT_EQ(e->GetMediaEndAction(), 0);
+  e->SetOwnerPlugInPtr(&plugin);
+  EXPECT_EQ(e->GetOwnerPlugInPtr(), &plugin);
+  e->SetInitialEventNameProvidedNoneIsPresentAlready("first");
+  e->SetInitialEventNameProvidedNoneIsPresentAlready("second");
+  EXPECT_EQ(e->GetEventName(), "first");
+
+  MinimalStream stream;
+  EXPECT_EQ(stream.GetRuntimePositionAndSizeInExperimentWindow_OVRect(), wxRect(0, 0, 0, 0));
+}
+
+TEST(SdkDefaults, EventBaseStoredFormRoundTripsAndRefusesDamage) {
+  OVSdkEventInstance e(300);
+  e.SetRequiredHwPlugInID(3100);
+  e.SetMediaEndAction(2);
+  e.SetEventName(wxString::FromUTF8("Bild é"));
+  wxMemoryOutputStream mem;
+  {
+    wxDataOutputStream out(mem);
+    ASSERT_TRUE(e.OnSaveToFile(nullptr, out));
+  }
+  std::vector<char> bytes(mem.GetLength());
+  mem.CopyTo(bytes.data(), bytes.size());
+
+  auto load = [](const std::vector<char>& b, OVSdkEventInstance& into) {
+    wxMemoryInputStream in(b.data(), b.size());
+    wxDataInputStream din(in);
+    return into.OnLoadFromFile(nullptr, 1, din);
+  };
+  OVSdkEventInstance back(300);
+  ASSERT_TRUE(load(bytes, back));
+  EXPECT_EQ(back.GetRequiredHwPlugInID(), 3100);
+  EXPECT_EQ(back.GetMediaEndAction(), 2);
+  EXPECT_EQ(back.GetEventName(), wxString::FromUTF8("Bild é"));
+
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    OVSdkEventInstance partial(300);
+    EXPECT_FALSE(load(std::vector<char>(bytes.begin(), bytes.begin() + cut), partial)) << cut;
+    EXPECT_EQ(partial.GetEventName(), "");  // nothing half-read is kept
+  }
+  std::vector<char> huge = bytes;
+  huge[8] = huge[9] = huge[10] = huge[11] = '\x7f';  // a text length of about 2 GB
+  OVSdkEventInstance refused(300);
+  EXPECT_FALSE(load(huge, refused));
+}
+
+TEST(SdkDefaults, SerialSettingsStoredFormBelongsToItsPlugIn) {
+  OVSdkSerialPortSettings s(2230);
+  s.GetPortConfig() = OVHwSerialPortConfigInfo("/dev/ttyUSB1", 115200, 7, 2, 2, 1);
+  s.GetKeySettings().m_IgnoreReleases = false;
+  s.SetModelID(12);
+  wxMemoryOutputStream mem;
+  {
+    wxDataOutputStream out(mem);
+    ASSERT_TRUE(s.OnSaveToFile(out));
+  }
+  std::vector<char> b(mem.GetLength());
+  mem.CopyTo(b.data(), b.size());
+  auto load = [&](OVSdkSerialPortSettings& into) {
+    wxMemoryInputStream in(b.data(), b.size());
+    wxDataInputStream din(in);
+    PlugInSettingsStreamingHelper h(din, 40);
+    return into.OnLoadFromFile(&h);
+  };
+  OVSdkSerialPortSettings same(2230), other(2240);
+  ASSERT_TRUE(load(same));
+  EXPECT_TRUE(same.GetPortConfig() == s.GetPortConfig());
+  EXPECT_FALSE(same.GetKeySettings().m_IgnoreReleases);
+  EXPECT_EQ(same.GetModelID(), 12);
+  EXPECT_FALSE(load(other));
+  EXPECT_EQ(other.GetPortConfig().m_Baud, 19200);  // untouched
+}
+
+TEST(SdkServices, ExceptionCarriesPhaseTextNumberAndShowsThem) {
+  try {
+    OVException::Throw(OVException::kStartingTrial, "The picture \"a.png\" is missing.", 17);
+    FAIL();
+  } catch (const OVException& e) {
+    EXPECT_EQ(e.GetPhase(), OVException::kStartingTrial);
+    EXPECT_EQ(e.GetText(), "The picture \"a.png\" is missing.");
+    EXPECT_EQ(e.GetNumber(), 17);
+    EXPECT_NE(std::string(e.what()).find("a.png"), std::string::npos);
+    wxString logged;
+    struct Capture : wxLog {
+      wxString* out;
+      explicit Capture(wxString* o) : out(o) {}
+      void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override {
+        if (level == wxLOG_Error) *out += msg;
+      }
+    };
+    wxLog* old = wxLog::SetActiveTarget(new Capture(&logged));
+    e.DisplayErrorMessage();
+    wxLog::FlushActive();
+    delete wxLog::SetActiveTarget(old);
+    EXPECT_TRUE(logged.Contains("a.png"));
+    EXPECT_TRUE(logged.Contains("starting a trial"));
+    EXPECT_TRUE(logged.Contains("17"));
+  }
+}
+
+TEST(SdkServices, UserDebugLogLinesCarryTheRunTime) {
+  std::vector<wxString> lines;
+  OVLogUserDebug("before");  // off: goes nowhere
+  SetUserDebugLogSink([&](const wxString& l) { lines.push_back(l); });
+  EXPECT_TRUE(IsUserDebugLogOn());
+  OVLogUserDebug("\t\t\t\tErased The Screen");
+  SetUserDebugLogSink({});
+  OVLogUserDebug("after");
+  EXPECT_FALSE(IsUserDebugLogOn());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].EndsWith("\t\t\t\t\tErased The Screen"));
+  double t = -1;
+  EXPECT_TRUE(lines[0].BeforeFirst('\t').ToCDouble(&t));
+  EXPECT_GE(t, 0.0);
+}
+
+class FakePresenter : public OVPresenterBase {
+ public:
+  int yAxis = -1;
+  int GetPlugInID() const override { return 4000; }
+  int GetYAxisOrientation() override { return yAxis; }
+  bool ManuallyKeepsOffscreenBuffer() const override { return false; }
+  OVSdkOffscreenBitmap* CreateBitmap(OVSdkStimPosition&, OVSdkStimSize&, bool) override { return nullptr; }
+  OVSdkBitmapFromFile* CreateBitmap(const wxString&) override { return nullptr; }
+  void DeleteBitmap(OVSdkBitmapFromFile*) const override {}
+  void DeleteBitmap(OVSdkOffscreenBitmap*) const override {}
+  bool IsFileReadable(const wxFileName&) const override { return false; }
+  bool ExperimentWindowHasKeyboardFocus() const override { return true; }
+  bool Start(boost::function<void(bool, bool)>, bool, bool) override { return true; }
+  void Terminate() override {}
+  int DrawBitmap(const OVSdkBitmapFromFile*, bool, OVSdkOffscreenBitmap&, const wxRect*) override { return 0; }
+  int DrawBitmapIntoExperimentWindow(const OVSdkBitmapBase*, bool, const wxRect*, bool) override {
+    SetLastStimOnset(1234);
+    return 0;
+  }
+  int DrawBitmapIntoWidget(const OVSdkBitmapBase*, wxDC&, bool, wxWindow*, const wxRect*) override { return 0; }
+  int DrawTextOffscreen(const wxString&, const Interface_NonPersistentFont&, const wxRect&,
+                        OVSdkOffscreenBitmap&, const wchar_t&) override { return 0; }
+  int DrawTextIntoExperimentWindow(const wxString&, const Interface_NonPersistentFont&, const wxRect&,
+                                   const wchar_t&, bool, bool, int) override { return 0; }
+  void EraseScreen(bool) override { ++erased; }
+  void EraseStim(const wxRect&, bool) override {}
+  void ForceUpdates() override {}
+  void DrawSolidColoredPatch(const wxRect&, const wxColour&, const wxColour&) override {}
+  void DrawGrid() override {}
+  void FillWindowWithExperimentBackgroundColor(wxWindow*, wxDC*) override {}
+  // Ten pixels per character, 12 high.
+  void GetPresenterTextExtent(const wxString& t, int* w, int* h, const wxFont*) override {
+    *w = 10 * static_cast<int>(t.length());
+    *h = 12;
+  }
+  int GetTextHeightForFont(const wxFont*) override { return 12; }
+  void DrawOneLabeledRectangle(const wxRect&, const wxColour&, const wxString&) override {}
+  int erased = 0;
+};
+
+TEST(SdkServices, PresenterCoordinatesTextSizesAndPresenting) {
+  FakePresenter p;
+  p.SetPresenterRect(wxRect(0, 0, 100, 100));
+  for (int y : {-1, 1}) {
+    p.yAxis = y;
+    wxRect r(0, 0, 11, 11);
+    p.ConvertUserToTopLeftSpace(r);
+    EXPECT_EQ(r.GetTopLeft(), wxPoint(45, 45));
+  }
+  wxRect up(0, 20, 10, 10);
+  p.yAxis = 1;  // y grows upwards: a positive offset is higher on the screen
+  p.ConvertUserToTopLeftSpace(up);
+  EXPECT_EQ(up.y, 25);
+
+  OVSdkNonPersistentFont font(wxNullFont, wxColour(0, 0, 0));
+  EXPECT_EQ(p.GetTextSizeConsideringAutowrapChars("ab|abcd\nx", font, L'|'), wxSize(40, 36));
+  EXPECT_EQ(p.GetTextSizeConsideringAutowrapChars("", font, L'|'), wxSize(0, 12));
+
+  std::vector<int> codes;
+  p.SetPaintingListener([&](bool, int code, wxRect) { codes.push_back(code); });
+  OVSdkStimPresentation opts;
+  opts.m_EraseBefore = true;
+  p.PresentBitmap(nullptr, opts, wxRect(0, 0, 5, 5), 11006);
+  EXPECT_EQ(p.erased, 1);
+  EXPECT_EQ(p.LastStimOnset(), 1234);
+  EXPECT_EQ(codes, std::vector<int>{11006});
+
+  // Stimulus frames in percent of the active presenter's drawing area.
+  OVPresenterBase::SetActivePresenter(&p);
+  OVSdkStimPosition pos;
+  pos.m_XUnits = OVSdkStimPosition::kPercent;
+  pos.m_X = 25;
+  pos.m_Y = -10;
+  wxRect frame;
+  OVSdkVisualEventInstanceBase::CalculateStimulusFrameForGivenDimensions(pos, 20, 30, frame);
+  EXPECT_EQ(frame, wxRect(25, -10, 20, 30));
+  OVPresenterBase::SetActivePresenter(nullptr);
+
+  p.InitializeWithWxPresenterCommonTypes();
+  wxString filter;
+  ASSERT_TRUE(p.GetString(kStrOpenFileFilter, filter));
+  EXPECT_TRUE(filter.StartsWith("All supported files|*.png;*.jpg;*.jpeg;*.bmp;*.gif|"));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Loading plug-in files: the plug-in object, and the errors that name the file.
+#include "OrvaneSDK/OVSdk.h"
+#include "PluginPaths.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include <dlfcn.h>
+
+using namespace OrvaneSDK;
+
+namespace {
+
+TEST(PlugInLoader, SameObjectOnEveryCallBeforeAnyOtherCall) {
+  wxString path = SdkTestPlugin("ev-SlotProbe.so");
+  OVPlugInLoader loader;
+  ASSERT_TRUE(loader.Load(path)) << loader.GetError();
+  void* h = dlopen(path.fn_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(h, nullptr);
+  auto get = reinterpret_cast<OVSdkBase* (*)()>(dlsym(h, "OVSdkGetObjectPtr"));
+  ASSERT_NE(get, nullptr);
+  OVSdkBase* first = get();
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(get(), first);
+  EXPECT_EQ(loader.GetObject(), first);
+  dlclose(h);
+}
+
+TEST(PlugInLoader, FailuresNameTheFile) {
+  wxString text = wxFileName::CreateTempFileName("ev-NotALibrary");
+  wxFFile(text, "w").Write("this is not a shared library\n");
+  struct Case {
+    wxString path;
+    const char* reason;
+  } cases[] = {
+      {text, "could not be loaded as a library"},
+      {SdkTestPlugin("ev-DoesNotExist.so"), "could not be loaded as a library"},
+      {SdkTestPlugin("ev-NoSymbol.so"), "lacks the function OVSdkGetObjectPtr"},
+      {SdkTestPlugin("ev-NullObject.so"), "gave no plug-in object"},
+  };
+  for (const Case& c : cases) {
+    OVPlugInLoader loader;
+    EXPECT_FALSE(loader.Load(c.path));
+    EXPECT_EQ(loader.GetObject(), nullptr);
+    EXPECT_FALSE(loader.IsLoaded());
+    EXPECT_TRUE(loader.GetError().Contains(c.path)) << loader.GetError();
+    EXPECT_TRUE(loader.GetError().Contains(c.reason)) << loader.GetError();
+  }
+  wxRemoveFile(text);
+}
+
+TEST(PlugInLoader, UnloadReleasesTheLibrary) {
+  wxString path = SdkTestPlugin("in-SlotProbe.so");
+  {
+    OVPlugInLoader loader;
+    ASSERT_TRUE(loader.Load(path));
+    OVPlugInLoader moved(std::move(loader));
+    EXPECT_FALSE(loader.IsLoaded());
+    EXPECT_NE(moved.GetObject(), nullptr);
+  }
+  EXPECT_EQ(dlopen(path.fn_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST(PlugInLoader, KindsAndResourceNames) {
+  struct {
+    const char* name;
+    OVSdkPlugInKind kind;
+  } cases[] = {{"/x/ev-Image.so", kPlugInKindEvent},      {"in-KeyboardKeys.so", kPlugInKindInput},
+               {"dv-KVD.so", kPlugInKindDevice},          {"ap-PaOutput.so", kPlugInKindAudioEngine},
+               {"mp-Placeholder.so", kPlugInKindMediaPlayer}, {"pr-WxDraw.so", kPlugInKindPresenter},
+               {"libOVPlugInCommon.so", kPlugInKindUnknown}, {"/ev-dir/x.so", kPlugInKindUnknown}};
+  for (const auto& c : cases) EXPECT_EQ(OVPlugInLoader::KindFromFileName(c.name), c.kind) << c.name;
+  EXPECT_EQ(OVPlugInLoader::ComputeResourceFileNameFromDLLName(wxFileName("/p/PlugIns/ev-Image.so")),
+            "/p/PlugIns/ev-Image.xrc");
+}
+
+}  // namespace
