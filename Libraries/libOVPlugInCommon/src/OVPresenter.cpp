@@ -206,6 +206,11 @@ bool OVPresenterBase::InitSdkWindow() {
   m_pExperimentWindow = frame;
   wxSize client = frame->GetClientSize();
   m_PresenterRect = wxRect(0, 0, client.x, client.y);
+  // The window manager may size a full-screen window later; drawing follows the real size.
+  frame->Bind(wxEVT_SIZE, [this, frame](wxSizeEvent& e) {
+    if (m_pExperimentWindow == frame) m_PresenterRect = wxRect(wxPoint(0, 0), frame->GetClientSize());
+    e.Skip();
+  });
   return true;
 }
 

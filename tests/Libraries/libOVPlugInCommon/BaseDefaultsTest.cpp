@@ -1,6 +1,7 @@
 // Behaviour every plug-in compiles in (inline defaults) and the library's base answers:
 // stored forms, exceptions, the user-debug log, presenter coordinates.
 #include "OrvaneSDK/OVSdk.h"
+#include "FakePresenter.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -175,46 +176,6 @@ TEST(SdkServices, UserDebugLogLinesCarryTheRunTime) {
   EXPECT_TRUE(lines[0].BeforeFirst('\t').ToCDouble(&t));
   EXPECT_GE(t, 0.0);
 }
-
-class FakePresenter : public OVPresenterBase {
- public:
-  int yAxis = -1;
-  int GetPlugInID() const override { return 4000; }
-  int GetYAxisOrientation() override { return yAxis; }
-  bool ManuallyKeepsOffscreenBuffer() const override { return false; }
-  OVSdkOffscreenBitmap* CreateBitmap(OVSdkStimPosition&, OVSdkStimSize&, bool) override { return nullptr; }
-  OVSdkBitmapFromFile* CreateBitmap(const wxString&) override { return nullptr; }
-  void DeleteBitmap(OVSdkBitmapFromFile*) const override {}
-  void DeleteBitmap(OVSdkOffscreenBitmap*) const override {}
-  bool IsFileReadable(const wxFileName&) const override { return false; }
-  bool ExperimentWindowHasKeyboardFocus() const override { return true; }
-  bool Start(boost::function<void(bool, bool)>, bool, bool) override { return true; }
-  void Terminate() override {}
-  int DrawBitmap(const OVSdkBitmapFromFile*, bool, OVSdkOffscreenBitmap&, const wxRect*) override { return 0; }
-  int DrawBitmapIntoExperimentWindow(const OVSdkBitmapBase*, bool, const wxRect*, bool) override {
-    SetLastStimOnset(1234);
-    return 0;
-  }
-  int DrawBitmapIntoWidget(const OVSdkBitmapBase*, wxDC&, bool, wxWindow*, const wxRect*) override { return 0; }
-  int DrawTextOffscreen(const wxString&, const Interface_NonPersistentFont&, const wxRect&,
-                        OVSdkOffscreenBitmap&, const wchar_t&) override { return 0; }
-  int DrawTextIntoExperimentWindow(const wxString&, const Interface_NonPersistentFont&, const wxRect&,
-                                   const wchar_t&, bool, bool, int) override { return 0; }
-  void EraseScreen(bool) override { ++erased; }
-  void EraseStim(const wxRect&, bool) override {}
-  void ForceUpdates() override {}
-  void DrawSolidColoredPatch(const wxRect&, const wxColour&, const wxColour&) override {}
-  void DrawGrid() override {}
-  void FillWindowWithExperimentBackgroundColor(wxWindow*, wxDC*) override {}
-  // Ten pixels per character, 12 high.
-  void GetPresenterTextExtent(const wxString& t, int* w, int* h, const wxFont*) override {
-    *w = 10 * static_cast<int>(t.length());
-    *h = 12;
-  }
-  int GetTextHeightForFont(const wxFont*) override { return 12; }
-  void DrawOneLabeledRectangle(const wxRect&, const wxColour&, const wxString&) override {}
-  int erased = 0;
-};
 
 TEST(SdkServices, PresenterCoordinatesTextSizesAndPresenting) {
   FakePresenter p;
