@@ -1,6 +1,7 @@
-// Onset timing of the run engine: runs events of fixed duration back to back with a presenter
-// that shows each stimulus the moment it is asked, and reports how far each onset lies from
-// its schedule (the previous onset plus the duration), and the CPU the run used.
+// Onset timing of the run engine through the plug-in interface: events of fixed duration run
+// back to back through a test event plug-in and a test presenter that shows each stimulus the
+// moment it is asked. Reports how far each onset (as written to the data file) lies from its
+// schedule, the previous onset plus the duration, and the CPU the run used.
 //   engine_timing [events=1000] [durations ms...=16.7 100]
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +10,11 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "InstantDevices.h"
-#include "OVRunEngine.h"
+#include <wx/init.h>
+
+#include "OVCompiledExperiment.h"
+#include "ScriptedRun.h"
+#include "TestPlugIns.h"
 
 using namespace Orvane;
 
@@ -28,32 +32,41 @@ double Quantile(std::vector<double> v, double q) {
 }
 
 void RunOnce(int events, double durationMs) {
-  OVRunPlan plan;
-  OVPlanEvent ev;
-  ev.name = "stim";
-  ev.endTimeLimit = true;
-  ev.fixedTimeLimitMs = durationMs;
+  ovtest::TestEventPlugin plugin;
+  ovtest::TestPresenter presenter;
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(&presenter);
+  OVCompiledExperiment run{boost::function<void(bool, bool)>()};
   OVPlanTrial t;
   t.name = "T";
-  t.events.assign(size_t(events), ev);
+  for (int i = 0; i < events; ++i) {
+    OVPlanEvent ev;
+    ev.name = "stim";
+    ev.endTimeLimit = true;
+    ev.fixedTimeLimitMs = durationMs;
+    ev.record = true;
+    ev.slot = run.AddEventObject(&plugin, plugin.CreateNewEventObject());
+    t.events.push_back(ev);
+  }
   OVPlanBlock b;
   b.name = "B";
   b.trials = {t};
-  plan.blocks = {b};
+  run.Plan().blocks = {b};
+  run.Setup().presenter = &presenter;
+  std::string dir = ovtest::TempDir();
+  run.SetDataFilePath(dir + "/timing.txt");
 
-  OVMonotonicRunClock clock;
-  ovtest::InstantDevices dev(clock);
-  OVRunEngine engine(plan, dev, clock);
-  double cpu0 = CpuMs(), wall0 = clock.Now();
-  OVRunResult r = engine.Run();
-  double cpu = CpuMs() - cpu0, wall = clock.Now() - wall0;
-  if (!r.complete) {
-    std::printf("run failed: %s\n", r.error.c_str());
+  double cpu0 = CpuMs(), wall0 = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+  bool ok = run.Run(false, false);
+  double cpu = CpuMs() - cpu0, wall = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() - wall0;
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
+  if (!ok) {
+    std::printf("run failed: %s\n", run.GetResult().error.c_str());
     return;
   }
-  std::vector<double> err;
-  for (size_t i = 1; i < dev.onsets.size(); ++i)
-    err.push_back(dev.onsets[i] - (dev.onsets[i - 1] + durationMs));
+  auto rows = ovtest::ReadTable(run.GetResult().dataPath);
+  std::vector<double> onsets, err;
+  for (size_t i = 1; i < rows.size(); ++i) onsets.push_back(std::atof(rows[i].back().c_str()));
+  for (size_t i = 1; i < onsets.size(); ++i) err.push_back(onsets[i] - (onsets[i - 1] + durationMs));
   std::printf("%d events of %g ms: onset error median %.4f ms, p95 %.4f ms, p99 %.4f ms, max %.4f ms; "
               "CPU %.1f%% of %.1f s\n",
               events, durationMs, Quantile(err, 0.5), Quantile(err, 0.95), Quantile(err, 0.99),
@@ -63,6 +76,7 @@ void RunOnce(int events, double durationMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  wxInitializer wx;
   int events = argc > 1 ? std::atoi(argv[1]) : 1000;
   std::vector<double> durations;
   for (int i = 2; i < argc; ++i) durations.push_back(std::atof(argv[i]));

@@ -5,15 +5,15 @@
 #include <memory>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
+
+#include "OrvaneSDK/OVTimer.h"
 
 namespace Orvane {
 
 namespace {
-double MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
+// The engine runs on the process-wide run timer, which the plug-ins stamp their times with.
+double TimerMs() { return OVTimer::GetTimer()->GetElapsedTimeExact(); }
 // For the length of a run the run thread asks for real-time scheduling, so other work on a busy
 // machine does not push onsets late; where the system refuses, the run goes on as it is.
 class RunPriority {
@@ -39,9 +39,11 @@ class RunPriority {
 
 }  // namespace
 
-OVMonotonicRunClock::OVMonotonicRunClock() : m_origin(MonotonicMs()) {}
+OVMonotonicRunClock::OVMonotonicRunClock() {
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // short sleeps end on time
+}
 
-double OVMonotonicRunClock::Now() { return MonotonicMs() - m_origin; }
+double OVMonotonicRunClock::Now() { return TimerMs(); }
 
 void OVMonotonicRunClock::Wait(double deadline, double pollMs) {
   double now = Now();

@@ -24,16 +24,14 @@ class IOVRunClock {
   virtual void Wait(double deadline, double pollMs) = 0;
 };
 
-// The monotonic clock of this process, zero at construction.
+// The process-wide run timer (monotonic): sleeps while a deadline is far, spins through the
+// last stretch.
 class OVMonotonicRunClock : public IOVRunClock {
  public:
   OVMonotonicRunClock();
   double Now() override;
   void Wait(double deadline, double pollMs) override;
   static double SpinMarginMs() { return 2.0; }
-
- private:
-  double m_origin;
 };
 
 struct OVRunResponse {

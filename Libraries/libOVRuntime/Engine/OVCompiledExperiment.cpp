@@ -1,0 +1,76 @@
+#include "OVCompiledExperiment.h"
+
+#include <wx/log.h>
+
+#include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVSdkEventInstance.h"
+#include "OrvaneSDK/OVSdkEventPlugin.h"
+
+namespace Orvane {
+
+namespace {
+// Background work is off for the run and on again however Run is left.
+class BackgroundSwitch {
+ public:
+  explicit BackgroundSwitch(const boost::function<void(bool, bool)>& f) : m_f(f) {
+    if (m_f) m_f(false, false);
+  }
+  ~BackgroundSwitch() {
+    if (m_f) m_f(true, true);
+  }
+
+ private:
+  const boost::function<void(bool, bool)>& m_f;
+};
+}  // namespace
+
+OVCompiledExperiment::OVCompiledExperiment(boost::function<void(bool, bool)> background)
+    : m_background(background) {
+  m_setup.background = background;
+}
+
+OVCompiledExperiment::~OVCompiledExperiment() {
+  for (auto& ev : m_setup.events)
+    if (ev.plugin && ev.instance) ev.plugin->DeleteEventObject(ev.instance);
+}
+
+int OVCompiledExperiment::AddEventObject(OrvaneSDK::OVSdkEventPlugin* plugin,
+                                         OrvaneSDK::OVSdkEventInstance* instance,
+                                         std::vector<wxString> stimulusFiles) {
+  OVRunEventObject ev;
+  ev.plugin = plugin;
+  ev.instance = instance;
+  ev.stimulusFiles = std::move(stimulusFiles);
+  m_setup.events.push_back(std::move(ev));
+  return int(m_setup.events.size()) - 1;
+}
+
+bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
+  BackgroundSwitch off(m_background);
+  m_result = OVRunResult();
+  m_setup.preview = preview;
+  m_setup.showGrid = showGrid;
+  for (const auto& r : m_plan.responses) m_setup.responseNames[r.id] = r.name;
+
+  OVMonotonicRunClock timer;
+  OVPlugInRunDevices devices(m_setup);
+  OVRunEngine engine(m_plan, devices, m_clock ? *m_clock : timer);
+  engine.SetRules(m_rules);
+  if (!preview && !m_dataPath.empty()) engine.SetDataFile(std::string(m_dataPath.utf8_str()));
+  m_result = engine.Run();
+
+  if (!m_result.error.empty()) {
+    wxLogError("The experiment run stopped: %s", wxString::FromUTF8(m_result.error));
+    if (!m_result.dataPath.empty())
+      wxLogError("The data collected before that are in \"%s\".", wxString::FromUTF8(m_result.dataPath));
+  } else if (m_result.cancelled) {
+    wxLogMessage("The run was cancelled.%s",
+                 m_result.dataPath.empty()
+                     ? wxString()
+                     : wxString::Format(" The data collected so far are in \"%s\".", wxString::FromUTF8(m_result.dataPath)));
+  }
+  wxLogVerbose("Random seed of this run: %llu", m_result.seed);
+  return m_result.complete;
+}
+
+}  // namespace Orvane

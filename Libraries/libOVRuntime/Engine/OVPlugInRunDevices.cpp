@@ -1,0 +1,413 @@
+#include "OVPlugInRunDevices.h"
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/evtloop.h>
+#include <wx/font.h>
+#include <wx/log.h>
+
+#include "OrvaneSDK/OVException.h"
+#include "OrvaneSDK/OVHwDevice.h"
+#include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVSdkBitmap.h"
+#include "OrvaneSDK/OVSdkEventInstance.h"
+#include "OrvaneSDK/OVSdkEventPlugin.h"
+#include "OrvaneSDK/OVSdkInputPlugin.h"
+#include "OrvaneSDK/OVSdkResponse.h"
+#include "OrvaneSDK/OVTimer.h"
+
+using namespace OrvaneSDK;
+
+namespace Orvane {
+
+namespace {
+
+std::atomic<bool> g_cancelRequested{false};
+
+std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
+
+std::string PlugInName(const OVSdkBase* p) {
+  wxString name;
+  if (p) p->GetString(kStrDisplayName, name);
+  if (name.empty() && p) name = wxString::Format("plug-in %d", p->GetPlugInID());
+  return Utf8(name);
+}
+
+double Now() { return OVTimer::GetTimer()->GetElapsedTimeExact(); }
+
+// Runs a plug-in call; a plug-in exception becomes an error text naming where it happened.
+template <class F>
+bool Guarded(const std::string& where, std::string& error, F&& call) {
+  try {
+    return call();
+  } catch (const OVException& e) {
+    error = where + ": " + Utf8(e.GetDisplayText());
+  } catch (const std::exception& e) {
+    error = where + ": " + e.what();
+  }
+  return false;
+}
+
+}  // namespace
+
+// Escape ends a run at any wait. The key never reaches the inputs as a response.
+struct OVPlugInRunDevices::CancelWatch : public wxEventFilter {
+  CancelWatch() { wxEvtHandler::AddFilter(this); }
+  ~CancelWatch() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_KEY_DOWN && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) {
+      g_cancelRequested = true;
+      return Event_Processed;
+    }
+    return Event_Skip;
+  }
+};
+
+// ---- run-time environment
+
+TextResolver OVRunEnvironment::GetTextResolver() const {
+  if (m_resolver) return m_resolver;
+  return [](const wxString& text, bool) { return text; };
+}
+
+void OVRunEnvironment::BroadcastStimulusOnset(int, wxRect) const {
+  if (m_broadcast < 0) m_broadcast = Now();
+}
+
+void OVRunEnvironment::OnDisplayUpdated() {
+  // The presenter calls this right after the frame it waited for; the first one of a
+  // presentation is the onset.
+  if (m_displayed < 0) m_displayed = Now();
+}
+
+void OVRunEnvironment::BeginPresentation() { m_displayed = m_broadcast = -1; }
+
+double OVRunEnvironment::ReportedOnset() const { return m_displayed >= 0 ? m_displayed : m_broadcast; }
+
+int OVRunEnvironment::FindIDOfDefinedResponse(const OVSdkBaseResponse& response) const {
+  if (m_event)
+    for (const auto& r : m_event->responses)
+      if (r.second && response.Matches(*r.second)) return r.first;
+  return -1;
+}
+
+// ---- devices
+
+OVPlugInRunDevices::OVPlugInRunDevices(OVPlugInRunSetup& setup)
+    : m_setup(setup), m_dre(new OVRunEnvironment) {
+  m_dre->SetPreview(setup.preview);
+  m_dre->SetBackground(setup.backgroundColour);
+}
+
+OVPlugInRunDevices::~OVPlugInRunDevices() { EndRun(); }
+
+void OVPlugInRunDevices::RequestCancel() { g_cancelRequested = true; }
+
+OVRunEventObject& OVPlugInRunDevices::Slot(const OVPlanEvent& ev) {
+  return m_setup.events.at(size_t(ev.slot));
+}
+
+bool OVPlugInRunDevices::LoadStimuli(OVRunEventObject& ev, const std::string& name, std::string& error) {
+  UnloadStimuli(ev);
+  for (const wxString& path : ev.stimulusFiles) {
+    OVSdkBaseStimFile* file = nullptr;
+    int r = -1;
+    std::string where = "The event \"" + name + "\" could not load its stimulus file \"" + Utf8(path) + "\"";
+    if (!Guarded(where, error, [&] { return (r = ev.plugin->LoadStimulusFile(path, file)) == 0 && file; })) {
+      if (error.empty())
+        error = where + (wxFileExists(path) ? " (error " + std::to_string(r) + ")." : ": the file does not exist.");
+      return false;
+    }
+    ev.loaded.push_back(file);
+  }
+  ev.instance->SetStimuliFiles(ev.loaded.empty() ? nullptr : ev.loaded.data(), unsigned(ev.loaded.size()));
+  return true;
+}
+
+void OVPlugInRunDevices::UnloadStimuli(OVRunEventObject& ev) {
+  if (ev.loaded.empty()) return;
+  if (ev.instance) ev.instance->SetStimuliFiles(nullptr, 0);
+  for (auto* f : ev.loaded) ev.plugin->UnloadStimulusFile(f);
+  ev.loaded.clear();
+}
+
+bool OVPlugInRunDevices::StartRun(std::string& error) {
+  g_cancelRequested = false;
+  m_cancel.reset(new CancelWatch);
+  OVTimer::GetTimer()->SetCancellationCheck([this] { return CancelRequested(); });
+
+  // Every plug-in the run uses, once, in a stable order: event plug-ins, then inputs.
+  std::vector<OVSdkBase*> used;
+  for (auto& ev : m_setup.events)
+    if (std::find(used.begin(), used.end(), ev.plugin) == used.end()) used.push_back(ev.plugin);
+  for (auto* in : m_setup.inputs) used.push_back(in);
+
+  // Hardware devices go to the plug-ins that ask for them.
+  std::vector<OVSdkBase*> devices;
+  for (auto* p : used)
+    for (int n = 0; n < 16; ++n) {
+      int id = p->GetHwDevicePlugInID(n);
+      if (id <= 0) break;
+      auto* dev = dynamic_cast<OVHwBaseDevice*>(m_setup.findDevice ? m_setup.findDevice(id) : nullptr);
+      if (!dev) {
+        error = "The plug-in \"" + PlugInName(p) + "\" needs the hardware device plug-in " +
+                std::to_string(id) + ", which is not installed.";
+        return false;
+      }
+      p->SetHwDevicePtr(dev, n);
+      if (std::find(devices.begin(), devices.end(), dev) == devices.end()) devices.push_back(dev);
+    }
+
+  // Events are bound to their devices before the devices open their connections.
+  int n = 0;
+  for (auto& ev : m_setup.events) {
+    std::string where = "The event \"" + Utf8(ev.instance->GetEventName()) + "\" could not be prepared";
+    if (!Guarded(where, error, [&] { return ev.plugin->OnPreStartExperiment(*ev.instance, n++) == 0; })) {
+      if (error.empty()) error = where + " by the plug-in \"" + PlugInName(ev.plugin) + "\".";
+      return false;
+    }
+  }
+
+  RunningExperimentNecessities necessities(m_dre);
+  auto start = [&](OVSdkBase* p) {
+    int r = 0;
+    std::string where = "The plug-in \"" + PlugInName(p) + "\" could not start the experiment";
+    if (!Guarded(where, error, [&] { return (r = p->OnStartExperiment(necessities)) == 0; })) {
+      if (error.empty())
+        error = where + (r == -10 ? ": its device was not found (error -10)." : " (error " + std::to_string(r) + ").");
+      return false;
+    }
+    m_started.push_back(p);
+    return true;
+  };
+  for (auto* d : devices)
+    if (!start(d)) return false;
+
+  if (OVPresenterBase* pr = m_setup.presenter) {
+    pr->SetRunTimeEnvironment(m_dre);
+    pr->SetExperimentBackgroundColour(m_setup.backgroundColour);
+    pr->SetOnlyPreviewing(m_setup.preview);
+    boost::function<void(bool, bool)> bg = m_setup.background;
+    if (!bg) bg = [](bool, bool) {};
+    std::string where = "The presenter \"" + PlugInName(pr) + "\" could not open the experiment window";
+    if (!Guarded(where, error, [&] { return pr->Start(bg, m_setup.preview, m_setup.smallWindow); })) {
+      if (error.empty()) error = where + ".";
+      return false;
+    }
+    m_presenterStarted = true;
+    if (m_setup.showGrid) pr->DrawGrid();
+  }
+
+  for (auto* p : used) {
+    if (auto* in = dynamic_cast<OVSdkInputPlugin*>(p)) {
+      int r = 0;
+      std::string where = "The input \"" + PlugInName(in) + "\" is not ready";
+      if (!Guarded(where, error, [&] {
+            return (r = in->LastDitchSettingsRecoveryOrWarningsPreExperimentRun_UseWithCaution(m_dre)) == 0;
+          })) {
+        if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
+        return false;
+      }
+    }
+    if (!start(p)) return false;
+  }
+
+  if (m_setup.loadAllStimuliBeforeRun)
+    for (auto& ev : m_setup.events)
+      if (!LoadStimuli(ev, Utf8(ev.instance->GetEventName()), error)) return false;
+  return true;
+}
+
+void OVPlugInRunDevices::EndRun() {
+  for (auto& ev : m_setup.events) UnloadStimuli(ev);
+  for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
+    try {
+      (*it)->OnEndExperiment();
+    } catch (const std::exception& e) {
+      wxLogError("The plug-in \"%s\" failed to end the experiment: %s", PlugInName(*it), e.what());
+    }
+  }
+  m_started.clear();
+  if (m_presenterStarted) {
+    m_presenterStarted = false;
+    try {
+      m_setup.presenter->Terminate();
+    } catch (const std::exception& e) {
+      wxLogError("The presenter failed to close the experiment window: %s", e.what());
+    }
+    m_setup.presenter->SetRunTimeEnvironment(boost::shared_ptr<Interface_DREForPlugins>());
+  }
+  if (m_cancel) {
+    OVTimer::GetTimer()->SetCancellationCheck(boost::function<bool()>());
+    m_cancel.reset();
+  }
+}
+
+bool OVPlugInRunDevices::StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& order,
+                                    std::string& error) {
+  ++m_trialNumber;
+  m_trialEvents.clear();
+  TrialInfoNecessities info;
+  info.m_TrialName = wxString::FromUTF8(trial.name);
+  info.m_TrialNumber = m_trialNumber;
+  info.m_DRE = m_dre;
+  for (auto* in : m_setup.inputs) {
+    in->LearnTheTrialNameString(info);
+    if (!Guarded("The input \"" + PlugInName(in) + "\" could not start the trial \"" + trial.name + "\"", error,
+                 [&] { return in->OnStartTrial(info) == 0; }))
+      return false;
+  }
+  std::set<OVSdkEventPlugin*> plugins;
+  for (size_t i : order) {
+    const OVPlanEvent& pe = trial.events[i];
+    OVRunEventObject& ev = Slot(pe);
+    m_trialEvents.push_back(&pe);
+    if (plugins.insert(ev.plugin).second) ev.plugin->OnStartingTrial();
+    if (!m_setup.loadAllStimuliBeforeRun && !LoadStimuli(ev, pe.name, error)) return false;
+    ev.instance->SetEventName(wxString::FromUTF8(pe.name));
+    std::string where = "The event \"" + pe.name + "\" of the trial \"" + trial.name + "\" could not start";
+    int r = 0;
+    if (!Guarded(where, error, [&] {
+          return (r = ev.instance->OnStartingTrial(ev.loaded.empty() ? nullptr : ev.loaded.data(),
+                                                   int(ev.loaded.size()), 0, 0, m_dre)) == 0;
+        })) {
+      if (error.empty()) {
+        error = where + " (error " + std::to_string(r) + ")";
+        for (auto& f : ev.stimulusFiles) error += "; stimulus file \"" + Utf8(f) + "\"";
+        error += ".";
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+void OVPlugInRunDevices::EndTrial(const OVPlanTrial& trial) {
+  std::set<OVSdkEventPlugin*> plugins;
+  for (const OVPlanEvent* pe : m_trialEvents) {
+    OVRunEventObject& ev = Slot(*pe);
+    try {
+      ev.instance->OnEndingTrial(ev.loaded.empty() ? nullptr : ev.loaded.data(), int(ev.loaded.size()));
+      if (plugins.insert(ev.plugin).second) ev.plugin->OnEndingTrial();
+    } catch (const std::exception& e) {
+      wxLogError("The event \"%s\" of the trial \"%s\" failed to end: %s", pe->name, trial.name, e.what());
+    }
+    if (!m_setup.loadAllStimuliBeforeRun) UnloadStimuli(ev);
+  }
+  m_trialEvents.clear();
+  for (auto* in : m_setup.inputs) in->OnEndTrial();
+}
+
+bool OVPlugInRunDevices::Listens(const OVPlanEvent* ev, int id) const {
+  return !ev || ev->inputPluginIds.empty() ||
+         std::find(ev->inputPluginIds.begin(), ev->inputPluginIds.end(), id) != ev->inputPluginIds.end();
+}
+
+void OVPlugInRunDevices::StartEventInput(const OVPlanEvent& ev) {
+  m_dre->SetDefinedResponses(&Slot(ev));
+  for (auto* in : m_setup.inputs)
+    if (Listens(&ev, in->GetPlugInID())) in->OnStartEventInput();
+}
+
+bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std::string& error) {
+  OVRunEventObject& ev = Slot(pe);
+  m_dre->BeginPresentation();
+  double before = Now();
+  int r = 0;
+  std::string where = "The event \"" + pe.name + "\" could not be presented";
+  if (!Guarded(where, error, [&] { return (r = ev.instance->OnStartingEvent()) >= 0; })) {
+    if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
+    return false;
+  }
+  before = Now();
+  if (!Guarded(where, error, [&] { return (r = ev.plugin->OnPresentEvent(*ev.instance)) >= 0; })) {
+    if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
+    return false;
+  }
+  // The frame the presenter reported, else the event's own onset, else when it was asked.
+  onset = m_dre->ReportedOnset();
+  if (onset < 0 && ev.instance->WantsToCustomizeItsOnsetTime()) {
+    int custom = ev.instance->ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent();
+    if (custom >= 0) onset = custom;
+  }
+  if (onset < 0) onset = before;
+  return true;
+}
+
+void OVPlugInRunDevices::PumpInput() {
+  // Runs are synchronous on the GUI thread: key presses reach the inputs and the cancel watch
+  // only when the toolkit's events are dispatched.
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  for (int i = 0; loop && i < 32 && loop->Pending(); ++i) loop->Dispatch();
+  if (wxTheApp) wxTheApp->ProcessPendingEvents();
+}
+
+bool OVPlugInRunDevices::PollResponse(const OVPlanEvent* pe, OVRunResponse& out) {
+  PumpInput();
+  for (auto* in : m_setup.inputs) {
+    if (!Listens(pe, in->GetPlugInID())) continue;
+    InputDetectedFunction detected = in->GetIsInputDetectedFunctionPtr();
+    RAII_InputDetectionForCyclingOverAllDevices context(m_dre);
+    if (!detected || !detected(&context)) continue;
+    const double seen = Now();
+    int stamped = 0;
+    boost::shared_ptr<OVSdkBaseResponse> r = in->OnGetCompleteResponse(stamped, m_dre);
+    if (!r) continue;
+    const OVSdkDiscreteKeySettings& keys = in->GetConstReferenceToKeypressKeyreleaseSettings();
+    if (keys.m_IgnoreReleases && r->GetRespType() == ResponseType::kRelease) continue;
+    int id = r->GetResponseID();
+    if (id <= 0) id = m_dre->FindIDOfDefinedResponse(*r);
+    if (id <= 0 && pe && keys.m_OnlyDefinedResponses) continue;
+    out = OVRunResponse();
+    out.responseId = id > 0 ? id : 0;
+    auto name = m_setup.responseNames.find(out.responseId);
+    out.name = name != m_setup.responseNames.end() ? name->second : "(undefined)";
+    // The input's own stamp when it is clearly earlier than our polling saw it.
+    out.time = stamped + 1.0 < seen && stamped > 0 ? double(stamped) : seen;
+    out.inputPluginId = in->GetPlugInID();
+    return true;
+  }
+  return false;
+}
+
+void OVPlugInRunDevices::EndEventInput(const OVPlanEvent& ev) {
+  for (auto* in : m_setup.inputs)
+    if (Listens(&ev, in->GetPlugInID())) in->OnEndEventInput(g_cancelRequested);
+}
+
+void OVPlugInRunDevices::EndEvent(const OVPlanEvent& pe, bool cancelled) {
+  try {
+    Slot(pe).instance->OnEndingEvent(cancelled);
+  } catch (const std::exception& e) {
+    wxLogError("The event \"%s\" failed to end: %s", pe.name, e.what());
+  }
+  m_dre->SetDefinedResponses(nullptr);
+}
+
+bool OVPlugInRunDevices::CancelRequested() {
+  PumpInput();
+  return g_cancelRequested;
+}
+
+void OVPlugInRunDevices::ShowPause(const std::string& message) {
+  for (auto* in : m_setup.inputs) in->OnStartEventInput();
+  OVPresenterBase* pr = m_setup.presenter;
+  if (!pr) return;
+  pr->EraseScreen(false);
+  wxColour ink = m_setup.backgroundColour.GetLuminance() < 0.5 ? *wxWHITE : *wxBLACK;
+  OVSdkNonPersistentFont font(wxFont(wxFontInfo(24)), ink);
+  // Presenter rectangles are centred on the screen centre.
+  pr->DrawTextIntoExperimentWindow(wxString::FromUTF8(message), font, wxRect(0, 0, 1200, 600), L'\0',
+                                   true, false, -1);
+}
+
+void OVPlugInRunDevices::EndPause() {
+  for (auto* in : m_setup.inputs) in->OnEndEventInput(false);
+  if (m_setup.presenter) m_setup.presenter->EraseScreen(true);
+}
+
+}  // namespace Orvane

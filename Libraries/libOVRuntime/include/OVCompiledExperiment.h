@@ -1,0 +1,50 @@
+// One compiled run of an experiment: built from the experiment model (or directly), run once,
+// synchronously on the GUI thread, writing the data file. Lives only for that run.
+#pragma once
+
+#include <memory>
+
+#include <boost/function.hpp>
+#include <wx/string.h>
+
+#include "OVPlugInRunDevices.h"
+#include "OVRunEngine.h"
+#include "OVRunPlan.h"
+
+namespace Orvane {
+
+class OVCompiledExperiment {
+ public:
+  // background(allow, allow) switches the application's background work off before the run
+  // and on again on every way out of Run.
+  explicit OVCompiledExperiment(boost::function<void(bool, bool)> background);
+  virtual ~OVCompiledExperiment();
+  OVCompiledExperiment(const OVCompiledExperiment&) = delete;
+  OVCompiledExperiment& operator=(const OVCompiledExperiment&) = delete;
+
+  OVRunPlan& Plan() { return m_plan; }
+  OVPlugInRunSetup& Setup() { return m_setup; }
+  // Adds the runtime object of a plan event and returns its slot; the run owns the event object
+  // and gives it back to its plug-in when destroyed.
+  int AddEventObject(OrvaneSDK::OVSdkEventPlugin* plugin, OrvaneSDK::OVSdkEventInstance* instance,
+                     std::vector<wxString> stimulusFiles = {});
+  void SetDataFilePath(const wxString& path) { m_dataPath = path; }
+  void SetRules(IOVRunRules* rules) { m_rules = rules; }
+  void SetClock(IOVRunClock* clock) { m_clock = clock; }  // tests; the run timer otherwise
+
+  // Runs the plan. preview: nothing is saved; showGrid: the presenter draws its grid.
+  // True when the run ended normally; errors are reported to the log with what failed.
+  bool Run(bool preview, bool showGrid);
+  const OVRunResult& GetResult() const { return m_result; }
+
+ private:
+  boost::function<void(bool, bool)> m_background;
+  OVRunPlan m_plan;
+  OVPlugInRunSetup m_setup;
+  wxString m_dataPath;
+  IOVRunRules* m_rules = nullptr;
+  IOVRunClock* m_clock = nullptr;
+  OVRunResult m_result;
+};
+
+}  // namespace Orvane

@@ -1,0 +1,127 @@
+// The plug-in side of a run: drives event, input, device and presenter plug-ins through the
+// plug-in interface in the order they expect, and offers them the run-time environment.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+#include <wx/colour.h>
+#include <wx/string.h>
+
+#include "OVRunEngine.h"
+#include "OrvaneSDK/Interface_DREForPlugins.h"
+
+namespace OrvaneSDK {
+class OVSdkBase;
+class OVSdkEventPlugin;
+class OVSdkEventInstance;
+class OVSdkInputPlugin;
+class OVPresenterBase;
+class OVSdkBaseStimFile;
+class OVSdkBaseResponse;
+}  // namespace OrvaneSDK
+
+namespace Orvane {
+
+// The runtime side of one event of the plan (OVPlanEvent::slot indexes these).
+struct OVRunEventObject {
+  OrvaneSDK::OVSdkEventPlugin* plugin = nullptr;
+  OrvaneSDK::OVSdkEventInstance* instance = nullptr;  // owned by whoever built the run
+  std::vector<wxString> stimulusFiles;
+  std::vector<OrvaneSDK::OVSdkBaseStimFile*> loaded;
+  // The responses the event accepts, with their element ids.
+  std::vector<std::pair<int, boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse>>> responses;
+};
+
+struct OVPlugInRunSetup {
+  std::vector<OVRunEventObject> events;
+  std::vector<OrvaneSDK::OVSdkInputPlugin*> inputs;
+  OrvaneSDK::OVPresenterBase* presenter = nullptr;
+  // Hardware devices by plug-in id, for plug-ins that ask for one.
+  std::function<OrvaneSDK::OVSdkBase*(int id)> findDevice;
+  boost::function<void(bool, bool)> background;
+  std::map<int, std::string> responseNames;  // element id -> name
+  wxColour backgroundColour = *wxWHITE;
+  bool loadAllStimuliBeforeRun = false;
+  bool preview = false;
+  bool smallWindow = false;
+  bool showGrid = false;
+};
+
+class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
+ public:
+  OrvaneSDK::TextResolver GetTextResolver() const override;
+  void BroadcastStimulusOnset(int onsetCode, wxRect where) const override;
+  void SetLastTypedString(const wxString& text) override { m_typed = text; }
+  int FindIDOfDefinedResponse(const OrvaneSDK::OVSdkBaseResponse& response) const override;
+  void OnDisplayUpdated() override;
+  bool OnlyPreviewing() const override { return m_preview; }
+  wxColour GetExperimentBackgroundColour() const override { return m_background; }
+  void OnScreenErased() override { ++m_erasures; }
+  wxString GetLastTypedString() const override { return m_typed; }
+
+  // Engine side.
+  void SetPreview(bool b) { m_preview = b; }
+  void SetBackground(const wxColour& c) { m_background = c; }
+  void SetTextResolver(OrvaneSDK::TextResolver r) { m_resolver = r; }
+  void SetDefinedResponses(const OVRunEventObject* ev) { m_event = ev; }
+  void BeginPresentation();
+  // The onset the presenter reported during the presentation, or a negative value.
+  double ReportedOnset() const;
+  int Erasures() const { return m_erasures; }
+
+ private:
+  OrvaneSDK::TextResolver m_resolver;
+  wxString m_typed;
+  bool m_preview = false;
+  wxColour m_background = *wxWHITE;
+  const OVRunEventObject* m_event = nullptr;
+  double m_displayed = -1;
+  mutable double m_broadcast = -1;
+  int m_erasures = 0;
+};
+
+class OVPlugInRunDevices : public IOVRunDevices {
+ public:
+  explicit OVPlugInRunDevices(OVPlugInRunSetup& setup);
+  ~OVPlugInRunDevices() override;
+
+  bool StartRun(std::string& error) override;
+  void EndRun() override;
+  bool StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& eventOrder, std::string& error) override;
+  void EndTrial(const OVPlanTrial& trial) override;
+  void StartEventInput(const OVPlanEvent& ev) override;
+  bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
+  bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override;
+  void EndEventInput(const OVPlanEvent& ev) override;
+  void EndEvent(const OVPlanEvent& ev, bool cancelled) override;
+  bool CancelRequested() override;
+  void ShowPause(const std::string& message) override;
+  void EndPause() override;
+
+  boost::shared_ptr<OVRunEnvironment> Environment() const { return m_dre; }
+  // The cancel key (Escape) was seen, or a caller asked for the run to stop.
+  static void RequestCancel();
+
+ private:
+  OVRunEventObject& Slot(const OVPlanEvent& ev);
+  bool LoadStimuli(OVRunEventObject& ev, const std::string& name, std::string& error);
+  void UnloadStimuli(OVRunEventObject& ev);
+  bool Listens(const OVPlanEvent* ev, int inputPluginId) const;
+  void PumpInput();
+
+  OVPlugInRunSetup& m_setup;
+  boost::shared_ptr<OVRunEnvironment> m_dre;
+  std::vector<OrvaneSDK::OVSdkBase*> m_started;  // to end, in reverse
+  bool m_presenterStarted = false;
+  int m_trialNumber = 0;
+  std::vector<const OVPlanEvent*> m_trialEvents;
+  struct CancelWatch;
+  std::unique_ptr<CancelWatch> m_cancel;
+};
+
+}  // namespace Orvane

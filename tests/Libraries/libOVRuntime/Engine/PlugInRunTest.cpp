@@ -1,0 +1,192 @@
+// Runs driven through real plug-in objects: the calling order they rely on, response mapping,
+// how failures end a run, and the cancel key.
+#include <gtest/gtest.h>
+
+#include <wx/dir.h>
+#include <wx/event.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "OVCompiledExperiment.h"
+#include "ScriptedRun.h"
+#include "TestPlugIns.h"
+
+using namespace Orvane;
+using namespace ovtest;
+
+namespace {
+
+struct PlugInRun : ::testing::Test {
+  wxInitializer wx;
+  TestEventPlugin evPlugin;
+  TestInputPlugin input;
+  TestPresenter presenter;
+  std::vector<std::string> background;
+  std::string dir = TempDir();
+  std::string picture;
+
+  void SetUp() override {
+    CallLog().clear();
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(&presenter);
+    picture = dir + "/pic.png";
+    std::fclose(std::fopen(picture.c_str(), "w"));
+  }
+  void TearDown() override { OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr); }
+
+  std::unique_ptr<OVCompiledExperiment> Make(const std::vector<std::vector<std::string>>& trials) {
+    auto run = std::make_unique<OVCompiledExperiment>(
+        [this](bool a, bool b) { background.push_back(std::string(a ? "on" : "off") + (b ? "+" : "")); });
+    OVRunPlan& plan = run->Plan();
+    plan.seed = 5;
+    plan.responses = {{1, "left", 9002}, {2, "right", 9002}};
+    OVPlanBlock block;
+    block.name = "B";
+    for (size_t t = 0; t < trials.size(); ++t) {
+      OVPlanTrial trial;
+      trial.name = "T" + std::to_string(t + 1);
+      for (auto& name : trials[t]) {
+        OVPlanEvent ev;
+        ev.name = name;
+        ev.record = true;
+        ev.endTimeLimit = true;
+        ev.fixedTimeLimitMs = 20;
+        if (name == "probe") {
+          ev.endAnyResponse = true;
+          ev.fixedTimeLimitMs = 500;
+          ev.correct.kind = kCorrectOneOf;
+          ev.correct.responseIds = {1};
+        }
+        auto* obj = evPlugin.CreateNewEventObject();
+        obj->SetEventName(wxString::FromUTF8(name));
+        std::vector<wxString> files;
+        if (name == "fix") files.push_back(picture);
+        if (name == "missing") files.push_back(dir + "/missing.png");
+        ev.slot = run->AddEventObject(&evPlugin, obj, files);
+        run->Setup().events.back().responses = {{1, Key(10)}, {2, Key(20)}};
+        trial.events.push_back(ev);
+      }
+      block.trials.push_back(trial);
+    }
+    plan.blocks = {block};
+    run->Setup().inputs = {&input};
+    run->Setup().presenter = &presenter;
+    run->SetDataFilePath(dir + "/data.txt");
+    return run;
+  }
+};
+
+}  // namespace
+
+TEST_F(PlugInRun, CallingOrderAndResponses) {
+  auto run = Make({{"fix", "probe"}});
+  input.script = {{}, {{30, 20}}};  // "right" 30 ms into the probe
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  std::vector<std::string> expect = {
+      "plugin OnPreStartExperiment fix 0", "plugin OnPreStartExperiment probe 1",
+      "presenter Start",                   "plugin OnStartExperiment",
+      "input OnStartExperiment",           "input OnStartTrial T1",
+      "plugin OnStartingTrial",            "event OnStartingTrial fix files=1",
+      "event OnStartingTrial probe files=0",
+      "input OnStartEventInput",           "event OnStartingEvent fix",
+      "plugin OnPresentEvent fix",         "input OnEndEventInput",
+      "event OnEndingEvent fix",           "input OnStartEventInput",
+      "event OnStartingEvent probe",       "plugin OnPresentEvent probe",
+      "input OnEndEventInput",             "event OnEndingEvent probe",
+      "event OnEndingTrial fix",           "plugin OnEndingTrial",
+      "event OnEndingTrial probe",         "input OnEndTrial",
+      "input OnEndExperiment",             "plugin OnEndExperiment",
+      "presenter Terminate"};
+  EXPECT_EQ(CallLog(), expect);
+  // The presenter may switch background work while it opens its window; the run ends it on.
+  EXPECT_EQ(background.front(), "off");
+  EXPECT_EQ(background.back(), "on+");
+
+  auto rows = ReadTable(run->GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2][9], "right");
+  EXPECT_EQ(rows[2][11], "E");
+  double rt = std::atof(rows[2][10].c_str());
+  EXPECT_GE(rt, 29.0);
+  EXPECT_LT(rt, 80.0);
+  EXPECT_EQ(rows[2][12], "left");
+}
+
+TEST_F(PlugInRun, FailuresEndTheRunNamingWhatFailedAndKeepData) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> trials;
+    int startResult;
+    bool presenterFails;
+    std::vector<std::string> mentions;
+    size_t rowsKept;  // data rows (header excluded); -1: no data file
+  } cases[] = {
+      {"missing stimulus file", {{"fix"}, {"missing"}}, 0, false, {"missing", "/missing.png"}, 1},
+      {"exception at trial start", {{"fix"}, {"throws"}}, 0, false, {"throws", "gone.png"}, 1},
+      {"device not found at start", {{"fix"}}, -10, false, {"Test Event", "-10"}, 0},
+      {"experiment window fails", {{"fix"}}, 0, true, {"Test Presenter"}, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CallLog().clear();
+    background.clear();
+    evPlugin.startResult = c.startResult;
+    presenter.failStart = c.presenterFails;
+    dir = TempDir();
+    auto run = Make(c.trials);
+    wxLogNull quiet;
+    EXPECT_FALSE(run->Run(false, false));
+    const auto& r = run->GetResult();
+    for (auto& m : c.mentions) EXPECT_NE(r.error.find(m), std::string::npos) << r.error;
+    ASSERT_FALSE(background.empty());
+    EXPECT_EQ(background.front(), "off");
+    EXPECT_EQ(background.back(), "on+");
+    EXPECT_NE(r.dataPath.find("(incomplete)"), std::string::npos);
+    EXPECT_EQ(ReadTable(r.dataPath).size(), 1 + c.rowsKept);
+    // Whatever started is ended again.
+    bool startedPlugin = std::count(CallLog().begin(), CallLog().end(), "plugin OnStartExperiment") &&
+                         c.startResult == 0;
+    EXPECT_EQ(std::count(CallLog().begin(), CallLog().end(), "plugin OnEndExperiment"), startedPlugin ? 1 : 0);
+    bool started = std::count(CallLog().begin(), CallLog().end(), "presenter Start") && !c.presenterFails;
+    EXPECT_EQ(std::count(CallLog().begin(), CallLog().end(), "presenter Terminate"), started ? 1 : 0);
+  }
+  evPlugin.startResult = 0;
+  presenter.failStart = false;
+}
+
+TEST_F(PlugInRun, EscapeCancelsAtAnyWaitAndTheDataAreMarkedIncomplete) {
+  struct EscapeDuringProbe : TestInputPlugin {
+    int OnStartEventInput() override {
+      int r = TestInputPlugin::OnStartEventInput();
+      if (presentation == 4) {  // the second trial's probe
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_ESCAPE;
+        wxEvtHandler().ProcessEvent(key);
+      }
+      return r;
+    }
+  };
+  auto run = Make({{"fix", "probe"}, {"fix", "probe"}, {"fix", "probe"}});
+  EscapeDuringProbe escaping;
+  run->Setup().inputs = {&escaping};
+  escaping.script = {{}, {{5, 10}}};
+  wxLogNull quiet;
+  EXPECT_FALSE(run->Run(false, false));
+  const auto& r = run->GetResult();
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_TRUE(r.error.empty());
+  EXPECT_NE(std::find(CallLog().begin(), CallLog().end(), "event OnEndingEvent probe cancelled"), CallLog().end());
+  auto rows = ReadTable(r.dataPath);
+  ASSERT_EQ(rows.size(), 4u);  // header, trial 1 (fix, probe), trial 2's fix
+  EXPECT_EQ(rows[2][9], "left");
+  EXPECT_EQ(rows[2][11], "C");
+  EXPECT_EQ(CallLog().back(), "presenter Terminate");
+}
+
+TEST_F(PlugInRun, PreviewSavesNothingAndDrawsTheGrid) {
+  auto run = Make({{"fix"}});
+  ASSERT_TRUE(run->Run(true, true));
+  EXPECT_TRUE(run->GetResult().dataPath.empty());
+  EXPECT_NE(std::find(CallLog().begin(), CallLog().end(), "presenter DrawGrid"), CallLog().end());
+  wxArrayString files;
+  EXPECT_EQ(wxDir::GetAllFiles(dir, &files, "data*"), 0u);
+}
