@@ -29,9 +29,12 @@ OVCompiledExperiment::OVCompiledExperiment(boost::function<void(bool, bool)> bac
   m_setup.background = background;
 }
 
-OVCompiledExperiment::~OVCompiledExperiment() {
+OVCompiledExperiment::~OVCompiledExperiment() { ReleaseEventObjects(); }
+
+void OVCompiledExperiment::ReleaseEventObjects() {
   for (auto& ev : m_setup.events)
     if (ev.plugin && ev.instance) ev.plugin->DeleteEventObject(ev.instance);
+  m_setup.events.clear();
 }
 
 int OVCompiledExperiment::AddEventObject(OrvaneSDK::OVSdkEventPlugin* plugin,

@@ -271,7 +271,11 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
   o.rtZero = rtZero;
 
   double limit = -1;
-  if (ev.endTimeLimit) limit = ev.timeLimitKind == 1 ? m_rules->VariableTimeLimit(ev) : ev.fixedTimeLimitMs;
+  if (ev.endTimeLimit) {
+    // A trial variable that gives no limit leaves the event's own fixed limit.
+    limit = ev.timeLimitKind == 1 ? m_rules->VariableTimeLimit(ev) : -1;
+    if (limit < 0) limit = ev.fixedTimeLimitMs;
+  }
   const bool timed = ev.endTimeLimit && limit >= 0;
   const double deadline = timed ? o.onset + limit : std::numeric_limits<double>::infinity();
   const bool waits = !ev.endImmediately || ev.endAnyResponse || ev.endCorrectResponse || ev.endTimeLimit;

@@ -7,20 +7,35 @@
 #include <boost/function.hpp>
 #include <wx/string.h>
 
+#include "OVCore/OVCompiledExperimentBuilder.h"
 #include "OVPlugInRunDevices.h"
 #include "OVRunEngine.h"
 #include "OVRunPlan.h"
 
 namespace Orvane {
 
-class OVCompiledExperiment {
+// Where a run finds its plug-ins by id (the plug-in registry unless a test says otherwise).
+struct OVPlugInLookup {
+  std::function<OrvaneSDK::OVSdkEventPlugin*(int id)> event;
+  std::function<OrvaneSDK::OVSdkInputPlugin*(int id)> input;
+  std::function<OrvaneSDK::OVSdkBase*(int id)> device;
+  std::function<OrvaneSDK::OVPresenterBase*()> presenter;
+};
+
+class OVCompiledExperiment : public ICompiledExperimentBuilder {
  public:
   // background(allow, allow) switches the application's background work off before the run
   // and on again on every way out of Run.
   explicit OVCompiledExperiment(boost::function<void(bool, bool)> background);
-  virtual ~OVCompiledExperiment();
+  ~OVCompiledExperiment() override;
   OVCompiledExperiment(const OVCompiledExperiment&) = delete;
   OVCompiledExperiment& operator=(const OVCompiledExperiment&) = delete;
+
+  void SetPlugInLookup(const OVPlugInLookup& lookup) { m_lookup = lookup; }
+  // Reads the experiment into the plan: the participant group's blocks (or the selected ones),
+  // their trials and events with every setting the run honours, the event objects loaded from
+  // their stored bytes, responses, inputs and the experiment's data options.
+  bool BuildFromExperiment(const OVExperiment& experiment, wxString& error) override;
 
   OVRunPlan& Plan() { return m_plan; }
   OVPlugInRunSetup& Setup() { return m_setup; }
@@ -38,7 +53,10 @@ class OVCompiledExperiment {
   const OVRunResult& GetResult() const { return m_result; }
 
  private:
+  void ReleaseEventObjects();
+
   boost::function<void(bool, bool)> m_background;
+  OVPlugInLookup m_lookup;
   OVRunPlan m_plan;
   OVPlugInRunSetup m_setup;
   wxString m_dataPath;

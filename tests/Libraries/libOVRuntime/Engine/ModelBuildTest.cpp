@@ -1,0 +1,159 @@
+// Runs built from the experiment model: the group's block order, the event objects loaded from
+// their stored bytes, the experiment's responses and options reaching the data file.
+#include <gtest/gtest.h>
+
+#include <wx/datstrm.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include "OVCompiledExperiment.h"
+#include "OVCore/OVExperiment.h"
+#include "ScriptedRun.h"
+#include "TestPlugIns.h"
+
+using namespace Orvane;
+using namespace ovtest;
+
+namespace {
+
+template <class Write>
+OVPlugInData Stored(Write write) {
+  wxMemoryOutputStream mem;
+  wxDataOutputStream out(mem);
+  write(out);
+  OVPlugInData d;
+  d.formatVersion = OVExperiment::kFormatVersion;
+  d.bytes.resize(mem.GetSize());
+  mem.CopyTo(d.bytes.data(), d.bytes.size());
+  return d;
+}
+
+template <class T>
+T* Add(OVExperiment& x, const wxString& name) {
+  T* e = new T(&x);
+  e->SetName(name);
+  x.AddNewElement(e);
+  return e;
+}
+
+struct ModelRun : ::testing::Test {
+  wxInitializer wx;
+  TestEventPlugin evPlugin;
+  TestInputPlugin input;
+  TestPresenter presenter;
+  OVExperiment x;
+  OVResponse* left = nullptr;
+  OVResponse* right = nullptr;
+  std::string dir = TempDir();
+
+  void SetUp() override {
+    CallLog().clear();
+    x.LoadInputPlugin(9002);
+    x.CreateDefaultResponses(9002, {{"left", Stored([](wxDataOutputStream& o) { Key(10)->OnSaveToFile(o); })},
+                                    {"right", Stored([](wxDataOutputStream& o) { Key(20)->OnSaveToFile(o); })}});
+    left = x.GetElementAt<OVResponse>(0);
+    right = x.GetElementAt<OVResponse>(1);
+    x.GetErrorCodes().SetCodeWithString(OVErrorCodes::Incorrect, "wrong");
+    x.GetRunOptions().SetSubjectName(wxString::FromUTF8("Zoë"));
+    x.GetRunOptions().SetSaveCollectedDataFlag(true, dir + "/run.txt");
+    x.GetRunOptions().SetRandomSeed(9);
+  }
+
+  OVEvent* AddEvent(OVTrial* trial, const wxString& name, int plugInId = 9001) {
+    auto* ev = Add<OVEvent>(x, name);
+    ev->SetPlugInID(plugInId);
+    TestEventObject stored;
+    stored.SetEventName("stored name");
+    ev->SetPlugInData(Stored([&](wxDataOutputStream& o) { stored.OnSaveToFile(nullptr, o); }));
+    ev->m_timeLimitMs = 20;
+    ev->m_recordResponse = true;
+    trial->LinkChild(ev);
+    return ev;
+  }
+
+  OVBlock* AddBlock(const wxString& name, int events = 1) {
+    auto* b = Add<OVBlock>(x, name);
+    auto* t = Add<OVTrial>(x, name + " trial");
+    b->LinkChild(t);
+    for (int i = 0; i < events; ++i) AddEvent(t, wxString::Format("%s e%d", name, i + 1));
+    return b;
+  }
+
+  std::unique_ptr<OVCompiledExperiment> Build(wxString& error) {
+    auto run = std::make_unique<OVCompiledExperiment>(boost::function<void(bool, bool)>());
+    OVPlugInLookup lookup;
+    lookup.event = [this](int id) { return id == 9001 ? &evPlugin : nullptr; };
+    lookup.input = [this](int id) -> OrvaneSDK::OVSdkInputPlugin* { return id == 9002 ? &input : nullptr; };
+    lookup.presenter = [this] { return &presenter; };
+    run->SetPlugInLookup(lookup);
+    if (!x.InstructCompiledExperimentBuilderToBuild(*run, error)) run.reset();
+    return run;
+  }
+};
+
+}  // namespace
+
+TEST_F(ModelRun, GroupOrderEventsResponsesAndOptionsReachTheDataFile) {
+  OVBlock* first = AddBlock("First");
+  OVBlock* second = AddBlock("Second");
+  first->m_loopingMode = OVBlock::LoopNTimes;
+  first->m_loopCount = 2;
+  auto* group = Add<OVParticipantGroup>(x, "Reversed");
+  group->m_usesAllBlocks = false;
+  group->AddUsedBlock(second);
+  group->AddUsedBlock(first);
+  x.GetRunOptions().SetGroupID(int(group->GetElementID()));
+  OVEvent* probe = AddEvent(static_cast<OVTrial*>(second->GetUsedTrials().GetElementPtr(0)), "probe");
+  probe->m_endOnAnyResponse = true;
+  probe->m_timeLimitMs = 1000;
+  probe->SetScoreType(0, ScoreTypeAndChosenResponsesForGUI::ListedResponses);
+  probe->LinkCorrectResponse(0, int32_t(left->GetElementID()));
+  input.script = {{}, {{15, 20}}};  // "right" during the probe
+
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  auto rows = ReadTable(run->GetResult().dataPath);
+  EXPECT_EQ(run->GetResult().dataPath, dir + "/run.txt");
+  ASSERT_EQ(rows.size(), 5u);
+  std::vector<std::string> order;
+  for (size_t i = 1; i < rows.size(); ++i) order.push_back(rows[i][3] + "/" + rows[i][7]);
+  EXPECT_EQ(order, (std::vector<std::string>{"Second/Second e1", "Second/probe", "First/First e1", "First/First e1"}));
+  EXPECT_EQ(rows[1][0], "Zoë");
+  EXPECT_EQ(rows[1][1], "Reversed");
+  EXPECT_EQ(rows[2][9], "right");
+  EXPECT_EQ(rows[2][11], "wrong");
+  EXPECT_EQ(rows[2][12], "left");
+  // The event objects were loaded from their stored bytes and then given the element's name.
+  EXPECT_NE(std::find(CallLog().begin(), CallLog().end(), "event OnStartingTrial probe files=0"), CallLog().end());
+}
+
+TEST_F(ModelRun, WhatCannotRunIsRefusedWithItsName) {
+  struct Case {
+    const char* what;
+    int plugInId;
+    bool listEvent;
+    bool selectedOnly;
+    const char* mentions;
+  } cases[] = {
+      {"event plug-in not installed", 4242, false, false, "4242"},
+      {"stimulus list event", 9001, true, false, "stimulus list"},
+      {"no block selected", 9001, false, true, "selected"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVBlock* b = Add<OVBlock>(x, wxString("B ") + c.what);
+    auto* t = Add<OVTrial>(x, "T");
+    b->LinkChild(t);
+    OVEvent* e = AddEvent(t, "the event", c.plugInId);
+    if (c.listEvent) e->SetStimListID(77);
+    x.GetRunOptions().SetRunSelBlocksOnlyFlag(c.selectedOnly);
+    wxString error;
+    EXPECT_FALSE(Build(error));
+    EXPECT_TRUE(error.Contains(c.mentions)) << error;
+    if (!c.selectedOnly) EXPECT_TRUE(error.Contains("the event")) << error;
+    x.DeleteElementAndPurgeLinks(b);
+  }
+}
