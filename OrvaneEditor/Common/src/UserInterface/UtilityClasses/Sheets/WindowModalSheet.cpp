@@ -1,0 +1,235 @@
+#include "WindowModalSheet.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/toplevel.h>
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace Tavrel {
+namespace {
+
+struct OpenSheet {
+  wxDialog* dialog;
+  wxWindow* owner;  // the parent's top-level window, or null
+  bool madeGtkModal;
+};
+
+struct SheetRegistry {
+  std::vector<OpenSheet> open;
+  std::set<wxDialog*> wired;            // dialogs whose events we already watch
+  std::map<wxWindow*, bool> disabledByUs;  // owners we disabled, so we enable them again
+
+  std::vector<OpenSheet>::iterator Find(const wxDialog* d) {
+    return std::find_if(open.begin(), open.end(), [d](const OpenSheet& s) { return s.dialog == d; });
+  }
+  bool OwnerHasSheet(const wxWindow* owner) const {
+    return std::any_of(open.begin(), open.end(), [owner](const OpenSheet& s) { return s.owner == owner; });
+  }
+};
+
+SheetRegistry& Registry() {
+  static SheetRegistry r;
+  return r;
+}
+
+// Gives the owner back its input once its last sheet is gone.
+void ReleaseOwner(wxWindow* owner) {
+  auto& reg = Registry();
+  if (!owner || reg.OwnerHasSheet(owner)) return;
+  auto it = reg.disabledByUs.find(owner);
+  if (it == reg.disabledByUs.end()) return;
+  const bool enable = it->second;
+  reg.disabledByUs.erase(it);
+  if (enable && !owner->IsBeingDeleted()) {
+    owner->Enable();
+    if (owner->IsShown()) owner->Raise();
+  }
+}
+
+void EndSheet(wxDialog* dialog) {
+  auto& reg = Registry();
+  auto it = reg.Find(dialog);
+  if (it == reg.open.end()) return;
+  const OpenSheet sheet = *it;
+  reg.open.erase(it);
+  if (sheet.madeGtkModal && dialog->GetHandle())
+    gtk_window_set_modal(GTK_WINDOW(dialog->GetHandle()), FALSE);
+  ReleaseOwner(sheet.owner);
+  // The owner's state is settled before anyone hears of the answer, so a handler may open the
+  // next sheet at once.
+  dialog->SendWindowModalDialogEvent(wxEVT_WINDOW_MODAL_DIALOG_CLOSED);
+}
+
+void Wire(wxDialog* dialog) {
+  auto& reg = Registry();
+  if (!reg.wired.insert(dialog).second) return;
+  // A modeless dialog's standard buttons hide it without setting the return code; record it
+  // before the standard handlers run (dynamic handlers are searched first).
+  dialog->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent& e) {
+    if (IsOpenAsSheet(dialog) && !dialog->IsModal()) {
+      const int id = e.GetId();
+      if (id == wxID_OK || id == wxID_CANCEL || id == dialog->GetAffirmativeId() || id == dialog->GetEscapeId())
+        dialog->SetReturnCode(id);
+    }
+    e.Skip();
+  });
+  dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent& e) {
+    if (IsOpenAsSheet(dialog) && !dialog->IsModal()) dialog->SetReturnCode(wxID_CANCEL);
+    e.Skip();
+  });
+  dialog->Bind(wxEVT_SHOW, [dialog](wxShowEvent& e) {
+    if (!e.IsShown() && IsOpenAsSheet(dialog)) EndSheet(dialog);
+    e.Skip();
+  });
+  dialog->Bind(wxEVT_DESTROY, [dialog](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == dialog) {
+      auto& r = Registry();
+      r.wired.erase(dialog);
+      auto it = r.Find(dialog);
+      if (it != r.open.end()) {
+        wxWindow* owner = it->owner;
+        r.open.erase(it);
+        ReleaseOwner(owner);
+      }
+    }
+    e.Skip();
+  });
+}
+
+}  // namespace
+
+void ShowNonBlockingSheet(wxDialog* dialog) {
+  if (!dialog) return;
+  auto& reg = Registry();
+  if (reg.Find(dialog) != reg.open.end()) {
+    dialog->Raise();
+    return;
+  }
+  Wire(dialog);
+  wxWindow* owner = dialog->GetParent() ? wxGetTopLevelParent(dialog->GetParent()) : nullptr;
+  OpenSheet sheet{dialog, owner, false};
+  if (owner) {
+    if (reg.disabledByUs.find(owner) == reg.disabledByUs.end()) {
+      const bool wasEnabled = owner->IsEnabled();
+      reg.disabledByUs[owner] = wasEnabled;
+      if (wasEnabled) owner->Disable();
+    }
+    // A parent that runs modally holds a GTK grab; the sheet must take the grab over, or it
+    // would receive no input.
+    wxDialog* ownerDialog = wxDynamicCast(owner, wxDialog);
+    if (ownerDialog && ownerDialog->IsModal() && dialog->GetHandle()) {
+      gtk_window_set_modal(GTK_WINDOW(dialog->GetHandle()), TRUE);
+      sheet.madeGtkModal = true;
+    }
+  }
+  reg.open.push_back(sheet);
+  if (owner) ExecuteMacOnlyCodeToCenterOnParent(dialog, owner);
+  dialog->Show(true);
+  dialog->Raise();
+}
+
+bool IsOpenAsSheet(const wxDialog* dialog) {
+  auto& reg = Registry();
+  return reg.Find(dialog) != reg.open.end();
+}
+
+bool WindowHasVacancyForNewModalSheet(const wxNonOwnedWindow* window) {
+  return !window || !Registry().OwnerHasSheet(window);
+}
+
+RAII_TemporaryHidingForOpenModalDialog::RAII_TemporaryHidingForOpenModalDialog(wxDialog* dialog)
+    : m_Dialog(dialog) {
+  // wxDialog::Show(false) would end the modal loop; hiding the native window keeps it running.
+  if (m_Dialog && m_Dialog->GetHandle() && gtk_widget_get_visible(m_Dialog->GetHandle())) {
+    gtk_widget_hide(m_Dialog->GetHandle());
+    m_Hidden = true;
+  }
+}
+
+RAII_TemporaryHidingForOpenModalDialog::~RAII_TemporaryHidingForOpenModalDialog() {
+  if (!m_Hidden || !m_Dialog || m_Dialog->IsBeingDeleted() || !m_Dialog->GetHandle()) return;
+  gtk_widget_show(m_Dialog->GetHandle());
+  gtk_window_present(GTK_WINDOW(m_Dialog->GetHandle()));
+  m_Dialog->Raise();
+  m_Dialog->SetFocus();
+}
+
+void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent) {
+  if (!window || !parent) return;
+  const wxRect p = parent->GetScreenRect();
+  const wxSize s = window->GetSize();
+  window->Move(p.x + (p.width - s.x) / 2, p.y + (p.height - s.y) / 2);
+}
+
+namespace {
+
+const int kWindowListSize = 64;
+
+// The window the Window menu acts on: the active top-level window, else the menu's frame.
+wxTopLevelWindow* KeyWindow(wxFrame* menuFrame) {
+  wxWindow* active = wxGetActiveWindow();
+  wxTopLevelWindow* tlw = active ? wxDynamicCast(wxGetTopLevelParent(active), wxTopLevelWindow) : nullptr;
+  return tlw ? tlw : menuFrame;
+}
+
+std::vector<wxTopLevelWindow*> ListedWindows() {
+  std::vector<wxTopLevelWindow*> out;
+  for (wxWindow* w : wxTopLevelWindows) {
+    auto* tlw = wxDynamicCast(w, wxTopLevelWindow);
+    if (tlw && tlw->IsShown() && !tlw->IsBeingDeleted() && !tlw->GetTitle().empty() &&
+        static_cast<int>(out.size()) < kWindowListSize)
+      out.push_back(tlw);
+  }
+  return out;
+}
+
+}  // namespace
+
+void ExecuteMacOnlyCodeToEnableWindowsMenu() {
+  wxFrame* frame = wxTheApp ? wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame) : nullptr;
+  wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+  if (!bar) return;
+  if (bar->FindMenu(_("Window")) != wxNOT_FOUND) return;
+
+  static const wxWindowID firstWindowId = wxWindow::NewControlId(kWindowListSize);
+  auto* menu = new wxMenu;
+  menu->Append(wxID_ICONIZE_FRAME, _("Minimize") + "\tCtrl+M");
+  menu->Append(wxID_MAXIMIZE_FRAME, _("Zoom"));
+  menu->AppendSeparator();
+  const size_t fixedItems = menu->GetMenuItemCount();
+
+  menu->Bind(wxEVT_MENU, [frame](wxCommandEvent&) {
+    if (auto* w = KeyWindow(frame)) w->Iconize(true);
+  }, wxID_ICONIZE_FRAME);
+  menu->Bind(wxEVT_MENU, [frame](wxCommandEvent&) {
+    if (auto* w = KeyWindow(frame)) w->Maximize(!w->IsMaximized());
+  }, wxID_MAXIMIZE_FRAME);
+  menu->Bind(wxEVT_MENU, [](wxCommandEvent& e) {
+    const auto windows = ListedWindows();
+    const size_t index = static_cast<size_t>(e.GetId() - firstWindowId);
+    if (index < windows.size()) {
+      windows[index]->Iconize(false);
+      windows[index]->Raise();
+    }
+  }, firstWindowId, firstWindowId + kWindowListSize - 1);
+  // The window list is rebuilt each time the menu opens, so it always names the open windows.
+  frame->Bind(wxEVT_MENU_OPEN, [menu, fixedItems](wxMenuEvent& e) {
+    e.Skip();
+    if (e.GetMenu() != menu) return;
+    while (menu->GetMenuItemCount() > fixedItems) menu->Destroy(menu->FindItemByPosition(fixedItems));
+    const auto windows = ListedWindows();
+    for (size_t i = 0; i < windows.size(); ++i)
+      menu->AppendCheckItem(firstWindowId + static_cast<int>(i), windows[i]->GetTitle())
+          ->Check(windows[i]->IsActive());
+  });
+  bar->Insert(std::min<size_t>(4, bar->GetMenuCount()), menu, _("Window"));
+}
+
+}  // namespace Tavrel

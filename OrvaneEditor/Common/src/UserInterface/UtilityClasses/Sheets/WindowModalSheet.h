@@ -1,0 +1,53 @@
+#pragma once
+// Window-modal sheets that never block. wxGTK's own ShowWindowModal runs a nested modal loop, so
+// sheets here are shown modeless while their parent's top-level window is disabled; when the
+// sheet hides, the parent is enabled again and wxEVT_WINDOW_MODAL_DIALOG_CLOSED is sent under
+// the sheet's id, first to the sheet and then to its parent. A closed sheet stays a hidden
+// child of its parent.
+#include <wx/dialog.h>
+#include <wx/nonownedwnd.h>
+
+namespace Tavrel {
+
+// Shows any dialog as a non-blocking sheet on its parent's top-level window and returns at once.
+// Pressing the affirmative or escape button, or closing the window, sets the return code that
+// the closed event carries. Showing an already open sheet only raises it.
+void ShowNonBlockingSheet(wxDialog* dialog);
+
+// True while the dialog is up as a sheet.
+bool IsOpenAsSheet(const wxDialog* dialog);
+
+// Base for dialogs whose ShowWindowModal must not block; use as the C++ base in place of
+// wxDialog (the class information may still name wxDialog as the base).
+template <class Base = wxDialog>
+class NonBlockingSheetT : public Base {
+ public:
+  using Base::Base;
+  void ShowWindowModal() override { ShowNonBlockingSheet(this); }
+};
+
+// True when no sheet is attached to the window (a null window has none).
+bool WindowHasVacancyForNewModalSheet(const wxNonOwnedWindow* window);
+
+// Hides a dialog that runs modally without ending its modal loop (a run preview takes the
+// screen meanwhile); the destructor shows it again in front and gives it the focus.
+class RAII_TemporaryHidingForOpenModalDialog {
+ public:
+  explicit RAII_TemporaryHidingForOpenModalDialog(wxDialog* dialog);
+  ~RAII_TemporaryHidingForOpenModalDialog();
+  RAII_TemporaryHidingForOpenModalDialog(const RAII_TemporaryHidingForOpenModalDialog&) = delete;
+  RAII_TemporaryHidingForOpenModalDialog& operator=(const RAII_TemporaryHidingForOpenModalDialog&) = delete;
+
+ private:
+  wxDialog* m_Dialog;
+  bool m_Hidden = false;
+};
+
+// Moves the window so that it is centred on the parent's screen rectangle; the size stays.
+void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent);
+
+// Adds the "Window" menu (Minimize, Ctrl+M; Zoom; then one item per open window) to the menu bar
+// of the application's top window at index 4. Adding it a second time does nothing.
+void ExecuteMacOnlyCodeToEnableWindowsMenu();
+
+}  // namespace Tavrel

@@ -1,0 +1,140 @@
+#include "GuiTestSupport.h"
+#include "OVDialogBase.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/config.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+
+namespace {
+
+class PlaceDialog : public Orvane::OVDialogBase {
+ public:
+  PlaceDialog() { wxDialog::Create(nullptr, wxID_ANY, "Place", wxPoint(100, 120), wxSize(300, 200)); }
+  wxString GetPersistenceName() const override { return "PlaceTestDialog"; }
+};
+
+struct Stored {
+  long x = -1, y = -1, w = -1, h = -1;
+};
+
+Stored ReadStored() {
+  Stored s;
+  wxConfigBase* c = wxConfigBase::Get();
+  c->Read("/PlaceTestDialog/window_x", &s.x);
+  c->Read("/PlaceTestDialog/window_y", &s.y);
+  c->Read("/PlaceTestDialog/window_width", &s.w);
+  c->Read("/PlaceTestDialog/window_height", &s.h);
+  return s;
+}
+
+class DialogPersistence : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wxConfigBase::Get()->DeleteAll();
+    Orvane::wxDialogPersistentPosition::UsePersistence(true);
+  }
+  void TearDown() override { Orvane::wxDialogPersistentPosition::UsePersistence(true); }
+
+  // Shows a fresh dialog, lets it settle, and returns it still shown.
+  PlaceDialog* ShowFresh() {
+    auto* d = new PlaceDialog;
+    d->Show(true);
+    OVTest::PumpFor(60);
+    return d;
+  }
+};
+
+TEST_F(DialogPersistence, HidingSavesRectangleAndNextShowingRestoresIt) {
+  PlaceDialog* d = ShowFresh();
+  d->SetSize(210, 230, 340, 260);
+  OVTest::PumpFor(60);
+  const wxRect placed = d->GetRect();
+  d->Show(false);
+  const Stored s = ReadStored();
+  EXPECT_EQ(wxRect(s.x, s.y, s.w, s.h), placed);
+  d->Destroy();
+
+  PlaceDialog* again = ShowFresh();
+  EXPECT_EQ(again->GetRect(), placed);
+  again->Destroy();
+}
+
+TEST_F(DialogPersistence, ModalRunSavesGeometryWhenItEnds) {
+  auto* d = new PlaceDialog;
+  d->SetSize(150, 160, 320, 210);
+  d->CallAfter([d] { d->EndModal(wxID_OK); });
+  EXPECT_EQ(d->ShowModal(), wxID_OK);
+  EXPECT_EQ(ReadStored().w, d->GetRect().width);
+  d->Destroy();
+}
+
+TEST_F(DialogPersistence, RectangleNotWhollyOnMainDisplayIsNeitherSavedNorRestored) {
+  const wxRect area = wxGetClientDisplayRect();
+  wxConfigBase* c = wxConfigBase::Get();
+  // Stored geometry that no longer fits the display is ignored.
+  c->Write("/PlaceTestDialog/window_x", long(area.GetRight() - 50));
+  c->Write("/PlaceTestDialog/window_y", 10L);
+  c->Write("/PlaceTestDialog/window_width", 300L);
+  c->Write("/PlaceTestDialog/window_height", 200L);
+  PlaceDialog* d = ShowFresh();
+  EXPECT_EQ(d->GetPosition(), wxPoint(100, 120));
+
+  // Hiding while partly off the display keeps the previously stored place.
+  d->Move(area.GetRight() - 100, 40);
+  OVTest::PumpFor(60);
+  d->Show(false);
+  EXPECT_EQ(ReadStored().x, area.GetRight() - 50);
+  d->Destroy();
+}
+
+TEST_F(DialogPersistence, GroupMissingAnEntryRestoresNothing) {
+  wxConfigBase* c = wxConfigBase::Get();
+  c->Write("/PlaceTestDialog/window_x", 400L);
+  c->Write("/PlaceTestDialog/window_y", 300L);
+  c->Write("/PlaceTestDialog/window_width", 250L);
+  PlaceDialog* d = ShowFresh();
+  EXPECT_EQ(d->GetPosition(), wxPoint(100, 120));
+  d->Destroy();
+}
+
+TEST_F(DialogPersistence, SwitchedOffNothingIsReadOrWritten) {
+  wxConfigBase* c = wxConfigBase::Get();
+  c->Write("/PlaceTestDialog/window_x", 400L);
+  c->Write("/PlaceTestDialog/window_y", 300L);
+  c->Write("/PlaceTestDialog/window_width", 250L);
+  c->Write("/PlaceTestDialog/window_height", 150L);
+  Orvane::wxDialogPersistentPosition::UsePersistence(false);
+  PlaceDialog* d = ShowFresh();
+  EXPECT_EQ(d->GetPosition(), wxPoint(100, 120));
+  d->Move(20, 30);
+  d->Show(false);
+  EXPECT_EQ(ReadStored().x, 400);
+  d->Destroy();
+}
+
+TEST(SelectItemByElement, FindsFirstMatchOrLeavesSelectionAlone) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "list");
+  auto* plain = new wxListBox(frame, wxID_ANY);
+  plain->Append("a");
+  plain->Append("b");
+  plain->SetSelection(1);
+  const auto* element = reinterpret_cast<const Orvane::OVElement*>(0x1234);
+  EXPECT_EQ(Orvane::OVDialogBase::SelectItemByOVElementPtr(*plain, element), -1);
+  EXPECT_EQ(plain->GetSelection(), 1);
+
+  auto* withData = new wxListBox(frame, wxID_ANY);
+  withData->Append("x", reinterpret_cast<void*>(0x99));
+  withData->Append("y", const_cast<Orvane::OVElement*>(element));
+  withData->Append("z", const_cast<Orvane::OVElement*>(element));
+  withData->SetSelection(0);
+  EXPECT_EQ(Orvane::OVDialogBase::SelectItemByOVElementPtr(*withData, element), 1);
+  EXPECT_EQ(withData->GetSelection(), 1);
+  EXPECT_EQ(Orvane::OVDialogBase::SelectItemByOVElementPtr(*withData, nullptr), -1);
+  EXPECT_EQ(withData->GetSelection(), 1);
+  frame->Destroy();
+}
+
+}  // namespace

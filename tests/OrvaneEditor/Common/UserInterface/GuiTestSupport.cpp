@@ -1,0 +1,121 @@
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/fileconf.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+namespace OVTest {
+namespace {
+
+wxString g_ConfigPath;
+
+class WxEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static char name[] = "ov_gui_test";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    wxApp::SetInstance(new wxApp);
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+    wxTheApp->CallOnInit();
+    // A failed toolkit assertion must fail the test, not open a dialog that waits forever.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+      ADD_FAILURE() << "wx assertion " << cond << " " << msg << " in " << func << " at " << file << ":" << line;
+    });
+    // Error logs go to stderr instead of message boxes.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    m_Loop = new wxGUIEventLoop;
+    wxEventLoopBase::SetActive(m_Loop);
+    wxInitAllImageHandlers();
+    wxXmlResource::Get()->InitAllHandlers();
+    g_ConfigPath = wxFileName::CreateTempFileName("ov_ui_test_config");
+    wxRemoveFile(g_ConfigPath);
+    wxConfigBase::Set(new wxFileConfig("OrvaneUiTest", "", g_ConfigPath, "", wxCONFIG_USE_LOCAL_FILE));
+  }
+  void TearDown() override {
+    delete wxConfigBase::Set(nullptr);
+    wxRemoveFile(g_ConfigPath);
+    for (wxWindow* w : wxTopLevelWindows) w->Destroy();
+    PumpFor(50);
+    wxEventLoopBase::SetActive(nullptr);
+    delete m_Loop;
+    wxEntryCleanup();
+  }
+
+ private:
+  wxEventLoopBase* m_Loop = nullptr;
+};
+
+const auto* const g_Env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+void PumpOnce() {
+  wxTheApp->Yield(true);
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+}
+
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  wxStopWatch sw;
+  while (!done()) {
+    if (sw.Time() > timeoutMs) return done();
+    PumpOnce();
+    wxMilliSleep(2);
+  }
+  return true;
+}
+
+void PumpFor(int ms) {
+  wxStopWatch sw;
+  do {
+    PumpOnce();
+    wxMilliSleep(2);
+  } while (sw.Time() < ms);
+}
+
+wxString SaveScreenshot(const wxRect& r, const wxString& name) {
+  wxString dir = wxGetenv("OV_TEST_BUILD_DIR");
+  if (dir.empty()) dir = wxFileName::GetTempDir();
+  dir += "/screenshots";
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  wxScreenDC screen;
+  wxBitmap shot(r.width, r.height);
+  {
+    wxMemoryDC mem(shot);
+    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+  }
+  const wxString path = dir + "/" + name + ".png";
+  shot.SaveFile(path, wxBITMAP_TYPE_PNG);
+  return path;
+}
+
+wxString SaveScreenshot(const wxWindow* window, const wxString& name) {
+  PumpFor(150);  // let the window manager map and paint it
+  return SaveScreenshot(window->GetScreenRect().Inflate(4), name);
+}
+
+void ClickOn(const wxWindow* window) {
+  wxUIActionSimulator sim;
+  const wxRect r = window->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  PumpFor(30);
+  sim.MouseClick();
+  PumpFor(30);
+}
+
+wxString ConfigFilePath() { return g_ConfigPath; }
+
+}  // namespace OVTest
