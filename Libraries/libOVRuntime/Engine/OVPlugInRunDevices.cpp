@@ -313,25 +313,37 @@ void OVPlugInRunDevices::StartEventInput(const OVPlanEvent& ev) {
     if (Listens(&ev, in->GetPlugInID())) in->OnStartEventInput();
 }
 
+int OVPlugInRunDevices::SubEventCount(const OVPlanEvent& pe) {
+  OVSdkEventInstance* obj = Slot(pe).instance;
+  m_segment = nullptr;
+  if (!obj->GeneratesMultipleEvents()) return 0;
+  obj->OnGenerateSubEvents();
+  int n = 0;
+  for (auto* s = obj->GetFirstSubEvent(); s; s = obj->GetNextSubEvent()) ++n;
+  m_segment = obj->GetFirstSubEvent();
+  return n > 0 ? n : -1;
+}
+
 bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std::string& error) {
   OVRunEventObject& ev = Slot(pe);
+  Interface_EventInstanceForRuntime* what = m_segment ? m_segment : ev.instance;
   m_dre->BeginPresentation();
   double before = Now();
   int r = 0;
   std::string where = "The event \"" + pe.name + "\" could not be presented";
-  if (!Guarded(where, error, [&] { return (r = ev.instance->OnStartingEvent()) >= 0; })) {
+  if (!Guarded(where, error, [&] { return (r = what->OnStartingEvent()) >= 0; })) {
     if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
     return false;
   }
   before = Now();
-  if (!Guarded(where, error, [&] { return (r = ev.plugin->OnPresentEvent(*ev.instance)) >= 0; })) {
+  if (!Guarded(where, error, [&] { return (r = ev.plugin->OnPresentEvent(*what)) >= 0; })) {
     if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
     return false;
   }
   // The frame the presenter reported, else the event's own onset, else when it was asked.
   onset = m_dre->ReportedOnset();
-  if (onset < 0 && ev.instance->WantsToCustomizeItsOnsetTime()) {
-    int custom = ev.instance->ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent();
+  if (onset < 0 && what->WantsToCustomizeItsOnsetTime()) {
+    int custom = what->ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent();
     if (custom >= 0) onset = custom;
   }
   if (onset < 0) onset = before;
@@ -380,9 +392,16 @@ void OVPlugInRunDevices::EndEventInput(const OVPlanEvent& ev) {
 }
 
 void OVPlugInRunDevices::EndEvent(const OVPlanEvent& pe, bool cancelled) {
+  OVSdkEventInstance* obj = Slot(pe).instance;
   try {
-    Slot(pe).instance->OnEndingEvent(cancelled);
+    if (m_segment) {
+      m_segment->OnEndingEvent(cancelled);
+      m_segment = cancelled ? nullptr : obj->GetNextSubEvent();
+    } else {
+      obj->OnEndingEvent(cancelled);
+    }
   } catch (const std::exception& e) {
+    m_segment = nullptr;
     wxLogError("The event \"%s\" failed to end: %s", pe.name, e.what());
   }
   m_dre->SetDefinedResponses(nullptr);

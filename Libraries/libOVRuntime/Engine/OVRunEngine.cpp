@@ -1,5 +1,6 @@
 #include "OVRunEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -256,11 +257,9 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
   return flow;
 }
 
-OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
-                             int trialNumber, const OVPlanEvent& ev, int eventNumber, double& rtZero,
-                             bool first) {
+OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& spec, double& rtZero,
+                                    bool first, double& deadline) {
   OVEventOutcome o;
-  const OVCorrectSpec& spec = CorrectSpecFor(ev);
   std::string err;
   m_dev.StartEventInput(ev);
   if (!m_dev.PresentEvent(ev, o.onset, err)) {
@@ -276,8 +275,7 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
     limit = ev.timeLimitKind == 1 ? m_rules->VariableTimeLimit(ev) : -1;
     if (limit < 0) limit = ev.fixedTimeLimitMs;
   }
-  const bool timed = ev.endTimeLimit && limit >= 0;
-  const double deadline = timed ? o.onset + limit : std::numeric_limits<double>::infinity();
+  deadline = ev.endTimeLimit && limit >= 0 ? o.onset + limit : std::numeric_limits<double>::infinity();
   const bool waits = !ev.endImmediately || ev.endAnyResponse || ev.endCorrectResponse || ev.endTimeLimit;
 
   // Indices into o.all, which grows while we wait.
@@ -328,43 +326,56 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
   } else {
     o.code = Score(spec, nullptr, false);
   }
+  return o;
+}
 
-  if (ev.record) {
-    OVDataRow row;
-    row.participant = m_plan.who.participant;
-    row.group = m_plan.who.group;
-    row.session = m_plan.who.session;
-    row.blockName = block.name;
-    row.blockNumber = blockNumber;
-    row.trialName = trial.name;
-    row.trialNumber = trialNumber;
-    row.eventName = ev.name;
-    row.eventNumber = eventNumber;
-    if (o.responded) {
-      row.response = o.response.name;
-      row.rt = o.rt;
-    }
-    row.correctness = m_plan.codes[o.code];
-    row.correctResponses = CorrectResponsesText(spec);
-    row.cumulativeMs = o.onset - m_runStart;
-    m_data.AddRow(row);
-  }
-
+OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
+                             int trialNumber, const OVPlanEvent& ev, int eventNumber, double& rtZero,
+                             bool first) {
+  const OVCorrectSpec& spec = CorrectSpecFor(ev);
+  // An event may split itself into segments (self-paced reading); each is presented, waited for
+  // and recorded as an event of its own, and the feedback follows the last one.
+  const int segments = m_dev.SubEventCount(ev);
   OVFlow flow = OVFlow::Continue;
-  try {
-    if (!ev.feedbacks.empty()) {
-      if (ev.delayFeedbackToTimeLimit && timed) WaitUntil(deadline);
-      for (const auto& fb : ev.feedbacks) {
-        if (!ConditionHolds(ev, fb, o)) continue;
-        flow = m_rules->OnFeedback(ev, fb, o);
-        if (flow != OVFlow::Continue) break;
+  if (segments < 0) return flow;  // split into nothing: nothing to present
+  for (int k = 0; k < std::max(segments, 1); ++k) {
+    double deadline = 0;
+    OVEventOutcome o = Present(ev, spec, rtZero, first && k == 0, deadline);
+    if (ev.record) {
+      OVDataRow row;
+      row.participant = m_plan.who.participant;
+      row.group = m_plan.who.group;
+      row.session = m_plan.who.session;
+      row.blockName = block.name;
+      row.blockNumber = blockNumber;
+      row.trialName = trial.name;
+      row.trialNumber = trialNumber;
+      row.eventName = segments > 0 ? ev.name + " [" + std::to_string(k + 1) + "]" : ev.name;
+      row.eventNumber = eventNumber;
+      if (o.responded) {
+        row.response = o.response.name;
+        row.rt = o.rt;
       }
+      row.correctness = m_plan.codes[o.code];
+      row.correctResponses = CorrectResponsesText(spec);
+      row.cumulativeMs = o.onset - m_runStart;
+      m_data.AddRow(row);
     }
-  } catch (...) {
-    m_dev.EndEvent(ev, true);
-    throw;
+    try {
+      if (k + 1 >= segments && !ev.feedbacks.empty()) {
+        if (ev.delayFeedbackToTimeLimit && std::isfinite(deadline)) WaitUntil(deadline);
+        for (const auto& fb : ev.feedbacks) {
+          if (!ConditionHolds(ev, fb, o)) continue;
+          flow = m_rules->OnFeedback(ev, fb, o);
+          if (flow != OVFlow::Continue) break;
+        }
+      }
+    } catch (...) {
+      m_dev.EndEvent(ev, true);
+      throw;
+    }
+    m_dev.EndEvent(ev, false);
   }
-  m_dev.EndEvent(ev, false);
   return flow;
 }
 

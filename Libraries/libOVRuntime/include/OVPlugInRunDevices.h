@@ -23,6 +23,7 @@ class OVSdkInputPlugin;
 class OVPresenterBase;
 class OVSdkBaseStimFile;
 class OVSdkBaseResponse;
+class Interface_EventInstanceForRuntime;
 }  // namespace OrvaneSDK
 
 namespace Orvane {
@@ -95,6 +96,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   bool StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& eventOrder, std::string& error) override;
   void EndTrial(const OVPlanTrial& trial) override;
   void StartEventInput(const OVPlanEvent& ev) override;
+  int SubEventCount(const OVPlanEvent& ev) override;
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
   bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override;
   void EndEventInput(const OVPlanEvent& ev) override;
@@ -120,6 +122,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   bool m_presenterStarted = false;
   int m_trialNumber = 0;
   std::vector<const OVPlanEvent*> m_trialEvents;
+  OrvaneSDK::Interface_EventInstanceForRuntime* m_segment = nullptr;  // current segment, if split
   struct CancelWatch;
   std::unique_ptr<CancelWatch> m_cancel;
 };

@@ -52,6 +52,9 @@ class IOVRunDevices {
                           std::string& error) = 0;
   virtual void EndTrial(const OVPlanTrial& trial) = 0;
   virtual void StartEventInput(const OVPlanEvent& ev) = 0;
+  // Segments the event splits itself into (0: presented whole; negative: it has nothing to
+  // present). Presenting and ending then walk the segments in order.
+  virtual int SubEventCount(const OVPlanEvent&) { return 0; }
   // Presents the event; returns its onset on the run timer as taken by the presenter.
   virtual bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) = 0;
   virtual bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) = 0;  // ev null: any input
@@ -119,6 +122,8 @@ class OVRunEngine {
   struct Abort {};  // leaves the walk on cancel or error; the reason is in m_result
   OVFlow RunBlock(const OVPlanBlock& block, int blockNumber);
   OVFlow RunTrial(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber);
+  OVEventOutcome Present(const OVPlanEvent& ev, const OVCorrectSpec& spec, double& rtZero, bool first,
+                         double& deadline);
   OVFlow RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber,
                   const OVPlanEvent& ev, int eventNumber, double& rtZero, bool first);
   void Pause(const std::string& message);

@@ -50,7 +50,7 @@ struct PlugInRun : ::testing::Test {
         ev.record = true;
         ev.endTimeLimit = true;
         ev.fixedTimeLimitMs = 20;
-        if (name == "probe") {
+        if (name == "probe" || name.rfind("split", 0) == 0) {
           ev.endAnyResponse = true;
           ev.fixedTimeLimitMs = 500;
           ev.correct.kind = kCorrectOneOf;
@@ -189,4 +189,30 @@ TEST_F(PlugInRun, PreviewSavesNothingAndDrawsTheGrid) {
   EXPECT_NE(std::find(CallLog().begin(), CallLog().end(), "presenter DrawGrid"), CallLog().end());
   wxArrayString files;
   EXPECT_EQ(wxDir::GetAllFiles(dir, &files, "data*"), 0u);
+}
+
+TEST_F(PlugInRun, SplitEventsPresentEachSegmentAsAnEvent) {
+  auto run = Make({{"split3", "split0", "fix"}});
+  input.script = {{{40, 10}}, {{60, 20}}, {{80, 10}}};
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  std::vector<std::string> segments;
+  for (auto& c : CallLog())
+    if (c.rfind("segment", 0) == 0 || c.rfind("plugin OnPresentEvent s", 0) == 0 ||
+        c.find("Event split") != std::string::npos)
+      segments.push_back(c);
+  EXPECT_EQ(segments, (std::vector<std::string>{
+                          "segment OnStartingEvent s1", "plugin OnPresentEvent s1", "segment OnEndingEvent s1",
+                          "segment OnStartingEvent s2", "plugin OnPresentEvent s2", "segment OnEndingEvent s2",
+                          "segment OnStartingEvent s3", "plugin OnPresentEvent s3", "segment OnEndingEvent s3"}));
+  auto rows = ReadTable(run->GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 5u);  // three segments and the fixation; the empty split shows nothing
+  EXPECT_EQ(rows[1][7], "split3 [1]");
+  EXPECT_EQ(rows[3][7], "split3 [3]");
+  EXPECT_EQ(rows[2][9], "right");
+  EXPECT_EQ(rows[4][7], "fix");
+  for (int i = 1; i <= 3; ++i) {
+    double rt = std::atof(rows[size_t(i)][10].c_str());
+    EXPECT_GE(rt, 20.0 * (i + 1) - 1);  // each segment times from its own onset
+    EXPECT_LT(rt, 20.0 * (i + 1) + 40);
+  }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,43 @@ struct TestPresenter : OVPresenterBase {
   bool failStart = false;
 };
 
+// One segment of a split event, presented like an event of its own.
+struct TestSegment : OVSdkEventInstance {
+  explicit TestSegment(std::string n) : OVSdkEventInstance(9001), name(std::move(n)) {}
+  int OnStartingEvent() override {
+    Note("segment OnStartingEvent " + name);
+    return 0;
+  }
+  int OnEndingEvent(bool) override {
+    Note("segment OnEndingEvent " + name);
+    return 0;
+  }
+  std::string name;
+};
+
 struct TestEventObject : OVSdkEventInstance {
   TestEventObject() : OVSdkEventInstance(9001) {}
+  // Events named "split<N>" present themselves as N segments.
+  int Segments() const {
+    wxString n = GetEventName();
+    long v = 0;
+    return n.StartsWith("split") && n.Mid(5).ToLong(&v) ? int(v) : -1;
+  }
+  bool GeneratesMultipleEvents() const override { return Segments() >= 0; }
+  int OnGenerateSubEvents() override {
+    segments.clear();
+    for (int i = 0; i < Segments(); ++i) segments.emplace_back(new TestSegment("s" + std::to_string(i + 1)));
+    return int(segments.size());
+  }
+  Interface_EventInstanceForRuntime* GetFirstSubEvent() override {
+    cursor = 0;
+    return GetNextSubEvent();
+  }
+  Interface_EventInstanceForRuntime* GetNextSubEvent() override {
+    return cursor < segments.size() ? segments[cursor++].get() : nullptr;
+  }
+  std::vector<std::unique_ptr<TestSegment>> segments;
+  size_t cursor = 0;
   int OnStartingTrial(OVSdkBaseStimFile** files, int count, int, int,
                       boost::shared_ptr<const Interface_DREForPlugins>) override {
     Note("event OnStartingTrial " + std::string(GetEventName().utf8_str()) + " files=" + std::to_string(count));
@@ -121,7 +157,10 @@ struct TestEventPlugin : OVSdkEventPlugin {
     return e;
   }
   int OnPresentEvent(Interface_EventInstanceForRuntime& instance) override {
-    Note("plugin OnPresentEvent " + std::string(static_cast<OVSdkEventInstance&>(instance).GetEventName().utf8_str()));
+    if (auto* seg = dynamic_cast<TestSegment*>(&instance))
+      Note("plugin OnPresentEvent " + seg->name);
+    else
+      Note("plugin OnPresentEvent " + std::string(static_cast<OVSdkEventInstance&>(instance).GetEventName().utf8_str()));
     if (OVPresenterBase* p = OVPresenterBase::GetActivePresenter()) p->ForceUpdates();
     return 0;
   }
