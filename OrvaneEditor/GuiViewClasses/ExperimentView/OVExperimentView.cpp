@@ -1,0 +1,364 @@
+#include "OVExperimentView.h"
+
+#include <wx/config.h>
+#include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "DocumentWindowServices.h"
+#include "ExperimentCanvas.h"
+#include "OVCore/OVExperiment.h"
+#include "OVListCtrlBTE.h"
+#include "WindowModalAlert.h"
+
+namespace Orvane
+{
+const char* const PERS_SIZE_SETTINGS_NAME = "BTEFrameSize";
+const wxSize OVExperimentView::kDefaultFrameSize(625, 400);
+
+namespace
+{
+// Where the next experiment window goes: a cascade that restarts after twelve steps.
+wxPoint expframe_pos_static = wxDefaultPosition;
+unsigned doc_creation_count = 0;
+constexpr int kCascadeStep = 25;
+constexpr unsigned kCascadeWrap = 12;
+constexpr int kCascadeStepBack = 275;
+constexpr size_t kNoticeMaxChars = 255;
+
+wxSize LastSavedFrameSize(const wxSize& fallback)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    if (!config)
+        return fallback;
+    const wxString group = wxString("/") + PERS_SIZE_SETTINGS_NAME + "/";
+    long w = 0, h = 0;
+    if (config->Read(group + "window_width", &w) && config->Read(group + "window_height", &h) && w > 0 && h > 0 &&
+        w < 100000 && h < 100000)
+        return wxSize(static_cast<int>(w), static_cast<int>(h));
+    return fallback;
+}
+
+void SaveFrameSize(const wxSize& size)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    if (!config || size.x <= 0 || size.y <= 0)
+        return;
+    const wxString group = wxString("/") + PERS_SIZE_SETTINGS_NAME + "/";
+    config->Write(group + "window_width", static_cast<long>(size.x));
+    config->Write(group + "window_height", static_cast<long>(size.y));
+    config->Flush();
+}
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(OVExperimentView, wxView);
+
+OVExperimentView::OVExperimentView()
+{
+    AskMainframeToToggleMenus(true);
+}
+
+OVExperimentView::~OVExperimentView()
+{
+    if (m_canvas)
+    {
+        delete m_canvas;
+        m_canvas = nullptr;
+    }
+}
+
+wxPoint OVExperimentView::GetTheNextTiledCascadedPosition()
+{
+    wxPoint pos = wxDefaultPosition;
+    if (expframe_pos_static != wxDefaultPosition)
+    {
+        if (doc_creation_count == kCascadeWrap)
+        {
+            doc_creation_count = 0;
+            pos = expframe_pos_static - wxPoint(kCascadeStepBack, kCascadeStepBack);
+        }
+        else
+            pos = expframe_pos_static + wxPoint(kCascadeStep, kCascadeStep);
+    }
+    ++doc_creation_count;
+    expframe_pos_static = pos;
+    return pos;
+}
+
+void OVExperimentView::ResetCascadeForTesting()
+{
+    expframe_pos_static = wxDefaultPosition;
+    doc_creation_count = 0;
+}
+
+OVExperiment* OVExperimentView::GetExperimentPtr() const
+{
+    return dynamic_cast<OVExperiment*>(GetDocument());
+}
+
+OVListCtrlBTE* OVExperimentView::GetActiveList() const
+{
+    return m_canvas ? m_canvas->GetActiveList() : nullptr;
+}
+
+int OVExperimentView::GetActiveListType() const
+{
+    return m_canvas ? m_canvas->GetActiveListType() : -1;
+}
+
+void OVExperimentView::AskMainframeToToggleMenus(bool show)
+{
+    if (auto& toggle = DocumentWindowServices::Get().toggleExperimentMenus)
+        toggle(show);
+}
+
+bool OVExperimentView::OnCreate(wxDocument* doc, long)
+{
+    m_historyRecorded = m_inputDeviceQuestionAsked = false;
+    m_olderFileNoticeShown = m_platformNoticeShown = m_newerFeaturesNoticeShown = false;
+    auto& services = DocumentWindowServices::Get();
+
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    const wxPoint pos = GetTheNextTiledCascadedPosition();
+    const wxSize size = LastSavedFrameSize(kDefaultFrameSize);
+    auto* frame = new wxDocChildFrame(doc, this, dynamic_cast<wxFrame*>(parent), wxID_ANY, doc->GetUserReadableName(),
+                                      pos, size, wxDEFAULT_FRAME_STYLE);
+    m_frame = frame;
+
+    if (services.showToolbarAndStatusBar)
+        services.showToolbarAndStatusBar(m_frame);
+    if (services.createMenuBar)
+        if (wxMenuBar* bar = services.createMenuBar())
+            m_frame->SetMenuBar(bar);
+    if (wxMenuBar* bar = m_frame->GetMenuBar())
+    {
+        if (wxMenuItem* undo = bar->FindItem(wxID_UNDO))
+            undo->Enable(false);
+        if (wxDocManager* manager = GetDocumentManager(); manager && bar->GetMenuCount() > 0)
+        {
+            manager->FileHistoryUseMenu(bar->GetMenu(0));
+            manager->FileHistoryAddFilesToMenu(bar->GetMenu(0));
+        }
+    }
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    SetFrame(m_frame);
+    m_canvas = new ExperimentCanvas(this, kCanvasId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN);
+    sizer->Add(m_canvas, 1, wxEXPAND);
+
+    RefreshUpdateNotice();
+    if (services.versionString)
+        m_canvas->GetVersionText()->SetLabel(services.versionString().Left(kNoticeMaxChars));
+
+    m_frame->SetSize(size);
+    m_frame->SetSizeHints(sizer->GetMinSize());
+    m_frame->SetSizer(sizer);
+    const wxSize min = m_frame->GetMinSize();
+    wxSize now = m_frame->GetSize();
+    if (now.x < min.x || now.y < min.y)
+        m_frame->SetSize(wxSize(std::max(now.x, min.x), std::max(now.y, min.y)));
+
+    Bind(wxEVT_WINDOW_MODAL_DIALOG_CLOSED, &OVExperimentView::OnModalSheetClosedLockQuestion, this, kLockQuestionId);
+    Bind(wxEVT_WINDOW_MODAL_DIALOG_CLOSED, &OVExperimentView::OnInputSelectLaunchDlgClose, this, kInputSelectSheetId);
+
+    m_frame->Layout();
+    if (services.destroySplash)
+        services.destroySplash();
+    m_frame->Show(true);
+    Activate(true);
+
+    m_canvas->SetMinSize(m_canvas->GetBestSize());
+    m_frame->SetMinSize(m_frame->GetBestSize());
+    expframe_pos_static = m_frame->GetPosition();
+    return true;
+}
+
+bool OVExperimentView::OnClose(bool deleteWindow)
+{
+    if (!wxConfigBase::Get(false))
+        wxConfigBase::Get(true);
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        config->Flush();
+
+    // Ask (and possibly save) first: a refused close leaves the window exactly as it was.
+    if (!wxView::OnClose(deleteWindow))
+        return false;
+
+    if (m_canvas)
+        m_canvas->DestroyTheCoordinatorOfFocus();
+    if (m_frame)
+    {
+        SaveFrameSize(m_frame->GetSize());
+        if (wxMenuBar* bar = m_frame->GetMenuBar(); bar && bar->GetMenuCount() > 0 && GetDocumentManager())
+            GetDocumentManager()->FileHistoryRemoveMenu(bar->GetMenu(0));
+        m_frame->Hide();
+    }
+    Activate(false);
+
+    if (deleteWindow)
+    {
+        if (m_canvas)
+            m_canvas->Destroy();
+        m_canvas = nullptr;
+        if (m_frame)
+            m_frame->Destroy();
+        m_frame = nullptr;
+        SetFrame(nullptr);
+    }
+    if (OVExperiment::GetNumOpen() == 1)
+        AskMainframeToToggleMenus(false);
+    return true;
+}
+
+void OVExperimentView::OnActivateView(bool activate, wxView* activeView, wxView* deactiveView)
+{
+    wxView::OnActivateView(activate, activeView, deactiveView);
+    if (!activate)
+        return;
+    if (auto* experiment = activeView ? dynamic_cast<OVExperiment*>(activeView->GetDocument()) : nullptr)
+        experiment->OnSetActive();
+    if (!m_historyRecorded)
+        SaveMRUHistory();
+}
+
+void OVExperimentView::OnUpdate(wxView*, wxObject*)
+{
+    if (m_canvas)
+        m_canvas->UpdateAll();
+}
+
+void OVExperimentView::OnChangeFilename()
+{
+    if (!GetDocument())
+    {
+        wxView::OnChangeFilename();
+        return;
+    }
+    if (m_frame)
+        m_frame->SetTitle(GetDocument()->GetUserReadableName());
+}
+
+void OVExperimentView::SaveMRUHistory()
+{
+    wxDocManager* manager = GetDocumentManager();
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!manager || !config)
+        return;
+    {
+        const wxString old = config->GetPath();
+        config->SetPath("/");
+        manager->FileHistorySave(*config);
+        config->SetPath(old);
+        config->Flush();
+    }
+    wxFileHistory* history = manager->GetFileHistory();
+    if (history && history->GetCount() > 0 && GetDocument() &&
+        history->GetHistoryFile(0) == GetDocument()->GetFilename())
+        m_historyRecorded = true;
+}
+
+void OVExperimentView::RefreshUpdateNotice()
+{
+    if (!m_canvas)
+        return;
+    auto& services = DocumentWindowServices::Get();
+    const wxString update = services.updateNotice ? services.updateNotice().Left(kNoticeMaxChars) : wxString();
+    wxStaticText* status = m_canvas->GetStatusText();
+    wxHyperlinkCtrl* link = m_canvas->GetChangeLogLink();
+    const bool show = !update.empty() && !status->GetLabel().empty();
+    const wxString text = show ? update : wxString();
+    if (text == status->GetLabel())
+        return;
+    status->SetLabel(text);
+    link->SetLabel(show ? _("Click here for list of changes.") : wxString());
+    link->SetURL("https://www.tavrel.com/orvane/changes");
+    m_canvas->GetSizer()->Layout();
+    m_canvas->GetInfoPanel()->Layout();
+    m_canvas->SetMinSize(m_canvas->GetBestSize());
+    if (m_frame)
+        m_frame->SetMinSize(m_frame->GetBestSize());
+}
+
+void OVExperimentView::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    RefreshUpdateNotice();
+    OVExperiment* experiment = GetExperimentPtr();
+    if (!experiment || !m_frame || !experiment->AnyNecessaryDiskStreamInHasFinishedCompletely())
+        return;
+    if (experiment->ExperimentBelongsToSomeOnDiskFile())
+    {
+        if (!m_olderFileNoticeShown && experiment->IsThisAnOlderExperiment())
+        {
+            m_olderFileNoticeShown = true;
+            wxString message = _("This experiment file is older than this version of Orvane.");
+            message += _("\n\nIf you make changes or save the experiment, you will not be able to open it with older "
+                         "versions of Orvane.\n\nIf this might be a problem, choose \"Save As...\" from the File menu "
+                         "to save a new copy of the experiment.");
+            if (experiment->IsLocked())
+            {
+                experiment->Unlock();
+                message += _("\n\nThis experiment has been unlocked in order to upgrade it. You can lock it again "
+                             "after you determine that it behaves to your satisfaction.");
+            }
+            wxMessageBox(message, _("Upgrading Experiment File"), wxOK | wxICON_INFORMATION, nullptr);
+        }
+        if (!m_platformNoticeShown && experiment->DoesExperimentHaveDifferentPlatform())
+        {
+            m_platformNoticeShown = true;
+            wxLogMessage(_("This experiment was created on a Windows computer.  When presenting stimuli, some "
+                           "behaviors may vary."));
+        }
+        if (!m_newerFeaturesNoticeShown && WindowModalAlert::WindowHasVacancy(m_frame))
+        {
+            m_newerFeaturesNoticeShown = true;
+            const wxString features = experiment->NewerOptionalFeaturesWhichFailedToLoadFromDisk();
+            if (!features.empty())
+                WindowModalAlert::Open(m_frame, nullptr, wxID_ANY, _("This file appears to be newer than this version of Orvane."),
+                                       features, "Recommended Upgrade", 0, {wxString(), "OK"}, wxART_ERROR);
+            if (m_canvas)
+                m_canvas->ForceRepaint();
+        }
+    }
+    if (!m_inputDeviceQuestionAsked && WindowModalAlert::WindowHasVacancy(m_frame))
+    {
+        // The input-select sheet comes with the launch dialogs; until then nothing is asked.
+        m_inputDeviceQuestionAsked = true;
+    }
+}
+
+void OVExperimentView::OnInputSelectLaunchDlgClose(wxWindowModalDialogEvent& event)
+{
+    if (wxDialog* dialog = event.GetDialog())
+        dialog->Destroy();
+}
+
+void OVExperimentView::OnHyperlinkClick(wxHyperlinkEvent&)
+{
+    auto& services = DocumentWindowServices::Get();
+    wxWindow* parent = m_frame ? wxGetTopLevelParent(m_frame) : nullptr;
+    wxDialog dlg(parent, 10027, _("Latest Changes"), wxDefaultPosition, wxSize(400, 300),
+                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(&dlg, wxID_ANY,
+                                services.versionString ? services.versionString().Left(kNoticeMaxChars) : wxString()),
+               0, wxALL, 5);
+    sizer->Add(new wxTextCtrl(&dlg, wxID_ANY, services.changeLog ? services.changeLog() : wxString(), wxDefaultPosition,
+                              wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY),
+               1, wxEXPAND | wxALL, 5);
+    sizer->Add(dlg.CreateButtonSizer(wxOK), 0, wxEXPAND | wxALL, 5);
+    dlg.SetSizer(sizer);
+    dlg.CentreOnScreen(wxBOTH);
+    dlg.ShowModal();
+}
+
+void OVExperimentView::OnSendFeedback(wxCommandEvent&)
+{
+    if (auto& feedback = DocumentWindowServices::Get().launchWebFeedback)
+        feedback();
+}
+} // namespace Orvane

@@ -1,0 +1,145 @@
+#pragma once
+// The document view of one open experiment: its window, lists, element commands, saving and
+// locking.
+#include <vector>
+
+#include <wx/docview.h>
+#include <wx/hyperlink.h>
+#include <wx/listctrl.h>
+
+#include "OVCore/OVDeletionMgr.h"
+#include "OVCore/OVElementType.h"
+
+class ExperimentCanvas;
+class wxWindowModalDialogEvent;
+
+namespace Orvane
+{
+class OVExperiment;
+class OVListCtrlBTE;
+
+extern const char* const PERS_SIZE_SETTINGS_NAME; // "BTEFrameSize"
+
+namespace OrvaneDialogs
+{
+enum EditMode
+{
+    EditSelected = 0,
+    OneNewElement = 1,
+    ManyNewElements = 2
+};
+}
+
+class OVExperimentView : public wxView
+{
+    wxDECLARE_DYNAMIC_CLASS(OVExperimentView);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    static constexpr int kLockQuestionId = 32401;
+    static constexpr int kInputSelectSheetId = 32403;
+    static constexpr int kCanvasId = 10083;
+    static const wxSize kDefaultFrameSize; // 625 x 400
+
+    OVExperimentView();
+    ~OVExperimentView() override;
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    bool OnClose(bool deleteWindow = true) override;
+    void OnActivateView(bool activate, wxView* activeView, wxView* deactiveView) override;
+    void OnDraw(wxDC*) override {}
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
+    void OnChangeFilename() override;
+
+    OVExperiment* GetExperimentPtr() const;
+    ExperimentCanvas* GetCanvas() const { return m_canvas; }
+    OVListCtrlBTE* GetActiveList() const;
+    int GetActiveListType() const;
+    void SaveMRUHistory();
+    static void AskMainframeToToggleMenus(bool show);
+
+    // Window placement shared by all experiment windows: the next cascade position.
+    static wxPoint GetTheNextTiledCascadedPosition();
+    static void ResetCascadeForTesting();
+
+    // Element commands.
+    void OnCut(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnSelectNone(wxCommandEvent& event);
+    void OnOneNewItem(wxCommandEvent& event);
+    void OnManyNewItems(wxCommandEvent& event);
+    void OnEditItem(wxCommandEvent& event);
+    void OnListDClick(wxListEvent& event);
+    void OnMoveUp(wxCommandEvent& event);
+    void OnMoveDown(wxCommandEvent& event);
+    bool IsCopyEnabled() const;
+    bool IsPasteEnabled() const;
+    void DeleteElements(OVDeletionMgr::RemovalType removalType);
+    void OnItemManipulation(OrvaneDialogs::EditMode mode, wxCommandEvent& event);
+    template <class T> bool EditElement(OVListCtrlBTE* list, int, OrvaneDialogs::EditMode mode);
+    void DoMove(int step);
+    void ReorderElementLinks(OVElementType type, int n);
+
+    void OnUpdateCopy(wxUpdateUIEvent& event);
+    void OnUpdatePaste(wxUpdateUIEvent& event);
+    void OnUpdateSelect(wxUpdateUIEvent& event);
+    void OnUpdateOneNewItem(wxUpdateUIEvent& event);
+    void OnUpdateManyNewItems(wxUpdateUIEvent& event);
+    void OnUpdateEditItem(wxUpdateUIEvent& event);
+    void OnUpdateDeleteItem(wxUpdateUIEvent& event);
+    void OnUpdateMoveUp(wxUpdateUIEvent& event);
+    void OnUpdateMoveDown(wxUpdateUIEvent& event);
+    void OnUpdate_EnableWheneverAnyViewIsAlive(wxUpdateUIEvent& event);
+
+    // Save and lock.
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnLock(wxCommandEvent& event);
+    void OnUpdateLock(wxUpdateUIEvent& event);
+    void OnModalSheetClosedLockQuestion(wxWindowModalDialogEvent& event);
+    void ProcessResultFromModalSheetLockQuestion(int code);
+
+    // Other commands of the window.
+    void OnRun(wxCommandEvent& event);
+    bool DoesExperimentHaveEnoughBTEs() const;
+    void OnSendFeedback(wxCommandEvent& event);
+    void OnHyperlinkClick(wxHyperlinkEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnInputSelectLaunchDlgClose(wxWindowModalDialogEvent& event);
+    void OnPack(wxCommandEvent& event);
+    void OnCodes(wxCommandEvent& event);
+    void OnExpandEvents(wxCommandEvent& event);
+    void OnEditParticipantGroups(wxCommandEvent& event);
+    void OnEditParticipantInput(wxCommandEvent& event);
+    void OnEditParameters(wxCommandEvent& event);
+    void OnEditStimuliLists(wxCommandEvent& event);
+    void OnEditTrialVariables(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    void OnEditMetadata(wxCommandEvent& event);
+
+private:
+    void RefreshUpdateNotice();
+    // Logs the lock reason and returns true when the experiment refuses changes.
+    bool RefuseWhenLocked() const;
+    void SaveWith(bool saveAs);
+    // Sets a toolbar tool's tip (update events of tools) or a menu item's text.
+    void SetTipOrText(wxUpdateUIEvent& event, const wxString& text, const wxString& tip);
+    // The dialogs of later work: says the command is not available yet.
+    void ExplainUnavailable(const wxString& what);
+
+    ExperimentCanvas* m_canvas = nullptr;
+    wxFrame* m_frame = nullptr;
+    bool m_historyRecorded = false;
+    bool m_inputDeviceQuestionAsked = false;
+    bool m_olderFileNoticeShown = false;
+    bool m_platformNoticeShown = false;
+    bool m_newerFeaturesNoticeShown = false;
+};
+
+// A new experiment window on the expanded copy of the experiment (events that use stimulus lists
+// become one event per item); null when the experiment cannot be expanded.
+wxDocument* ExpandEventsIntoNewDocument(OVExperiment* experiment);
+} // namespace Orvane
