@@ -9,6 +9,7 @@
 #include <wx/evtloop.h>
 #include <wx/font.h>
 #include <wx/log.h>
+#include <wx/window.h>
 
 #include "OrvaneSDK/OVException.h"
 #include "OrvaneSDK/OVHwDevice.h"
@@ -335,6 +336,7 @@ bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std:
     if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
     return false;
   }
+  DrawSensorPatch(ev, true);  // into the frame the stimulus goes out with
   before = Now();
   if (!Guarded(where, error, [&] { return (r = ev.plugin->OnPresentEvent(*what)) >= 0; })) {
     if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
@@ -348,6 +350,20 @@ bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std:
   }
   if (onset < 0) onset = before;
   return true;
+}
+
+void OVPlugInRunDevices::DrawSensorPatch(const OVRunEventObject& ev, bool on) {
+  OVPresenterBase* pr = m_setup.presenter;
+  if (!m_setup.sensorPatch || !pr || !ev.plugin->IsVisual()) return;
+  wxSize area(0, 0);
+  if (wxWindow* w = pr->GetExperimentWindow()) area = w->GetClientSize();
+  // Presenter rectangles give the centre as an offset from the window's centre.
+  const int half = m_setup.patchSize / 2;
+  int cx = m_setup.patchX + half - area.x / 2;
+  int cy = m_setup.patchY + half - area.y / 2;
+  if (pr->GetYAxisOrientation() > 0) cy = -cy;
+  const wxColour c = on ? m_setup.patchColour : m_setup.backgroundColour;
+  pr->DrawSolidColoredPatch(wxRect(cx, cy, m_setup.patchSize, m_setup.patchSize), c, c);
 }
 
 void OVPlugInRunDevices::PumpInput() {
@@ -393,6 +409,7 @@ void OVPlugInRunDevices::EndEventInput(const OVPlanEvent& ev) {
 
 void OVPlugInRunDevices::EndEvent(const OVPlanEvent& pe, bool cancelled) {
   OVSdkEventInstance* obj = Slot(pe).instance;
+  DrawSensorPatch(Slot(pe), false);  // goes out with the next update
   try {
     if (m_segment) {
       m_segment->OnEndingEvent(cancelled);

@@ -233,6 +233,14 @@ bool OVCompiledExperiment::BuildFromExperiment(const OVExperiment& exp, wxString
   m_setup.smallWindow = options.MaximizingIsProhibited();
   m_setup.presenter = m_lookup.presenter ? m_lookup.presenter() : OrvaneSDK::OVPresenterBase::GetActivePresenter();
   m_setup.findDevice = m_lookup.device;
+  if (auto patch = exp.GetSensorPatch()) {
+    m_setup.sensorPatch = !patch->GetSensorPatchDisable() && patch->GetSensorPatchSize() > 0;
+    m_setup.patchX = patch->GetSensorPatchPosX();
+    m_setup.patchY = patch->GetSensorPatchPosY();
+    m_setup.patchSize = patch->GetSensorPatchSize();
+    OVColour pc = patch->GetSensorPatchColour();
+    m_setup.patchColour = wxColour(pc.red, pc.green, pc.blue);
+  }
   if (options.IsDataSaved()) m_dataPath = options.GetDataFilePath();
   return true;
 }

@@ -51,6 +51,11 @@ struct OVPlugInRunSetup {
   bool preview = false;
   bool smallWindow = false;
   bool showGrid = false;
+  // The light-sensor patch: a square at (x, y) from the window's top left, shown with every
+  // visual stimulus so a photodiode sees the onset.
+  bool sensorPatch = false;
+  int patchX = 0, patchY = 0, patchSize = 40;
+  wxColour patchColour = *wxWHITE;
 };
 
 class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
@@ -115,6 +120,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void UnloadStimuli(OVRunEventObject& ev);
   bool Listens(const OVPlanEvent* ev, int inputPluginId) const;
   void PumpInput();
+  void DrawSensorPatch(const OVRunEventObject& ev, bool on);
 
   OVPlugInRunSetup& m_setup;
   boost::shared_ptr<OVRunEnvironment> m_dre;

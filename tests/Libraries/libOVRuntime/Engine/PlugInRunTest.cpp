@@ -216,3 +216,21 @@ TEST_F(PlugInRun, SplitEventsPresentEachSegmentAsAnEvent) {
     EXPECT_LT(rt, 20.0 * (i + 1) + 40);
   }
 }
+
+TEST_F(PlugInRun, SensorPatchGoesOutWithEachVisualStimulus) {
+  auto run = Make({{"fix", "fix"}});
+  OVPlugInRunSetup& s = run->Setup();
+  s.sensorPatch = true;
+  s.patchX = 10;
+  s.patchY = 20;
+  s.patchSize = 30;
+  s.patchColour = *wxRED;
+  s.backgroundColour = *wxBLACK;
+  ASSERT_TRUE(run->Run(false, false));
+  std::vector<std::string> seen;
+  for (auto& c : CallLog())
+    if (c.rfind("presenter patch", 0) == 0 || c.rfind("plugin OnPresentEvent", 0) == 0) seen.push_back(c);
+  // No window here: the patch centre is measured from (0, 0).
+  const std::string on = "presenter patch 25,35 30x30 #FF0000", off = "presenter patch 25,35 30x30 #000000";
+  EXPECT_EQ(seen, (std::vector<std::string>{on, "plugin OnPresentEvent fix", off, on, "plugin OnPresentEvent fix", off}));
+}

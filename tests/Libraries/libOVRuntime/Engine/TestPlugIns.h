@@ -74,7 +74,11 @@ struct TestPresenter : OVPresenterBase {
     SetLastStimOnset(Orvane::OVTimer::GetTimer()->GetElapsedTime());
     if (auto dre = GetRunTimeEnvironment()) dre->OnDisplayUpdated();
   }
-  void DrawSolidColoredPatch(const wxRect&, const wxColour&, const wxColour&) override {}
+  void DrawSolidColoredPatch(const wxRect& r, const wxColour& c, const wxColour&) override {
+    Note(wxString::Format("presenter patch %d,%d %dx%d %s", r.x, r.y, r.width, r.height,
+                          c.GetAsString(wxC2S_HTML_SYNTAX))
+             .ToStdString());
+  }
   void DrawGrid() override { Note("presenter DrawGrid"); }
   void FillWindowWithExperimentBackgroundColor(wxWindow*, wxDC*) override {}
   void GetPresenterTextExtent(const wxString&, int* w, int* h, const wxFont*) override { *w = *h = 10; }
@@ -165,6 +169,7 @@ struct TestEventPlugin : OVSdkEventPlugin {
     return 0;
   }
   OVSdkBaseEditorPage* CreatePropertyPage(OVSdkBaseEditorPageHost*) override { return nullptr; }
+  bool IsVisual() const override { return true; }
   int OnPreStartExperiment(OVSdkEventInstance& e, int n) override {
     Note("plugin OnPreStartExperiment " + std::string(e.GetEventName().utf8_str()) + " " + std::to_string(n));
     return 0;
