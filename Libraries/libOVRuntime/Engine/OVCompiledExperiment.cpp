@@ -54,6 +54,8 @@ bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
   m_setup.preview = preview;
   m_setup.showGrid = showGrid;
   for (const auto& r : m_plan.responses) m_setup.responseNames[r.id] = r.name;
+  if (preview)
+    for (auto& ev : m_setup.events) ev.instance->OverrideSettingsForPreview();
 
   OVMonotonicRunClock timer;
   OVPlugInRunDevices devices(m_setup);

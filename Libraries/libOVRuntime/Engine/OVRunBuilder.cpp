@@ -13,6 +13,7 @@
 #include "OrvaneSDK/OVSdkEventPlugin.h"
 #include "OrvaneSDK/OVSdkInputPlugin.h"
 #include "OrvaneSDK/OVSdkResponse.h"
+#include "OrvaneSDK/OVSdkSettings.h"
 
 namespace Orvane {
 
@@ -34,6 +35,20 @@ OVCorrectSpec SpecOf(const ScoreTypeAndChosenResponsesForGUI* c) {
   s.kind = c->m_scoreType;
   s.responseIds.insert(c->m_responses.begin(), c->m_responses.end());
   return s;
+}
+
+// Hands a plug-in the settings the experiment stored for it.
+bool ApplyStoredSettings(OrvaneSDK::OVSdkBase* plugin, const OVPlugInData* data, int version) {
+  OrvaneSDK::Interface_DynamicPluginSettingsManager* manager = plugin->SettingsManager();
+  if (!manager || !data || data->empty()) return true;
+  boost::shared_ptr<OrvaneSDK::Interface_PlugInSettings> suite = manager->CreateSettingsSuite();
+  if (!suite) return true;
+  wxMemoryInputStream mem(data->bytes.data(), data->bytes.size());
+  wxDataInputStream din(mem);
+  OrvaneSDK::PlugInSettingsStreamingHelper helper(din, data->formatVersion ? data->formatVersion : version);
+  if (!suite->OnLoadFromFile(&helper)) return false;
+  manager->ApplySettingsSuiteToCurrentPluginState(suite);
+  return true;
 }
 
 }  // namespace
@@ -82,6 +97,11 @@ bool OVCompiledExperiment::BuildFromExperiment(const OVExperiment& exp, wxString
     OrvaneSDK::OVSdkInputPlugin* in = m_lookup.input ? m_lookup.input(id) : nullptr;
     if (!in) {
       error = wxString::Format("The experiment uses the input plug-in %d, which is not installed.", id);
+      return false;
+    }
+    const OVInputDevice* device = exp.GetInputDevice(id);
+    if (!ApplyStoredSettings(in, device ? &device->GetSettingsData() : nullptr, version)) {
+      error = wxString::Format("The settings of the input plug-in %d stored in the experiment could not be read.", id);
       return false;
     }
     inputs[id] = in;
