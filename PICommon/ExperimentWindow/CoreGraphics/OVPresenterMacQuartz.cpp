@@ -1,0 +1,564 @@
+#include "OVPresenterMacQuartz.h"
+
+#include "BeamWait.h"
+#include "CenterRect.h"
+#include "PresenterTextualAutoWrapHelperT.h"
+
+#include "OrvaneSDK/Interface_DREForPlugins.h"
+#include "OrvaneSDK/OVLog.h"
+#include "OrvaneSDK/OVTimer.h"
+#include "Platform/Display.h"
+
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <wx/dcclient.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace OrvaneSDK {
+
+using namespace Tavrel::Gfx;
+
+Rect ConvertRect(const wxRect& r, const wxSize& target) {
+  const BottomLeftRect b = ConvertRectBottomLeft(r, target);
+  return Rect{double(b.left), double(b.bottom), double(b.width), double(b.height)};
+}
+
+Color ToGfxColor(const wxColour& c) {
+  if (!c.IsOk()) return Color{0, 0, 0, 1};
+  return Color::FromBytes(c.Red(), c.Green(), c.Blue(), c.Alpha());
+}
+
+// ------------------------------------------------------------------ text drawing step
+
+struct MacDrawingOption {};
+
+template <>
+struct SingleIterationTask<MacDrawingOption> {
+  static Context* ms_context;
+  static std::unique_ptr<Font> ms_font;
+  static Rect ms_croppingRect;
+
+  static void PerformSingleIterationTextAction(wxDC*, OVPresenterBase*, const wxString& line, const wxPoint& pos, int*,
+                                               int*, const Interface_NonPersistentFont* font) {
+    if (!ms_context || !ms_font || !font) return;
+    ms_context->SaveGState();
+    ms_context->ClipToRect(ms_croppingRect);
+    const Color colour = ToGfxColor(font->GetTextColour());
+    TextLine tl(std::string(line.utf8_str()), *ms_font, colour);
+    tl.Draw(*ms_context, pos.x, pos.y);
+    if (font->GetWxFont().IsOk() && font->GetWxFont().GetUnderlined()) {
+      const double width = tl.TypographicBounds();
+      const double u = std::max(0, pos.y - 4);
+      ms_context->SetLineWidth(1);
+      ms_context->SetShouldAntialias(false);
+      ms_context->SetStrokeColor(colour);
+      // A 1-unit line centred on the half unit so it covers exactly one row of pixels.
+      ms_context->StrokeLine(pos.x, u + 0.5, pos.x + width, u + 0.5);
+    }
+    ms_context->RestoreGState();
+  }
+};
+
+Context* SingleIterationTask<MacDrawingOption>::ms_context = nullptr;
+std::unique_ptr<Font> SingleIterationTask<MacDrawingOption>::ms_font;
+Rect SingleIterationTask<MacDrawingOption>::ms_croppingRect;
+
+namespace {
+
+std::unique_ptr<Font> MakeFont(const wxFont& f) {
+  const bool ok = f.IsOk();
+  return std::unique_ptr<Font>(new Font(ok ? std::string(f.GetFaceName().utf8_str()) : std::string(),
+                                        ok ? f.GetPointSize() : 12, ok && f.GetWeight() >= wxFONTWEIGHT_BOLD,
+                                        ok && f.GetStyle() != wxFONTSTYLE_NORMAL));
+}
+
+// A frame period plus this margin bounds every beam wait.
+constexpr double kBeamWaitMarginMs = 2.0;
+
+}  // namespace
+
+// ------------------------------------------------------------------ presenter
+
+OVPresenterMacQuartz::OVPresenterMacQuartz() { InitializeWithMacQuartzSupportedTypes(); }
+
+OVPresenterMacQuartz::~OVPresenterMacQuartz() {
+  if (ms_bStarted && m_pExperimentWindow) Terminate();
+}
+
+bool OVPresenterMacQuartz::GetString(int id, wxString& text) const {
+  if (id == kStrDisplayName) {
+    text = _("Quartz Presenter for Macintosh");
+    return true;
+  }
+  return OVPresenterBase::GetString(id, text);
+}
+
+wxSize OVPresenterMacQuartz::PresenterSize() const {
+  const wxRect r = GetPresenterRect();
+  return wxSize(r.width, r.height);
+}
+
+OVSdkOffscreenBitmap* OVPresenterMacQuartz::CreateBitmap(OVSdkStimPosition& position, OVSdkStimSize& size,
+                                                        bool transparent) {
+  auto* buffer = new OVSdkBitmapBufferCGBitmapContext(position, size, transparent);
+  if (!buffer->IsValid() || !buffer->GetBitmapContext()) {
+    delete buffer;
+    return nullptr;
+  }
+  Context* c = buffer->GetBitmapContext();
+  c->SaveGState();
+  const Rect all{0, 0, double(buffer->GetWidth()), double(buffer->GetHeight())};
+  if (transparent)
+    c->ClearRect(all);
+  else
+    FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(c, all);
+  c->RestoreGState();
+  return buffer;
+}
+
+OVSdkBitmapFromFile* OVPresenterMacQuartz::CreateBitmap(const wxString& path) { return new OVSdkBitmapCGImageRef(path); }
+
+void OVPresenterMacQuartz::DeleteBitmap(OVSdkBitmapFromFile* bitmap) const { delete bitmap; }
+void OVPresenterMacQuartz::DeleteBitmap(OVSdkOffscreenBitmap* bitmap) const { delete bitmap; }
+
+bool OVPresenterMacQuartz::IsFileReadable(const wxFileName& name) const {
+  wxLogNull quiet;  // only the answer is wanted here
+  OVSdkBitmapCGImageRef probe(name.GetFullPath());
+  return probe.IsValid();
+}
+
+// ------------------------------------------------------------------ window
+
+bool OVPresenterMacQuartz::InitSdkWindow() {
+  if (!OVPresenterBase::InitSdkWindow() || !m_pExperimentWindow) return false;
+  wxWindow* w = m_pExperimentWindow;
+  w->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  w->Bind(wxEVT_PAINT, &OVPresenterMacQuartz::OnPaint, this);
+  w->Bind(wxEVT_SIZE, &OVPresenterMacQuartz::OnSize, this);
+  wxSize size = PresenterSize();
+  if (size.x <= 0 || size.y <= 0) size = w->GetClientSize();
+  m_WindowContext = WindowSurface::Create(nullptr, std::max(1, size.x), std::max(1, size.y));
+  if (!m_WindowContext) return false;
+  m_WindowContext->SaveGState();
+  BindWindowSurface();
+  return true;
+}
+
+void OVPresenterMacQuartz::BindWindowSurface() {
+  if (!m_WindowContext || !m_pExperimentWindow) return;
+  GdkWindow* gw = m_pExperimentWindow->GTKGetDrawingWindow();
+  if (!gw || m_WindowContext->Window() == gw) return;
+  // Keep what was drawn so far; only the target changes.
+  std::unique_ptr<WindowSurface> bound = WindowSurface::Create(gw, m_WindowContext->Width(), m_WindowContext->Height());
+  if (!bound) return;
+  bound->PaintInto(nullptr);
+  cairo_t* cr = bound->Native();
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  m_WindowContext->PaintInto(cr);
+  cairo_restore(cr);
+  bound->SaveGState();
+  m_WindowContext = std::move(bound);
+}
+
+void OVPresenterMacQuartz::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(m_pExperimentWindow);
+  if (m_WindowContext) m_WindowContext->PaintInto(static_cast<cairo_t*>(dc.GetHandle()));
+}
+
+void OVPresenterMacQuartz::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (!m_WindowContext || !m_pExperimentWindow) return;
+  const wxSize s = m_pExperimentWindow->GetClientSize();
+  if (s.x > 0 && s.y > 0) {
+    m_WindowContext->RestoreGState();
+    m_WindowContext->Resize(s.x, s.y);
+    m_WindowContext->SaveGState();
+    SetPresenterRect(wxRect(0, 0, s.x, s.y));
+  }
+}
+
+void OVPresenterMacQuartz::DestroySdkWindow_fixme() {
+  if (m_pExperimentWindow) {
+    m_pExperimentWindow->Unbind(wxEVT_PAINT, &OVPresenterMacQuartz::OnPaint, this);
+    m_pExperimentWindow->Unbind(wxEVT_SIZE, &OVPresenterMacQuartz::OnSize, this);
+  }
+  if (m_WindowContext) m_WindowContext->RestoreGState();
+  m_WindowContext.reset();
+  DestroySdkWindow();
+}
+
+bool OVPresenterMacQuartz::Start(boost::function<void(bool, bool)> done, bool previewOnly, bool) {
+  if (ms_bStarted) return true;
+  SetOnlyPreviewing(previewOnly);
+  if (done) done(true, false);
+  ms_bStarted = true;
+  if (!InitSdkWindow()) {
+    ms_bStarted = false;
+    if (done) done(false, false);
+    return false;
+  }
+  wxWindow* w = m_pExperimentWindow;
+  if (auto* tlw = wxDynamicCast(w, wxTopLevelWindow)) tlw->ShowFullScreen(true, wxFULLSCREEN_ALL);
+  w->Show(true);
+  w->Raise();
+  // The window is usable once the display server has mapped it; bounded so a missing window
+  // manager cannot hang the start.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < until) {
+    GdkWindow* gw = w->GTKGetDrawingWindow();
+    if (gw && gdk_window_is_viewable(gw)) break;
+    wxYield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  wxYield();
+  w->SetFocus();
+  const wxSize s = w->GetClientSize();
+  if (s.x > 0 && s.y > 0) SetPresenterRect(wxRect(0, 0, s.x, s.y));
+  if (m_WindowContext && s.x > 0 && s.y > 0) {
+    m_WindowContext->RestoreGState();
+    m_WindowContext->Resize(s.x, s.y);
+    m_WindowContext->SaveGState();
+  }
+  BindWindowSurface();
+  m_SkipFirstPreviewErase = false;  // a flag left from an earlier preview must not skip this erase
+  EraseScreen(true);
+  m_SkipFirstPreviewErase = true;
+  if (done) done(false, false);
+  return true;
+}
+
+void OVPresenterMacQuartz::Terminate() {
+  if (m_pExperimentWindow) {
+    m_pExperimentWindow->Show(false);
+    if (auto* tlw = wxDynamicCast(m_pExperimentWindow, wxTopLevelWindow)) tlw->ShowFullScreen(false, wxFULLSCREEN_ALL);
+  }
+  DestroySdkWindow_fixme();
+  ms_bStarted = false;
+}
+
+// ------------------------------------------------------------------ updates
+
+void OVPresenterMacQuartz::ForceUpdates() {
+  SetUpToDate(true);
+  ForceUpdates(m_WindowContext.get());
+}
+
+void OVPresenterMacQuartz::ForceUpdates(Context* ctx) {
+  SetUpToDate(true);
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  timer->Start();
+  const double rate = MainDisplayRefreshRate();
+
+  if (ctx && ctx != m_WindowContext.get()) {
+    // Drawing into anything but the window never marks an onset.
+    ctx->Synchronize();
+  } else {
+    BindWindowSurface();
+    const int displayHeight = MainDisplayHeight();
+    if (rate <= 0)
+      OVLogUserDebug(wxT("\t\t\t\t\t\tFlushing secondary buffer to OS's primary buffer (no beam information available on this machine)."));
+    if (m_WindowContext) m_WindowContext->Flush();
+    if (rate <= 0) {
+      OVLogUserDebug(wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer (no beam information available on this machine)."));
+      // Without a frame clock the flush itself is the best onset there is; keeping the previous
+      // stimulus's onset would put a wrong time into the data.
+      SetLastStimOnset(timer->GetElapsedTime());
+    } else {
+      OVLogUserDebug(wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer.  Waiting for beam before continuing..."));
+      const double periodMs = 1000.0 / rate;
+      const BeamWaitResult r = WaitForBeamToWrap(
+          [] { return MainDisplayBeamPosition(); }, displayHeight, [timer] { timer->BlockIfNecessary(0.01f); },
+          [timer] { return timer->GetElapsedTimeExact(); }, periodMs + kBeamWaitMarginMs);
+      const double now = timer->GetElapsedTimeExact();
+      if (r == BeamWaitResult::TimedOut) {
+        OVLogUserDebug(wxT("\t\t\t\t\t\tBeam did not wrap within one frame; continuing and marking stimulus onset."));
+        SetLastStimOnset(static_cast<int>(now));
+      } else {
+        OVLogUserDebug(wxT("\t\t\t\t\t\tBeam is satisfactory.  Continuing and marking stimulus onset."));
+        // The onset is the frame boundary just passed, not the moment the poll noticed it.
+        const FramePhase phase = MainDisplayFramePhase();
+        const double boundary = now - std::min(phase.sinceBoundary * 1000.0, periodMs);
+        SetLastStimOnset(static_cast<int>(std::floor(std::max(0.0, boundary))));
+      }
+    }
+  }
+  if (auto dre = GetRunTimeEnvironment()) dre->OnDisplayUpdated();
+  timer->Stop();
+}
+
+// ------------------------------------------------------------------ bitmaps
+
+void OVPresenterMacQuartz::FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(Context* ctx, const Rect& rect) {
+  if (!ctx) return;
+  ctx->SetFillColor(ToGfxColor(GetExperimentBackgroundColour()));
+  ctx->FillRect(rect);
+}
+
+void OVPresenterMacQuartz::DrawImageIntoContext(const Image* image, const Layer* layer, bool keepBackground,
+                                                Context* ctx, const Rect& rect, bool forceUpdate) {
+  if (ctx && !rect.IsEmpty()) {
+    ctx->SaveGState();
+    ctx->ClipToRect(rect);
+    if (!keepBackground) FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(ctx, rect);
+    if (image && image->IsValid())
+      ctx->DrawImage(rect, *image);
+    else if (layer)
+      ctx->DrawLayer(rect, *layer);
+    ctx->RestoreGState();
+  }
+  if (forceUpdate) ForceUpdates(ctx);
+}
+
+void OVPresenterMacQuartz::HelperForDrawingBitmap(Context* ctx, wxSize size, const OVSdkBitmapBase* bitmap,
+                                                  bool keepBackground, const wxRect* rect, bool forceUpdate,
+                                                  bool flipped) {
+  if (!ctx || !bitmap) return;
+  ctx->SaveGState();
+  if (flipped) {
+    ctx->TranslateCTM(0, size.GetHeight());
+    ctx->ScaleCTM(1, -1);
+  }
+  ctx->SetInterpolationQuality(Interpolation::None);
+  ctx->SetShouldAntialias(false);
+  ctx->ClipToRect(Rect{0, 0, double(size.GetWidth()), double(size.GetHeight())});
+  const Image* image = nullptr;
+  const Layer* layer = nullptr;
+  if (bitmap->GetType() == OVSdkBitmapBase::kTypeOffscreen) {
+    if (auto* b = dynamic_cast<const OVSdkBitmapBufferCGBitmapContext*>(bitmap)) layer = b->GetLayerRef();
+  } else if (bitmap->GetType() == OVSdkBitmapBase::kTypeFromFile) {
+    if (auto* b = dynamic_cast<const OVSdkBitmapCGImageRef*>(bitmap)) image = &b->GetImage();
+  }
+  const wxRect target =
+      rect ? *rect
+           : wxRect(bitmap->GetPosition().m_X, bitmap->GetPosition().m_Y, bitmap->GetWidth(), bitmap->GetHeight());
+  if (image || layer) DrawImageIntoContext(image, layer, keepBackground, ctx, ConvertRect(target, size), forceUpdate);
+  else if (forceUpdate) ForceUpdates(ctx);
+  ctx->RestoreGState();
+}
+
+int OVPresenterMacQuartz::DrawBitmapIntoExperimentWindow(const OVSdkBitmapBase* bitmap, bool keepBackground,
+                                                         const wxRect* rect, bool forceUpdate) {
+  if (!m_WindowContext) return -1;
+  HelperForDrawingBitmap(m_WindowContext.get(), PresenterSize(), bitmap, keepBackground, rect, forceUpdate, false);
+  return 0;
+}
+
+int OVPresenterMacQuartz::DrawBitmapIntoWidget(const OVSdkBitmapBase* bitmap, wxDC& dc, bool keepBackground,
+                                               wxWindow* window, const wxRect* rect) {
+  if (!window) return -1;
+  auto ctx = Context::WrapTopLeft(static_cast<cairo_t*>(dc.GetHandle()), window->GetClientSize().x,
+                                  window->GetClientSize().y);
+  if (!ctx) return -1;
+  HelperForDrawingBitmap(ctx.get(), window->GetClientSize(), bitmap, keepBackground, rect, false, true);
+  return 0;
+}
+
+int OVPresenterMacQuartz::DrawBitmap(const OVSdkBitmapFromFile* bitmap, bool keepBackground,
+                                     OVSdkOffscreenBitmap& buffer, const wxRect* rect) {
+  auto* buf = dynamic_cast<OVSdkBitmapBufferCGBitmapContext*>(&buffer);
+  auto* file = dynamic_cast<const OVSdkBitmapCGImageRef*>(bitmap);
+  if (!buf || !buf->GetBitmapContext() || !file) return -1;
+  Context* c = buf->GetBitmapContext();
+  c->SaveGState();
+  c->SetInterpolationQuality(Interpolation::High);
+  c->SetShouldAntialias(true);
+  const wxSize size(buf->GetWidth(), buf->GetHeight());
+  const wxRect target =
+      rect ? *rect : wxRect(file->GetPosition().m_X, file->GetPosition().m_Y, file->GetWidth(), file->GetHeight());
+  DrawImageIntoContext(&file->GetImage(), nullptr, keepBackground, c, ConvertRect(target, size), false);
+  c->RestoreGState();
+  buf->RecreateImageRef();
+  return 0;
+}
+
+// ------------------------------------------------------------------ erasing and patches
+
+void OVPresenterMacQuartz::EraseScreen(bool forceUpdate) {
+  if (!m_WindowContext) return;
+  if (OnlyPreviewingNow() && m_SkipFirstPreviewErase) {
+    m_SkipFirstPreviewErase = false;
+    return;
+  }
+  const wxSize s = PresenterSize();
+  m_WindowContext->SaveGState();
+  FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(m_WindowContext.get(),
+                                                           Rect{0, 0, double(s.x), double(s.y)});
+  m_WindowContext->RestoreGState();
+  if (auto dre = GetRunTimeEnvironment()) dre->OnScreenErased();
+  if (forceUpdate) ForceUpdates(m_WindowContext.get());
+  DoPreviewRelatedTasks();
+  OVLogUserDebug(wxT("\t\t\t\tErased The Screen"));
+}
+
+void OVPresenterMacQuartz::EraseStim(const wxRect& rect, bool forceUpdate) {
+  if (!m_WindowContext) return;
+  m_WindowContext->SaveGState();
+  FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(m_WindowContext.get(), ConvertRect(rect, PresenterSize()));
+  m_WindowContext->RestoreGState();
+  if (forceUpdate) ForceUpdates(m_WindowContext.get());
+  OVLogUserDebug(wxT("\t\t\t\t\tErased The Stimulus"));
+}
+
+void OVPresenterMacQuartz::DrawSolidColoredPatch(const wxRect& rect, const wxColour& line, const wxColour& fill) {
+  if (!m_WindowContext) return;
+  Context* c = m_WindowContext.get();
+  c->SaveGState();
+  c->SetFillColor(ToGfxColor(fill));
+  c->SetStrokeColor(ToGfxColor(line));
+  c->SetLineWidth(1);
+  const Rect r = ConvertRect(rect, PresenterSize());
+  c->FillRect(r);
+  c->StrokeRect(r);
+  c->RestoreGState();
+  ForceUpdates(c);
+}
+
+void OVPresenterMacQuartz::DrawOneLabeledRectangle(const wxRect& rect, const wxColour& colour, const wxString&) {
+  if (!m_WindowContext) return;
+  Context* c = m_WindowContext.get();
+  c->SaveGState();
+  c->SetStrokeColor(ToGfxColor(colour));
+  c->SetLineWidth(1);
+  c->StrokeRect(ConvertRect(rect, PresenterSize()));
+  c->RestoreGState();
+}
+
+void OVPresenterMacQuartz::FillWindowWithExperimentBackgroundColor(wxWindow* window, wxDC* dc) {
+  cairo_t* cr = dc ? static_cast<cairo_t*>(dc->GetHandle()) : nullptr;
+  std::unique_ptr<wxClientDC> own;
+  if (!cr && window) {
+    own.reset(new wxClientDC(window));
+    cr = static_cast<cairo_t*>(own->GetHandle());
+  }
+  if (!cr || !window) {
+    static bool reported = false;
+    if (!reported) wxLogError(wxT("Background painting error."));
+    reported = true;
+    return;
+  }
+  const wxSize s = window->GetClientSize();
+  auto ctx = Context::WrapTopLeft(cr, s.x, s.y);
+  ctx->SaveGState();
+  FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(ctx.get(), Rect{0, 0, double(s.x), double(s.y)});
+  ctx->RestoreGState();
+}
+
+void OVPresenterMacQuartz::DrawGrid() {
+  if (!m_WindowContext) return;
+  Context* c = m_WindowContext.get();
+  const wxSize s = PresenterSize();
+  const float W = s.x, H = s.y, W2 = W / 2, H2 = H / 2;
+  c->SaveGState();
+  c->SetLineWidth(1);
+  c->SetStrokeColor(Color{0.8f, 0.8509804f, 1.0f, 1});
+  // Lines sit on pixel centres so each is one crisp pixel wide.
+  c->SetShouldAntialias(false);
+  c->TranslateCTM(0.5, 0.5);
+  c->BeginPath();
+  for (float x = W2; x <= W; x += 50) c->MoveTo(x, H), c->AddLineTo(x, 0);
+  for (float x = W2 - 50; x >= 0; x -= 50) c->MoveTo(x, H), c->AddLineTo(x, 0);
+  for (float y = H2; y <= H; y += 50) c->MoveTo(W, y), c->AddLineTo(0, y);
+  for (float y = H2 - 50; y >= 0; y -= 50) c->MoveTo(W, y), c->AddLineTo(0, y);
+  c->StrokePath();
+  c->TranslateCTM(-0.5, -0.5);
+
+  OVSdkNonPersistentFont font(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS)), wxColour(140, 140, 140));
+  auto label = [&](int value, int cx, int cy) {
+    const wxString text = wxString::Format(wxT("%i"), value);
+    const wxSize ts = GetTextSize(text, font);
+    DrawTextIntoExperimentWindow(text, font, wxRect(cx, cy, ts.x, ts.y), 0, false, false, -1);
+  };
+  if (W2 >= 100) {
+    const int y = static_cast<int>(-H * 0.5 + 10);
+    for (int v = -100; v >= -W2; v -= 100) label(v, v, y);
+    for (int v = 100; v <= W2; v += 100) label(v, v, y);
+  }
+  if (H2 >= 100) {
+    const int x = static_cast<int>(-W * 0.5 + 15);
+    for (int v = -100; v >= -H2; v -= 100) label(v, x, v + 5);
+    for (int v = 100; v <= H2; v += 100) label(v, x, v - 5);
+  }
+  c->SetStrokeColor(Color{0.5490196f, 0.5490196f, 0.5490196f, 1});
+  c->TranslateCTM(0.5, 0.5);
+  c->BeginPath();
+  c->MoveTo(W2, 0), c->AddLineTo(W2, H);
+  c->MoveTo(0, H2), c->AddLineTo(W, H2);
+  c->StrokePath();
+  c->TranslateCTM(-0.5, -0.5);
+  ForceUpdates(c);
+  c->RestoreGState();
+}
+
+// ------------------------------------------------------------------ text
+
+void OVPresenterMacQuartz::AutoWrapTextThenDrawTextIntoContext(const wxString& text,
+                                                               const Interface_NonPersistentFont& font, Rect area,
+                                                               const wchar_t& wrapChar, Context* ctx, bool forceUpdate,
+                                                               bool) {
+  if (text.empty() || !ctx) return;
+  const int lineHeight = GetTextHeightForFont(&font.GetWxFont());
+  typedef SingleIterationTask<MacDrawingOption> Task;
+  Task::ms_font = MakeFont(font.GetWxFont());
+  wxPoint start(static_cast<int>(area.x), static_cast<int>(area.y - lineHeight + Task::ms_font->Descent()));
+  Task::ms_croppingRect = Rect{0, 0, area.width, area.height};
+  Task::ms_context = ctx;
+  PresenterTextualAutoWrapHelperT<MacDrawingOption>().GenerateLinesOfTextUsingLinebreaksAndWrapping(
+      text, -lineHeight, start, wrapChar, nullptr, this, &font);
+  Task::ms_context = nullptr;
+  if (forceUpdate) ForceUpdates(ctx);
+}
+
+int OVPresenterMacQuartz::DrawTextIntoExperimentWindow(const wxString& text, const Interface_NonPersistentFont& font,
+                                                       const wxRect& rect, const wchar_t& wrapChar, bool forceUpdate,
+                                                       bool clip, int n) {
+  MulticastPaintingOneEvent(!forceUpdate, n, rect);
+  if (!m_WindowContext) return -1;
+  const wxSize s = PresenterSize();
+  m_WindowContext->SaveGState();
+  const int left = s.x / 2 + rect.x - rect.width / 2;
+  const int top = TextTopForRect(rect, s);
+  if (clip) m_WindowContext->ClipToRect(ConvertRect(rect, s));
+  AutoWrapTextThenDrawTextIntoContext(text, font, Rect{double(left), double(top), double(s.x), double(s.y)}, wrapChar,
+                                      m_WindowContext.get(), forceUpdate, false);
+  m_WindowContext->RestoreGState();
+  return 0;
+}
+
+int OVPresenterMacQuartz::DrawTextOffscreen(const wxString& text, const Interface_NonPersistentFont& font,
+                                            const wxRect& rect, OVSdkOffscreenBitmap& buffer, const wchar_t& wrapChar) {
+  auto* buf = dynamic_cast<OVSdkBitmapBufferCGBitmapContext*>(&buffer);
+  if (!buf || !buf->GetBitmapContext()) return -1;
+  AutoWrapTextThenDrawTextIntoContext(text, font, Rect{0, double(rect.height), double(rect.width), double(rect.height)},
+                                      wrapChar, buf->GetBitmapContext(), false, false);
+  buf->RecreateImageRef();
+  return 0;
+}
+
+int OVPresenterMacQuartz::GetTextHeightForFont(const wxFont* font) {
+  const auto f = MakeFont(font ? *font : wxFont());
+  return static_cast<int>(f->Ascent() + f->Descent());
+}
+
+void OVPresenterMacQuartz::GetPresenterTextExtent(const wxString& text, int* width, int* height, const wxFont* font) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (text.empty()) return;
+  const auto f = MakeFont(font ? *font : wxFont());
+  TextLine line(std::string(text.utf8_str()), *f);
+  double ascent = 0, descent = 0, leading = 0;
+  const double w = line.TypographicBounds(&ascent, &descent, &leading);
+  if (width) *width = static_cast<int>(w);
+  if (height) *height = static_cast<int>(ascent + descent + leading);
+}
+
+}  // namespace OrvaneSDK

@@ -1,0 +1,131 @@
+#pragma once
+// The primary presenter: draws the experiment window through the bottom-left graphics layer
+// (Cairo/Pango) and marks stimulus onsets at the display's frame boundary.
+
+#include "OrvaneSDK/OVPresenter.h"
+#include "Platform/Graphics.h"
+#include "Platform/Text.h"
+#include "Platform/WindowSurface.h"
+
+#include <memory>
+
+class wxPaintEvent;
+class wxSizeEvent;
+
+namespace OrvaneSDK {
+
+class OVPresenterMacQuartz;
+
+// Centre-offset rectangle to a bottom-left layer rectangle.
+Tavrel::Gfx::Rect ConvertRect(const wxRect& r, const wxSize& target);
+Tavrel::Gfx::Color ToGfxColor(const wxColour& c);
+
+// A picture read from a file.
+class OV_SDK_API OVSdkBitmapCGImageRef : public OVSdkBitmapFromFile {
+ public:
+  explicit OVSdkBitmapCGImageRef(const wxString& path);
+  ~OVSdkBitmapCGImageRef() override;
+  // Loads path; unless force, the current path is refused. True when a picture is loaded.
+  bool SetFileName_Internal(const wxString& path, bool force);
+  void ReleaseBitmap();
+  const Tavrel::Gfx::Image& GetImage() const { return m_Image; }
+  // The decoder's text of the last failed load ("" after a success).
+  const wxString& GetLastError() const { return m_LastError; }
+
+ private:
+  Tavrel::Gfx::Image m_Image;
+  wxString m_LastError;
+};
+
+// An offscreen buffer: a layer that events draw into, with a bitmap copy beside it.
+class OV_SDK_API OVSdkBitmapBufferCGBitmapContext : public OVSdkOffscreenBitmap {
+ public:
+  OVSdkBitmapBufferCGBitmapContext(OVSdkStimPosition& position, OVSdkStimSize& size, bool transparent);
+  ~OVSdkBitmapBufferCGBitmapContext() override;
+  // A resized buffer is always opaque.
+  bool SetSize(unsigned width, unsigned height, unsigned depth) override;
+  bool SetSize(unsigned width, unsigned height, unsigned bitsPerComponent, unsigned depth, bool transparent);
+  bool CreateOffscreenBuffer();
+  void DestroyOffscreenBuffer();
+  // What callers draw into.
+  Tavrel::Gfx::Context* GetBitmapContext() const { return m_Layer ? &m_Layer->GetContext() : nullptr; }
+  // What the presenter copies into the window.
+  Tavrel::Gfx::Layer* GetLayerRef() const { return m_Layer.get(); }
+  // Brings the bitmap copy up to date with the layer.
+  void RecreateImageRef() const;
+  const Tavrel::Gfx::Context* GetSnapshotContext() const { return m_BitmapContext.get(); }
+  bool IsTransparent() const { return m_Transparent; }
+
+ private:
+  std::unique_ptr<Tavrel::Gfx::Context> m_BitmapContext;
+  std::unique_ptr<Tavrel::Gfx::Layer> m_Layer;
+  bool m_Transparent;
+  unsigned m_BitsPerComponent = 8;
+  unsigned m_Depth = 32;
+};
+
+class OV_SDK_API OVPresenterMacQuartz : public OVPresenterBase {
+ public:
+  OVPresenterMacQuartz();
+  ~OVPresenterMacQuartz() override;
+
+  int GetPlugInID() const override { return 4010; }
+  bool GetString(int id, wxString& text) const override;
+  int GetYAxisOrientation() override { return 1; }
+  bool ManuallyKeepsOffscreenBuffer() const override { return false; }
+  OVSdkOffscreenBitmap* CreateBitmap(OVSdkStimPosition& position, OVSdkStimSize& size, bool transparent) override;
+  OVSdkBitmapFromFile* CreateBitmap(const wxString& path) override;
+  void DeleteBitmap(OVSdkBitmapFromFile* bitmap) const override;
+  void DeleteBitmap(OVSdkOffscreenBitmap* bitmap) const override;
+  bool IsFileReadable(const wxFileName& name) const override;
+  bool ExperimentWindowHasKeyboardFocus() const override { return true; }
+  bool Start(boost::function<void(bool, bool)> done, bool previewOnly, bool smallWindow) override;
+  void Terminate() override;
+  int DrawBitmap(const OVSdkBitmapFromFile* bitmap, bool keepBackground, OVSdkOffscreenBitmap& buffer,
+                 const wxRect* rect) override;
+  int DrawBitmapIntoExperimentWindow(const OVSdkBitmapBase* bitmap, bool keepBackground, const wxRect* rect,
+                                     bool forceUpdate) override;
+  int DrawBitmapIntoWidget(const OVSdkBitmapBase* bitmap, wxDC& dc, bool keepBackground, wxWindow* window,
+                           const wxRect* rect) override;
+  int DrawTextOffscreen(const wxString& text, const Interface_NonPersistentFont& font, const wxRect& rect,
+                        OVSdkOffscreenBitmap& buffer, const wchar_t& wrapChar) override;
+  int DrawTextIntoExperimentWindow(const wxString& text, const Interface_NonPersistentFont& font, const wxRect& rect,
+                                   const wchar_t& wrapChar, bool forceUpdate, bool clip, int n) override;
+  void EraseScreen(bool forceUpdate) override;
+  void EraseStim(const wxRect& rect, bool forceUpdate) override;
+  void ForceUpdates() override;
+  void DrawSolidColoredPatch(const wxRect& rect, const wxColour& line, const wxColour& fill) override;
+  void DrawGrid() override;
+  void FillWindowWithExperimentBackgroundColor(wxWindow* window, wxDC* dc) override;
+  void GetPresenterTextExtent(const wxString& text, int* width, int* height, const wxFont* font) override;
+  bool InitSdkWindow() override;
+  int GetTextHeightForFont(const wxFont* font) override;
+  void DrawOneLabeledRectangle(const wxRect& rect, const wxColour& colour, const wxString& label) override;
+  virtual void DestroySdkWindow_fixme();  // 46
+
+  // Shows what was drawn into ctx. For the window: flush to the screen, wait for the frame
+  // boundary and record the onset; for any other context only synchronise it.
+  void ForceUpdates(Tavrel::Gfx::Context* ctx);
+  void DrawImageIntoContext(const Tavrel::Gfx::Image* image, const Tavrel::Gfx::Layer* layer, bool keepBackground,
+                            Tavrel::Gfx::Context* ctx, const Tavrel::Gfx::Rect& rect, bool forceUpdate);
+  void HelperForDrawingBitmap(Tavrel::Gfx::Context* ctx, wxSize size, const OVSdkBitmapBase* bitmap,
+                              bool keepBackground, const wxRect* rect, bool forceUpdate, bool flipped);
+  void AutoWrapTextThenDrawTextIntoContext(const wxString& text, const Interface_NonPersistentFont& font,
+                                           Tavrel::Gfx::Rect area, const wchar_t& wrapChar,
+                                           Tavrel::Gfx::Context* ctx, bool forceUpdate, bool);
+  void FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(Tavrel::Gfx::Context* ctx,
+                                                                 const Tavrel::Gfx::Rect& rect);
+
+  // The window context (null while the window is not set up).
+  Tavrel::Gfx::WindowSurface* GetWindowContext() const { return m_WindowContext.get(); }
+
+ private:
+  wxSize PresenterSize() const;
+  void BindWindowSurface();
+  void OnPaint(wxPaintEvent& event);
+  void OnSize(wxSizeEvent& event);
+
+  std::unique_ptr<Tavrel::Gfx::WindowSurface> m_WindowContext;
+};
+
+}  // namespace OrvaneSDK

@@ -1,0 +1,3 @@
+#include "OVPresenterMacQuartz.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVPresenterMacQuartz)

@@ -1,0 +1,3 @@
+#include "OVPresenterWx.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVPresenterWx)

@@ -1,0 +1,52 @@
+#pragma once
+// Keys from the display server, stamped with the time the key event happened. A connection of
+// its own listens to raw key events (XInput 2) on the root window, so keys are seen whether or
+// not the toolkit's event loop runs, and each carries the server's time stamp, which is turned
+// into run-timer time. Without XInput 2 the reader reports no keys.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <set>
+
+namespace OrvaneSDK {
+
+class OVSdkKeyboardReader {
+ public:
+  struct KeyEvent {
+    wchar_t key = 0;      // character of the key (0 for keys without one, e.g. Shift)
+    int type = 0;         // 1 press, 2 release
+    bool repeat = false;  // an auto-repeat press of a key held down
+    double timeMs = 0;    // run-timer time of the event
+  };
+
+  static OVSdkKeyboardReader& Get();
+
+  // The oldest waiting key event; false when none waits. The flag is set for auto-repeats.
+  bool ReadFromKeyboard_AsButtonBox(wchar_t& key, int& type, bool& flag, double* timeMs = nullptr);
+  // Drops every waiting key event.
+  void FlushKeyboardInput();
+  // Waits (at most timeoutMs) until no key is held down; true when the participant cancelled.
+  bool WaitForAllKeysToBeReleased(double timeoutMs = 5000);
+  bool IsAvailable();
+  // For tests and for inputs fed by other sources: queues an event as if it had arrived.
+  void Inject(const KeyEvent& e) { m_Queue.push_back(e); }
+
+  // Keyboard symbol to the character it stands for (0 for none).
+  static wchar_t KeySymToChar(unsigned long keysym);
+
+ private:
+  OVSdkKeyboardReader() = default;
+  ~OVSdkKeyboardReader();
+  bool Open();
+  void Pump();
+
+  void* m_Display = nullptr;  // the reader's own X connection
+  int m_XiOpcode = -1;
+  bool m_Tried = false;
+  bool m_Shift = false;
+  std::deque<KeyEvent> m_Queue;
+  std::set<int> m_Down;
+};
+
+}  // namespace OrvaneSDK

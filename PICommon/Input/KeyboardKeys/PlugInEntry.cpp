@@ -1,0 +1,3 @@
+#include "OVSdkKeybSingleKeyInput.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVSdkKeybSingleKeyInput)

@@ -1,0 +1,3 @@
+#include "OVSdkPicture.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVSdkPicture)

@@ -1,0 +1,293 @@
+// The primary presenter on a real (virtual) display: erasing, patches, the grid, text lines,
+// pictures and buffers, as pixels of its window context and of the screen.
+#include <gtest/gtest.h>
+
+#include "OVPresenterMacQuartz.h"
+#include "WxTestEnvironment.h"
+
+#include "OrvaneSDK/OVLog.h"
+#include "OrvaneSDK/OVTimer.h"
+
+#include <gdk/gdkx.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <fstream>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+using namespace OrvaneSDK;
+using Tavrel::Gfx::Pixel;
+
+namespace {
+const Pixel kWhite{255, 255, 255, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};
+
+Pixel ScreenPixel(int x, int yTop) {
+  GdkWindow* root = gdk_get_default_root_window();
+  XImage* img = XGetImage(GDK_WINDOW_XDISPLAY(root), GDK_WINDOW_XID(root), x, yTop, 1, 1, AllPlanes, ZPixmap);
+  Pixel p;
+  if (!img) return p;
+  const unsigned long v = XGetPixel(img, 0, 0);
+  p = Pixel{static_cast<unsigned char>((v >> 16) & 0xff), static_cast<unsigned char>((v >> 8) & 0xff),
+            static_cast<unsigned char>(v & 0xff), 255};
+  XDestroyImage(img);
+  return p;
+}
+
+// A picture of w x h: top half red, bottom half blue.
+wxString WritePicture(const char* type, const char* name, int w = 40, int h = 20) {
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+  guchar* px = gdk_pixbuf_get_pixels(pb);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      guchar* p = px + y * gdk_pixbuf_get_rowstride(pb) + x * 3;
+      p[0] = y < h / 2 ? 255 : 0, p[1] = 0, p[2] = y < h / 2 ? 0 : 255;
+    }
+  const std::string path = testing::TempDir() + name;
+  gdk_pixbuf_save(pb, path.c_str(), type, nullptr, nullptr);
+  g_object_unref(pb);
+  return wxString::FromUTF8(path.c_str());
+}
+
+// Rows (bottom-left y) of the window context that hold dark pixels in column range [x0, x1).
+std::pair<int, int> DarkRows(const Tavrel::Gfx::Context& c, int x0, int x1) {
+  int lo = c.Height(), hi = -1;
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = x0; x < x1; ++x)
+      if (c.PixelAt(x, y).r < 100) {
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+        break;
+      }
+  return {lo, hi};
+}
+}  // namespace
+
+class CoreGraphicsPresenter : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    p = new OVPresenterMacQuartz();
+    OVPresenterBase::SetActivePresenter(p);
+    p->SetExperimentBackgroundColour(*wxWHITE);
+    ASSERT_TRUE(p->Start(boost::function<void(bool, bool)>(), false, false));
+  }
+  static void TearDownTestSuite() {
+    p->Terminate();
+    delete p;
+    p = nullptr;
+  }
+  void SetUp() override {
+    p->SetExperimentBackgroundColour(*wxWHITE);
+    p->EraseScreen(true);
+  }
+  Tavrel::Gfx::Context& Win() { return *p->GetWindowContext(); }
+  int W() const { return p->GetPresenterRect().width; }
+  int H() const { return p->GetPresenterRect().height; }
+  static OVPresenterMacQuartz* p;
+};
+OVPresenterMacQuartz* CoreGraphicsPresenter::p = nullptr;
+
+TEST_F(CoreGraphicsPresenter, IdentityAndConvertRect) {
+  wxString name;
+  EXPECT_TRUE(p->GetString(kStrDisplayName, name));
+  EXPECT_EQ(name, "Quartz Presenter for Macintosh");
+  EXPECT_EQ(p->GetPlugInID(), 4010);
+  EXPECT_EQ(p->GetYAxisOrientation(), 1);
+  const Tavrel::Gfx::Rect r = ConvertRect(wxRect(0, 0, 11, 11), wxSize(100, 100));
+  EXPECT_EQ(r.x, 45);
+  EXPECT_EQ(r.y, 44);
+}
+
+TEST_F(CoreGraphicsPresenter, EraseFillsWindowAndScreenAndMarksOnset) {
+  ASSERT_GT(W(), 100);
+  p->SetExperimentBackgroundColour(wxColour(0, 255, 0));
+  p->SetLastStimOnset(-1);
+  const int before = Orvane::OVTimer::GetTimer()->GetElapsedTime();
+  p->EraseScreen(true);
+  const int after = Orvane::OVTimer::GetTimer()->GetElapsedTime();
+  for (auto xy : {std::make_pair(0, 0), std::make_pair(W() - 1, H() - 1), std::make_pair(W() / 2, H() / 2)})
+    EXPECT_EQ(Win().PixelAt(xy.first, xy.second), kGreen);
+  const wxPoint origin = p->GetExperimentWindow()->GetScreenPosition();
+  EXPECT_EQ(ScreenPixel(origin.x + 3, origin.y + 3), kGreen);
+  // The onset is the frame boundary the flush waited for: not before the call's frame began,
+  // not after the call returned.
+  EXPECT_GE(p->LastStimOnset(), before - 1000 / 60 - 1);
+  EXPECT_LE(p->LastStimOnset(), after);
+}
+
+TEST_F(CoreGraphicsPresenter, PatchIsFilledAndOutlined) {
+  p->DrawSolidColoredPatch(wxRect(0, 0, 11, 11), *wxRED, wxColour(0, 255, 0));
+  const int left = W() / 2 - 5, bottom = H() / 2 - 6;
+  EXPECT_EQ(Win().PixelAt(left, bottom), kRed);            // outline corner
+  EXPECT_EQ(Win().PixelAt(left + 10, bottom + 10), kRed);  // opposite corner
+  EXPECT_EQ(Win().PixelAt(left + 5, bottom + 5), kGreen);  // inside
+  EXPECT_EQ(Win().PixelAt(left - 1, bottom), kWhite);
+  EXPECT_EQ(Win().PixelAt(left, bottom + 11), kWhite);
+  EXPECT_EQ(Win().PixelAt(left + 11, bottom), kWhite);
+  p->EraseStim(wxRect(0, 0, 11, 11), true);
+  EXPECT_EQ(Win().PixelAt(left + 5, bottom + 5), kWhite);
+}
+
+TEST_F(CoreGraphicsPresenter, OutlineOnlyRectangleAndEmptyTargets) {
+  p->DrawOneLabeledRectangle(wxRect(0, 0, 21, 21), wxColour(0, 0, 255), "label");
+  const int left = W() / 2 - 10, bottom = H() / 2 - 11;
+  EXPECT_EQ(Win().PixelAt(left, bottom + 5), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(Win().PixelAt(left + 10, bottom + 10), kWhite);  // no fill, no label
+  // Drawing into an empty rectangle draws nothing and still updates the onset when asked.
+  p->SetLastStimOnset(-5);
+  OVSdkBitmapFromFile* pic = p->CreateBitmap(WritePicture("png", "empty-target.png"));
+  wxRect empty(0, 0, 0, 10);
+  p->DrawBitmapIntoExperimentWindow(pic, false, &empty, true);
+  EXPECT_NE(p->LastStimOnset(), -5);
+  p->DeleteBitmap(pic);
+}
+
+TEST_F(CoreGraphicsPresenter, GridColours) {
+  p->DrawGrid();
+  const Pixel grid{204, 217, 255, 255}, axis{140, 140, 140, 255};
+  EXPECT_EQ(Win().PixelAt(W() / 2, H() / 2 + 25), axis);
+  EXPECT_EQ(Win().PixelAt(W() / 2 + 25, H() / 2), axis);
+  EXPECT_EQ(Win().PixelAt(W() / 2 + 50, H() / 2 + 25), grid);
+  EXPECT_EQ(Win().PixelAt(W() / 2 - 50, H() / 2 + 25), grid);
+  EXPECT_EQ(Win().PixelAt(W() / 2 + 25, H() / 2 - 50), grid);
+  EXPECT_EQ(Win().PixelAt(W() / 2 + 25, H() / 2 + 25), kWhite);
+  // Labels: something is drawn near 100 on the x axis, at the bottom of the area.
+  bool label = false;
+  for (int y = 0; y < 30 && !label; ++y)
+    for (int x = W() / 2 + 90; x < W() / 2 + 110; ++x) label |= Win().PixelAt(x, y).r < 200;
+  EXPECT_TRUE(label);
+}
+
+TEST_F(CoreGraphicsPresenter, TextSitsOnItsBaselineWithUnderlineBelow) {
+  wxFont f(wxFontInfo(40).FaceName("DejaVu Sans"));
+  f.SetUnderlined(true);
+  OVSdkNonPersistentFont font(f, *wxBLACK);
+  const wxRect rect(0, 0, 400, 200);
+  p->DrawTextIntoExperimentWindow("H\nH", font, rect, 0, true, false, -1);
+  const int lineHeight = p->GetTextHeightForFont(&f);
+  Tavrel::Gfx::Font gf("DejaVu Sans", 40);
+  const int top = H() / 2 + 100;
+  const int baseline = static_cast<int>(top - lineHeight + gf.Descent());
+  const int left = W() / 2 - 200;
+  // Underline: one row, 4 below the baseline, across the line's width.
+  const int under = baseline - 4;
+  EXPECT_LT(Win().PixelAt(left + 2, under).r, 100);
+  EXPECT_GT(Win().PixelAt(left + 2, under + 1).r, 150);
+  EXPECT_GT(Win().PixelAt(left + 2, under - 1).r, 150);
+  // The first "H" stands on the baseline: its stem spans from the baseline upwards.
+  const auto rows = DarkRows(Win(), left + 3, left + 8);
+  EXPECT_NEAR(rows.second, baseline + gf.Ascent() * 0.72, gf.Ascent() * 0.2);  // cap height
+  int stemBottom = -1;
+  for (int y = under + 2; y < top; ++y)
+    if (Win().PixelAt(left + 5, y).r < 100) {
+      stemBottom = y;
+      break;
+    }
+  EXPECT_NEAR(stemBottom, baseline, 1);
+  // The second line is one line height lower.
+  int secondStem = -1;
+  for (int y = under - 2; y > under - lineHeight; --y)
+    if (Win().PixelAt(left + 5, y).r < 100) secondStem = y;
+  EXPECT_NEAR(secondStem, baseline - lineHeight, 1);
+
+  int w = -1, h = -1;
+  p->GetPresenterTextExtent("", &w, &h, &f);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  p->GetPresenterTextExtent("HH", &w, &h, &f);
+  EXPECT_GT(w, 40);
+  EXPECT_GE(h, lineHeight);
+}
+
+TEST_F(CoreGraphicsPresenter, PicturesFromEveryFormatLandWhereTheirRectSays) {
+  for (auto f : {std::make_pair("png", "p.png"), std::make_pair("jpeg", "p.jpg"), std::make_pair("bmp", "p.bmp")}) {
+    OVSdkBitmapFromFile* pic = p->CreateBitmap(WritePicture(f.first, f.second));
+    ASSERT_TRUE(pic->IsValid()) << f.second;
+    EXPECT_EQ(pic->GetWidth(), 40);
+    EXPECT_TRUE(p->IsFileReadable(wxFileName(pic->GetPath())));
+    p->EraseScreen(false);
+    const wxRect at(-100, 50, 40, 20);  // centre 100 left of and 50 above the screen centre
+    p->DrawBitmapIntoExperimentWindow(pic, false, &at, true);
+    const int left = W() / 2 - 120, bottom = H() / 2 + 40;
+    const Pixel top = Win().PixelAt(left + 5, bottom + 15), low = Win().PixelAt(left + 5, bottom + 5);
+    EXPECT_GT(top.r, 200) << f.second;
+    EXPECT_GT(low.b, 200) << f.second;
+    EXPECT_EQ(Win().PixelAt(left - 1, bottom + 5), kWhite);
+    p->DeleteBitmap(pic);
+  }
+}
+
+TEST_F(CoreGraphicsPresenter, UnreadablePictureKeepsTheDecoderText) {
+  const std::string junk = testing::TempDir() + "junk.png";
+  std::ofstream(junk) << "not a picture";
+  wxLogBuffer* log = new wxLogBuffer();
+  wxLog* old = wxLog::SetActiveTarget(log);
+  OVSdkBitmapFromFile* pic = p->CreateBitmap(wxString::FromUTF8(junk.c_str()));
+  wxLog::SetActiveTarget(old);
+  const wxString text = log->GetBuffer();
+  delete log;
+  EXPECT_FALSE(pic->IsValid());
+  EXPECT_TRUE(text.Contains("Failed to import")) << text;
+  EXPECT_TRUE(text.Contains("junk.png")) << text;
+  EXPECT_FALSE(p->IsFileReadable(wxFileName(junk)));
+  p->DeleteBitmap(pic);
+}
+
+TEST_F(CoreGraphicsPresenter, BuffersClampDrawAndNeverMarkOnsets) {
+  OVSdkStimPosition pos;
+  OVSdkStimSize zero;
+  zero.m_Mode = OVSdkStimSize::kPixels;
+  OVSdkOffscreenBitmap* tiny = p->CreateBitmap(pos, zero, true);
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ(tiny->GetWidth(), 1);
+  EXPECT_EQ(tiny->GetHeight(), 1);
+  auto* cg = dynamic_cast<OVSdkBitmapBufferCGBitmapContext*>(tiny);
+  ASSERT_TRUE(cg);
+  EXPECT_TRUE(cg->IsTransparent());
+  tiny->SetSize(4, 4, 32);
+  EXPECT_FALSE(cg->IsTransparent());  // resizing makes a buffer opaque
+  p->DeleteBitmap(tiny);
+
+  OVSdkStimSize size;
+  size.m_Mode = OVSdkStimSize::kPixels;
+  size.m_Width = 40;
+  size.m_Height = 20;
+  OVSdkOffscreenBitmap* buf = p->CreateBitmap(pos, size, false);
+  OVSdkBitmapFromFile* pic = p->CreateBitmap(WritePicture("png", "buf.png"));
+  const wxRect whole(0, 0, 40, 20);
+  p->DrawBitmap(pic, false, *buf, &whole);
+  p->SetLastStimOnset(-7);
+  p->ForceUpdates(dynamic_cast<OVSdkBitmapBufferCGBitmapContext*>(buf)->GetBitmapContext());
+  EXPECT_EQ(p->LastStimOnset(), -7);
+  const wxRect at(0, 0, 40, 20);
+  p->DrawBitmapIntoExperimentWindow(buf, false, &at, true);
+  EXPECT_GT(Win().PixelAt(W() / 2, H() / 2 + 7).r, 200);
+  EXPECT_GT(Win().PixelAt(W() / 2, H() / 2 - 7).b, 200);
+  // Text into a buffer lands inside it.
+  OVSdkNonPersistentFont font(wxFont(wxFontInfo(14)), *wxBLACK);
+  OVSdkOffscreenBitmap* textBuf = p->CreateBitmap(pos, size, false);
+  p->DrawTextOffscreen("Hi", font, whole, *textBuf, 0);
+  const auto* snap = dynamic_cast<OVSdkBitmapBufferCGBitmapContext*>(textBuf)->GetSnapshotContext();
+  bool dark = false;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) dark |= snap->PixelAt(x, y).r < 100;
+  EXPECT_TRUE(dark);
+  p->DeleteBitmap(textBuf);
+  p->DeleteBitmap(pic);
+  p->DeleteBitmap(buf);
+}
+
+TEST_F(CoreGraphicsPresenter, PreviewSkipsTheFirstEraseOnce) {
+  p->Terminate();
+  p->SetExperimentBackgroundColour(*wxRED);
+  ASSERT_TRUE(p->Start(boost::function<void(bool, bool)>(), true, false));  // erases red
+  p->SetExperimentBackgroundColour(*wxBLUE);
+  p->EraseScreen(true);
+  EXPECT_EQ(Win().PixelAt(5, 5), kRed);  // the first erase of a preview is skipped
+  p->EraseScreen(true);
+  EXPECT_EQ(Win().PixelAt(5, 5), (Pixel{0, 0, 255, 255}));
+  p->Terminate();
+  p->SetOnlyPreviewing(false);
+  ASSERT_TRUE(p->Start(boost::function<void(bool, bool)>(), false, false));
+}
