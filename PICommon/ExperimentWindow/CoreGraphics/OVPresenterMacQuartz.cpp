@@ -12,6 +12,7 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -219,6 +220,12 @@ bool OVPresenterMacQuartz::Start(boost::function<void(bool, bool)> done, bool pr
     if (gw && gdk_window_is_viewable(gw)) break;
     wxYield();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  // Without a window manager a full-screen request can leave the window a pixel larger than
+  // the display; the drawing area must be exactly the display so its centre is the screen's.
+  if (m_RequestedWindowRect.IsEmpty()) {
+    const int d = wxDisplay::GetFromWindow(w);
+    w->SetSize(wxDisplay(d == wxNOT_FOUND ? 0u : static_cast<unsigned>(d)).GetGeometry());
   }
   wxYield();
   w->SetFocus();
@@ -465,10 +472,11 @@ void OVPresenterMacQuartz::DrawGrid() {
   c->SetShouldAntialias(false);
   c->TranslateCTM(0.5, 0.5);
   c->BeginPath();
-  for (float x = W2; x <= W; x += 50) c->MoveTo(x, H), c->AddLineTo(x, 0);
-  for (float x = W2 - 50; x >= 0; x -= 50) c->MoveTo(x, H), c->AddLineTo(x, 0);
-  for (float y = H2; y <= H; y += 50) c->MoveTo(W, y), c->AddLineTo(0, y);
-  for (float y = H2 - 50; y >= 0; y -= 50) c->MoveTo(W, y), c->AddLineTo(0, y);
+  const auto px = [](float v) { return std::floor(v); };
+  for (float x = W2; x <= W; x += 50) c->MoveTo(px(x), H), c->AddLineTo(px(x), 0);
+  for (float x = W2 - 50; x >= 0; x -= 50) c->MoveTo(px(x), H), c->AddLineTo(px(x), 0);
+  for (float y = H2; y <= H; y += 50) c->MoveTo(W, px(y)), c->AddLineTo(0, px(y));
+  for (float y = H2 - 50; y >= 0; y -= 50) c->MoveTo(W, px(y)), c->AddLineTo(0, px(y));
   c->StrokePath();
   c->TranslateCTM(-0.5, -0.5);
 
@@ -491,8 +499,8 @@ void OVPresenterMacQuartz::DrawGrid() {
   c->SetStrokeColor(Color{0.5490196f, 0.5490196f, 0.5490196f, 1});
   c->TranslateCTM(0.5, 0.5);
   c->BeginPath();
-  c->MoveTo(W2, 0), c->AddLineTo(W2, H);
-  c->MoveTo(0, H2), c->AddLineTo(W, H2);
+  c->MoveTo(std::floor(W2), 0), c->AddLineTo(std::floor(W2), H);
+  c->MoveTo(0, std::floor(H2)), c->AddLineTo(W, std::floor(H2));
   c->StrokePath();
   c->TranslateCTM(-0.5, -0.5);
   ForceUpdates(c);

@@ -17,7 +17,7 @@ struct Scripted {
   uint32_t Read() { return next < beams.size() ? beams[next++] : beams.back(); }
 };
 
-BeamWaitResult Run(Scripted& s, int height, double timeoutMs) {
+BeamWaitResult RunWait(Scripted& s, int height, double timeoutMs) {
   return WaitForBeamToWrap([&] { return s.Read(); }, height, [&] { ++s.pauses, s.clock += 1; },
                            [&] { return s.clock; }, timeoutMs);
 }
@@ -36,14 +36,14 @@ TEST(BeamWait, WaitsForTheFirstSmallerReading) {
   };
   for (const Case& c : cases) {
     Scripted s{c.beams};
-    EXPECT_EQ(Run(s, 1000, 100), c.result);
+    EXPECT_EQ(RunWait(s, 1000, 100), c.result);
     EXPECT_EQ(s.next, c.reads);
   }
 }
 
 TEST(BeamWait, StuckBeamEndsAtTheTimeOut) {
   Scripted s{{700}};
-  EXPECT_EQ(Run(s, 1000, 18.7), BeamWaitResult::TimedOut);
+  EXPECT_EQ(RunWait(s, 1000, 18.7), BeamWaitResult::TimedOut);
   EXPECT_NEAR(s.clock, 19, 1);
 }
 

@@ -12,6 +12,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/window.h>
 
 #include <fstream>
 
@@ -34,6 +35,11 @@ Pixel ScreenPixel(int x, int yTop) {
   XDestroyImage(img);
   return p;
 }
+
+struct CapturingLog : wxLog {
+  wxString text;
+  void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { text << msg << "\n"; }
+};
 
 // A picture of w x h: top half red, bottom half blue.
 wxString WritePicture(const char* type, const char* name, int w = 40, int h = 20) {
@@ -221,11 +227,11 @@ TEST_F(CoreGraphicsPresenter, PicturesFromEveryFormatLandWhereTheirRectSays) {
 TEST_F(CoreGraphicsPresenter, UnreadablePictureKeepsTheDecoderText) {
   const std::string junk = testing::TempDir() + "junk.png";
   std::ofstream(junk) << "not a picture";
-  wxLogBuffer* log = new wxLogBuffer();
+  CapturingLog* log = new CapturingLog();
   wxLog* old = wxLog::SetActiveTarget(log);
   OVSdkBitmapFromFile* pic = p->CreateBitmap(wxString::FromUTF8(junk.c_str()));
   wxLog::SetActiveTarget(old);
-  const wxString text = log->GetBuffer();
+  const wxString text = log->text;
   delete log;
   EXPECT_FALSE(pic->IsValid());
   EXPECT_TRUE(text.Contains("Failed to import")) << text;
