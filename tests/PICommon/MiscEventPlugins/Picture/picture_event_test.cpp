@@ -1,0 +1,182 @@
+// The picture event with the primary presenter: loading, the errors at load and trial start,
+// copying, and a presented picture on screen with its onset.
+#include <gtest/gtest.h>
+
+#include "OVPresenterMacQuartz.h"
+#include "OVSdkPicture.h"
+#include "WxTestEnvironment.h"
+
+#include "OrvaneSDK/OVException.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <wx/log.h>
+
+#include <fstream>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+using namespace OrvaneSDK;
+
+namespace {
+struct CapturingLog : wxLog {
+  wxString text;
+  void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { text << msg << "\n"; }
+};
+
+struct Capture {
+  Capture() : log(new CapturingLog), old(wxLog::SetActiveTarget(log)) { wxLog::SetVerbose(true); }
+  ~Capture() {
+    wxLog::SetActiveTarget(old);
+    wxLog::SetVerbose(false);
+    delete log;
+  }
+  CapturingLog* log;
+  wxLog* old;
+};
+
+wxString Temp(const char* name) { return wxString::FromUTF8((testing::TempDir() + name).c_str()); }
+
+wxString WritePng(const char* name, int w, int h, guchar r, guchar g, guchar b) {
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+  gdk_pixbuf_fill(pb, (guint32(r) << 24) | (guint32(g) << 16) | (guint32(b) << 8) | 0xff);
+  const wxString path = Temp(name);
+  gdk_pixbuf_save(pb, path.utf8_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  return path;
+}
+
+wxString WriteJunk(const char* name) {
+  const wxString path = Temp(name);
+  std::ofstream(path.utf8_str().data()) << "no picture here";
+  return path;
+}
+}  // namespace
+
+class PictureEvent : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    presenter = new OVPresenterMacQuartz();
+    OVPresenterBase::SetActivePresenter(presenter);
+    presenter->SetExperimentBackgroundColour(*wxWHITE);
+    ASSERT_TRUE(presenter->Start(boost::function<void(bool, bool)>(), false, false));
+  }
+  static void TearDownTestSuite() {
+    presenter->Terminate();
+    delete presenter;
+  }
+  static OVPresenterMacQuartz* presenter;
+  OVSdkPicture plugin;
+};
+OVPresenterMacQuartz* PictureEvent::presenter = nullptr;
+
+TEST_F(PictureEvent, StringsAndFiltersComeFromThePresenter) {
+  wxString a, b;
+  EXPECT_EQ(plugin.GetPlugInID(), 300);
+  plugin.GetString(kStrDisplayName, a);
+  EXPECT_EQ(a, "Picture File");
+  for (int id : {100, 101}) {
+    plugin.GetString(id, a);
+    presenter->GetString(id, b);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(a.Contains("*.png"));
+  }
+}
+
+TEST_F(PictureEvent, LoadErrorsNameTheFileAndKeepTheDecoderText) {
+  OVSdkBaseStimFile* file = nullptr;
+  {
+    Capture c;
+    EXPECT_EQ(plugin.LoadStimulusFile(Temp("missing.png"), file), kPictureFailed);
+    EXPECT_TRUE(c.log->text.Contains("missing.png")) << c.log->text;
+    EXPECT_TRUE(c.log->text.Contains("The file does not exist!")) << c.log->text;
+  }
+  {
+    Capture c;
+    EXPECT_EQ(plugin.LoadStimulusFile(WriteJunk("junk.jpg"), file), kPictureFailed);
+    EXPECT_TRUE(c.log->text.Contains("Failed to import")) << c.log->text;  // the presenter's, captured
+    EXPECT_TRUE(c.log->text.Contains("The file could not be read.")) << c.log->text;
+  }
+  EXPECT_EQ(plugin.LoadStimulusFile(WritePng("ok.png", 8, 6, 255, 0, 0), file), kPictureOk);
+  auto* pic = dynamic_cast<OVSdkPictureFile*>(file);
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->GetFileType(), OVSdkBaseStimFile::kPicture);
+  int w = -1, h = -1;
+  pic->GetBitmapDimensions(w, h);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 6);
+  plugin.UnloadStimulusFile(file);
+}
+
+TEST_F(PictureEvent, TrialStartRefusesPicturesThatCannotBeShown) {
+  struct Case {
+    wxString path;
+    int number;
+    const char* text;
+  } cases[] = {{Temp("gone.png"), 3, "This file does not exist."},
+               {WriteJunk("junk2.png"), 2, "not supported by the selected presenter"}};
+  for (const Case& c : cases) {
+    OVSdkBaseStimFile* file = nullptr;
+    {
+      wxLogNull quiet;
+      plugin.LoadStimulusFile(c.path, file);
+    }
+    OVSdkPictureObject object;
+    try {
+      object.OnStartingTrial(&file, 1, 0, 0, boost::shared_ptr<const Interface_DREForPlugins>());
+      ADD_FAILURE() << "no exception for " << c.path;
+    } catch (const OVException& e) {
+      EXPECT_EQ(e.GetNumber(), c.number);
+      EXPECT_EQ(e.GetPhase(), OVException::kStartingTrial);
+      EXPECT_TRUE(e.GetText().Contains(c.text)) << e.GetText();
+      EXPECT_TRUE(e.GetText().Contains(c.path)) << e.GetText();
+    }
+    plugin.UnloadStimulusFile(file);
+  }
+  OVSdkPictureObject object;
+  EXPECT_EQ(object.OnStartingTrial(nullptr, 0, 0, 0, boost::shared_ptr<const Interface_DREForPlugins>()), 0);
+  EXPECT_EQ(object.GetPictureFile(), nullptr);
+}
+
+TEST_F(PictureEvent, CopiesTakeSettingsButNotTheTrialsPicture) {
+  OVSdkBaseStimFile* file = nullptr;
+  plugin.LoadStimulusFile(WritePng("copy.png", 4, 4, 0, 0, 255), file);
+  OVSdkPictureObject a, b;
+  a.SetStimuliFiles(&file, 1);
+  a.GetStimulusPosition().m_X = 77;
+  ASSERT_EQ(a.GetPictureFile(), file);
+  b = a;
+  EXPECT_EQ(b.GetStimulusPosition().m_X, 77);
+  EXPECT_EQ(b.GetPictureFile(), nullptr);
+  OVSdkEventInstance& asBase = b;
+  asBase = static_cast<const OVSdkEventInstance&>(a);  // through the base slot
+  EXPECT_EQ(b.GetPictureFile(), nullptr);
+  plugin.UnloadStimulusFile(file);
+}
+
+TEST_F(PictureEvent, PresentedPictureIsOnScreenAtItsPositionWithItsOnset) {
+  OVSdkBaseStimFile* file = nullptr;
+  ASSERT_EQ(plugin.LoadStimulusFile(WritePng("show.png", 60, 40, 0, 128, 255), file), kPictureOk);
+  std::unique_ptr<OVSdkEventInstance> inst(plugin.CreateNewEventObject());
+  auto* object = dynamic_cast<OVSdkPictureObject*>(inst.get());
+  ASSERT_TRUE(object);
+  object->GetStimulusPosition().m_X = -200;  // 200 left of the centre, 100 up
+  object->GetStimulusPosition().m_Y = 100;
+  for (bool buffered : {true, false}) {
+    presenter->EraseScreen(true);
+    object->GetStimulusPresentation().m_UseOffscreenBuffer = buffered;
+    ASSERT_EQ(object->OnStartingTrial(&file, 1, 0, 0, boost::shared_ptr<const Interface_DREForPlugins>()), 0);
+    EXPECT_EQ(object->GetOffscreenBitmapPtr() != nullptr, buffered);
+    presenter->SetLastStimOnset(-3);
+    ASSERT_EQ(plugin.OnPresentEvent(*object), 0);
+    EXPECT_NE(object->GetStimulusOnset(), -3);
+    EXPECT_EQ(object->GetStimulusOnset(), presenter->LastStimOnset());
+    const auto& win = *presenter->GetWindowContext();
+    const int cx = presenter->GetPresenterRect().width / 2 - 200, cy = presenter->GetPresenterRect().height / 2 + 100;
+    EXPECT_EQ(win.PixelAt(cx, cy), (Tavrel::Gfx::Pixel{0, 128, 255, 255})) << buffered;
+    EXPECT_EQ(win.PixelAt(cx - 28, cy + 18), (Tavrel::Gfx::Pixel{0, 128, 255, 255})) << buffered;
+    EXPECT_EQ(win.PixelAt(cx - 31, cy), (Tavrel::Gfx::Pixel{255, 255, 255, 255})) << buffered;
+    object->OnEndingTrial(&file, 1);
+    EXPECT_EQ(object->GetPictureFile(), nullptr);
+  }
+  plugin.UnloadStimulusFile(file);
+}
