@@ -13,6 +13,9 @@ AsynchronousServicesLayer::~AsynchronousServicesLayer() = default;
 
 namespace {
 
+std::mutex g_completionMutex;
+std::weak_ptr<AsynchronousServicesLayer> g_completionLayer;
+
 using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
 
 // The io_context, owned or lent by a provider.
@@ -126,6 +129,18 @@ std::shared_ptr<AsynchronousServicesLayer> AsynchronousServicesLayer::FactoryFun
     if (type == THREADING_TYPE_DEDICATED_THREAD)
         return std::make_shared<ThreadedLayer>(provider);
     return std::make_shared<PolledLayer>(provider);
+}
+
+void AsynchronousServicesLayer::SetCompletionLayer(const std::shared_ptr<AsynchronousServicesLayer>& layer)
+{
+    std::lock_guard<std::mutex> lock(g_completionMutex);
+    g_completionLayer = layer;
+}
+
+std::shared_ptr<AsynchronousServicesLayer> AsynchronousServicesLayer::GetCompletionLayer()
+{
+    std::lock_guard<std::mutex> lock(g_completionMutex);
+    return g_completionLayer.lock();
 }
 
 } // namespace TavrelAsynchronous

@@ -41,6 +41,7 @@ wxDocManagerASIO::wxDocManagerASIO(long flags, bool initialize, unsigned int per
       m_periodMs(std::min<unsigned int>(periodMs, INT_MAX)) // the toolkit timer takes an int
 {
     m_asioLayer->StartServicing();
+    AsynchronousServicesLayer::SetCompletionLayer(m_asioLayer);
     if (m_periodMs != 0) {
         m_timer = new wxTimer(this, ID_ASIO_TIMER);
         m_timer->Start(int(m_periodMs), wxTIMER_CONTINUOUS);
@@ -50,6 +51,8 @@ wxDocManagerASIO::wxDocManagerASIO(long flags, bool initialize, unsigned int per
 wxDocManagerASIO::~wxDocManagerASIO()
 {
     delete m_timer;
+    if (AsynchronousServicesLayer::GetCompletionLayer() == m_asioLayer)
+        AsynchronousServicesLayer::SetCompletionLayer(nullptr);
     m_asioLayer.reset();
 }
 

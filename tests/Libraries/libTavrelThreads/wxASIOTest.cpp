@@ -63,6 +63,8 @@ void ProcessSomeEvent(wxDocManagerASIO& mgr)
 TEST(DocManagerPump, TimerDeliversCompletionsOnTheGuiThread)
 {
     Manager mgr(0, true, 20);
+    EXPECT_EQ(TavrelAsynchronous::AsynchronousServicesLayer::GetCompletionLayer().get(), &mgr.GetAsioLayer())
+        << "other libraries deliver their completions through this layer";
     int runs = 0;
     std::thread::id ranOn;
     PostFromWorker(mgr, runs, ranOn);

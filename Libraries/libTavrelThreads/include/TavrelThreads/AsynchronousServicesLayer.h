@@ -47,6 +47,11 @@ public:
     // behind the caller's back. provider may be null (the layer then owns its io_context).
     static std::shared_ptr<AsynchronousServicesLayer> FactoryFunction_GetAsynchronousServicesLayer(
         THREADING_TYPE type, Interface_ProviderOfUniqueIOServiceInstance* provider);
+
+    // The layer whose handlers run on the GUI thread (the document manager's), where libraries
+    // that do their work elsewhere deliver their completions. Held weakly; empty when none.
+    static void SetCompletionLayer(const std::shared_ptr<AsynchronousServicesLayer>& layer);
+    static std::shared_ptr<AsynchronousServicesLayer> GetCompletionLayer();
 };
 
 } // namespace TavrelAsynchronous

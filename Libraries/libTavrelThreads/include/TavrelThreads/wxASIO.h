@@ -26,7 +26,8 @@ protected:
 };
 
 // A document manager that pumps its own layer (threading type 3) on the GUI thread: at the start
-// of every event it processes and from a repeating timer, unless switched off.
+// of every event it processes and from a repeating timer, unless switched off. Its layer is the
+// process's completion layer, so completions of asynchronous work arrive on the GUI thread.
 class wxDocManagerASIO : public wxDocManager
 {
 public:
