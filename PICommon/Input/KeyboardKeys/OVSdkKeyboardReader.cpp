@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace OrvaneSDK {
@@ -15,9 +16,12 @@ namespace OrvaneSDK {
 namespace {
 Display* Dpy(void* p) { return static_cast<Display*>(p); }
 
-uint32_t MonotonicMs32() {
+// Whole milliseconds of the monotonic clock as the server stamps them (32 bits, wrapping),
+// and the exact value in exact.
+uint32_t MonotonicMs32(double& exact) {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
+  exact = ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
   return static_cast<uint32_t>(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
@@ -118,8 +122,10 @@ void OVSdkKeyboardReader::Pump() {
       // now gives the run-timer time of the key. An implausible age means another clock: then
       // the arrival is the best time known.
       const double now = timer->GetElapsedTimeExact();
-      const uint32_t age = MonotonicMs32() - static_cast<uint32_t>(raw->time);
-      k.timeMs = age < 60000u ? now - age : now;
+      double monoMs = 0;
+      const uint32_t age = MonotonicMs32(monoMs) - static_cast<uint32_t>(raw->time);
+      // The stamp is whole milliseconds: the event happened within the millisecond it names.
+      k.timeMs = age < 60000u ? now - (age + (monoMs - std::floor(monoMs)) - 0.5) : now;
       if (press)
         m_Down.insert(keycode);
       else
