@@ -79,7 +79,7 @@ bool CurrSystemMatchesLocalHostName(wxString pattern)
 
 bool CheckIfFileIsValidUTF8(wxString path)
 {
-    FILE* f = std::fopen(static_cast<const char*>(path.mb_str()), "rb");
+    FILE* f = std::fopen(static_cast<const char*>(path.fn_str()), "rb");
     if (!f)
         return false;
     char buf[kUtf8ProbeBytes + 1] = {};

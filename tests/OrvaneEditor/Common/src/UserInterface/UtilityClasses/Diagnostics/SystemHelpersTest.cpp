@@ -69,6 +69,13 @@ TEST(Utf8Check, ExaminesTheBeginningOfTheFile)
         remove(path.c_str());
     }
     EXPECT_FALSE(Tavrel::CheckIfFileIsValidUTF8("/nonexistent-ov/missing.txt"));
+
+    // A file whose own name is not ASCII.
+    const std::string plain = WriteTemp("text");
+    const std::string accented = plain + "-\xC3\xA9t\xC3\xA9.txt";
+    ASSERT_EQ(rename(plain.c_str(), accented.c_str()), 0);
+    EXPECT_TRUE(Tavrel::CheckIfFileIsValidUTF8(wxString::FromUTF8(accented.c_str())));
+    remove(accented.c_str());
 }
 
 TEST(UrlEncoding, EncodeAllWritesEveryUtf8Byte)
