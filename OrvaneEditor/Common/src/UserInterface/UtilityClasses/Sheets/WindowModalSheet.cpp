@@ -135,6 +135,15 @@ void ShowNonBlockingSheet(wxDialog* dialog) {
   dialog->Raise();
 }
 
+void EndSheetOrModal(wxDialog* dialog, int code) {
+  if (dialog->IsModal()) {
+    dialog->EndModal(code);
+  } else {
+    dialog->SetReturnCode(code);
+    dialog->Show(false);
+  }
+}
+
 bool IsOpenAsSheet(const wxDialog* dialog) {
   auto& reg = Registry();
   return reg.Find(dialog) != reg.open.end();

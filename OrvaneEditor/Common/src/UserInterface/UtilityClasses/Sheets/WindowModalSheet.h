@@ -14,6 +14,10 @@ namespace Tavrel {
 // the closed event carries. Showing an already open sheet only raises it.
 void ShowNonBlockingSheet(wxDialog* dialog);
 
+// Ends a dialog from its own OK or Cancel handler: EndModal when it runs modally, otherwise the
+// return code is set and the dialog hides, which closes a sheet and reports the code.
+void EndSheetOrModal(wxDialog* dialog, int code);
+
 // True while the dialog is up as a sheet.
 bool IsOpenAsSheet(const wxDialog* dialog);
 

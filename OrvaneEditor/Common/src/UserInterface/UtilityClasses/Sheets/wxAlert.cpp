@@ -114,14 +114,7 @@ void wxAlert::CreateControls() {
   }
 }
 
-void wxAlert::Finish(int code) {
-  if (IsModal()) {
-    EndModal(code);
-  } else {
-    SetReturnCode(code);
-    Show(false);
-  }
-}
+void wxAlert::Finish(int code) { Tavrel::EndSheetOrModal(this, code); }
 
 wxArrayString CreateChoices(const wxString& a) {
   wxArrayString r;

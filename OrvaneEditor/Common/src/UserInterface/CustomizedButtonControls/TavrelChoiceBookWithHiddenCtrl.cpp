@@ -1,0 +1,107 @@
+#include "TavrelChoiceBookWithHiddenCtrl.h"
+
+#include <wx/dcclient.h>
+#include <wx/sizer.h>
+
+namespace Tavrel {
+
+wxBEGIN_EVENT_TABLE(TavrelHiddenChoiceControl, wxChoice)
+  EVT_ERASE_BACKGROUND(TavrelHiddenChoiceControl::OnErase)
+  EVT_PAINT(TavrelHiddenChoiceControl::OnPaint)
+wxEND_EVENT_TABLE()
+
+TavrelHiddenChoiceControl::TavrelHiddenChoiceControl(wxWindow* parent, wxWindowID id)
+    : wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, wxChoiceNameStr) {}
+
+TavrelHiddenChoiceControl::~TavrelHiddenChoiceControl() = default;
+
+void TavrelHiddenChoiceControl::OnPaint(wxPaintEvent&) { wxPaintDC dc(this); }
+
+wxBEGIN_EVENT_TABLE(TavrelChoiceBookWithHiddenCtrl, wxChoicebook)
+  EVT_SET_FOCUS(TavrelChoiceBookWithHiddenCtrl::OnWindowSetFocus)
+  EVT_KILL_FOCUS(TavrelChoiceBookWithHiddenCtrl::OnWindowKillFocus)
+wxEND_EVENT_TABLE()
+
+TavrelChoiceBookWithHiddenCtrl::TavrelChoiceBookWithHiddenCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                                               const wxSize& size, long style, bool) {
+  Init();
+  Create(parent, id, pos, size, style);
+}
+
+TavrelChoiceBookWithHiddenCtrl::~TavrelChoiceBookWithHiddenCtrl() = default;
+
+bool TavrelChoiceBookWithHiddenCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                            const wxSize& size, long style) {
+  wxChoicebook::Create(parent, id, pos, size, style, wxEmptyString);
+  ConcealChoiceControl();
+  return true;
+}
+
+void TavrelChoiceBookWithHiddenCtrl::ConcealChoiceControl() {
+  wxArrayString texts;
+  if (m_bookctrl) {
+    if (auto* old = wxDynamicCast(m_bookctrl, wxChoice)) texts = old->GetStrings();
+    if (m_controlSizer) m_controlSizer->Detach(m_bookctrl);
+    m_bookctrl->Destroy();
+    m_bookctrl = nullptr;
+  }
+  auto* hidden = new TavrelHiddenChoiceControl(this, wxID_ANY);
+  if (!texts.empty()) hidden->Append(texts);
+  m_bookctrl = hidden;
+  hidden->Hide();
+}
+
+void TavrelChoiceBookWithHiddenCtrl::UpdateSelectedPage(size_t newsel) {
+  // A chooser that lacks the page's entry must not stop page switching.
+  wxChoice* chooser = GetChoiceCtrl();
+  if (chooser && newsel < chooser->GetCount()) chooser->Select(static_cast<int>(newsel));
+}
+
+int TavrelChoiceBookWithHiddenCtrl::SetSelection(size_t page) {
+  const int before = GetSelection();
+  const int result = DoSetSelection(page, SetSelection_SendEvent);
+  if (before != static_cast<int>(page)) ReturnTheTabFocusToFirstControlOfTheCurrentPanel();
+  return result;
+}
+
+int TavrelChoiceBookWithHiddenCtrl::ChangeSelection(size_t page) {
+  if (GetSelection() == static_cast<int>(page)) return GetSelection();
+  const int result = DoSetSelection(page);
+  ReturnTheTabFocusToFirstControlOfTheCurrentPanel();
+  return result;
+}
+
+int TavrelChoiceBookWithHiddenCtrl::SetSelection_NoExtraFocusLogic(size_t page) {
+  return DoSetSelection(page, SetSelection_SendEvent);
+}
+
+void TavrelChoiceBookWithHiddenCtrl::ReturnTheTabFocusToFirstControlOfTheCurrentPanel() {
+  if (GetSelection() == wxNOT_FOUND) return;
+  RecursivelyFindNestedFirstChildForAssigningFocus(GetCurrentPage());
+}
+
+void TavrelChoiceBookWithHiddenCtrl::RecursivelyFindNestedFirstChildForAssigningFocus(wxWindow* window) {
+  while (window) {
+    wxWindow* next = nullptr;
+    for (wxWindow* child : window->GetChildren()) {
+      if (child->AcceptsFocus()) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) {
+      window->SetFocus();
+      return;
+    }
+    window = next;
+  }
+}
+
+void TavrelChoiceBookWithHiddenCtrl::OnWindowSetFocus(wxFocusEvent& event) {
+  event.Skip();
+  ReturnTheTabFocusToFirstControlOfTheCurrentPanel();
+}
+
+void TavrelChoiceBookWithHiddenCtrl::OnWindowKillFocus(wxFocusEvent& event) { event.Skip(); }
+
+}  // namespace Tavrel

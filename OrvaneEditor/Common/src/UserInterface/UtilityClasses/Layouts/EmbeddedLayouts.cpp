@@ -1,0 +1,92 @@
+#include "EmbeddedLayouts.h"
+
+#include "EmbeddedLayoutDocuments.h"
+#include "TavrelImagesArtworkEtc.h"
+
+#include <wx/filesys.h>
+#include <wx/fs_mem.h>
+#include <wx/mstream.h>
+#include <wx/xrc/xmlres.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+const char* const kPrefix = "XRC_resource/";
+
+void EnsureMemoryFileSystem() {
+  wxMemoryFSHandler::AddFile("XRC_resource/dummy_file", wxString("dummy one"));
+  wxFileSystem fs;
+  std::unique_ptr<wxFSFile> probe(fs.OpenFile("memory:XRC_resource/dummy_file"));
+  wxMemoryFSHandler::RemoveFile("XRC_resource/dummy_file");
+  if (!probe) wxFileSystem::AddHandler(new wxMemoryFSHandler);
+}
+
+// Registering a name twice would make the memory file system complain; a second registration
+// replaces the earlier file.
+void AddMemoryFile(const wxString& name, const void* data, size_t size, const wxString& mime) {
+  static std::set<wxString> registered;
+  if (!registered.insert(name).second) wxMemoryFSHandler::RemoveFile(name);
+  wxMemoryFSHandler::AddFileWithMimeType(name, data, size, mime);
+}
+
+wxString MimeFor(const wxString& file) {
+  if (file.EndsWith(".gif")) return "image/gif";
+  if (file.EndsWith(".ico")) return "image/vnd.microsoft.icon";
+  return "image/png";  // ".png" and ".PNG"
+}
+
+wxBitmapType TypeFor(const wxString& file) {
+  if (file.EndsWith(".gif")) return wxBITMAP_TYPE_GIF;
+  if (file.EndsWith(".ico")) return wxBITMAP_TYPE_ICO;
+  return wxBITMAP_TYPE_PNG;
+}
+
+// Encodes one drawn picture in its file's format and registers it beside the document.
+void RegisterPicture(const wxString& unit, const wxString& file) {
+  wxImage image = Tavrel::TavrelImagesArtworkEtc::GetLayoutImage(file);
+  wxMemoryOutputStream out;
+  if (image.IsOk()) {
+    if (TypeFor(file) != wxBITMAP_TYPE_PNG && image.HasAlpha()) image.ConvertAlphaToMask();
+    image.SaveFile(out, TypeFor(file));
+  }
+  const size_t size = out.GetSize();
+  std::unique_ptr<char[]> bytes(new char[size ? size : 1]);
+  if (size) out.CopyTo(bytes.get(), size);
+  AddMemoryFile(kPrefix + unit + "$" + file, bytes.get(), size, MimeFor(file));
+}
+
+void RegisterAndLoad(const wxString& unit, const std::initializer_list<const char*>& pictures,
+                     const EmbeddedDocument& document) {
+  EnsureMemoryFileSystem();
+  for (const char* picture : pictures) RegisterPicture(unit, picture);
+  wxString path(document.sourcePath);
+  path.Replace("/", "_");
+  const wxString name = kPrefix + unit + "$" + path;
+  AddMemoryFile(name, document.bytes, document.size, "text/xml");
+  wxXmlResource::Get()->Load("memory:" + name);
+}
+
+}  // namespace
+
+void Init_bitmaps_XRC() {
+  RegisterAndLoad("bitmaps_xrc.cpp",
+                  {"chk_empty.png", "chk_disabled.png", "chk_checked.png", "chk_unchecked.png", "chk_unknown.png",
+                   "chk_disabled_checked.PNG", "chk_disabled_list.png", "chk_checked_list.png",
+                   "chk_unchecked_list.png", "chk_unknown_list.png", "icon_app.ico", "icon_document.ico",
+                   "icon_file.png", "icon_file_duplicate.png"},
+                  BitmapsDocument());
+}
+
+void Init_ui_db_XRC() {
+  RegisterAndLoad("ui_db_xrc.cpp",
+                  {"ov_nav_up.png", "ov_nav_down.png", "icon_add_normal.gif", "icon_add_hover.gif",
+                   "icon_add_disabled.gif", "icon_edit_normal.gif", "icon_edit_hover.gif", "icon_edit_disabled.gif",
+                   "icon_delete_normal.gif", "icon_delete_hover.gif", "icon_delete_disabled.gif",
+                   "icon_lb_edit_std.png", "icon_lb_edit_disabled.png", "icon_lb_move_up_std.png",
+                   "icon_lb_move_up_disabled.png", "icon_lb_move_dn_std.png", "icon_lb_move_dn_disabled.png",
+                   "icon_lb_delete_std.png", "icon_lb_delete_disabled.png", "icon_lb_new_std.png",
+                   "icon_lb_new_disabled.png", "icon_lb_delete_hover.png"},
+                  DialogLayoutsDocument());
+}
