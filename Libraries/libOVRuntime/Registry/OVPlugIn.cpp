@@ -215,6 +215,10 @@ void OVPlugIn::DeleteAllObjects()
     // Later plug-ins may hold objects of earlier ones (devices): release in reverse order.
     for (auto it = registry.rbegin(); it != registry.rend(); ++it) {
         OVSdkBase* object = (*it)->m_object;
+        // The active presenter must not outlive its library.
+        auto* presenter = dynamic_cast<OrvaneSDK::OVPresenterBase*>(object);
+        if (presenter && presenter == OrvaneSDK::OVPresenterBase::GetActivePresenter())
+            OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
         object->DeInit();
         object->SetPlugInInfoObject(nullptr);
     }

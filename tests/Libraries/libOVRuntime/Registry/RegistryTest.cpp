@@ -5,6 +5,7 @@
 #include <OrvaneSDK/OVSdkBase.h>
 #include <OrvaneSDK/OVSdkEventPlugin.h>
 #include <OrvaneSDK/OVSdkInputPlugin.h>
+#include <OrvaneSDK/OVPresenter.h>
 
 #include <wx/config.h>
 #include <wx/ffile.h>
@@ -105,7 +106,7 @@ TEST_F(Registry, BrokenFilesAreReportedByNameAndSkippedWhileTheRestLoad)
         shown.push_back(t.AfterFirst(' ').BeforeLast('.').BeforeLast('.').BeforeLast('.'));
     const std::vector<wxString> files{"dv-Box.so",       "ev-Alpha.so",       "ev-Beta.so",      "ev-Duplicate.so",
                                       "ev-NoSymbol.so",  "ev-NotALibrary.so", "ev-WrongKind.so", "in-FailsInit.so",
-                                      "in-Keys.so",      "in-Pad.so"};
+                                      "in-Keys.so",      "in-Pad.so",         "pr-Screen.so"};
     EXPECT_EQ(shown, files);
 }
 
@@ -117,7 +118,7 @@ TEST_F(Registry, OrderKindsAndLookups)
         {kPlugInKindEvent, {9001, 9002}},
         {kPlugInKindInput, {9101, 9102}},
         {kPlugInKindDevice, {3000, 9201}}, // the library's serial-port device comes first
-        {kPlugInKindPresenter, {}},
+        {kPlugInKindPresenter, {9301}},
     };
     for (const Case& c : cases) {
         std::vector<OVPlugIn*> list{nullptr};
@@ -164,7 +165,7 @@ TEST_F(Registry, PlugInsAreStartedOnceAndGetTheDevicesTheyAskFor)
 {
     EnsureLoaded();
     const auto notes = ReadNotes();
-    for (int id : {9201, 9001, 9002, 9101, 9102})
+    for (int id : {9201, 9001, 9002, 9101, 9102, 9301})
         EXPECT_EQ(Count(notes, wxString::Format("%d init 1", id)), 1) << id << ": started once, knowing its file";
     EXPECT_EQ(Count(notes, "9002 device 3000"), 1) << "-2 asks for every device";
     EXPECT_EQ(Count(notes, "9002 device 9201"), 1);
@@ -211,10 +212,14 @@ TEST_F(Registry, UsedInputsAreWrittenToTheConfiguration)
 TEST_F(Registry, DeleteAllObjectsReleasesEveryObject)
 {
     EnsureLoaded();
+    auto* screen = dynamic_cast<OVPresenterBase*>(OVPlugIn::GetSdkBasePtr(9301, kPlugInKindPresenter));
+    ASSERT_NE(screen, nullptr);
+    OVPresenterBase::SetActivePresenter(screen);
     wxRemoveFile(LogPath());
     OVPlugIn::DeleteAllObjects();
+    EXPECT_EQ(OVPresenterBase::GetActivePresenter(), nullptr) << "no presenter left behind in an unloaded library";
     const auto notes = ReadNotes();
-    for (int id : {9201, 9001, 9002, 9101, 9102}) {
+    for (int id : {9201, 9001, 9002, 9101, 9102, 9301}) {
         EXPECT_EQ(Count(notes, wxString::Format("%d deinit 0", id)), 1) << id;
         EXPECT_EQ(Count(notes, wxString::Format("%d destroyed 0", id)), 1) << id;
     }

@@ -9,6 +9,9 @@ extern "C" __attribute__((visibility("default"))) int NotThePlugInEntryPoint() {
 #include <OrvaneSDK/OVHwDevice.h>
 #include <OrvaneSDK/OVSdkEventPlugin.h>
 #include <OrvaneSDK/OVSdkInputPlugin.h>
+#ifdef TEST_KIND_PRESENTER
+#include "FakePresenter.h"
+#endif
 
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -62,6 +65,8 @@ public:
 };
 #elif defined(TEST_KIND_DEVICE)
 using KindBase = OVHwBaseDevice;
+#elif defined(TEST_KIND_PRESENTER)
+using KindBase = FakePresenter;
 #endif
 
 class TestPlugIn : public KindBase
