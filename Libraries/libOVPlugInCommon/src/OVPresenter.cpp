@@ -27,22 +27,8 @@ OVSdkOffscreenBitmap::OVSdkOffscreenBitmap(const OVSdkStimPosition& position,
     : OVSdkBitmapBase(position, size) {
   wxRect area;
   if (OVPresenterBase* p = OVPresenterBase::GetActivePresenter()) area = p->GetPresenterRect();
-  switch (size.m_Mode) {
-    case OVSdkStimSize::kPixels:
-      m_Width = size.m_Width;
-      m_Height = size.m_Height;
-      break;
-    case OVSdkStimSize::kPercent:
-      m_Width = area.width * size.m_Width / 100;
-      m_Height = area.height * size.m_Height / 100;
-      break;
-    default:
-      m_Width = area.width;
-      m_Height = area.height;
-      break;
-  }
-  m_Width = std::max(m_Width, 0);
-  m_Height = std::max(m_Height, 0);
+  m_Width = std::max(size.GetCalculatedXSize(area.width), 0);
+  m_Height = std::max(size.GetCalculatedYSize(area.height), 0);
 }
 
 OVSdkOffscreenBitmap::~OVSdkOffscreenBitmap() = default;

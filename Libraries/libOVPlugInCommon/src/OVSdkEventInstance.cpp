@@ -8,6 +8,29 @@
 
 namespace OrvaneSDK {
 
+namespace {
+wxSize ScreenSize() {
+  OVPresenterBase* p = OVPresenterBase::GetActivePresenter();
+  return p ? p->GetPresenterRect().GetSize() : wxSize(0, 0);
+}
+}  // namespace
+
+int OVSdkStimSize::GetCalculatedXSize(int natural) const {
+  switch (m_Mode) {
+    case kPixels: return m_Width;
+    case kPercentOfScreen: return ScreenSize().x * m_Width / 100;
+    default: return natural;
+  }
+}
+
+int OVSdkStimSize::GetCalculatedYSize(int natural) const {
+  switch (m_Mode) {
+    case kPixels: return m_Height;
+    case kPercentOfScreen: return ScreenSize().y * m_Height / 100;
+    default: return natural;
+  }
+}
+
 // ---- OVSdkEventInstance
 
 OVSdkEventInstance::OVSdkEventInstance(int ownerTypeID) : m_OwnerTypeID(ownerTypeID) {}
@@ -153,25 +176,16 @@ OVSdkVisualEventInstanceBase& OVSdkVisualEventInstanceBase::operator=(
 
 bool OVSdkVisualEventInstanceBase::CalculateStimulusFrame(wxRect& frame) {
   int w = 0, h = 0;
-  GetStimulusDimensions(w, h, true);
+  GetStimulusDimensions(w, h, false);
   CalculateStimulusFrameForGivenDimensions(m_Position, w, h, frame);
   m_LastFrame = frame;
   return w > 0 && h > 0;
 }
 
-void OVSdkVisualEventInstanceBase::GetStimulusDimensions(int& width, int& height, bool scaled) {
-  width = height = 0;
-  if (!scaled) return;
-  if (m_Size.m_Mode == OVSdkStimSize::kPixels) {
-    width = m_Size.m_Width;
-    height = m_Size.m_Height;
-  } else if (m_Size.m_Mode == OVSdkStimSize::kPercent) {
-    OVPresenterBase* p = OVPresenterBase::GetActivePresenter();
-    if (!p) return;
-    wxRect area = p->GetPresenterRect();
-    width = area.width * m_Size.m_Width / 100;
-    height = area.height * m_Size.m_Height / 100;
-  }
+// The base knows no natural size of its own; derived events that have one override this.
+void OVSdkVisualEventInstanceBase::GetStimulusDimensions(int& width, int& height, bool natural) {
+  width = natural ? 0 : m_Size.GetCalculatedXSize(0);
+  height = natural ? 0 : m_Size.GetCalculatedYSize(0);
 }
 
 OVSdkStimPosition& OVSdkVisualEventInstanceBase::GetStimulusPosition() { return m_Position; }
@@ -213,15 +227,15 @@ void OVSdkBitmapObjectBase::ReleaseOffscreenBitmap() {
   m_pOffscreen = nullptr;
 }
 
+// Drawing is the plug-in's OnPresentEvent; starting only clears the screen when asked to.
 int OVSdkBitmapObjectBase::OnStartingEvent() {
   OVPresenterBase* p = OVPresenterBase::GetActivePresenter();
   if (!p) {
     wxLogError("There is no presenter to draw the event \"%s\".", GetEventName());
     return -1;
   }
-  int result = DrawIntoPresentationScreen(*p);
-  m_StimulusOnset = p->LastStimOnset();
-  return result;
+  OVLogUserDebug("\t\t\t\tStarting Visual Event: " + GetEventName());
+  return 0;
 }
 
 int OVSdkBitmapObjectBase::OnEndingEvent(bool cancelled) {
@@ -259,7 +273,7 @@ int OVSdkBitmapObjectBase::OnStartingTrial(OVSdkBaseStimFile** files, int count,
     return -1;
   }
   OVSdkStimSize size;
-  size.m_Mode = OVSdkStimSize::kPixels;
+  size.m_Mode = OVSdkStimSize::kPixels;  // the frame is already in pixels
   size.m_Width = m_PresentationRect.width;
   size.m_Height = m_PresentationRect.height;
   m_pOffscreen = p->CreateBitmap(m_Position, size, false);

@@ -1,5 +1,6 @@
 #include "OrvaneSDK/OVTimer.h"
 
+#include <atomic>
 #include <cmath>
 
 #include <sched.h>
@@ -101,7 +102,8 @@ void OVTimer::SetCancellationCheck(boost::function<bool()> check) { m_CancelChec
 bool OVTimer::BlockCancellable(const boost::function<bool()>& predicate) {
   if (!predicate) return false;
   for (;;) {
-    if (m_CancelCheck && m_CancelCheck()) return true;
+    if (m_CancelCheck && m_CancelCheck()) OrvaneSDK::OVSdkUserCancelChecker::MarkUserCancel();
+    if (OrvaneSDK::OVSdkUserCancelChecker::HasUserCancelled()) return true;
     if (!predicate()) return false;
     BlockIfNecessary(m_PollIntervalMs);
   }
@@ -116,3 +118,12 @@ bool OVTimer::BlockEverythingExceptCancellationKeypress_PresenterPlugin(boost::f
 }
 
 }  // namespace Orvane
+
+namespace OrvaneSDK {
+namespace {
+std::atomic<bool> g_UserCancelled{false};
+}
+bool OVSdkUserCancelChecker::HasUserCancelled() { return g_UserCancelled.load(); }
+void OVSdkUserCancelChecker::MarkUserCancel() { g_UserCancelled = true; }
+void OVSdkUserCancelChecker::ClearUserCancel() { g_UserCancelled = false; }
+}  // namespace OrvaneSDK

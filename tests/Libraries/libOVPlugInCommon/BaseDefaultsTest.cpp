@@ -213,6 +213,14 @@ TEST(SdkServices, PresenterCoordinatesTextSizesAndPresenting) {
   wxRect frame;
   OVSdkVisualEventInstanceBase::CalculateStimulusFrameForGivenDimensions(pos, 20, 30, frame);
   EXPECT_EQ(frame, wxRect(25, -10, 20, 30));
+  OVSdkStimSize size;
+  size.m_Mode = OVSdkStimSize::kPercentOfScreen;
+  size.m_Width = 50;
+  size.m_Height = 10;
+  EXPECT_EQ(size.GetCalculatedXSize(7), 50);
+  EXPECT_EQ(size.GetCalculatedYSize(7), 10);
+  size.m_Mode = OVSdkStimSize::kNatural;
+  EXPECT_EQ(size.GetCalculatedXSize(7), 7);
   OVPresenterBase::SetActivePresenter(nullptr);
 
   p.InitializeWithWxPresenterCommonTypes();

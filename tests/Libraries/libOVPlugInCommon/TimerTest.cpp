@@ -85,10 +85,14 @@ TEST(RunTimer, CancellableWaitsPollThePredicateAndTheCancelKey) {
   EXPECT_EQ(checks, 3);
   EXPECT_EQ(polls, 2);
 
-  // An empty predicate has nothing to wait for.
-  checks = 0;
-  EXPECT_FALSE(t->BlockEverythingExceptCancellationKeypress_InputPlugin({}));
+  // The key stays marked for every later wait of the run, until the host clears it.
+  EXPECT_TRUE(OrvaneSDK::OVSdkUserCancelChecker::HasUserCancelled());
   t->SetCancellationCheck({});
+  EXPECT_TRUE(t->BlockEverythingExceptCancellationKeypress_InputPlugin([] { return true; }));
+  OrvaneSDK::OVSdkUserCancelChecker::ClearUserCancel();
+
+  // An empty predicate has nothing to wait for.
+  EXPECT_FALSE(t->BlockEverythingExceptCancellationKeypress_InputPlugin({}));
 }
 
 }  // namespace

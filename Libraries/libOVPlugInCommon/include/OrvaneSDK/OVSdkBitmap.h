@@ -45,7 +45,7 @@ class OV_SDK_API OVSdkBitmapFromFile : public OVSdkBitmapBase {
 class OV_SDK_API OVSdkOffscreenBitmap : public OVSdkBitmapBase {
  public:
   // Width and height come from the size: pixels as given, percent of the active presenter's
-  // drawing area, and the whole drawing area for a natural size.
+  // drawing area, and the whole drawing area for a natural size (a buffer has none of its own).
   OVSdkOffscreenBitmap(const OVSdkStimPosition& position, const OVSdkStimSize& size);
   ~OVSdkOffscreenBitmap() override;
   int GetType() const override { return kTypeOffscreen; }

@@ -108,8 +108,9 @@ class OV_SDK_API OVSdkVisualEventInstanceBase : public OVSdkEventInstance {
   virtual OVSdkVisualEventInstanceBase& operator=(const OVSdkVisualEventInstanceBase& other);  // 38
   // The stimulus frame on the active presenter: centre offset from the screen centre, size.
   virtual bool CalculateStimulusFrame(wxRect& frame);                               // 39
-  // The stimulus's own width and height (0 when unknown); `scaled` applies the size settings.
-  virtual void GetStimulusDimensions(int& width, int& height, bool scaled);         // 40
+  // The stimulus's width and height: its natural size when `natural`, else passed through
+  // the size settings (0 where unknown).
+  virtual void GetStimulusDimensions(int& width, int& height, bool natural);        // 40
   virtual OVSdkStimPosition& GetStimulusPosition();                                 // 41
   virtual const OVSdkStimPosition& GetStimulusPosition() const;                     // 42
   virtual OVSdkStimSize& GetStimulusSize();                                         // 43

@@ -95,12 +95,16 @@ struct OV_SDK_API OVSdkStimPosition {
   }
 };
 
-// How big a stimulus is: its natural size, or a size in pixels or in percent of the screen.
+// How big a stimulus is: a size in pixels, in percent of the screen, or its natural size.
 struct OV_SDK_API OVSdkStimSize {
-  enum Mode { kNatural = 0, kPixels = 1, kPercent = 2 };
+  enum Mode { kPixels = 601, kPercentOfScreen = 602, kNatural = 603 };
   int m_Mode = kNatural;
   int m_Width = 0;
   int m_Height = 0;
+  // The width and height to draw a stimulus whose natural size is given (the active
+  // presenter's drawing area is the screen).
+  int GetCalculatedXSize(int natural) const;
+  int GetCalculatedYSize(int natural) const;
   bool operator==(const OVSdkStimSize& o) const {
     return m_Mode == o.m_Mode && m_Width == o.m_Width && m_Height == o.m_Height;
   }
@@ -112,9 +116,11 @@ struct OV_SDK_API OVSdkStimPresentation {
   bool m_EraseAfter = true;        // erase the stimulus area when the event ends
   bool m_MaintainAspect = true;
   bool m_UseOffscreenBuffer = true;
+  bool m_KeepBackground = false;   // draw over what the buffer or screen shows
   bool operator==(const OVSdkStimPresentation& o) const {
     return m_EraseBefore == o.m_EraseBefore && m_EraseAfter == o.m_EraseAfter &&
-           m_MaintainAspect == o.m_MaintainAspect && m_UseOffscreenBuffer == o.m_UseOffscreenBuffer;
+           m_MaintainAspect == o.m_MaintainAspect && m_UseOffscreenBuffer == o.m_UseOffscreenBuffer &&
+           m_KeepBackground == o.m_KeepBackground;
   }
 };
 

@@ -30,7 +30,8 @@ class OV_SDK_API OVTimer {
   void BlockIfNecessary(double ms);
 
   // Block while `predicate` answers true; true when the participant pressed the cancellation
-  // key (as the host's cancellation check says) before the predicate answered false.
+  // key (the user-cancel mark is set, or the host's cancellation check says so) before the
+  // predicate answered false.
   bool BlockEverythingExceptCancellationKeypress_InputPlugin(boost::function<bool()> predicate);
   bool BlockEverythingExceptCancellationKeypress_PresenterPlugin(boost::function<bool()> predicate);
 
@@ -50,3 +51,16 @@ class OV_SDK_API OVTimer {
 };
 
 }  // namespace Orvane
+
+namespace OrvaneSDK {
+
+// The process-wide mark that the participant asked to cancel the run (the cancellation key).
+// The host marks it when the key arrives and clears it when a run starts.
+class OV_SDK_API OVSdkUserCancelChecker {
+ public:
+  static bool HasUserCancelled();
+  static void MarkUserCancel();
+  static void ClearUserCancel();
+};
+
+}  // namespace OrvaneSDK
