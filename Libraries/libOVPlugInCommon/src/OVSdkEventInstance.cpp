@@ -18,7 +18,7 @@ wxSize ScreenSize() {
 int OVSdkStimSize::GetCalculatedXSize(int natural) const {
   switch (m_Mode) {
     case kPixels: return m_Width;
-    case kPercentOfScreen: return ScreenSize().x * m_Width / 100;
+    case kPercent: return ScreenSize().x * m_Width / 100;
     default: return natural;
   }
 }
@@ -26,7 +26,7 @@ int OVSdkStimSize::GetCalculatedXSize(int natural) const {
 int OVSdkStimSize::GetCalculatedYSize(int natural) const {
   switch (m_Mode) {
     case kPixels: return m_Height;
-    case kPercentOfScreen: return ScreenSize().y * m_Height / 100;
+    case kPercent: return ScreenSize().y * m_Height / 100;
     default: return natural;
   }
 }

@@ -214,7 +214,7 @@ TEST(SdkServices, PresenterCoordinatesTextSizesAndPresenting) {
   OVSdkVisualEventInstanceBase::CalculateStimulusFrameForGivenDimensions(pos, 20, 30, frame);
   EXPECT_EQ(frame, wxRect(25, -10, 20, 30));
   OVSdkStimSize size;
-  size.m_Mode = OVSdkStimSize::kPercentOfScreen;
+  size.m_Mode = OVSdkStimSize::kPercent;
   size.m_Width = 50;
   size.m_Height = 10;
   EXPECT_EQ(size.GetCalculatedXSize(7), 50);

@@ -97,7 +97,7 @@ struct OV_SDK_API OVSdkStimPosition {
 
 // How big a stimulus is: a size in pixels, in percent of the screen, or its natural size.
 struct OV_SDK_API OVSdkStimSize {
-  enum Mode { kPixels = 601, kPercentOfScreen = 602, kNatural = 603 };
+  enum Mode { kPixels = 601, kPercent = 602, kNatural = 603 };
   int m_Mode = kNatural;
   int m_Width = 0;
   int m_Height = 0;
