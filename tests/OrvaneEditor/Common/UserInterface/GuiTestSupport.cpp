@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
@@ -14,6 +12,8 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
+
+#include <gtk/gtk.h>
 
 namespace OVTest {
 namespace {
@@ -46,7 +46,7 @@ class WxEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     delete wxConfigBase::Set(nullptr);
-    wxRemoveFile(g_ConfigPath);
+    if (wxFileExists(g_ConfigPath)) wxRemoveFile(g_ConfigPath);
     for (wxWindow* w : wxTopLevelWindows) w->Destroy();
     PumpFor(50);
     wxEventLoopBase::SetActive(nullptr);
@@ -91,14 +91,13 @@ wxString SaveScreenshot(const wxRect& r, const wxString& name) {
   if (dir.empty()) dir = wxFileName::GetTempDir();
   dir += "/screenshots";
   wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  wxScreenDC screen;
-  wxBitmap shot(r.width, r.height);
-  {
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  }
+  // Read straight from the X server: what is on the screen now, popups included.
   const wxString path = dir + "/" + name + ".png";
-  shot.SaveFile(path, wxBITMAP_TYPE_PNG);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height);
+  if (shot) {
+    gdk_pixbuf_save(shot, path.utf8_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+  }
   return path;
 }
 

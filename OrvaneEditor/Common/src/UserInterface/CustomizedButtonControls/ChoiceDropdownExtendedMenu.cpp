@@ -69,6 +69,13 @@ bool ExtendedMenuImpl::Create(wxWindow* parent) {
   return true;
 }
 
+void ExtendedMenuImpl::ShowText(const wxString& text) {
+  m_CurrentText = text;
+  // SetText, not SetValue: a read-only combo would refuse labels its lookup cannot find, such as
+  // those of items inside submenus.
+  if (GetComboCtrl()) GetComboCtrl()->SetText(text);
+}
+
 wxMenu* ExtendedMenuImpl::GetCurrentMenu() const {
   return m_CurrentMenu < m_Menus.size() ? m_Menus[m_CurrentMenu].get() : nullptr;
 }
@@ -113,8 +120,7 @@ void ExtendedMenuImpl::SetPremadeCustomPopupMenus(const std::vector<const wxMenu
   if (m_Menus.empty() || m_Menus[0]->GetMenuItemCount() == 0) return;
   const wxMenuItem* first = m_Menus[0]->FindItemByPosition(0);
   if (first->IsSubMenu()) return;
-  m_CurrentText = first->GetItemLabelText();
-  if (GetComboCtrl()) GetComboCtrl()->SetValue(m_CurrentText);
+  ShowText(first->GetItemLabelText());
 }
 
 wxString ExtendedMenuImpl::TextForGivenId(int id) const {
@@ -142,8 +148,7 @@ void ExtendedMenuImpl::AssignCurrentText(int id) {
     if (found) text = label;  // the last copy that has the id wins
   }
   if (text.empty()) wxLogError("Drop-down choice contains invalid empty text. Please cancel changes.");
-  m_CurrentText = text;
-  if (GetComboCtrl()) GetComboCtrl()->SetValue(text);
+  ShowText(text);
 }
 
 void ExtendedMenuImpl::AlterTextForMenuItem(int id, const wxString& text) {
@@ -168,8 +173,7 @@ bool ExtendedMenuImpl::ChooseTheMenuItemLinkedToThisString(const wxString& text)
     wxLogError("Cannot select %s from the extended menu.", text);
     return false;
   }
-  m_CurrentText = text;
-  if (GetComboCtrl()) GetComboCtrl()->SetValue(text);
+  ShowText(text);
   return true;
 }
 

@@ -59,6 +59,8 @@ class ExtendedMenuImpl : public wxComboPopup {
   wxMenu* GetCurrentMenu() const;
 
  private:
+  void ShowText(const wxString& text);
+
   InvisibleWindowNeverSeenAlwaysSizeZero* m_Window = nullptr;
   std::vector<boost::shared_ptr<wxMenu>> m_Menus;
   unsigned m_CurrentMenu = 0;

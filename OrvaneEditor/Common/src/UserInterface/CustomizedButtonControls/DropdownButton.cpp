@@ -51,7 +51,7 @@ void DropdownButton::CreateControls() {
   if (m_Disabled) m_Button->SetBitmapDisabled(m_Disabled());
   if (m_Hover) m_Button->SetBitmapCurrent(m_Hover());
   if (m_Focus) m_Button->SetBitmapFocus(m_Focus());
-  sizer->Add(m_Button, 0, wxALIGN_CENTER_VERTICAL, 0);
+  sizer->Add(m_Button, 0, 0, 0);
   const wxRect r = m_Button->GetRect();
   m_MenuX = r.x + 10;
   m_MenuY = r.y + r.height + 11;

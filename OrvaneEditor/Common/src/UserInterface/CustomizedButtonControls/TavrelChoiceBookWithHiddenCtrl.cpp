@@ -3,6 +3,8 @@
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 
+#include <memory>
+
 namespace Tavrel {
 
 wxBEGIN_EVENT_TABLE(TavrelHiddenChoiceControl, wxChoice)
@@ -49,6 +51,26 @@ void TavrelChoiceBookWithHiddenCtrl::ConcealChoiceControl() {
   if (!texts.empty()) hidden->Append(texts);
   m_bookctrl = hidden;
   hidden->Hide();
+  // The book shows just its page: no margin around the (empty) chooser row either.
+  SetControlMargin(0);
+  SetInternalBorder(0);
+  if (GetSizer() && m_controlSizer)
+    if (wxSizerItem* row = GetSizer()->GetItem(m_controlSizer)) row->SetBorder(0);
+  if (GetPageCount() > 0) DoSize();
+}
+
+void TavrelChoiceBookWithHiddenCtrl::SendEventsForCurrentPage() {
+  // The toolkit sends no page events when the current page is selected again; callers rely on
+  // them, so they are sent here.
+  const int page = GetSelection();
+  std::unique_ptr<wxBookCtrlEvent> changing(CreatePageChangingEvent());
+  changing->SetSelection(page);
+  changing->SetOldSelection(page);
+  changing->SetEventObject(this);
+  if (GetEventHandler()->ProcessEvent(*changing) && !changing->IsAllowed()) return;
+  changing->SetEventType(wxEVT_CHOICEBOOK_PAGE_CHANGED);
+  MakeChangedEvent(*changing);
+  GetEventHandler()->ProcessEvent(*changing);
 }
 
 void TavrelChoiceBookWithHiddenCtrl::UpdateSelectedPage(size_t newsel) {
@@ -59,6 +81,10 @@ void TavrelChoiceBookWithHiddenCtrl::UpdateSelectedPage(size_t newsel) {
 
 int TavrelChoiceBookWithHiddenCtrl::SetSelection(size_t page) {
   const int before = GetSelection();
+  if (before == static_cast<int>(page)) {
+    SendEventsForCurrentPage();
+    return before;
+  }
   const int result = DoSetSelection(page, SetSelection_SendEvent);
   if (before != static_cast<int>(page)) ReturnTheTabFocusToFirstControlOfTheCurrentPanel();
   return result;
@@ -72,6 +98,10 @@ int TavrelChoiceBookWithHiddenCtrl::ChangeSelection(size_t page) {
 }
 
 int TavrelChoiceBookWithHiddenCtrl::SetSelection_NoExtraFocusLogic(size_t page) {
+  if (GetSelection() == static_cast<int>(page)) {
+    SendEventsForCurrentPage();
+    return GetSelection();
+  }
   return DoSetSelection(page, SetSelection_SendEvent);
 }
 

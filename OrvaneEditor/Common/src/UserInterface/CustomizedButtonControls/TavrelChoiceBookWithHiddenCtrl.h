@@ -51,6 +51,7 @@ class TavrelChoiceBookWithHiddenCtrl : public wxChoicebook {
   void UpdateSelectedPage(size_t newsel) override;
 
  private:
+  void SendEventsForCurrentPage();
   void OnWindowSetFocus(wxFocusEvent& event);
   void OnWindowKillFocus(wxFocusEvent& event);
   wxDECLARE_EVENT_TABLE();

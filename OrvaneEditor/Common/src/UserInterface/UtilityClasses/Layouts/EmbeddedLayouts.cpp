@@ -5,11 +5,16 @@
 
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -43,13 +48,53 @@ wxBitmapType TypeFor(const wxString& file) {
   return wxBITMAP_TYPE_PNG;
 }
 
+// GIF holds palette colours and one transparent colour: the picture is reduced to 127 colours
+// and its see-through pixels take a reserved 128th. (With a full 256-colour table the toolkit's
+// own decoder fails on what its encoder wrote.)
+wxImage ForGif(const wxImage& picture) {
+  wxImage reduced;
+  wxPalette* palette = nullptr;
+  const int kColours = 127;
+  if (!wxQuantize::Quantize(picture, reduced, &palette, kColours, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE))
+    return wxImage();
+  // The quantizer's palette always has 256 entries; only the first kColours are in use.
+  const int n = std::min(kColours, palette->GetColoursCount());
+  std::vector<unsigned char> r(n + 1), g(n + 1), b(n + 1);
+  for (int i = 0; i < n; ++i) palette->GetRGB(i, &r[i], &g[i], &b[i]);
+  delete palette;
+  // A colour the reduced picture does not use marks the see-through pixels.
+  unsigned char mr = 255, mg = 0, mb = 255;
+  for (bool clash = true; clash;) {
+    clash = false;
+    for (int i = 0; i < n; ++i)
+      if (r[i] == mr && g[i] == mg && b[i] == mb) {
+        clash = true;
+        --mg;
+      }
+  }
+  r[n] = mr, g[n] = mg, b[n] = mb;
+  if (picture.HasAlpha()) {
+    for (int y = 0; y < picture.GetHeight(); ++y)
+      for (int x = 0; x < picture.GetWidth(); ++x)
+        if (picture.GetAlpha(x, y) < 128) reduced.SetRGB(x, y, mr, mg, mb);
+  }
+  reduced.SetPalette(wxPalette(n + 1, r.data(), g.data(), b.data()));
+  reduced.SetMaskColour(mr, mg, mb);
+  return reduced;
+}
+
 // Encodes one drawn picture in its file's format and registers it beside the document.
 void RegisterPicture(const wxString& unit, const wxString& file) {
   wxImage image = Tavrel::TavrelImagesArtworkEtc::GetLayoutImage(file);
   wxMemoryOutputStream out;
   if (image.IsOk()) {
-    if (TypeFor(file) != wxBITMAP_TYPE_PNG && image.HasAlpha()) image.ConvertAlphaToMask();
-    image.SaveFile(out, TypeFor(file));
+    const wxBitmapType type = TypeFor(file);
+    if (type == wxBITMAP_TYPE_GIF)
+      image = ForGif(image);
+    else if (type == wxBITMAP_TYPE_ICO && image.HasAlpha())
+      image.ConvertAlphaToMask();
+    if (!image.IsOk() || !image.SaveFile(out, type))
+      wxLogError("The built-in picture %s could not be encoded.", file);
   }
   const size_t size = out.GetSize();
   std::unique_ptr<char[]> bytes(new char[size ? size : 1]);
