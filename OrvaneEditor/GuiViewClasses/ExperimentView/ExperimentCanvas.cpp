@@ -31,10 +31,9 @@ enum
     ID_INFO_PANEL = 10170,
     ID_LOGO = 10196,
     ID_VERSION_TEXT = 10199,
-    ID_STATUS_TEXT = 10200,
-    ID_CHANGELOG_LINK = 10201,
-    ID_FEEDBACK_BUTTON = 10202
+    ID_STATUS_TEXT = 10200
 };
+using ControlIds = ExperimentCanvas;
 
 // The product mark of the information panel, 84 x 79.
 wxBitmap DrawInfoPanelLogo()
@@ -64,10 +63,20 @@ BTEListHeading::BTEListHeading(wxWindow* parent, int, const wxString& label, con
                                const wxString&)
     : wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0)
 {
+    SetForegroundColour(wxColour(0, 0, 160));
     // Room for the bold face, so the heading does not clip when it is highlighted.
-    wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
-    SetMinSize(wxSize(GetTextExtent(label).x + 8, std::max(GetBestSize().y, GetTextExtent(label).y)));
-    (void)bold;
+    SetFont(GetFont().Bold());
+    SetMinSize(GetBestSize() + wxSize(8, 0));
+    SetFont(GetFont().GetBaseFont());
+}
+
+void BTEListHeading::SetHighlighted(bool on)
+{
+    m_highlighted = on;
+    // Native labels draw themselves, so the weight is also set on the control's font.
+    wxFont font = GetFont();
+    font.SetWeight(on ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    SetFont(font);
 }
 
 void BTEListHeading::OnPaint(wxPaintEvent&)
@@ -203,11 +212,11 @@ void ExperimentCanvas::CreateControls()
     m_statusText = new wxStaticText(m_infoPanel, ID_STATUS_TEXT, _("(default text)"));
     m_statusText->SetForegroundColour(kInfoText);
     texts->Add(m_statusText, 0, wxALL, 2);
-    m_changeLogLink = new wxHyperlinkCtrl(m_infoPanel, ID_CHANGELOG_LINK, _("(click for more info)"), wxString(),
+    m_changeLogLink = new wxHyperlinkCtrl(m_infoPanel, ControlIds::ID_CHANGELOG_LINK, _("(click for more info)"), wxString(),
                                           wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE);
     texts->Add(m_changeLogLink, 0, wxALL, 2);
     infoSizer->Add(5, 5, 5);
-    m_feedbackButton = new wxButton(m_infoPanel, ID_FEEDBACK_BUTTON, _("Send Us Feedback"));
+    m_feedbackButton = new wxButton(m_infoPanel, ControlIds::ID_FEEDBACK_BUTTON, _("Send Us Feedback"));
     m_feedbackButton->SetToolTip(_("Takes you to Tavrel' web site for sending feedback and suggestions"));
     infoSizer->Add(m_feedbackButton, 0, wxALIGN_BOTTOM | wxTOP, 2);
     infoSizer->Add(30, 5, 0);

@@ -31,7 +31,7 @@ class BTEListHeading : public wxStaticText
 public:
     BTEListHeading(wxWindow* parent, int id, const wxString& label, const wxPoint& pos = wxDefaultPosition,
                    const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = wxStaticTextNameStr);
-    void SetHighlighted(bool on) { m_highlighted = on; }
+    void SetHighlighted(bool on);
     bool IsHighlighted() const { return m_highlighted; }
     void OnPaint(wxPaintEvent& event);
 
@@ -47,6 +47,12 @@ public:
     static const wxColour kBackground;      // 247,243,233
     static const wxColour kInfoBackground;  // white
     static const wxColour kInfoText;        // 64,64,92
+    // Controls of the information panel whose events the view handles.
+    enum
+    {
+        ID_CHANGELOG_LINK = 10201,
+        ID_FEEDBACK_BUTTON = 10202
+    };
 
     ExperimentCanvas() { Init(); }
     ExperimentCanvas(Orvane::OVExperimentView* view, int id, const wxPoint& pos, const wxSize& size, long style);

@@ -9,8 +9,8 @@
 #include "ElementCommandLogic.h"
 #include "ExperimentCanvas.h"
 #include "ExperimentDialogs.h"
-#include "ExperimentViewCommandIds.h"
 #include "FriendToElementDialogs.h"
+#include "MainMenuCommandIds.h"
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVExperiment.h"
 #include "OVExperimentView.h"
@@ -19,7 +19,6 @@
 
 namespace Orvane
 {
-using namespace ViewCommandIds;
 
 wxBEGIN_EVENT_TABLE(OVExperimentView, wxView)
     EVT_MENU(wxID_SAVE, OVExperimentView::OnSave)
@@ -33,7 +32,7 @@ wxBEGIN_EVENT_TABLE(OVExperimentView, wxView)
     EVT_UPDATE_UI(wxID_CUT, OVExperimentView::OnUpdateCopy)
     EVT_UPDATE_UI(wxID_PASTE, OVExperimentView::OnUpdatePaste)
     EVT_UPDATE_UI(wxID_CLEAR, OVExperimentView::OnUpdateCopy)
-    EVT_BUTTON(ID_CANVAS_FEEDBACK_BUTTON, OVExperimentView::OnSendFeedback)
+    EVT_BUTTON(ExperimentCanvas::ID_FEEDBACK_BUTTON, OVExperimentView::OnSendFeedback)
     EVT_MENU(ID_SELECT_ALL, OVExperimentView::OnSelectAll)
     EVT_MENU(ID_SELECT_NONE, OVExperimentView::OnSelectNone)
     EVT_MENU(ID_TAG_SETS, OVExperimentView::OnCodes)
@@ -69,7 +68,7 @@ wxBEGIN_EVENT_TABLE(OVExperimentView, wxView)
     EVT_UPDATE_UI(ID_TOOL_MOVE_DOWN, OVExperimentView::OnUpdateMoveDown)
     EVT_MENU(ID_TOOL_MOVE_UP, OVExperimentView::OnMoveUp)
     EVT_MENU(ID_TOOL_MOVE_DOWN, OVExperimentView::OnMoveDown)
-    EVT_HYPERLINK(ID_CANVAS_CHANGELOG_LINK, OVExperimentView::OnHyperlinkClick)
+    EVT_HYPERLINK(ExperimentCanvas::ID_CHANGELOG_LINK, OVExperimentView::OnHyperlinkClick)
     EVT_IDLE(OVExperimentView::OnIdle)
 wxEND_EVENT_TABLE()
 

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/docview.h>
 #include <wx/evtloop.h>
 #include <wx/ffile.h>
@@ -22,7 +23,10 @@
 
 #include "CoordinationForBTEWindow.h"
 #include "ExperimentCanvas.h"
-#include "ExperimentViewCommandIds.h"
+#include "DocumentWindowServices.h"
+#include "DummyWindowForMainMenuBarCode.h"
+#include "MainMenuCommandIds.h"
+#include "OVToolBar.h"
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVExperiment.h"
 #include "OVExperimentView.h"
@@ -33,7 +37,6 @@
 WX_TEST_ENVIRONMENT_GUI();
 
 using namespace Orvane;
-using namespace Orvane::ViewCommandIds;
 
 namespace
 {
@@ -158,11 +161,12 @@ void SaveScreenshot(wxWindow* window, const wxString& name)
     window->Raise();
     window->Update();
     Pump(300);
-    wxWindowDC src(window);
-    const wxSize size = window->GetSize();
-    wxBitmap bmp(size);
+    // From the screen, so the menu bar and toolbar are in the picture too.
+    wxScreenDC src;
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap bmp(rect.GetSize());
     wxMemoryDC dst(bmp);
-    dst.Blit(0, 0, size.x, size.y, &src, 0, 0);
+    dst.Blit(0, 0, rect.width, rect.height, &src, rect.x, rect.y);
     dst.SelectObject(wxNullBitmap);
     bmp.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
@@ -178,6 +182,13 @@ public:
         wxEventLoopBase::SetActive(s_loop);
         const wxString configPath = TempDir() + "/config.ini";
         wxConfigBase::Set(new wxFileConfig("Orvane 5", "Tavrel", configPath, wxString(), wxCONFIG_USE_LOCAL_FILE));
+        // The editor's own menu bar and document toolbar on every window, as in the program.
+        auto& services = DocumentWindowServices::Get();
+        services.createMenuBar = [] { return DummyWindowForMainMenuBarCode::CreateMenuBar(); };
+        services.showToolbarAndStatusBar = [](wxFrame* frame) {
+            OVToolBar::CreateToolbarItems(frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT));
+            frame->CreateStatusBar(1);
+        };
         s_manager = new wxDocManager;
         OVExperiment::CreateOneWxDocTemplate(s_manager, CLASSINFO(OVExperimentView));
     }
@@ -301,6 +312,7 @@ TEST_F(ExperimentWindow, OpensWithThreeListsAndLinksThroughCheckBoxes)
     EXPECT_EQ(trials->OnGetItemImage(0), OVListCtrlBTECheckable::CHK_CHECKED);
     EXPECT_TRUE(exp->IsModified());
     EXPECT_EQ(trials->GetSelectedItemCount(), 0) << "a check-box click leaves the selection alone";
+    SaveScreenshot(v->GetFrame(), "experiment_window_linked");
 
     trials->HandleClickAt(CheckBoxOf(trials, 0), false); // linked to all: unlinked from all
     EXPECT_FALSE(b1->IsChild(t1));
@@ -316,8 +328,6 @@ TEST_F(ExperimentWindow, OpensWithThreeListsAndLinksThroughCheckBoxes)
     Activate(v, OVTrialType);
     EXPECT_EQ(trials->OnGetItemImage(0), OVListCtrlBTECheckable::CHK_DISABLED);
     EXPECT_EQ(c->GetEventsList()->OnGetItemImage(0), OVListCtrlBTECheckable::CHK_DISABLED) << "no trial selected";
-
-    SaveScreenshot(v->GetFrame(), "experiment_window_linked");
 }
 
 TEST_F(ExperimentWindow, LockedExperimentRefusesEveryChangeWithItsReason)
@@ -444,10 +454,12 @@ TEST_F(ExperimentWindow, ActiveListDecidesTextsTipsAndNewElements)
 {
     OVExperimentView* v = Open(WriteExperiment("texts", 1, 1, 1));
     ASSERT_NE(v, nullptr);
-    // A toolbar like the document toolbar's tools, so tips can be checked.
-    wxToolBar* bar = static_cast<wxFrame*>(v->GetFrame())->CreateToolBar();
-    bar->AddTool(ID_TOOL_NEW_ITEM, "New", wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR));
-    bar->Realize();
+    auto* frame = static_cast<wxFrame*>(v->GetFrame());
+    wxToolBar* bar = frame->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(frame->GetMenuBar(), nullptr);
+    wxMenuItem* oneNewItem = frame->GetMenuBar()->FindItem(ID_NEW_ONE_ITEM);
+    ASSERT_NE(oneNewItem, nullptr);
 
     struct
     {
@@ -461,13 +473,12 @@ TEST_F(ExperimentWindow, ActiveListDecidesTextsTipsAndNewElements)
     for (const auto& c : cases)
     {
         Activate(v, c.type);
-        wxUpdateUIEvent one = UpdateUI(v, ID_NEW_ONE_ITEM);
-        EXPECT_TRUE(one.GetEnabled());
-        EXPECT_EQ(one.GetText(), c.oneNew);
+        // The window's own menu bar and toolbar update through the window, as when shown.
+        frame->GetMenuBar()->UpdateMenus();
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_TRUE(oneNewItem->IsEnabled());
+        EXPECT_EQ(oneNewItem->GetItemLabel(), c.oneNew);
         EXPECT_EQ(UpdateUI(v, ID_NEW_MANY_ITEMS).GetText(), c.manyNew);
-        wxUpdateUIEvent tool(ID_TOOL_NEW_ITEM);
-        tool.SetEventObject(bar);
-        v->ProcessEvent(tool);
         EXPECT_EQ(bar->GetToolShortHelp(ID_TOOL_NEW_ITEM), c.tip);
     }
 
