@@ -122,7 +122,10 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long)
     m_olderFileNoticeShown = m_platformNoticeShown = m_newerFeaturesNoticeShown = false;
     auto& services = DocumentWindowServices::Get();
 
+    // The main frame; never another experiment window, whose closing would take this one along.
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (dynamic_cast<wxDocChildFrame*>(parent))
+        parent = nullptr;
     const wxPoint pos = GetTheNextTiledCascadedPosition();
     const wxSize size = LastSavedFrameSize(kDefaultFrameSize);
     auto* frame = new wxDocChildFrame(doc, this, dynamic_cast<wxFrame*>(parent), wxID_ANY, doc->GetUserReadableName(),

@@ -13,6 +13,7 @@
 #include "MainMenuCommandIds.h"
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVExperiment.h"
+#include "OrvaneSDK/OVException.h"
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
 #include "WindowModalAlert.h"
@@ -74,7 +75,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-// Runs an editing step; a locked experiment's refusal is shown, not passed on.
+// Runs an editing step; a locked experiment's refusal and plug-in errors are shown, not passed on.
 template <class F> void ShowingLockRefusals(F&& step)
 {
     try
@@ -84,6 +85,10 @@ template <class F> void ShowingLockRefusals(F&& step)
     catch (const OVExperimentLockedError& e)
     {
         wxLogError("%s", wxString::FromUTF8(e.what()));
+    }
+    catch (const OrvaneSDK::OVException& e)
+    {
+        e.DisplayErrorMessage();
     }
 }
 

@@ -14,6 +14,8 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/hyperlink.h>
+#include <wx/stattext.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -178,6 +180,10 @@ public:
     static void SetUpTestSuite()
     {
         wxInitAllImageHandlers();
+        // A toolkit assertion fails the test instead of waiting on a dialog.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+            ADD_FAILURE() << "wx assertion " << cond << " " << msg << " at " << file << ":" << line;
+        });
         s_loop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(s_loop);
         const wxString configPath = TempDir() + "/config.ini";
@@ -649,4 +655,36 @@ TEST_F(ExperimentWindow, ThirteenWindowsCascadeAndTheSizeIsRemembered)
     wxConfigBase::Get()->Read("/BTEFrameSize/window_width", &w);
     wxConfigBase::Get()->Read("/BTEFrameSize/window_height", &h);
     EXPECT_EQ(wxSize(w, h), wxSize(760, 540));
+}
+
+TEST_F(ExperimentWindow, UpdateNoticeAndTheExperimentMenusFollowTheOpenWindows)
+{
+    std::vector<bool> toggles;
+    auto& services = DocumentWindowServices::Get();
+    struct Restore
+    {
+        DocumentWindowServices& s;
+        ~Restore()
+        {
+            s.toggleExperimentMenus = nullptr;
+            s.updateNotice = nullptr;
+        }
+    } restore{services};
+    services.toggleExperimentMenus = [&](bool on) { toggles.push_back(on); };
+    services.updateNotice = [] { return wxString('x', 300); };
+
+    OVExperimentView* a = Open(WriteExperiment("menus_a", 1, 0, 0));
+    OVExperimentView* b = Open(WriteExperiment("menus_b", 1, 0, 0));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(toggles, (std::vector<bool>{true, true}));
+    EXPECT_EQ(Canvas(a)->GetStatusText()->GetLabel(), wxString('x', 255)) << "the notice shows 255 characters at most";
+    EXPECT_EQ(Canvas(a)->GetChangeLogLink()->GetLabel(), "Click here for list of changes.");
+
+    toggles.clear();
+    EXPECT_TRUE(s_manager->CloseDocument(a->GetDocument()));
+    Pump(20);
+    EXPECT_TRUE(toggles.empty()) << "one experiment is still open";
+    EXPECT_TRUE(s_manager->CloseDocument(b->GetDocument()));
+    Pump(20);
+    EXPECT_EQ(toggles, (std::vector<bool>{false}));
 }
