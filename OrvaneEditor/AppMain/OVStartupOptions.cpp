@@ -54,13 +54,21 @@ OVStartupOptions::MessageFunction& OVStartupOptions::ShowMessage()
     return show;
 }
 
-namespace
+int OVStartupOptions::Tell(const wxString& text, long style, bool failure)
 {
-void Warn(const wxString& text)
-{
-    OVStartupOptions::ShowMessage()(text, _("Warning"), wxOK | wxICON_WARNING);
+    if (!m_unattended)
+        return ShowMessage()(text, _("Warning"), style);
+    wxFprintf(stderr, "%s: %s\n", _("Warning"), text);
+    fflush(stderr);
+    if (failure)
+        m_failed = true;
+    // Nobody can answer: a question is declined, anything else acknowledged.
+    return (style & wxYES_NO) ? wxNO : wxOK;
 }
 
+namespace
+{
+constexpr long kWarningStyle = wxOK | wxICON_WARNING;
 } // namespace
 
 void OVStartupOptions::Create(wxCmdLineParser& parser)
@@ -70,6 +78,7 @@ void OVStartupOptions::Create(wxCmdLineParser& parser)
 
     m_run = OPTION_RUN.Found(parser);
     m_quit = OPTION_QUIT.Found(parser);
+    m_unattended = m_quit;
     m_showSplash = !OPTION_NOSPLASH.Found(parser);
 
     if (OPTION_GROUP.Found(parser, &m_groupName))
@@ -87,14 +96,15 @@ void OVStartupOptions::Create(wxCmdLineParser& parser)
     {
         if (m_run)
         {
-            Warn(_("Experiment file has not been specified!  Can't run the experiment."));
+            Tell(_("Experiment file has not been specified!  Can't run the experiment."),
+                 kWarningStyle);
             m_run = false;
             m_quit = false;
         }
     }
     else if (!wxFileName::FileExists(path))
     {
-        Warn(wxString::Format(_("Experiment file %s doesn't exist"), path));
+        Tell(wxString::Format(_("Experiment file %s doesn't exist"), path), kWarningStyle);
         path.clear();
     }
     else if (!Convert_e_ArgumentIntoOneOrMorePaths(path))
@@ -125,7 +135,7 @@ bool OVStartupOptions::Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path
 
     if (!Tavrel::CheckIfFileIsValidUTF8(path))
     {
-        Warn(wxString::Format(_("Could not read text from input file: %s"), path));
+        Tell(wxString::Format(_("Could not read text from input file: %s"), path), kWarningStyle);
         return false;
     }
 
@@ -149,15 +159,17 @@ bool OVStartupOptions::Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path
 
     if (m_expPaths.empty() && invalid.empty())
     {
-        Warn(wxString::Format(_("Could not locate any experiments listed in input file: %s"),
-                              path));
+        Tell(wxString::Format(_("Could not locate any experiments listed in input file: %s"),
+                              path),
+             kWarningStyle);
     }
     else if (!invalid.empty())
     {
         wxString lines;
         for (const wxString& line : invalid)
             lines << "\t" << line << "\n\n";
-        Warn(wxString::Format(_("Invalid experiments listed in input file:\n\n%s"), lines));
+        Tell(wxString::Format(_("Invalid experiments listed in input file:\n\n%s"), lines),
+             kWarningStyle);
         m_expPaths.clear();
     }
 

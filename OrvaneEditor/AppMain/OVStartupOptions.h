@@ -3,11 +3,19 @@
 
 #include <wx/arrstr.h>
 
+#include <boost/function.hpp>
+
 #include <cstdint>
 #include <functional>
+#include <list>
+
+class wxDocManager;
+class wxDocument;
 
 namespace Orvane
 {
+class OVExperiment;
+
 extern const OrvaneSDK::StartupParam OPTION_RUN;
 extern const OrvaneSDK::StartupParam OPTION_QUIT;
 extern const OrvaneSDK::StartupParam OPTION_NOSPLASH;
@@ -52,7 +60,39 @@ public:
     // ".txt" experiment list file. True when at least one path results.
     bool Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path);
 
+    // --- unattended runs ------------------------------------------------------------------
+    // With -q nothing may wait for a person: messages go to standard error instead of boxes,
+    // and anything that stops a run makes the program end with a non-zero status.
+    bool IsUnattended() const { return m_unattended; }
+    bool UnattendedFailed() const { return m_unattended && m_failed; }
+    int ExitStatus() const { return UnattendedFailed() ? 1 : 0; }
+    void MarkUnattendedFailure() { m_failed = true; }
+
+    // False, after saying so, when folder is not empty and does not exist.
+    bool VerifyPath(const wxString& label, const wxString& folder);
+    // Expands path variables, asks for another file when the folder is missing or the path is
+    // a folder, then makes the name unique. path is rewritten.
+    bool VerifyOutputDataFile(OVExperiment& experiment, wxString& path);
+    // "name.ext", else "name 1.ext", "name 2.ext", ... whichever does not exist yet.
+    static wxString AddFileNameSuffixesForUniquenessIfNeeded(const wxString& path);
+    // The output folder + the experiment's file name + ".txt", made unique.
+    static wxString GetAutomaticOutputFileName(const wxString& outputPath,
+                                               const OVExperiment& experiment);
+    // Sets the run's participant group: the named one, else the only or default one.
+    bool VerifyGroup(OVExperiment& experiment);
+    // One unattended run; the quit flag when the run was attempted, false otherwise.
+    bool OnRun(OVExperiment& experiment, const boost::function<void(bool, bool)>& allow);
+    wxString CommandLineDatafileFolderPath_IntendedForUseInTests() const;
+
+    // The run dialog as the group check shows it when the user declines the default group;
+    // true when it ended with OK. Unset: the run is skipped.
+    using RunDialogFunction = std::function<bool(OVExperiment&)>;
+    static RunDialogFunction& ShowRunDialog();
+
 private:
+    // Shows a message (or prints it when unattended); failure marks the unattended run failed.
+    int Tell(const wxString& text, long style, bool failure = true);
+
     wxString m_groupName;
     wxString m_outputPath;
     wxString m_participantName;
@@ -63,5 +103,15 @@ private:
     wxString m_iterations;
     bool m_zeroParameters = true;
     bool m_fromTextList = false;
+    bool m_unattended = false;
+    bool m_failed = false;
 };
+
+// Runs the experiments queued from the command line, each as often as -i says, skipping any
+// whose document has been closed meanwhile; closes the main frame afterwards when -q asked for
+// it. background is the application's background-work switch.
+void RunQueuedExperimentsFromCommandLine(OVStartupOptions& options, wxDocManager* manager,
+                                         const std::list<wxDocument*>& queue,
+                                         const boost::function<void(bool, bool)>& background,
+                                         const std::function<void()>& closeMainFrame);
 } // namespace Orvane

@@ -1,6 +1,7 @@
 // Command-line parsing: which options imply a run, which messages the user sees, and how an
 // experiment list file becomes experiment paths.
 #include "OVStartupOptions.h"
+#include "OVCore/OVExperiment.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ TEST_F(Fixture, OptionsDecideRunQuitSplashAndZeroParameters)
         {{"-i", "3", "-o", dir + "/out.txt", "-e", exp}, true, false, true, false, true, 0},
         // A run without an experiment: message, then a normal start.
         {{"-r"}, false, false, true, true, false, 1},
-        {{"-q", "--nosplash"}, false, false, false, true, false, 1},
+        // Unattended: the message is printed, not shown in a box.
+        {{"-q", "--nosplash"}, false, false, false, true, false, 0},
         // A missing experiment with a run request: message; not zero parameters, not runnable.
         {{"-r", "-e", dir + "/missing.ov5"}, true, false, true, false, false, 1},
         {{"-e", dir + "/missing.ov5"}, false, false, true, true, false, 1},
@@ -219,5 +221,139 @@ TEST_F(Fixture, UnusableListFiles)
         EXPECT_EQ(messages[0], c.messageStart + list) << c.name;
         EXPECT_FALSE(o.IsRunnable());
         EXPECT_TRUE(o.HasZeroParameters());
+    }
+}
+
+// --- unattended runs: data-file names, output checks, group resolution ---------------------
+
+TEST_F(Fixture, RepeatedRunsGetUniqueDataFileNames)
+{
+    Orvane::OVStartupOptions o;
+    ASSERT_TRUE(Parse(o, {"-i", "3", "-o", dir + "/out.txt", "-e", File("exp.ov5")}));
+    Orvane::OVExperiment exp;
+    wxString path = dir + "/out.txt";
+    std::vector<wxString> names;
+    for (int run = 0; run < 3; ++run)
+    {
+        ASSERT_TRUE(o.VerifyOutputDataFile(exp, path));
+        names.push_back(wxFileName(path).GetFullName());
+        File(wxFileName(path).GetFullName()); // the run writes it
+    }
+    EXPECT_EQ(names, (std::vector<wxString>{"out.txt", "out 1.txt", "out 1 1.txt"}));
+
+    using O = Orvane::OVStartupOptions;
+    File("noext");
+    EXPECT_EQ(O::AddFileNameSuffixesForUniquenessIfNeeded(dir + "/noext"), dir + "/noext 1.");
+    File("Stroop.ov5.txt");
+    exp.SetFilename(dir + "/Stroop.ov5");
+    EXPECT_EQ(O::GetAutomaticOutputFileName(dir + "/run.txt", exp), dir + "/Stroop.ov5 1.txt");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Fixture, MissingOutputFolderIsNamedAndUnattendedRunFails)
+{
+    Orvane::OVExperiment exp;
+    const wxString folder = dir + "/new";
+    {
+        Orvane::OVStartupOptions o;
+        EXPECT_FALSE(o.VerifyPath("Output", folder));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "Output folder " + folder + " doesn't exist");
+        EXPECT_TRUE(o.VerifyPath("Output", ""));
+    }
+    messages.clear();
+    Orvane::OVStartupOptions q;
+    ASSERT_TRUE(Parse(q, {"-q", "-o", folder + "/out.txt", "-e", File("exp.ov5")}));
+    EXPECT_EQ(q.ExitStatus(), 0);
+    testing::internal::CaptureStderr();
+    wxString path = folder + "/out.txt";
+    EXPECT_FALSE(q.VerifyOutputDataFile(exp, path));
+    wxString folderAsFile = dir;
+    EXPECT_FALSE(q.VerifyOutputDataFile(exp, folderAsFile));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(messages.empty()) << "nothing may wait for a person";
+    EXPECT_NE(err.find(("Output folder " + folder + " doesn't exist").ToStdString()), std::string::npos)
+        << err;
+    EXPECT_NE(q.ExitStatus(), 0);
+    EXPECT_FALSE(q.OnRun(exp, [](bool, bool) {})) << "a refused output path runs nothing";
+}
+
+namespace
+{
+Orvane::OVParticipantGroup* AddGroup(Orvane::OVExperiment& exp, const wxString& name)
+{
+    auto* g = new Orvane::OVParticipantGroup(&exp);
+    g->SetName(name);
+    exp.AddNewElement(g);
+    return g;
+}
+} // namespace
+
+TEST_F(Fixture, GroupResolution)
+{
+    const wxString expFile = File("exp.ov5");
+    struct Case
+    {
+        std::vector<wxString> groups;
+        bool quiet;
+        wxString group; // -g value
+        int answer;     // reply to a Yes/No question
+        bool ok;
+        int chosen;     // index of the group set on the run, -1 none
+        wxString message;
+        bool fails;     // unattended exit status non-zero
+    };
+    const Case cases[] = {
+        {{"A", "B"}, false, "B", wxYES, true, 1, "", false},
+        {{"Only"}, false, "", wxYES, true, 0,
+         "The participant group was not specified.  Orvane will use the group Only.", false},
+        {{"Only"}, false, "X", wxYES, true, 0,
+         "The participant group that you specified, X, does not exist.  Orvane will use the "
+         "group Only instead.",
+         false},
+        {{"A", "B", "C"}, false, "X", wxYES, true, 0,
+         "The participant group that you specified, X, does not exist.  Would you like to use "
+         "the group A instead?",
+         false},
+        {{"A", "B"}, false, "", wxNO, false, -1,
+         "The participant group was not specified.  Would you like to use the group A instead?",
+         false},
+        {{}, false, "X", wxYES, false, -1, "", false},
+        // Unattended: the one-group notice lets the run go on; a question cannot be answered.
+        {{"Only"}, true, "X", wxYES, true, 0, "", false},
+        {{"A", "B"}, true, "X", wxYES, false, -1, "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.group + (c.quiet ? " -q" : "") + wxString::Format(" %zu groups", c.groups.size()));
+        messages.clear();
+        Orvane::OVStartupOptions::ShowMessage() = [&](const wxString& text, const wxString& caption,
+                                                      long style) {
+            EXPECT_EQ(caption, "Warning");
+            messages.push_back(text);
+            return (style & wxYES_NO) ? c.answer : wxOK;
+        };
+        Orvane::OVExperiment exp;
+        std::vector<Orvane::OVParticipantGroup*> groups;
+        for (const wxString& name : c.groups)
+            groups.push_back(AddGroup(exp, name));
+        Orvane::OVStartupOptions o;
+        std::vector<wxString> args{"-e", expFile};
+        if (!c.group.empty())
+            args.insert(args.end(), {"-g", c.group});
+        if (c.quiet)
+            args.push_back("-q");
+        ASSERT_TRUE(Parse(o, args));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(o.VerifyGroup(exp), c.ok);
+        testing::internal::GetCapturedStderr();
+        if (c.chosen >= 0)
+            EXPECT_EQ(exp.GetRunOptions().GetGroupID_CanReturnNegativeOne(),
+                      int(groups[size_t(c.chosen)]->GetElementID()));
+        if (c.message.empty())
+            EXPECT_TRUE(messages.empty());
+        else
+            EXPECT_EQ(messages, std::vector<wxString>{c.message});
+        EXPECT_EQ(o.ExitStatus() != 0, c.fails);
     }
 }

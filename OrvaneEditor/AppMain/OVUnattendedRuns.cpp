@@ -1,0 +1,255 @@
+// Unattended runs of the experiments named on the command line: output-file and group checks,
+// automatic data-file names, and the loop that runs the queue at the first idle event.
+#include "OVStartupOptions.h"
+
+#include "OVCompiledExperiment.h"
+#include "OVCore/OVExperiment.h"
+
+#include <wx/app.h>
+#include <wx/docview.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/translation.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace Orvane
+{
+namespace
+{
+constexpr long kWarningStyle = wxOK | wxICON_WARNING;
+
+wxString FolderWithVolume(const wxString& path)
+{
+    return wxFileName(path).GetPath(wxPATH_GET_VOLUME);
+}
+} // namespace
+
+OVStartupOptions::RunDialogFunction& OVStartupOptions::ShowRunDialog()
+{
+    static RunDialogFunction show;
+    return show;
+}
+
+bool OVStartupOptions::VerifyPath(const wxString& label, const wxString& folder)
+{
+    if (folder.empty() || wxFileName::DirExists(folder))
+        return true;
+    Tell(label + _(" folder ") + folder + _(" doesn't exist"), kWarningStyle);
+    return false;
+}
+
+bool OVStartupOptions::VerifyOutputDataFile(OVExperiment& experiment, wxString& path)
+{
+    path = experiment.SubstitutePathVariables(path);
+    const bool folderOk = VerifyPath(_("Output"), FolderWithVolume(path));
+    if (!folderOk || wxFileName::DirExists(path))
+    {
+        if (m_unattended)
+        {
+            // Nobody is there to pick another file.
+            if (folderOk)
+                Tell(wxString::Format(_("Output file %s is a folder"), path), kWarningStyle);
+            return false;
+        }
+        wxFileDialog dialog(nullptr, _("Select output file:"), wxEmptyString,
+                            wxFileName(path).GetFullName(), _("Text Files (*.txt)|*.txt"),
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        path = dialog.GetPath();
+    }
+    path = AddFileNameSuffixesForUniquenessIfNeeded(path);
+    return true;
+}
+
+wxString OVStartupOptions::AddFileNameSuffixesForUniquenessIfNeeded(const wxString& path)
+{
+    wxString folder, name, ext;
+    wxFileName::SplitPath(path, &folder, &name, &ext);
+    wxString stem = name;
+    if (!folder.empty())
+        stem = wxFileName(folder, name).GetFullPath();
+    wxString candidate = path;
+    for (unsigned n = 1; wxFileName::Exists(candidate); ++n)
+        candidate = wxString::Format("%s %u.%s", stem, n, ext);
+    return candidate;
+}
+
+wxString OVStartupOptions::GetAutomaticOutputFileName(const wxString& outputPath,
+                                                      const OVExperiment& experiment)
+{
+    wxString folder = FolderWithVolume(outputPath);
+    if (!folder.empty() && !folder.EndsWith(wxFileName::GetPathSeparator()))
+        folder += wxFileName::GetPathSeparator();
+    const wxString name = wxFileName(experiment.GetFilename()).GetFullName();
+    return AddFileNameSuffixesForUniquenessIfNeeded(folder + name + ".txt");
+}
+
+bool OVStartupOptions::VerifyGroup(OVExperiment& experiment)
+{
+    OVRunOptions& options = experiment.GetRunOptions();
+    if (!m_groupName.empty())
+    {
+        if (OVParticipantGroup* group = experiment.GetGroupElementByName(m_groupName))
+        {
+            options.SetGroupID(int(group->GetElementID()));
+            return true;
+        }
+    }
+    OVParticipantGroup* fallback = experiment.GetDefaultGroup();
+    const OVElementsList* groups = experiment.GetElementsList(OVParticipantGroupType);
+    const unsigned count = groups ? groups->Size() : 0;
+    if (!fallback || count == 0)
+    {
+        // Nothing to choose from: the experiment cannot say which blocks to run.
+        if (m_unattended)
+            Tell(wxString::Format(_("The participant group %s does not exist."), m_groupName),
+                 kWarningStyle);
+        return false;
+    }
+
+    if (count == 1)
+    {
+        const wxString text =
+            m_groupName.empty()
+                ? wxString::Format(
+                      _("The participant group was not specified.  Orvane will use the group %s."),
+                      fallback->GetName())
+                : wxString::Format(_("The participant group that you specified, %s, does not "
+                                     "exist.  Orvane will use the group %s instead."),
+                                   m_groupName, fallback->GetName());
+        // The run goes on with the only group there is.
+        Tell(text, kWarningStyle, false);
+        options.SetGroupID(int(fallback->GetElementID()));
+        return true;
+    }
+
+    const wxString question =
+        m_groupName.empty()
+            ? wxString::Format(_("The participant group was not specified.  Would you like to "
+                                 "use the group %s instead?"),
+                               fallback->GetName())
+            : wxString::Format(_("The participant group that you specified, %s, does not exist.  "
+                                 "Would you like to use the group %s instead?"),
+                               m_groupName, fallback->GetName());
+    if (Tell(question, wxYES_NO | wxICON_QUESTION) == wxYES)
+    {
+        options.SetGroupID(int(fallback->GetElementID()));
+        return true;
+    }
+    if (m_unattended || !ShowRunDialog())
+        return false;
+    return ShowRunDialog()(experiment);
+}
+
+bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<void(bool, bool)>& allow)
+{
+    if (m_expPaths.empty() || !m_run || !VerifyOutputDataFile(experiment, m_outputPath))
+    {
+        if (m_run && !m_expPaths.empty())
+            m_failed = true;
+        return false;
+    }
+
+    wxString dataPath = m_outputPath;
+    if (!dataPath.empty() && m_fromTextList)
+        dataPath = GetAutomaticOutputFileName(dataPath, experiment);
+
+    OVRunOptions& options = experiment.GetRunOptions();
+    options.SetSubjectName(m_participantName);
+    options.SetSaveCollectedDataFlag(!dataPath.empty(), dataPath);
+
+    if (!VerifyGroup(experiment))
+    {
+        m_failed = true;
+        return false;
+    }
+
+    OVCompiledExperiment compiled(allow);
+    wxString error;
+    if (experiment.InstructCompiledExperimentBuilderToBuild(compiled, error))
+    {
+        if (!compiled.Run(false, false))
+            m_failed = true;
+    }
+    else
+    {
+        m_failed = true;
+        if (m_unattended)
+        {
+            wxFprintf(stderr, "%s: %s\n", _("Error"), error);
+            fflush(stderr);
+        }
+        else if (!error.empty())
+            wxLogError("%s", error);
+    }
+    return m_quit;
+}
+
+wxString OVStartupOptions::CommandLineDatafileFolderPath_IntendedForUseInTests() const
+{
+    return wxFileName(m_outputPath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+}
+
+void RunQueuedExperimentsFromCommandLine(OVStartupOptions& options, wxDocManager* manager,
+                                         const std::list<wxDocument*>& queue,
+                                         const boost::function<void(bool, bool)>& background,
+                                         const std::function<void()>& closeMainFrame)
+{
+    auto stillOpen = [manager](wxDocument* doc) {
+        if (!manager)
+            return false;
+        const wxDocVector docs = manager->GetDocumentsVector();
+        return std::find(docs.begin(), docs.end(), doc) != docs.end();
+    };
+
+    const uint32_t repetitions = options.GetRepetitionCount();
+    bool quit = false;
+    for (wxDocument* doc : queue)
+    {
+        for (uint32_t i = 0; i < repetitions; ++i)
+        {
+            // A window closed before its run leaves only a stale pointer in the queue.
+            if (!stillOpen(doc))
+                break;
+            auto* experiment = wxDynamicCast(doc, OVExperiment);
+            if (!experiment)
+                break;
+            if (wxView* view = doc->GetFirstView())
+                view->Activate(true);
+            experiment->OnSetActive();
+            background(false, false);
+            try
+            {
+                quit = options.OnRun(*experiment, background);
+            }
+            catch (const std::exception& e)
+            {
+                wxLogError("%s", e.what());
+                options.MarkUnattendedFailure();
+                quit = options.QuitRequested();
+            }
+            background(true, true);
+            for (int n = 0; n < 5; ++n)
+                wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
+            if (wxLog* log = wxLog::GetActiveTarget())
+                log->Flush();
+        }
+    }
+
+    // Unattended with nothing run (no repetitions, or every run refused): still end the program
+    // so that a script waiting on it gets its status.
+    if (quit || options.IsUnattended())
+    {
+        if (wxLog* log = wxLog::GetActiveTarget())
+            log->Flush();
+        OVRunOptions().FlushTestOutput();
+        if (closeMainFrame)
+            closeMainFrame();
+    }
+}
+} // namespace Orvane
