@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 #include "OVDialogBase.h"
+#include "OrvaneSDK/OVException.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/log.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -113,6 +117,50 @@ TEST_F(DialogPersistence, SwitchedOffNothingIsReadOrWritten) {
   d->Show(false);
   EXPECT_EQ(ReadStored().x, 400);
   d->Destroy();
+}
+
+// Data transfer that fails while the dialog is being shown.
+class FailingDialog : public PlaceDialog {
+ public:
+  explicit FailingDialog(bool sdkError) : m_SdkError(sdkError) {}
+  bool TransferDataToWindow() override {
+    if (m_SdkError) throw OrvaneSDK::OVException("settings could not be shown");
+    throw std::runtime_error("unexpected");
+  }
+
+ private:
+  bool m_SdkError;
+};
+
+class LogCapture : public wxLog {
+ public:
+  LogCapture() : m_Previous(wxLog::SetActiveTarget(this)) {}
+  ~LogCapture() override { wxLog::SetActiveTarget(m_Previous); }
+  wxArrayString messages;
+
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { messages.Add(msg); }
+
+ private:
+  wxLog* m_Previous;
+};
+
+TEST_F(DialogPersistence, ErrorsWhileShowingAreReportedNotLost) {
+  {
+    auto* d = new FailingDialog(true);
+    EXPECT_FALSE(d->Show(true)) << "an SDK error is shown to the user and the showing fails";
+    d->Destroy();
+  }
+  {
+    LogCapture log;
+    auto* d = new FailingDialog(false);
+    EXPECT_THROW(d->Show(true), std::runtime_error);
+    bool reported = false;
+    for (const wxString& m : log.messages)
+      reported = reported || m.Contains("An error occurred.  No further details are available.");
+    EXPECT_TRUE(reported);
+    d->Destroy();
+  }
 }
 
 TEST(SelectItemByElement, FindsFirstMatchOrLeavesSelectionAlone) {
