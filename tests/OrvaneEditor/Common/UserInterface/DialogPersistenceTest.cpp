@@ -132,19 +132,6 @@ class FailingDialog : public PlaceDialog {
   bool m_SdkError;
 };
 
-class LogCapture : public wxLog {
- public:
-  LogCapture() : m_Previous(wxLog::SetActiveTarget(this)) {}
-  ~LogCapture() override { wxLog::SetActiveTarget(m_Previous); }
-  wxArrayString messages;
-
- protected:
-  void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { messages.Add(msg); }
-
- private:
-  wxLog* m_Previous;
-};
-
 TEST_F(DialogPersistence, ErrorsWhileShowingAreReportedNotLost) {
   {
     auto* d = new FailingDialog(true);
@@ -152,7 +139,7 @@ TEST_F(DialogPersistence, ErrorsWhileShowingAreReportedNotLost) {
     d->Destroy();
   }
   {
-    LogCapture log;
+    OVTest::LogCapture log;
     auto* d = new FailingDialog(false);
     EXPECT_THROW(d->Show(true), std::runtime_error);
     bool reported = false;

@@ -1,6 +1,8 @@
 #pragma once
 // A real wx application for GUI tests: created once for the test program, with an event loop
 // that the helpers below pump while a test waits for windows, timers and idle processing.
+#include <wx/arrstr.h>
+#include <wx/log.h>
 #include <wx/string.h>
 #include <wx/window.h>
 
@@ -20,5 +22,23 @@ wxString SaveScreenshot(const wxRect& screenRect, const wxString& name);
 void ClickOn(const wxWindow* window);
 // The configuration file the test program uses (fresh for each run).
 wxString ConfigFilePath();
+
+// Collects log records while it exists: every message, and the error-level ones apart.
+class LogCapture : public wxLog {
+ public:
+  LogCapture() : m_Previous(wxLog::SetActiveTarget(this)) {}
+  ~LogCapture() override { wxLog::SetActiveTarget(m_Previous); }
+  wxArrayString messages;
+  wxArrayString errors;
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+    messages.Add(msg);
+    if (level == wxLOG_Error) errors.Add(msg);
+  }
+
+ private:
+  wxLog* m_Previous;
+};
 
 }  // namespace OVTest

@@ -29,22 +29,6 @@
 
 namespace {
 
-// Collects error-level log records while it exists.
-class ErrorCapture : public wxLog {
- public:
-  ErrorCapture() : m_Previous(wxLog::SetActiveTarget(this)) {}
-  ~ErrorCapture() override { wxLog::SetActiveTarget(m_Previous); }
-  wxArrayString errors;
-
- protected:
-  void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
-    if (level == wxLOG_Error) errors.Add(msg);
-  }
-
- private:
-  wxLog* m_Previous;
-};
-
 class WidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -342,7 +326,7 @@ TEST_F(ExtendedMenuTest, IdMapTranslatesChosenItem) {
     seenId = e.GetId();
     seenText = e.GetString();
   });
-  ErrorCapture errors;
+  OVTest::LogCapture errors;
   Choose(combo, 7);
   EXPECT_EQ(seenId, 700);
   EXPECT_EQ(seenText, "Seven");
@@ -361,7 +345,7 @@ TEST_F(ExtendedMenuTest, IdMapTranslatesChosenItem) {
 
 TEST_F(ExtendedMenuTest, SelectingByLabelSearchesTopLevelOnly) {
   auto* combo = Make(nullptr);
-  ErrorCapture errors;
+  OVTest::LogCapture errors;
   combo->ChooseTheMenuItemLinkedToThisString("Eight");
   EXPECT_EQ(combo->GetValue(), "Eight");
   EXPECT_EQ(combo->GetIdOfSelectedMenuItem(), 8);
