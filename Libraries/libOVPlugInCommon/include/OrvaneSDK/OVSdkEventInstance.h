@@ -103,6 +103,10 @@ class OV_SDK_API OVSdkVisualEventInstanceBase : public OVSdkEventInstance {
   void OnSetTrialVariableValue(int id, const Tavrel::Var::VarValue* value) override;
   int GetUsedTrialVariableIDs(int* ids) override;
   void OnDeletingTrialVariable(int id) override;
+  // Stored form: the base's fields, then position and size.
+  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
+                      wxDataInputStream& in) override;
+  bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
   using OVSdkEventInstance::operator=;
 
   virtual OVSdkVisualEventInstanceBase& operator=(const OVSdkVisualEventInstanceBase& other);  // 38
@@ -143,6 +147,10 @@ class OV_SDK_API OVSdkBitmapObjectBase : public OVSdkVisualEventInstanceBase {
   int OnStartingTrial(OVSdkBaseStimFile** files, int count, int startMode, int loadMode,
                       boost::shared_ptr<const Interface_DREForPlugins> dre) override;
   void OverrideSettingsForPreview() override;
+  // Stored form: the visual base's fields, then the presentation options.
+  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
+                      wxDataInputStream& in) override;
+  bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
   using OVSdkVisualEventInstanceBase::operator=;
 
   virtual OVSdkBitmapObjectBase& operator=(const OVSdkBitmapObjectBase& other);     // 45

@@ -9,7 +9,9 @@
 #include "OrvaneSDK/OVException.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <wx/datstrm.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <fstream>
 
@@ -151,6 +153,33 @@ TEST_F(PictureEvent, CopiesTakeSettingsButNotTheTrialsPicture) {
   asBase = static_cast<const OVSdkEventInstance&>(a);  // through the base slot
   EXPECT_EQ(b.GetPictureFile(), nullptr);
   plugin.UnloadStimulusFile(file);
+}
+
+TEST_F(PictureEvent, StoredFormKeepsPositionSizeAndPresentation) {
+  OVSdkPictureObject a;
+  a.GetStimulusPosition().m_X = -120;
+  a.GetStimulusPosition().m_Y = 45;
+  a.GetStimulusSize().m_Mode = OVSdkStimSize::kPixels;
+  a.GetStimulusSize().m_Width = 30;
+  a.GetStimulusSize().m_Height = 20;
+  a.GetStimulusPresentation().m_EraseBefore = true;
+  a.GetStimulusPresentation().m_UseOffscreenBuffer = false;
+  wxMemoryOutputStream mem;
+  wxDataOutputStream out(mem);
+  ASSERT_TRUE(a.OnSaveToFile(nullptr, out));
+  std::vector<char> bytes(mem.GetSize());
+  mem.CopyTo(bytes.data(), bytes.size());
+  for (size_t cut : {bytes.size(), bytes.size() - 1}) {  // whole, and damaged at the end
+    wxMemoryInputStream min(bytes.data(), cut);
+    wxDataInputStream in(min);
+    OVSdkPictureObject b;
+    const bool ok = b.OnLoadFromFile(nullptr, 36, in);
+    EXPECT_EQ(ok, cut == bytes.size());
+    if (!ok) continue;
+    EXPECT_EQ(b.GetStimulusPosition(), a.GetStimulusPosition());
+    EXPECT_EQ(b.GetStimulusSize(), a.GetStimulusSize());
+    EXPECT_EQ(b.GetStimulusPresentation(), a.GetStimulusPresentation());
+  }
 }
 
 TEST_F(PictureEvent, PresentedPictureIsOnScreenAtItsPositionWithItsOnset) {

@@ -1,0 +1,265 @@
+// The engine runs a picture experiment (PNG, JPEG and BMP pictures, keyboard responses with a
+// time limit) in the full-screen experiment window of the installed presenter. A second X
+// connection watches the screen: when a picture appears it checks where it is and presses a
+// key a known delay after the picture's frame; the data file must hold that delay as the
+// response time and the right correctness codes.
+#include <gtest/gtest.h>
+
+#include "PictureExperiment.h"
+#include "WxTestEnvironment.h"
+
+#include "OVCompiledExperiment.h"
+#include "OrvaneSDK/OVLog.h"
+#include "OrvaneSDK/OVTimer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+bool Near(const Rgb& a, const Rgb& b) {
+  return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40;
+}
+
+wxString WritePicture(const char* type, const char* name, Rgb c) {
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 200, 150);
+  gdk_pixbuf_fill(pb, (guint32(c.r) << 24) | (guint32(c.g) << 16) | (guint32(c.b) << 8) | 0xff);
+  const std::string path = testing::TempDir() + name;
+  gdk_pixbuf_save(pb, path.c_str(), type, nullptr, nullptr);
+  g_object_unref(pb);
+  return wxString::FromUTF8(path.c_str());
+}
+
+double MonoMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+void SleepUntil(double ms) {
+  while (MonoMs() < ms - 1.5) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  while (MonoMs() < ms) {
+  }
+}
+
+std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    std::string cell;
+    while (std::getline(ss, cell, '\t')) f.push_back(cell);
+    if (!line.empty() && line.back() == '\t') f.push_back("");
+    rows.push_back(f);
+  }
+  return rows;
+}
+
+struct Answer {
+  Rgb colour;       // what the trial's picture looks like
+  int cx, cy;       // its centre on screen (top-left coordinates)
+  KeySym key;       // NoSymbol: nobody answers
+  double delayMs;   // after the picture's frame
+};
+
+// Onsets as the presenter reports them in its timing log: the first frame it waited for after a
+// picture was loaded is that picture's onset (run-timer milliseconds).
+class OnsetLog {
+ public:
+  void Install() {
+    OrvaneSDK::SetUserDebugLogSink([this](const wxString& line) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (line.Contains("Loaded Stimulus File (Picture)")) m_loaded = true;
+      if (m_loaded && line.Contains("Beam is satisfactory")) {
+        m_onsets.push_back(Orvane::OVTimer::GetTimer()->GetElapsedTimeExact());
+        m_loaded = false;
+      }
+    });
+  }
+  ~OnsetLog() { OrvaneSDK::SetUserDebugLogSink(boost::function<void(const wxString&)>()); }
+  // The n-th onset (waits up to a second for it); negative when it never came.
+  double Onset(size_t n) {
+    for (int i = 0; i < 1000; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_onsets.size() > n) return m_onsets[n];
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<double> m_onsets;
+  bool m_loaded = false;
+};
+
+// Watches the screen and answers; records what it saw.
+class Participant {
+ public:
+  Participant(std::vector<Answer> plan, OnsetLog& onsets) : m_plan(std::move(plan)), m_onsets(onsets) {}
+  void Start() { m_thread = std::thread([this] { Run(); }); }
+  void Join() { m_thread.join(); }
+  std::vector<std::string> problems;
+  std::vector<double> injection;  // round trip of each key press, ms
+
+ private:
+  Rgb Pixel(Display* d, int x, int y) {
+    XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return {-1, -1, -1};
+    const unsigned long v = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return {int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff)};
+  }
+  void Run() {
+    Display* d = XOpenDisplay(nullptr);
+    for (size_t i = 0; i < m_plan.size(); ++i) {
+      const Answer& a = m_plan[i];
+      const double giveUp = MonoMs() + 10000;
+      while (!Near(Pixel(d, a.cx, a.cy), a.colour) && MonoMs() < giveUp) {
+      }
+      const double seen = MonoMs();
+      if (seen >= giveUp) {
+        problems.push_back("picture " + std::to_string(i) + " never appeared");
+        break;
+      }
+      // The onset in this thread's clock (the run timer runs on the same monotonic clock).
+      const double timerOffset = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() - MonoMs();
+      const double onset = m_onsets.Onset(i) - timerOffset;
+      // A screenshot while the picture shows: it sits where its position says.
+      const Rgb white{255, 255, 255};
+      const struct {
+        int dx, dy;
+        bool inside;
+      } probes[] = {{-97, -72, true}, {97, 72, true}, {-103, 0, false}, {103, 0, false}, {0, -78, false}, {0, 78, false}};
+      for (auto p : probes) {
+        const Rgb c = Pixel(d, a.cx + p.dx, a.cy + p.dy);
+        if (!Near(c, p.inside ? a.colour : white))
+          problems.push_back("picture " + std::to_string(i) + " wrong at offset " + std::to_string(p.dx) + "," +
+                             std::to_string(p.dy));
+      }
+      if (a.key == NoSymbol) {
+        while (Near(Pixel(d, a.cx, a.cy), a.colour)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      SleepUntil(onset + a.delayMs);
+      // The server stamps the key when it handles the request: somewhere between sending and
+      // the end of the round trip, which is long only when the machine is busy.
+      const double sent = MonoMs();
+      XTestFakeKeyEvent(d, XKeysymToKeycode(d, a.key), True, CurrentTime);
+      XSync(d, False);
+      injection.push_back(MonoMs() - sent);
+      XTestFakeKeyEvent(d, XKeysymToKeycode(d, a.key), False, CurrentTime);
+      XSync(d, False);
+      while (Near(Pixel(d, a.cx, a.cy), a.colour)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    XCloseDisplay(d);
+  }
+  std::vector<Answer> m_plan;
+  OnsetLog& m_onsets;
+  std::thread m_thread;
+};
+
+}  // namespace
+
+TEST(PictureRun, PicturesShowWhereTheySayAndKeyTimesMatchTheDelays) {
+  const char* dir = getenv("OV_PLUGIN_DIR");
+  ASSERT_TRUE(dir);
+  ovdemo::PicturePlugIns plugins;
+  wxString error;
+  ASSERT_TRUE(plugins.Load(wxString::FromUTF8(dir), error)) << error;
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
+  plugins.presenter->SetExperimentBackgroundColour(*wxWHITE);
+
+  const Rgb red{230, 20, 20}, green{20, 200, 40}, blue{30, 40, 220}, yellow{240, 220, 20};
+  std::vector<ovdemo::PictureTrial> trials = {
+      {"png", WritePicture("png", "run1.png", red), 0, 0, L'a', 1500},
+      {"jpeg", WritePicture("jpeg", "run2.jpg", green), -300, 200, L'b', 1500},
+      {"bmp", WritePicture("bmp", "run3.bmp", blue), 400, -200, L'a', 1500},
+      {"silent", WritePicture("png", "run4.png", yellow), 0, 0, L'a', 600},
+      {"png again", WritePicture("png", "run5.png", red), 0, 0, L'b', 1500},
+  };
+  Orvane::OVExperiment x;
+  ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, plugins, trials, {L'a', L'b'}, error)) << error;
+  const std::string dataPath = testing::TempDir() + "picture-run.txt";
+  std::remove(dataPath.c_str());
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
+  x.GetRunOptions().SetSubjectName("p1");
+
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  Orvane::OVPlugInLookup lookup;
+  lookup.event = [&](int id) { return id == 300 ? plugins.image : nullptr; };
+  lookup.input = [&](int id) { return id == 2001 ? plugins.keys : nullptr; };
+  lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
+  lookup.presenter = [&] { return plugins.presenter; };
+  run.SetPlugInLookup(lookup);
+  ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+
+  const int cx = 960, cy = 540;  // the screen centre of the 1920 x 1080 test display
+  const double delays[] = {180, 260, 340, 0, 220};
+  OnsetLog onsets;
+  onsets.Install();
+  Participant participant({{red, cx, cy, XK_a, delays[0]},
+                           {green, cx - 300, cy - 200, XK_a, delays[1]},  // wrong key
+                           {blue, cx + 400, cy + 200, XK_a, delays[2]},
+                           {yellow, cx, cy, NoSymbol, 0},
+                           {red, cx, cy, XK_b, delays[4]}},
+                          onsets);
+  participant.Start();
+  const bool ok = run.Run(false, false);
+  participant.Join();
+  ASSERT_TRUE(ok) << run.GetResult().error;
+  for (const auto& p : participant.problems) ADD_FAILURE() << p;
+
+  const auto rows = ReadTable(run.GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 6u);
+  const auto& h = rows[0];
+  const auto col = [&](const char* name) { return size_t(std::find(h.begin(), h.end(), name) - h.begin()); };
+  const size_t rt = col("RT"), code = col("Correctness"), resp = col("Response");
+  ASSERT_LT(code, h.size());
+  const char* codes[] = {"C", "E", "C", "NR", "C"};
+  const char* responses[] = {"a", "a", "a", "", "b"};
+  std::vector<double> errors;
+  size_t answered = 0;
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(rows[i + 1][code], codes[i]) << "trial " << i;
+    EXPECT_EQ(rows[i + 1][resp], responses[i]) << "trial " << i;
+    if (i == 3) {
+      EXPECT_EQ(rows[i + 1][rt], "");
+      continue;
+    }
+    const double error = std::stod(rows[i + 1][rt]) - delays[i];
+    ASSERT_LT(answered, participant.injection.size());
+    const double slack = participant.injection[answered++];
+    // Never early; late at most by the time the server may have taken to see the key.
+    EXPECT_GE(error, -1.5) << "trial " << i;
+    EXPECT_LE(error, slack + 1.5) << "trial " << i << " (key round trip " << slack << " ms)";
+    errors.push_back(error - std::min(slack, 1.0) / 2);
+  }
+  std::sort(errors.begin(), errors.end());
+  std::ostringstream all;
+  for (double e : errors) all << e << " ";
+  const double median = (errors[(errors.size() - 1) / 2] + errors[errors.size() / 2]) / 2;
+  std::sort(participant.injection.begin(), participant.injection.end());
+  EXPECT_LE(std::abs(median), 2.0 + participant.injection[participant.injection.size() / 2])
+      << "errors: " << all.str();
+}

@@ -1,0 +1,132 @@
+#pragma once
+// Builds picture experiments with keyboard responses from the installed plug-ins: each trial
+// shows one picture at a position and waits for a key within its time limit. Used by the demo
+// generator and by the end-to-end tests, so both exercise the stored forms the plug-ins write.
+
+#include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
+#include "OrvaneSDK/OVPlugInLoader.h"
+#include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVSdkEventInstance.h"
+#include "OrvaneSDK/OVSdkEventPlugin.h"
+#include "OrvaneSDK/OVSdkInputPlugin.h"
+
+#include <wx/datstrm.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ovdemo {
+
+struct PictureTrial {
+  wxString name;
+  wxString picture;        // full path
+  int x = 0, y = 0;        // centre offset from the screen centre, pixels, y upwards
+  wchar_t correctKey = 0;  // 0: no key is correct (the trial expects no response)
+  uint32_t timeLimitMs = 2000;
+};
+
+// The plug-ins a picture experiment needs, loaded from a plug-in folder.
+class PicturePlugIns {
+ public:
+  bool Load(const wxString& folder, wxString& error) {
+    for (const char* name : {"ev-Image", "in-KeyboardKeys", "pr-CoreGraphics"}) {
+      auto loader = std::make_unique<OrvaneSDK::OVPlugInLoader>();
+      if (!loader->Load(wxFileName(folder, wxString(name) + ".so").GetFullPath())) {
+        error = loader->GetError();
+        return false;
+      }
+      m_loaders.push_back(std::move(loader));
+    }
+    image = dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(m_loaders[0]->GetObject());
+    keys = dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(m_loaders[1]->GetObject());
+    presenter = dynamic_cast<OrvaneSDK::OVPresenterBase*>(m_loaders[2]->GetObject());
+    if (!image || !keys || !presenter) {
+      error = "A plug-in file does not hold the plug-in its name promises.";
+      return false;
+    }
+    return true;
+  }
+  OrvaneSDK::OVSdkEventPlugin* image = nullptr;
+  OrvaneSDK::OVSdkInputPlugin* keys = nullptr;
+  OrvaneSDK::OVPresenterBase* presenter = nullptr;
+
+ private:
+  std::vector<std::unique_ptr<OrvaneSDK::OVPlugInLoader>> m_loaders;
+};
+
+template <class Write>
+Orvane::OVPlugInData StoredForm(Write write) {
+  wxMemoryOutputStream mem;
+  wxDataOutputStream out(mem);
+  write(out);
+  Orvane::OVPlugInData d;
+  d.formatVersion = Orvane::OVExperiment::kFormatVersion;
+  d.bytes.resize(mem.GetSize());
+  mem.CopyTo(d.bytes.data(), d.bytes.size());
+  return d;
+}
+
+template <class T>
+T* AddElement(Orvane::OVExperiment& x, const wxString& name) {
+  T* e = new T(&x);
+  e->SetName(name);
+  x.AddNewElement(e);
+  return e;
+}
+
+// One block of the given trials; responses are the keys listed (each becomes a response named
+// after its key). Returns false with a reason when a plug-in refuses.
+inline bool BuildPictureExperiment(Orvane::OVExperiment& x, const PicturePlugIns& p,
+                                   const std::vector<PictureTrial>& trials, const std::vector<wchar_t>& keys,
+                                   wxString& error) {
+  using namespace Orvane;
+  x.LoadInputPlugin(p.keys->GetPlugInID());
+  std::vector<std::pair<wxString, OVPlugInData>> defaults;
+  for (wchar_t k : keys) {
+    boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> r = p.keys->CreateNewResponse();
+    r->SetKeyCode(static_cast<uint16_t>(k));
+    r->SetRespType(OrvaneSDK::ResponseType::kPress);
+    defaults.push_back({wxString(k), StoredForm([&](wxDataOutputStream& o) { r->OnSaveToFile(o); })});
+  }
+  x.CreateDefaultResponses(p.keys->GetPlugInID(), defaults);
+  std::map<wchar_t, OVResponse*> responseOf;
+  for (size_t i = 0; i < keys.size(); ++i) responseOf[keys[i]] = x.GetElementAt<OVResponse>(static_cast<int>(i));
+
+  auto* block = AddElement<OVBlock>(x, "Pictures");
+  for (const PictureTrial& t : trials) {
+    auto* trial = AddElement<OVTrial>(x, t.name);
+    block->LinkChild(trial);
+    std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(p.image->CreateNewEventObject());
+    auto* visual = dynamic_cast<OrvaneSDK::OVSdkBitmapObjectBase*>(obj.get());
+    if (!visual) {
+      error = "The picture plug-in made an event object of an unexpected kind.";
+      return false;
+    }
+    visual->GetStimulusPosition().m_X = t.x;
+    visual->GetStimulusPosition().m_Y = t.y;
+    auto* ev = AddElement<OVEvent>(x, t.name + " picture");
+    ev->SetPlugInID(p.image->GetPlugInID());
+    ev->SetPlugInData(StoredForm([&](wxDataOutputStream& o) { obj->OnSaveToFile(nullptr, o); }));
+    p.image->DeleteEventObject(obj.release());
+    wxFileName pic(t.picture);
+    auto* file = AddElement<OVStimFile>(x, pic.GetFullName());
+    file->Set(pic.GetPath(), pic.GetFullName(), p.image->GetPlugInID());
+    ev->GetUsedStimFiles().AddChildElement(file, 0);
+    ev->m_timeLimitMs = t.timeLimitMs;
+    ev->m_endOnTimeLimit = true;
+    ev->m_endOnAnyResponse = true;
+    ev->m_recordResponse = true;
+    ev->SetScoreType(0, t.correctKey ? ScoreTypeAndChosenResponsesForGUI::ListedResponses
+                                     : ScoreTypeAndChosenResponsesForGUI::NoResponse);
+    if (t.correctKey && responseOf.count(t.correctKey))
+      ev->LinkCorrectResponse(0, static_cast<int32_t>(responseOf[t.correctKey]->GetElementID()));
+    trial->LinkChild(ev);
+  }
+  return true;
+}
+
+}  // namespace ovdemo

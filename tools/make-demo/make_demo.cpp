@@ -1,0 +1,116 @@
+// Generates the demo experiment: a few pictures (PNG, JPEG and BMP) it draws itself and an
+// experiment file that shows them one per trial and takes the keys F and J as responses. Every
+// trial ends by itself after its time limit, so the demo also runs when nobody answers.
+// Usage: make-demo <output folder> [plug-in folder]
+#include "PictureExperiment.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <wx/init.h>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// A picture of a filled disc (or a square) on a light ground.
+bool WritePicture(const wxString& path, const char* type, guchar r, guchar g, guchar b, bool square, wxString& error) {
+  const int w = 320, h = 240;
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+  if (!pb) {
+    error = "out of memory";
+    return false;
+  }
+  guchar* px = gdk_pixbuf_get_pixels(pb);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = x - w / 2.0, dy = y - h / 2.0;
+      const bool in = square ? (std::abs(dx) < 80 && std::abs(dy) < 80) : (dx * dx + dy * dy < 90 * 90);
+      guchar* p = px + y * gdk_pixbuf_get_rowstride(pb) + x * 3;
+      p[0] = in ? r : 235, p[1] = in ? g : 235, p[2] = in ? b : 235;
+    }
+  GError* err = nullptr;
+  const bool ok = gdk_pixbuf_save(pb, path.utf8_str(), type, &err, nullptr);
+  if (!ok) error = wxString::FromUTF8(err ? err->message : "unknown error");
+  if (err) g_error_free(err);
+  g_object_unref(pb);
+  return ok;
+}
+
+wxString DefaultPlugInFolder() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return wxString();
+  self[n] = 0;
+  return wxFileName(wxString::FromUTF8(self)).GetPath() + "/PlugIns";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make-demo <output folder> [plug-in folder]\n");
+    return 2;
+  }
+  wxInitializer init;
+  if (!init.IsOk()) {
+    std::fprintf(stderr, "make-demo: the toolkit could not start\n");
+    return 1;
+  }
+  const wxString out = wxString::FromUTF8(argv[1]);
+  const wxString plugInDir = argc > 2 ? wxString::FromUTF8(argv[2]) : DefaultPlugInFolder();
+  if (!wxFileName::Mkdir(out, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+    std::fprintf(stderr, "make-demo: cannot create %s\n", argv[1]);
+    return 1;
+  }
+  wxString error;
+  ovdemo::PicturePlugIns plugins;
+  if (!plugins.Load(plugInDir, error)) {
+    std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
+  struct Spec {
+    const char* name;
+    const char* file;
+    const char* type;
+    guchar r, g, b;
+    bool square;
+    int x, y;
+    wchar_t key;
+  } specs[] = {
+      {"Red disc", "red-disc.png", "png", 220, 40, 40, false, -250, 0, L'f'},
+      {"Blue square", "blue-square.jpg", "jpeg", 40, 80, 220, true, 250, 0, L'j'},
+      {"Green disc", "green-disc.bmp", "bmp", 40, 180, 70, false, 0, 150, L'f'},
+      {"Orange square", "orange-square.png", "png", 240, 150, 30, true, 0, -150, L'j'},
+      {"Purple disc", "purple-disc.jpg", "jpeg", 150, 60, 190, false, -250, 0, L'f'},
+      {"Teal square", "teal-square.bmp", "bmp", 30, 160, 160, true, 250, 0, L'j'},
+  };
+  std::vector<ovdemo::PictureTrial> trials;
+  for (const Spec& s : specs) {
+    const wxString path = wxFileName(out, s.file).GetFullPath();
+    if (!WritePicture(path, s.type, s.r, s.g, s.b, s.square, error)) {
+      std::fprintf(stderr, "make-demo: %s: %s\n", s.file, static_cast<const char*>(error.utf8_str()));
+      return 1;
+    }
+    ovdemo::PictureTrial t;
+    t.name = s.name;
+    t.picture = s.file;  // beside the experiment file
+    t.x = s.x;
+    t.y = s.y;
+    t.correctKey = s.key;
+    t.timeLimitMs = 2000;
+    trials.push_back(t);
+  }
+  Orvane::OVExperiment x;
+  if (!ovdemo::BuildPictureExperiment(x, plugins, trials, {L'f', L'j'}, error)) {
+    std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
+  const wxString file = wxFileName(out, "Demo.ov5").GetFullPath();
+  if (!x.SaveToFile(file, error)) {
+    std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
+  std::printf("%s\n", static_cast<const char*>(file.utf8_str()));
+  return 0;
+}
