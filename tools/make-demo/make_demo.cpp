@@ -111,6 +111,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(error.utf8_str()));
     return 1;
   }
+  // What was written must read back as the same experiment.
+  Orvane::OVExperiment check;
+  if (!check.LoadFromFile(file, error)) {
+    std::fprintf(stderr, "make-demo: the written file does not read back: %s\n",
+                 static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
   std::printf("%s\n", static_cast<const char*>(file.utf8_str()));
   return 0;
 }
