@@ -368,7 +368,11 @@ void OVPlugInRunDevices::DrawSensorPatch(const OVRunEventObject& ev, bool on) {
 
 void OVPlugInRunDevices::PumpInput() {
   // Runs are synchronous on the GUI thread: key presses reach the inputs and the cancel watch
-  // only when the toolkit's events are dispatched.
+  // only when the toolkit's events are dispatched. Once a millisecond is enough and keeps the
+  // step from a deadline to the next onset short.
+  const double now = Now();
+  if (now - m_lastPump < 1.0) return;
+  m_lastPump = now;
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();
   for (int i = 0; loop && i < 32 && loop->Pending(); ++i) loop->Dispatch();
   if (wxTheApp) wxTheApp->ProcessPendingEvents();

@@ -126,6 +126,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   boost::shared_ptr<OVRunEnvironment> m_dre;
   std::vector<OrvaneSDK::OVSdkBase*> m_started;  // to end, in reverse
   bool m_presenterStarted = false;
+  double m_lastPump = -1e9;
   int m_trialNumber = 0;
   std::vector<const OVPlanEvent*> m_trialEvents;
   OrvaneSDK::Interface_EventInstanceForRuntime* m_segment = nullptr;  // current segment, if split
