@@ -85,7 +85,7 @@ public:
     wxString CommandLineDatafileFolderPath_IntendedForUseInTests() const;
 
     // The run dialog as the group check shows it when the user declines the default group;
-    // true when it ended with OK. Unset: the run is skipped.
+    // true when it ended with OK.
     using RunDialogFunction = std::function<bool(OVExperiment&)>;
     static RunDialogFunction& ShowRunDialog();
 

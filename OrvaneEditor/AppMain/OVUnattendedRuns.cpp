@@ -3,6 +3,7 @@
 #include "OVStartupOptions.h"
 
 #include "OVCompiledExperiment.h"
+#include "OVRunDlg.h"
 #include "OVCore/OVExperiment.h"
 
 #include <wx/app.h>
@@ -30,7 +31,12 @@ wxString FolderWithVolume(const wxString& path)
 
 OVStartupOptions::RunDialogFunction& OVStartupOptions::ShowRunDialog()
 {
-    static RunDialogFunction show;
+    static RunDialogFunction show = [](OVExperiment& experiment) {
+        OVRunDlg dialog(nullptr, &experiment, experiment.GetRunOptions(),
+                        experiment.GetLabStreamOptions(), OVRunDlg::ID_RUN_DIALOG,
+                        _("Run Experiment"));
+        return dialog.ShowModal() == OVRunDlg::ID_RUN;
+    };
     return show;
 }
 

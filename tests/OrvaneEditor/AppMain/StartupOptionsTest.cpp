@@ -333,6 +333,11 @@ TEST_F(Fixture, GroupResolution)
             messages.push_back(text);
             return (style & wxYES_NO) ? c.answer : wxOK;
         };
+        int dialogs = 0;
+        Orvane::OVStartupOptions::ShowRunDialog() = [&](Orvane::OVExperiment&) {
+            ++dialogs;
+            return false; // cancelled
+        };
         Orvane::OVExperiment exp;
         std::vector<Orvane::OVParticipantGroup*> groups;
         for (const wxString& name : c.groups)
@@ -355,5 +360,7 @@ TEST_F(Fixture, GroupResolution)
         else
             EXPECT_EQ(messages, std::vector<wxString>{c.message});
         EXPECT_EQ(o.ExitStatus() != 0, c.fails);
+        // Declining the default group opens the run dialog, but only with someone to answer it.
+        EXPECT_EQ(dialogs, (c.answer == wxNO && !c.quiet) ? 1 : 0);
     }
 }
