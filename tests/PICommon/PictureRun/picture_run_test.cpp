@@ -263,3 +263,35 @@ TEST(PictureRun, PicturesShowWhereTheySayAndKeyTimesMatchTheDelays) {
   EXPECT_LE(std::abs(median), 2.0 + participant.injection[participant.injection.size() / 2])
       << "errors: " << all.str();
 }
+
+// The shipped demo experiment reads, finds its pictures beside it and ends by itself through
+// its time limits when nobody answers.
+TEST(PictureRun, DemoExperimentEndsByItselfWithoutAnswers) {
+  const char* dir = getenv("OV_PLUGIN_DIR");
+  const char* src = getenv("OV_SOURCE_DIR");
+  ASSERT_TRUE(dir && src);
+  ovdemo::PicturePlugIns plugins;
+  wxString error;
+  ASSERT_TRUE(plugins.Load(wxString::FromUTF8(dir), error)) << error;
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
+  Orvane::OVExperiment x;
+  const wxString demo = wxString::FromUTF8(src) + "/examples/demo/Demo.ov5";
+  ASSERT_TRUE(x.LoadFromFile(demo, error)) << error;
+  x.SetFilename(demo);  // as the document manager does when it opens a file
+  const std::string dataPath = testing::TempDir() + "demo-run.txt";
+  std::remove(dataPath.c_str());
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  Orvane::OVPlugInLookup lookup;
+  lookup.event = [&](int id) { return id == 300 ? plugins.image : nullptr; };
+  lookup.input = [&](int id) { return id == 2001 ? plugins.keys : nullptr; };
+  lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
+  lookup.presenter = [&] { return plugins.presenter; };
+  run.SetPlugInLookup(lookup);
+  ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+  ASSERT_TRUE(run.Run(false, false)) << run.GetResult().error;
+  const auto rows = ReadTable(run.GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 7u);
+  const size_t code = size_t(std::find(rows[0].begin(), rows[0].end(), "Correctness") - rows[0].begin());
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][code], "NR") << "trial " << i;
+}
