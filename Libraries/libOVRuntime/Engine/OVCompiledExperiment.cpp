@@ -2,9 +2,11 @@
 
 #include <wx/log.h>
 
+#include "OVPlugIn.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
 #include "OrvaneSDK/OVSdkEventPlugin.h"
+#include "OrvaneSDK/OVSdkInputPlugin.h"
 
 namespace Orvane {
 
@@ -27,6 +29,13 @@ class BackgroundSwitch {
 OVCompiledExperiment::OVCompiledExperiment(boost::function<void(bool, bool)> background)
     : m_background(background) {
   m_setup.background = background;
+  // Plug-ins come from the registry unless a caller says otherwise.
+  m_lookup.event = [](int id) { return OVPlugIn::GetSdkBaseEventPtr(id); };
+  m_lookup.input = [](int id) {
+    return dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(OVPlugIn::GetSdkBasePtr(id, OrvaneSDK::kPlugInKindInput));
+  };
+  m_lookup.device = [](int id) { return OVPlugIn::GetSdkBasePtr(id, OrvaneSDK::kPlugInKindDevice); };
+  m_lookup.presenter = [] { return OrvaneSDK::OVPresenterBase::GetActivePresenter(); };
 }
 
 OVCompiledExperiment::~OVCompiledExperiment() { ReleaseEventObjects(); }
