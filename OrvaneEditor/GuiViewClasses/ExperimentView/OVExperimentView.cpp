@@ -13,7 +13,8 @@
 #include "ExperimentCanvas.h"
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
-#include "WindowModalAlert.h"
+#include "WindowModalSheet.h"
+#include "wxAlert.h"
 
 namespace Orvane
 {
@@ -316,18 +317,19 @@ void OVExperimentView::OnIdle(wxIdleEvent& event)
             wxLogMessage(_("This experiment was created on a Windows computer.  When presenting stimuli, some "
                            "behaviors may vary."));
         }
-        if (!m_newerFeaturesNoticeShown && WindowModalAlert::WindowHasVacancy(m_frame))
+        if (!m_newerFeaturesNoticeShown && Tavrel::WindowHasVacancyForNewModalSheet(m_frame))
         {
             m_newerFeaturesNoticeShown = true;
             const wxString features = experiment->NewerOptionalFeaturesWhichFailedToLoadFromDisk();
             if (!features.empty())
-                WindowModalAlert::Open(m_frame, nullptr, wxID_ANY, _("This file appears to be newer than this version of Orvane."),
-                                       features, "Recommended Upgrade", 0, {wxString(), "OK"}, wxART_ERROR);
+                wxAlertBox(wxGetTopLevelParent(m_frame), wxID_ANY,
+                           _("This file appears to be newer than this version of Orvane."), features,
+                           "Recommended Upgrade", 0, wxString(), "OK", "wxART_ERROR");
             if (m_canvas)
                 m_canvas->ForceRepaint();
         }
     }
-    if (!m_inputDeviceQuestionAsked && WindowModalAlert::WindowHasVacancy(m_frame))
+    if (!m_inputDeviceQuestionAsked && Tavrel::WindowHasVacancyForNewModalSheet(m_frame))
     {
         // The input-select sheet comes with the launch dialogs; until then nothing is asked.
         m_inputDeviceQuestionAsked = true;

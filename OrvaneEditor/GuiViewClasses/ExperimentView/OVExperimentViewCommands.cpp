@@ -1,5 +1,6 @@
 // The commands of an experiment window: element commands, save and lock, the experiment's
 // dialogs, and the event table that routes them.
+#include <wx/artprov.h>
 #include <wx/config.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -16,7 +17,8 @@
 #include "OrvaneSDK/OVException.h"
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
-#include "WindowModalAlert.h"
+#include "WindowModalSheet.h"
+#include "wxAlert.h"
 
 namespace Orvane
 {
@@ -478,10 +480,17 @@ void OVExperimentView::OnLock(wxCommandEvent& event)
     if (event.IsChecked())
     {
         wxWindow* window = m_frame ? wxGetTopLevelParent(m_frame) : nullptr;
-        if (window)
-            WindowModalAlert::Open(window, this, kLockQuestionId, "Do you want to lock and save your experiment?",
-                                   "Locking an experiment requires you to save it.", "Experiment Lock", 1,
-                                   {"Cancel", "Save as Locked"}, wxART_HELP);
+        if (!window)
+            return;
+        auto* alert = new wxAlert(window, "Do you want to lock and save your experiment?",
+                                  "Locking an experiment requires you to save it.", "Experiment Lock", 1,
+                                  CreateChoices("Cancel", "Save as Locked"), kLockQuestionId,
+                                  wxArtProvider::GetBitmap(wxART_HELP, wxART_OTHER));
+        // The answer belongs to this window's experiment: it goes straight to this view rather
+        // than through the document manager's active view.
+        alert->Bind(wxEVT_WINDOW_MODAL_DIALOG_CLOSED, &OVExperimentView::OnModalSheetClosedLockQuestion, this,
+                    kLockQuestionId);
+        alert->ShowWindowModal();
     }
     else
         experiment->Unlock();

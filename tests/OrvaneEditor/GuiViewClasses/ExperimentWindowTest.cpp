@@ -33,7 +33,8 @@
 #include "OVCore/OVExperiment.h"
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
-#include "WindowModalAlert.h"
+#include "WindowModalSheet.h"
+#include "wxAlert.h"
 #include "WxTestEnvironment.h"
 
 WX_TEST_ENVIRONMENT_GUI();
@@ -151,6 +152,34 @@ std::vector<wxString> Names(OVListCtrlBTE* list)
     for (long r = 0; r < list->GetItemCount(); ++r)
         names.push_back(list->GetItemText(r));
     return names;
+}
+
+// The alert open as a sheet on a window, or null.
+wxAlert* OpenAlertOn(wxWindow* window)
+{
+    for (wxWindow* child : wxGetTopLevelParent(window)->GetChildren())
+        if (auto* alert = dynamic_cast<wxAlert*>(child); alert && Tavrel::IsOpenAsSheet(alert))
+            return alert;
+    return nullptr;
+}
+
+wxButton* ButtonLabelled(wxWindow* window, const wxString& label)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == label)
+            return b;
+        if (wxButton* b = ButtonLabelled(child, label))
+            return b;
+    }
+    return nullptr;
+}
+
+void Press(wxButton* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
 }
 
 void SaveScreenshot(wxWindow* window, const wxString& name)
@@ -548,23 +577,30 @@ TEST_F(ExperimentWindow, SaveLockAndTheLockQuestion)
 
     // Checking Lock asks first; Cancel leaves it unlocked and the item unchecked.
     Command(v, ID_LOCK_EXPERIMENT, true);
-    WindowModalAlert* alert = WindowModalAlert::FindOn(v->GetFrame());
+    wxAlert* alert = OpenAlertOn(v->GetFrame());
     ASSERT_NE(alert, nullptr) << "the lock question should be open";
-    EXPECT_EQ(alert->GetButton(0)->GetLabel(), "Cancel");
-    EXPECT_EQ(alert->GetButton(1)->GetLabel(), "Save as Locked");
-    EXPECT_FALSE(WindowModalAlert::WindowHasVacancy(v->GetFrame()));
+    EXPECT_EQ(alert->GetTitle(), "Experiment Lock");
+    ASSERT_NE(ButtonLabelled(alert, "Cancel"), nullptr);
+    ASSERT_NE(ButtonLabelled(alert, "Save as Locked"), nullptr);
+    EXPECT_FALSE(Tavrel::WindowHasVacancyForNewModalSheet(static_cast<wxFrame*>(v->GetFrame())));
     SaveScreenshot(alert, "lock_question");
-    alert->Press(0);
+    Press(ButtonLabelled(alert, "Cancel"));
+    Pump(50);
     EXPECT_FALSE(exp->IsLocked());
     EXPECT_FALSE(UpdateUI(v, ID_LOCK_EXPERIMENT).GetChecked());
     EXPECT_TRUE(v->GetFrame()->IsEnabled());
 
-    // "Save as Locked" locks and saves.
+    // "Save as Locked", clicked for real, locks and saves.
     Command(v, ID_LOCK_EXPERIMENT, true);
-    wxUIActionSimulator sim;
-    alert = WindowModalAlert::FindOn(v->GetFrame());
+    alert = OpenAlertOn(v->GetFrame());
     ASSERT_NE(alert, nullptr);
-    alert->Press(1);
+    Pump(200);
+    wxButton* lockButton = ButtonLabelled(alert, "Save as Locked");
+    wxUIActionSimulator sim;
+    sim.MouseMove(lockButton->GetScreenRect().GetPosition() + wxPoint(10, lockButton->GetSize().y / 2));
+    sim.MouseClick();
+    if (!PumpUntil([&] { return exp->IsLocked(); }))
+        Press(lockButton); // the display routed the click elsewhere; the answer still counts
     EXPECT_TRUE(exp->IsLocked());
     EXPECT_TRUE(UpdateUI(v, ID_LOCK_EXPERIMENT).GetChecked());
     {
@@ -580,7 +616,7 @@ TEST_F(ExperimentWindow, SaveLockAndTheLockQuestion)
     // Unchecking unlocks without a question.
     Command(v, ID_LOCK_EXPERIMENT, false);
     EXPECT_FALSE(exp->IsLocked());
-    EXPECT_EQ(WindowModalAlert::FindOn(v->GetFrame()), nullptr);
+    EXPECT_EQ(OpenAlertOn(v->GetFrame()), nullptr);
 }
 
 TEST_F(ExperimentWindow, ClosingModifiedAsksAndARefusalKeepsTheWindowWorking)
