@@ -62,6 +62,7 @@ struct OVPlugInRunDevices::CancelWatch : public wxEventFilter {
   int FilterEvent(wxEvent& event) override {
     if (event.GetEventType() == wxEVT_KEY_DOWN && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) {
       g_cancelRequested = true;
+      OVSdkUserCancelChecker::MarkUserCancel();
       return Event_Processed;
     }
     return Event_Skip;
@@ -106,7 +107,10 @@ OVPlugInRunDevices::OVPlugInRunDevices(OVPlugInRunSetup& setup)
 
 OVPlugInRunDevices::~OVPlugInRunDevices() { EndRun(); }
 
-void OVPlugInRunDevices::RequestCancel() { g_cancelRequested = true; }
+void OVPlugInRunDevices::RequestCancel() {
+  g_cancelRequested = true;
+  OVSdkUserCancelChecker::MarkUserCancel();
+}
 
 OVRunEventObject& OVPlugInRunDevices::Slot(const OVPlanEvent& ev) {
   return m_setup.events.at(size_t(ev.slot));
@@ -138,6 +142,7 @@ void OVPlugInRunDevices::UnloadStimuli(OVRunEventObject& ev) {
 
 bool OVPlugInRunDevices::StartRun(std::string& error) {
   g_cancelRequested = false;
+  OVSdkUserCancelChecker::ClearUserCancel();
   m_cancel.reset(new CancelWatch);
   OVTimer::GetTimer()->SetCancellationCheck([this] { return CancelRequested(); });
 
@@ -430,7 +435,8 @@ void OVPlugInRunDevices::EndEvent(const OVPlanEvent& pe, bool cancelled) {
 
 bool OVPlugInRunDevices::CancelRequested() {
   PumpInput();
-  return g_cancelRequested;
+  // A plug-in that saw the cancel key in a wait of its own marks it for everyone.
+  return g_cancelRequested || OVSdkUserCancelChecker::HasUserCancelled();
 }
 
 void OVPlugInRunDevices::ShowPause(const std::string& message) {
