@@ -5,6 +5,7 @@
 #include "OVCore/OVExperiment.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -76,10 +77,45 @@ wxString TagName(uint32_t tag)
     return s;
 }
 
-// Collects sections into one payload.
+// Appends to a byte vector; seeking back lets a section's length be filled in afterwards.
+class VectorOutputStream : public wxOutputStream {
+public:
+    explicit VectorOutputStream(std::vector<uint8_t>& v) : m_v(v), m_pos(v.size()) {}
+    wxFileOffset GetLength() const override { return static_cast<wxFileOffset>(m_v.size()); }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        if (m_pos + size > m_v.size()) {
+            if (m_pos + size > m_v.capacity())
+                m_v.reserve(std::max(m_v.capacity() * 2, m_pos + size));
+            m_v.resize(m_pos + size);
+        }
+        std::memcpy(m_v.data() + m_pos, buffer, size);
+        m_pos += size;
+        return size;
+    }
+    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override
+    {
+        const wxFileOffset base = mode == wxFromStart ? 0 : mode == wxFromCurrent ? static_cast<wxFileOffset>(m_pos)
+                                                                                    : GetLength();
+        const wxFileOffset target = base + pos;
+        if (target < 0 || target > GetLength())
+            return wxInvalidOffset;
+        m_pos = static_cast<size_t>(target);
+        return target;
+    }
+    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(m_pos); }
+
+private:
+    std::vector<uint8_t>& m_v;
+    size_t m_pos;
+};
+
+// Collects sections into one payload, after the bytes already in the vector.
 class SectionWriter {
 public:
-    SectionWriter() : m_data(m_mem) {}
+    explicit SectionWriter(std::vector<uint8_t>& v) : m_mem(v), m_data(m_mem) {}
     // Starts a section; the body is written through Data() and closed by End().
     void Begin(uint32_t tag)
     {
@@ -96,10 +132,10 @@ public:
         m_mem.SeekO(end);
     }
     wxDataOutputStream& Data() { return m_data; }
-    wxMemoryOutputStream& Mem() { return m_mem; }
+    wxOutputStream& Mem() { return m_mem; }
 
 private:
-    wxMemoryOutputStream m_mem;
+    VectorOutputStream m_mem;
     wxDataOutputStream m_data;
     wxFileOffset m_lengthAt = 0;
 };
@@ -352,11 +388,12 @@ public:
 
 std::vector<uint8_t> OVExperiment::SerializeToBytes() const
 {
-    SectionWriter w;
-    OVExperimentFile::Write(*this, w);
-    const size_t payloadLen = static_cast<size_t>(w.Mem().GetLength());
-    std::vector<uint8_t> out(kHeaderSize + payloadLen);
-    w.Mem().CopyTo(out.data() + kHeaderSize, payloadLen);
+    std::vector<uint8_t> out(kHeaderSize);
+    {
+        SectionWriter w(out);
+        OVExperimentFile::Write(*this, w);
+    }
+    const size_t payloadLen = out.size() - kHeaderSize;
     std::memcpy(out.data(), kMagic, sizeof kMagic);
     PutLE32(out.data() + 8, static_cast<uint32_t>(kFormatVersion));
     PutLE32(out.data() + 12, 0);

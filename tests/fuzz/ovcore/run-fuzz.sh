@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the experiment-file fuzzer with clang (libFuzzer + AddressSanitizer) and runs it.
+# Usage: tests/fuzz/ovcore/run-fuzz.sh [seconds]   (default 600)
+# Work files go to $OV_FUZZ_DIR (default <build dir>/fuzz/ovcore); crashes are saved there.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../../.." && pwd)
+out=${OV_FUZZ_DIR:-${OV_BUILD_DIR:-$src/build}/fuzz/ovcore}
+seconds=${1:-600}
+mkdir -p "$out/corpus" "$out/artifacts"
+
+sources=("$src"/Libraries/libOVCore/src/*.cpp "$src"/OrvaneEditor/OVCore/*.cpp
+         "$src"/OrvaneEditor/NonPersistentHelpers/OVElementsList.cpp)
+includes=(-I"$src/Libraries/libOVCore/include" -I"$src/OrvaneEditor/OVCore"
+          -I"$src/OrvaneEditor/NonPersistentHelpers" -I"$src/Libraries/libOVRuntime/include"
+          -I"$src/tests/Libraries/libOVCore")
+wxflags=$(wx-config --cxxflags)
+wxlibs=$(wx-config --libs base,core)
+
+# shellcheck disable=SC2086
+clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined $wxflags "${includes[@]}" \
+  "$here/fuzz_experiment_file.cpp" "${sources[@]}" $wxlibs -lz -o "$out/fuzz_experiment_file"
+# shellcheck disable=SC2086
+clang++ -std=c++17 -O1 $wxflags "${includes[@]}" "$here/make_seeds.cpp" \
+  "$src/tests/Libraries/libOVCore/ModelFixtures.cpp" "${sources[@]}" $wxlibs -lz -o "$out/make_seeds"
+"$out/make_seeds" "$out/corpus"
+
+# wx keeps a few process-lifetime allocations; leaks inside the model are still reported.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
+exec "$out/fuzz_experiment_file" "$out/corpus" -artifact_prefix="$out/artifacts/" \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
