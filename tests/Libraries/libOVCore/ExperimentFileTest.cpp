@@ -21,19 +21,6 @@ using namespace Orvane;
 namespace {
 using Bytes = std::vector<uint8_t>;
 
-// Recomputes the header's length and checksum so damage reaches the parser.
-void Reseal(Bytes& b)
-{
-    if (b.size() < 32)
-        return;
-    const uint64_t len = b.size() - 32;
-    for (int i = 0; i < 8; ++i)
-        b[16 + i] = uint8_t(len >> (8 * i));
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, b.data() + 32, static_cast<uInt>(len)));
-    for (int i = 0; i < 4; ++i)
-        b[24 + i] = uint8_t(crc >> (8 * i));
-}
-
 void WriteFile(const wxString& path, const Bytes& b)
 {
     wxFile f(path, wxFile::write);
@@ -113,7 +100,7 @@ TEST(ExperimentFile, UnknownSectionsOfNewerReleasesAreKeptVerbatim)
     Bytes b = x->SerializeToBytes();
     const Bytes extra = {'Z', 'Z', 'Z', 'Z', 3, 0, 0, 0, 0xAA, 0xBB, 0xCC};
     b.insert(b.end(), extra.begin(), extra.end());
-    Reseal(b);
+    OVTest::Reseal(b);
     OVExperiment back;
     wxString problem;
     ASSERT_TRUE(back.LoadFromBytes(b.data(), b.size(), problem)) << problem;
@@ -162,7 +149,7 @@ TEST(ExperimentFile, ResealedDamageNeverCrashesAndEitherLoadsOrIsRefused)
             b[32 + rng() % (b.size() - 32)] ^= static_cast<uint8_t>(1u << (rng() % 8));
         if (rng() % 4 == 0)
             b.resize(32 + rng() % (b.size() - 32));
-        Reseal(b);
+        OVTest::Reseal(b);
         OVExperiment x;
         wxString problem;
         if (!x.LoadFromBytes(b.data(), b.size(), problem))

@@ -1,8 +1,22 @@
 #include "ModelFixtures.h"
 
+#include <zlib.h>
+
 using namespace Orvane;
 
 namespace OVTest {
+
+void Reseal(std::vector<uint8_t>& b)
+{
+    if (b.size() < 32)
+        return;
+    const uint64_t len = b.size() - 32;
+    for (int i = 0; i < 8; ++i)
+        b[16 + i] = uint8_t(len >> (8 * i));
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, b.data() + 32, static_cast<uInt>(len)));
+    for (int i = 0; i < 4; ++i)
+        b[24 + i] = uint8_t(crc >> (8 * i));
+}
 
 LogCapture::LogCapture() : m_previous(wxLog::SetActiveTarget(this)) {}
 LogCapture::~LogCapture() { wxLog::SetActiveTarget(m_previous); }

@@ -15,6 +15,9 @@ struct Size {
 // with a block order, tag sets, responses and plug-in data.
 std::unique_ptr<Orvane::OVExperiment> MakeFullExperiment(const Size& size = Size());
 
+// Makes the header's payload length and checksum fit the bytes, so damage reaches the parser.
+void Reseal(std::vector<uint8_t>& bytes);
+
 // Collects wx log messages while alive.
 class LogCapture : public wxLog {
 public:

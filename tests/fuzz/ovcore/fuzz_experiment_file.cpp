@@ -6,23 +6,10 @@
 #include <vector>
 
 #include <wx/init.h>
-#include <zlib.h>
 
-#include "OVCore/OVExperiment.h"
+#include "ModelFixtures.h"
 
 namespace {
-void Reseal(std::vector<uint8_t>& b)
-{
-    if (b.size() < 32)
-        return;
-    const uint64_t len = b.size() - 32;
-    for (int i = 0; i < 8; ++i)
-        b[16 + i] = uint8_t(len >> (8 * i));
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, b.data() + 32, static_cast<uInt>(len)));
-    for (int i = 0; i < 4; ++i)
-        b[24 + i] = uint8_t(crc >> (8 * i));
-}
-
 void Try(const std::vector<uint8_t>& b)
 {
     Orvane::OVExperiment x;
@@ -50,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> b(data, data + size);
     Try(b);
-    Reseal(b);
+    OVTest::Reseal(b);
     Try(b);
     return 0;
 }

@@ -19,7 +19,7 @@ wxlibs=$(wx-config --libs base,core)
 
 # shellcheck disable=SC2086
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined $wxflags "${includes[@]}" \
-  "$here/fuzz_experiment_file.cpp" "${sources[@]}" $wxlibs -lz -o "$out/fuzz_experiment_file"
+  "$here/fuzz_experiment_file.cpp" "$src/tests/Libraries/libOVCore/ModelFixtures.cpp" "${sources[@]}" $wxlibs -lz -o "$out/fuzz_experiment_file"
 # shellcheck disable=SC2086
 clang++ -std=c++17 -O1 $wxflags "${includes[@]}" "$here/make_seeds.cpp" \
   "$src/tests/Libraries/libOVCore/ModelFixtures.cpp" "${sources[@]}" $wxlibs -lz -o "$out/make_seeds"
