@@ -8,6 +8,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "OrvaneSDK/OVException.h"
+
 namespace Orvane {
 
 wxIMPLEMENT_DYNAMIC_CLASS(OVExperiment, wxDocument);
@@ -80,7 +82,7 @@ void OVExperiment::ThrowExceptionIfExperimentIsLockedOrRunOnly() const
 {
     wxString reason;
     if (IsLocked(reason))
-        throw OVExperimentLockedError(reason.utf8_string());
+        throw OrvaneSDK::OVException(reason);
 }
 
 // --- elements ----------------------------------------------------------------------------------

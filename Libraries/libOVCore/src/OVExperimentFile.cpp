@@ -86,6 +86,8 @@ public:
 protected:
     size_t OnSysWrite(const void* buffer, size_t size) override
     {
+        if (size == 0)
+            return 0;
         if (m_pos + size > m_v.size()) {
             if (m_pos + size > m_v.capacity())
                 m_v.reserve(std::max(m_v.capacity() * 2, m_pos + size));
@@ -185,7 +187,8 @@ public:
 
         for (const auto& s : x.m_unknownSections) {
             w.Begin(s.first);
-            w.Mem().Write(s.second.data(), s.second.size());
+            if (!s.second.empty())
+                w.Mem().Write(s.second.data(), s.second.size());
             w.End();
         }
     }

@@ -4,6 +4,7 @@
 #include "ModelFixtures.h"
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVDeletionMgr.h"
+#include "OrvaneSDK/OVException.h"
 
 using namespace Orvane;
 
@@ -42,7 +43,7 @@ TEST(ExperimentLock, LockSaveUnlockAndRefusal)
     EXPECT_TRUE(x->IsLocked(reason));
     EXPECT_FALSE(reason.empty());
     EXPECT_FALSE(x->IsModified());
-    EXPECT_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly(), OVExperimentLockedError);
+    EXPECT_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly(), OrvaneSDK::OVException);
     std::vector<OVElement*> victims{x->GetElementAt<OVBlock>(0)};
     EXPECT_FALSE(OVDeletionMgr(nullptr, x.get(), victims).HandleDeletion(OVDeletionMgr::Delete, false, true));
 
@@ -54,7 +55,7 @@ TEST(ExperimentLock, LockSaveUnlockAndRefusal)
     EXPECT_FALSE(x->IsLocked(reason));
     EXPECT_TRUE(x->IsModified());
     x->SetRunOnly(true);
-    EXPECT_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly(), OVExperimentLockedError);
+    EXPECT_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly(), OrvaneSDK::OVException);
     wxRemoveFile(path);
 }
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the experiment-file fuzzer with clang (libFuzzer + AddressSanitizer) and runs it.
 # Usage: tests/fuzz/ovcore/run-fuzz.sh [seconds]   (default 600)
-# Work files go to $OV_FUZZ_DIR (default <build dir>/fuzz/ovcore); crashes are saved there.
+# Needs the normal build first (OV_BUILD_DIR, default build/): the fuzzer links its plug-in
+# interface library. Work files go to $OV_FUZZ_DIR (default <build dir>/fuzz/ovcore); crashes
+# are saved there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../.." && pwd)
-out=${OV_FUZZ_DIR:-${OV_BUILD_DIR:-$src/build}/fuzz/ovcore}
+build=${OV_BUILD_DIR:-$src/build}
+out=${OV_FUZZ_DIR:-$build/fuzz/ovcore}
 seconds=${1:-600}
 mkdir -p "$out/corpus" "$out/artifacts"
 
@@ -13,12 +16,12 @@ sources=("$src"/Libraries/libOVCore/src/*.cpp "$src"/OrvaneEditor/OVCore/*.cpp
          "$src"/OrvaneEditor/NonPersistentHelpers/OVElementsList.cpp)
 includes=(-I"$src/Libraries/libOVCore/include" -I"$src/OrvaneEditor/OVCore"
           -I"$src/OrvaneEditor/NonPersistentHelpers" -I"$src/Libraries/libOVRuntime/include"
-          -I"$src/tests/Libraries/libOVCore")
+          -I"$src/tests/Libraries/libOVCore" -I"$src/Libraries/libOVPlugInCommon/include")
 wxflags=$(wx-config --cxxflags)
-wxlibs=$(wx-config --libs base,core)
+wxlibs="$(wx-config --libs base,core) -L$build/bin -lOVPlugInCommon -Wl,-rpath,$build/bin"
 
 # shellcheck disable=SC2086
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined $wxflags "${includes[@]}" \
+clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all $wxflags "${includes[@]}" \
   "$here/fuzz_experiment_file.cpp" "$src/tests/Libraries/libOVCore/ModelFixtures.cpp" "${sources[@]}" $wxlibs -lz -o "$out/fuzz_experiment_file"
 # shellcheck disable=SC2086
 clang++ -std=c++17 -O1 $wxflags "${includes[@]}" "$here/make_seeds.cpp" \

@@ -18,12 +18,6 @@
 
 namespace Orvane {
 
-// Raised when an edit is attempted on a locked or run-only experiment.
-class OVExperimentLockedError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The experiment document: element collections by type, options, lock, and its file.
 class OVExperiment : public wxDocument {
     wxDECLARE_DYNAMIC_CLASS(OVExperiment);
@@ -50,6 +44,7 @@ public:
     // Locks and saves; on a failed save the experiment stays unlocked and false is returned.
     bool LockAndSave();
     void Unlock();
+    // Raises OrvaneSDK::OVException with the lock reason for a locked or run-only experiment.
     void ThrowExceptionIfExperimentIsLockedOrRunOnly() const;
     void SetLockStateMinimal_forUseInPreview(bool locked) { m_isLocked = locked; }
     bool IsRunOnly() const { return m_runOnly; }
