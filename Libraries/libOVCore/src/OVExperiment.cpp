@@ -8,7 +8,6 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "OrvaneSDK/OVException.h"
 
 namespace Orvane {
 
@@ -82,7 +81,7 @@ void OVExperiment::ThrowExceptionIfExperimentIsLockedOrRunOnly() const
 {
     wxString reason;
     if (IsLocked(reason))
-        throw OrvaneSDK::OVException(reason);
+        throw OVExperimentLockedError(reason);
 }
 
 // --- elements ----------------------------------------------------------------------------------

@@ -15,8 +15,16 @@
 #include "OVCore/OVOptions.h"
 #include "OVElementsList.h"
 #include "OVErrorCodes.h"
+#include "OrvaneSDK/OVException.h"
 
 namespace Orvane {
+
+// What ThrowExceptionIfExperimentIsLockedOrRunOnly raises: an OrvaneSDK::OVException (so the
+// usual command boundaries show it) whose what() is the lock reason.
+class OVExperimentLockedError : public OrvaneSDK::OVException {
+public:
+    explicit OVExperimentLockedError(const wxString& reason) : OrvaneSDK::OVException(reason) {}
+};
 
 // The experiment document: element collections by type, options, lock, and its file.
 class OVExperiment : public wxDocument {
