@@ -3,6 +3,8 @@
 // the tree; each is replaced by the real header as soon as it lands.
 #include <wx/string.h>
 
+class wxDocManager;
+
 namespace Orvane
 {
 class IPlugInLoadProgressDisplay
@@ -13,23 +15,6 @@ public:
 };
 } // namespace Orvane
 
-#include <exception>
-
-namespace OrvaneSDK
-{
-class OVException : public std::exception
-{
-public:
-    explicit OVException(const wxString& text) : m_text(text) {}
-    const char* what() const noexcept override { return "OVException"; }
-    void DisplayErrorMessage() const;
-    const wxString& GetText() const { return m_text; }
-
-private:
-    wxString m_text;
-};
-} // namespace OrvaneSDK
-
 namespace Orvane
 {
 // The plug-in registry as start-up and shut-down reach it.
@@ -37,5 +22,5 @@ bool LocateAllPlugIns(IPlugInLoadProgressDisplay* display);
 void InstallActivePresenter();
 void ReleaseAllPlugIns();
 void EndStreaming();
-void RegisterExperimentTemplate(class wxDocManager* manager);
+void RegisterExperimentTemplate(wxDocManager* manager);
 } // namespace Orvane

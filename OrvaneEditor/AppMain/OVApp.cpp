@@ -1,0 +1,460 @@
+#include "OVApp.h"
+
+#include "GuiEssentials.h"
+#include "LogThatSuspendsDuringExpRun.h"
+#include "OVConfigCheck.h"
+#include "OVMainFrame.h"
+#include "OVSplashScreen.h"
+#include "ShellInterim.h"
+
+#include "OrvaneSDK/OVException.h"
+
+#include "TavrelLogHelpers.h"
+#include "TavrelSystemHelpers.h"
+
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/sysopt.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_APP_NO_MAIN(Orvane::OVApp);
+
+int Orvane::EditorMain(int argc, char** argv)
+{
+    return wxEntry(argc, argv);
+}
+
+namespace Orvane
+{
+namespace
+{
+// Start-up and shut-down milestones, traced under the editor's own mask.
+void Milestone(const wxString& text)
+{
+    wxLogTrace("orvane", "%s", text);
+}
+
+bool g_exitForced = false;
+} // namespace
+
+OVApp::OVApp()
+{
+    SetAppName(kConfigAppName);
+    SetVendorName(kConfigVendorName);
+}
+
+OVApp::~OVApp() = default;
+
+void OVApp::EnsureThatGUIDisplayEssentialsAreInitialized()
+{
+    EnsureGuiDisplayEssentials();
+}
+
+bool OVApp::ConfigureTheSingletonWxConfigObject()
+{
+    return Orvane::ConfigureTheSingletonWxConfigObject();
+}
+
+bool OVApp::ValidateConfigFile(const wxString& path)
+{
+    return Orvane::ValidateConfigFile(path);
+}
+
+unsigned int OVApp::PumpPeriodFromEnvironment()
+{
+    unsigned int period = 1000;
+    wxString value;
+    if (wxGetEnv("OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING", &value))
+    {
+        unsigned long parsed = 0;
+        if (!value.empty() && value[0] != '-' && value[0] != '+' && value.ToULong(&parsed, 10) &&
+            parsed <= 0xFFFFFFFFul)
+        {
+            period = static_cast<unsigned int>(parsed);
+            Tavrel::EitherLogVerboseOrLogNormalPopupMessageBasedOnEnvironment(
+                wxString::Format("Override for update checker set to %d ms.", int(period)));
+        }
+        else
+        {
+            Tavrel::EitherLogVerboseOrLogErrorBasedOnEnvironment(
+                "The value found in OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING is not an unsigned "
+                "int.");
+        }
+    }
+    return period;
+}
+
+bool OVApp::OnInit()
+{
+    wxSystemOptions::SetOption("msw.remap", 0);
+    m_changeLog.clear();
+    m_updateNotice.clear();
+    m_latestVersion.clear();
+
+    EnsureThatGUIDisplayEssentialsAreInitialized();
+
+    for (const char* mask : {"TRACE_TIB_COLLECTION", "TRACE_MASK_AUDIO_EVENT_DEBUG", "ovfocus",
+                             "orvane", "OVCustomPlugInLoaderThread"})
+        wxLog::AddTraceMask(mask);
+    Milestone("Trace masks added.");
+
+    ConfigureTheSingletonWxConfigObject();
+    Milestone("Configuration checked and installed.");
+
+    if (!Tavrel::wxAppASIO::OnInit())
+        return false;
+    Milestone("Command line parsed.");
+
+    m_splash = std::make_shared<RAII_SplashScreenHelper>(m_startupOptions.ShowSplash(),
+                                                         _("Loading preferences..."));
+    Milestone(m_splash->GetSplashWindow() ? "Splash shown." : "No splash.");
+
+    wxLog::GetActiveTarget();
+    if (!m_runSuspendingLog)
+        m_runSuspendingLog = new LogThatSuspendsDuringExpRun;
+
+    if (!wxGetEnv("TAVREL_VALGRIND_MEMDEBUGGING", nullptr) &&
+        m_startupOptions.GetLanguage() != wxLANGUAGE_UNKNOWN)
+    {
+        // A language the system cannot switch to would only produce a warning box.
+        if (wxLocale::IsAvailable(m_startupOptions.GetLanguage()))
+        {
+            m_locale.Init(m_startupOptions.GetLanguage(), wxLOCALE_LOAD_DEFAULT);
+            wxLocale::AddCatalogLookupPathPrefix(wxStandardPaths::Get().GetDataDir());
+            m_locale.AddCatalog("orvane");
+        }
+    }
+    Milestone("Locale set.");
+
+    const unsigned int period = PumpPeriodFromEnvironment();
+    m_docManager = new Tavrel::wxDocManagerASIO(1, true, period);
+    RegisterExperimentTemplate(m_docManager);
+    Milestone(wxString::Format("Document manager created with pump period %u ms.", period));
+
+    wxConfigBase* config = wxConfigBase::Get();
+    config->SetPath("/");
+    m_docManager->FileHistoryLoad(*config);
+    Milestone("File history loaded.");
+
+    m_mainFrame = new OVMainFrame(m_docManager);
+    m_mainFrame->SetSize(-10000, -10000, 1, 1);
+    SetTopWindow(m_mainFrame);
+    m_mainFrame->SetOwnerApp(this);
+    Milestone("Main frame created.");
+
+    IPlugInLoadProgressDisplay* display = m_splash->GetDisplayPtr();
+    if (!LocateAllPlugIns(display))
+        wxLogWarning(_("There were one or more errors loading plug-ins.  Some functionality may "
+                       "not be available."));
+    Milestone("Plug-ins loaded.");
+    if (display)
+        display->ShowText(_("Loading user-interface elements..."));
+
+    InstallActivePresenter();
+    Milestone("Active presenter installed.");
+
+    Yield(false);
+
+    if (m_docManager->GetDocumentsVector().empty() && !m_startupOptions.HasZeroParameters())
+        OpenExperimentsFromCommandLine();
+
+    m_mainFrame->SetDropTarget(new DnDFile(m_docManager));
+    m_mainFrame->SetSize(-10000, -10000, 1, 1);
+    m_mainFrame->Show();
+    SetTopWindow(m_mainFrame);
+    SetExitOnFrameDelete(true);
+    Milestone("Start-up complete.");
+    return true;
+}
+
+void OVApp::OpenExperimentsFromCommandLine()
+{
+    if (!m_startupOptions.IsRunnable())
+    {
+        m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW);
+        return;
+    }
+    for (const wxString& path : m_startupOptions.GetExpPaths())
+    {
+        wxDocument* found = nullptr;
+        for (wxDocument* doc : m_docManager->GetDocumentsVector())
+        {
+            if (wxFileName(doc->GetFilename()) == wxFileName(path))
+            {
+                found = doc;
+                break;
+            }
+        }
+        if (!found)
+            found = m_docManager->CreateDocument(path, wxDOC_SILENT);
+        if (found)
+            m_queuedExperiments.push_back(found);
+    }
+}
+
+void OVApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    Tavrel::wxAppASIO::OnInitCmdLine(parser);
+    DeclareCommandLineOptions(parser);
+}
+
+bool OVApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (!Tavrel::wxAppASIO::OnCmdLineParsed(parser))
+        return false;
+    m_startupOptions.Create(parser);
+    return true;
+}
+
+int OVApp::OnRun()
+{
+    int exitCode = 0;
+    for (;;)
+    {
+        m_firstIdlePending = true;
+        Milestone("Main loop entered.");
+        try
+        {
+            exitCode = Tavrel::wxAppASIO::OnRun();
+            break;
+        }
+        catch (const OrvaneSDK::OVException& e)
+        {
+            wxLogError("Caught an exception in OVApp::OnRun.  Attempting to continue.");
+            e.DisplayErrorMessage();
+            wxLogError("Restarting the event loop!");
+        }
+        catch (...)
+        {
+            wxLogError("Caught an unknown exception in OVApp::OnRun.  Attempting to continue.");
+            if (wxLog* log = wxLog::GetActiveTarget())
+                log->Flush();
+            throw;
+        }
+    }
+    Milestone("Main loop ended.");
+    return exitCode;
+}
+
+int OVApp::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() != wxEVT_IDLE)
+        return -1;
+
+    if (!m_queuedExperiments.empty())
+    {
+        if (IfNeeded_ExitingWhenCustomerHasElCapitanAndMustUpgrade())
+            return 1;
+        m_splash.reset();
+        RunQueuedExperiments();
+        return 1;
+    }
+    if (m_firstIdlePending)
+    {
+        if (IfNeeded_ExitingWhenCustomerHasElCapitanAndMustUpgrade())
+            return 1;
+        m_firstIdlePending = false;
+        OnFirstIdle();
+        return -1;
+    }
+    CloseWhenNothingIsLeftOpen();
+    return -1;
+}
+
+void OVApp::CloseWhenNothingIsLeftOpen()
+{
+    // The main frame stays off-screen, so once the last document window has gone the user has
+    // nothing left to work with: end the program as closing the main frame would.
+    if (!m_firstIdleDone || !m_mainFrame || !m_docManager || !m_intensiveTasksAllowed ||
+        m_mainFrame->IsBeingDeleted() ||
+        !m_docManager->GetDocumentsVector().empty())
+        return;
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        if (window != m_mainFrame && window->IsShown() && !window->IsBeingDeleted())
+            return;
+    }
+    Milestone("No window left open; closing the main frame.");
+    m_mainFrame->Close(false);
+}
+
+void OVApp::OnFirstIdle()
+{
+    Milestone("First idle.");
+    m_firstIdleDone = true;
+    if (m_docManager && m_docManager->GetDocumentsVector().empty() &&
+        m_startupOptions.HasZeroParameters())
+    {
+        m_splash.reset();
+        // The experiment-select launch dialog takes this place once it exists; until then the
+        // editor opens a new untitled experiment.
+        m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW);
+    }
+    m_splash.reset();
+}
+
+void OVApp::RunQueuedExperiments()
+{
+    std::list<wxDocument*> queue;
+    queue.swap(m_queuedExperiments);
+    // Unattended runs come later; for now the queued experiments are only activated.
+    for (wxDocument* doc : queue)
+    {
+        if (wxView* view = doc->GetFirstView())
+            view->Activate(true);
+    }
+}
+
+void OVApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const
+{
+    static bool reentered = false;
+    if (!m_intensiveTasksAllowed && m_suppressionMessageCount <= 2 && !reentered)
+    {
+        reentered = true;
+        Tavrel::EitherLogVerboseOrLogNormalPopupMessageBasedOnEnvironment(
+            "Unexpected app event evaded suppression.");
+        ++m_suppressionMessageCount;
+        reentered = false;
+    }
+    Tavrel::wxAppASIO::HandleEvent(handler, func, event);
+}
+
+void OVApp::AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(bool allow, bool)
+{
+    m_intensiveTasksAllowed = allow;
+    m_suppressionMessageCount = 0;
+    LogThatSuspendsDuringExpRun::SetRunInProgress(!allow);
+    if (m_docManager)
+        m_docManager->SetAsioEvents(allow);
+    if (m_mainFrame)
+        m_mainFrame->SetMenuEnablednessForExperimentRun_EmptyCallOnMSWindows(allow);
+}
+
+bool OVApp::LanguageNameIsDefinitelyNonEng(const wxString& canonicalName)
+{
+    return !canonicalName.empty() && !canonicalName.StartsWith("en");
+}
+
+bool OVApp::AppLocaleIsDefinitelyNonEng() const
+{
+    const wxLanguageInfo* info = wxLocale::GetLanguageInfo(wxLocale::GetSystemLanguage());
+    return info && LanguageNameIsDefinitelyNonEng(info->CanonicalName);
+}
+
+int OVApp::OnExit()
+{
+    Milestone("Shut-down started.");
+    wxConfigBase* config = wxConfigBase::Get();
+    config->SetPath("/");
+    if (m_docManager)
+        m_docManager->FileHistorySave(*config);
+    config->Flush();
+    Milestone("File history saved.");
+    EndStreaming();
+    ReleaseAllPlugIns();
+    Milestone("Plug-ins released.");
+    const int result = Tavrel::wxAppASIO::OnExit();
+    Milestone("Asynchronous services stopped.");
+    return result;
+}
+
+void OVApp::CleanUp()
+{
+    // The document manager lives until the process ends; it goes before the toolkit does.
+    delete m_docManager;
+    m_docManager = nullptr;
+    Tavrel::wxAppASIO::CleanUp();
+}
+
+void OVApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                            const wxChar* msg)
+{
+    // Toolkit assertions never open the toolkit's dialog; they go to standard error.
+    wxMessageOutputStderr().Printf("%s - line %d - func %s - cond [[ %s ]] - msg: %s\n",
+                                   wxString(file), line, wxString(func), wxString(cond),
+                                   wxString(msg));
+}
+
+wxWindow* OVApp::GetTopWindow() const
+{
+    return m_mainFrame;
+}
+
+void OVApp::ShowSplashWindow(bool show)
+{
+    if (m_splash && m_splash->GetHidableWindowPtr())
+    {
+        wxWindow* w = m_splash->GetHidableWindowPtr();
+        w->Show(show);
+        w->Refresh(true);
+        w->Update();
+    }
+}
+
+void OVApp::HideSplashscreen()
+{
+    ShowSplashWindow(false);
+}
+
+void OVApp::UnhideSplashscreen()
+{
+    ShowSplashWindow(true);
+}
+
+void OVApp::MakeSureSplashscreenIsDestroyedNow()
+{
+    m_splash.reset();
+}
+
+void OVApp::OnNotifyFrameIsDestroyedNow()
+{
+    m_mainFrame = nullptr;
+    Milestone("Main frame destroyed.");
+}
+
+bool OVApp::IfNeeded_ExitingWhenCustomerHasElCapitanAndMustUpgrade()
+{
+    if (g_exitForced)
+        return true;
+    const int allow = GateAllowValue();
+    // The gate concerns one edition on one family of systems; elsewhere it never closes.
+    if (!Tavrel::WeHaveAtLeastThisMinimumMacVersion(10, 11) ||
+        Tavrel::ModernBuildForElCapitan_HardcodedOnWin32ToTrue())
+        return false;
+    if (allow == GateBypassValue())
+    {
+        wxLogWarning("Tavrel provides a free Orvane upgrade for use on Mac OS X 10.11 and later.");
+        return false;
+    }
+    g_exitForced = true;
+    m_splash.reset();
+    Tavrel::EitherLogVerboseOrLogNormalPopupMessageBasedOnEnvironment(
+        "To force Orvane to launch, there is a bypass code you can put in the preferences file.");
+    wxLogError("This edition of Orvane is not compatible with the latest Mac OS X.\n\nPlease get "
+               "the free upgrade built for Mac OS X 10.11 and later.\n\n%s",
+               WebPages::kUpgrade);
+    if (wxLog* log = wxLog::GetActiveTarget())
+        log->Flush();
+    SetExitOnFrameDelete(true);
+    if (m_mainFrame)
+        m_mainFrame->Close(false);
+    return true;
+}
+
+bool OVApp::OnRemoteRequest(const wxString& path)
+{
+    if (!path.empty() && m_docManager)
+        m_docManager->CreateDocument(path, wxDOC_SILENT);
+    if (m_mainFrame)
+        m_mainFrame->Raise();
+    return true;
+}
+
+bool DnDFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
+{
+    for (const wxString& file : files)
+        m_docManager->CreateDocument(file, wxDOC_SILENT);
+    return true;
+}
+} // namespace Orvane

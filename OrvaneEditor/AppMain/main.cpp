@@ -1,0 +1,6 @@
+#include "OVApp.h"
+
+int main(int argc, char** argv)
+{
+    return Orvane::EditorMain(argc, argv);
+}
