@@ -1,6 +1,6 @@
 #include "AboutOrvanePopup.h"
 
-#include "ShellArtwork.h"
+#include "GetBitmapRsrc.h"
 
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -85,7 +85,7 @@ void AboutOrvanePopup::CreateControls()
 
 wxBitmap AboutOrvanePopup::GetBitmapResource(const wxString& name)
 {
-    return Orvane::ShellBitmap(name);
+    return Orvane::GetBitmapRsrc(name);
 }
 
 wxString Orvane::VersionTextForAboutBox()

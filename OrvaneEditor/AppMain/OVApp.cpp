@@ -9,6 +9,7 @@
 
 #include "OrvaneSDK/OVException.h"
 
+#include "TavrelImagesArtworkEtc.h"
 #include "TavrelLogHelpers.h"
 #include "TavrelSystemHelpers.h"
 
@@ -209,6 +210,8 @@ bool OVApp::OnCmdLineParsed(wxCmdLineParser& parser)
 
 int OVApp::OnRun()
 {
+    if (Tavrel::RunningInObtrusiveDiagnosticMode())
+        Tavrel::TavrelImagesArtworkEtc::TestAllImages();
     int exitCode = 0;
     for (;;)
     {

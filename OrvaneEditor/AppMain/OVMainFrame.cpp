@@ -6,6 +6,7 @@
 #include "OVApp.h"
 #include "OVToolBar.h"
 
+#include "TavrelImagesArtworkEtc.h"
 #include "TavrelLogHelpers.h"
 #include "TavrelSystemHelpers.h"
 
@@ -115,7 +116,13 @@ OVMainFrame::OVMainFrame(wxDocManager* manager)
     Create(manager, nullptr, wxID_ANY, "Orvane 5", rect.GetPosition(), rect.GetSize(),
            wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU, wxFrameNameStr);
 
-    const wxIcon icon = wxXmlResource::Get()->LoadIcon("icon_app");
+    wxIcon icon;
+    {
+        wxLogNull quiet; // the embedded layouts may be absent in a test; the artwork has it too
+        icon = wxXmlResource::Get()->LoadIcon("icon_app");
+    }
+    if (!icon.IsOk())
+        icon.CopyFromBitmap(wxBitmap(Tavrel::TavrelImagesArtworkEtc::GetLayoutImage("icon_app.ico")));
     if (icon.IsOk())
         SetIcon(icon);
 

@@ -1,5 +1,10 @@
 #include "OVSplashScreen.h"
 
+#include "OrvaneSDK/OVResourceHelper.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -110,6 +115,14 @@ wxBitmap BuiltInSplashPicture()
 
 wxBitmap LoadSplashPicture()
 {
+    const wxString path = OVResourceHelper::FindPath_SharedSupport_OrWin32Substitute("ov3_splash.jpg");
+    if (!path.empty() && wxFileName::FileExists(path))
+    {
+        wxLogNull quiet; // an unreadable picture only means the built-in one is used
+        wxImage image(path, wxBITMAP_TYPE_ANY, 0);
+        if (image.IsOk())
+            return wxBitmap(image);
+    }
     return BuiltInSplashPicture();
 }
 } // namespace Orvane

@@ -24,10 +24,3 @@ public:
     static wxIcon GetIconResource(const wxString&) { return wxNullIcon; }
     static bool ShowToolTips() { return true; }
 };
-
-namespace Orvane
-{
-// The 32 x 32 toolbar artwork by file name ("icon_open.png", "ov_add_disabled.png", ...); a null
-// bitmap for a name that is not toolbar artwork.
-wxBitmap GetToolBarIcon(const wxString& name);
-}

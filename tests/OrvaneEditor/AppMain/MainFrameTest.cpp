@@ -30,6 +30,8 @@ struct MainFrameTest : ::testing::Test
 
     void SetUp() override
     {
+        // No message boxes from the toolkit's log in a test.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         wxConfigBase::Set(new wxFileConfig("ov-mainframe-test", "", wxFileName::CreateTempFileName("ovmf")));
         wxConfigBase::Get()->DeleteAll();
         new wxDocTemplate(&manager, "Doc", "*.doc", "", "doc", "Doc", "View",
@@ -129,7 +131,6 @@ TEST_F(MainFrameTest, MenuBarIsSetAsideDuringARunAndPutBack)
 
     // Putting back with nothing set aside and no bar attached is an error, reported.
     frame->SetMenuBar(nullptr);
-    wxLogNull quiet;
     struct Capture : wxLog
     {
         wxString text;

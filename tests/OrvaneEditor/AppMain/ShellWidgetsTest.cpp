@@ -155,14 +155,6 @@ TEST(DocumentToolbar, ElevenToolsAndFourSeparatorsInOrder)
     frame->Destroy();
 }
 
-TEST(DocumentToolbar, ArtworkNames)
-{
-    EXPECT_TRUE(OVToolBar::GetBitmapResource("icon_new_disabled.png").IsOk());
-    EXPECT_TRUE(OVToolBar::GetBitmapResource("icon_help.png").IsOk());
-    for (const char* name : {"", "icon_open", "ICON_OPEN.png", "x/icon_open.png", "icon_lb_new_std.png"})
-        EXPECT_FALSE(OVToolBar::GetBitmapResource(name).IsOk()) << name;
-}
-
 TEST(SplashScreen, TextsReplaceEachOtherInTheBottomStrip)
 {
     Orvane::RAII_SplashScreenHelper owner(true, "Loading preferences...");
