@@ -147,6 +147,9 @@ OVMainFrame::~OVMainFrame()
         bar = m_setAsideMenuBar;
     if (bar && bar->GetMenuCount() > 0 && GetDocumentManager())
         GetDocumentManager()->FileHistoryRemoveMenu(bar->GetMenu(0));
+    // The process-wide bar goes with the frame that holds it; no pointer to it may outlive it.
+    if (bar == g_mainMenuBar)
+        g_mainMenuBar = nullptr;
     if (m_setAsideMenuBar && m_setAsideMenuBar != GetMenuBar())
         delete m_setAsideMenuBar; // a bar still detached for a run is ours to free
     if (m_ownerApp)
