@@ -111,10 +111,15 @@ bool OVStartupOptions::VerifyGroup(OVExperiment& experiment)
     const unsigned count = groups ? groups->Size() : 0;
     if (!fallback || count == 0)
     {
-        // Nothing to choose from: the experiment cannot say which blocks to run.
-        if (m_unattended)
-            Tell(wxString::Format(_("The participant group %s does not exist."), m_groupName),
-                 kWarningStyle);
+        // An experiment without groups runs every block; only a named group that is not
+        // there stops the run.
+        if (m_groupName.empty())
+        {
+            options.SetGroupID(-1);
+            return true;
+        }
+        Tell(wxString::Format(_("The participant group %s does not exist."), m_groupName),
+             kWarningStyle);
         return false;
     }
 

@@ -318,7 +318,10 @@ TEST_F(Fixture, GroupResolution)
         {{"A", "B"}, false, "", wxNO, false, -1,
          "The participant group was not specified.  Would you like to use the group A instead?",
          false},
-        {{}, false, "X", wxYES, false, -1, "", false},
+        // No groups at all: every block runs, unless a group was named.
+        {{}, false, "", wxYES, true, -1, "", false},
+        {{}, false, "X", wxYES, false, -1, "The participant group X does not exist.", false},
+        {{}, true, "X", wxYES, false, -1, "", true},
         // Unattended: the one-group notice lets the run go on; a question cannot be answered.
         {{"Only"}, true, "X", wxYES, true, 0, "", false},
         {{"A", "B"}, true, "X", wxYES, false, -1, "", true},
