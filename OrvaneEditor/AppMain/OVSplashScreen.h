@@ -2,7 +2,7 @@
 #include <wx/font.h>
 #include <wx/splash.h>
 
-#include "ShellInterim.h"
+#include "IPlugInLoadProgressDisplay.h"
 
 namespace Orvane
 {

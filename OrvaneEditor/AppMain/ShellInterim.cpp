@@ -1,24 +1,49 @@
 #include "ShellInterim.h"
 
-#include "OVPlaceholderView.h"
+#include "DocumentWindowServices.h"
+#include "DummyWindowForMainMenuBarCode.h"
+#include "OVApp.h"
+#include "OVExperimentView.h"
+#include "OVMainFrame.h"
+#include "OVPlugIn.h"
 
 #include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVPresenter.h"
 
-bool Orvane::LocateAllPlugIns(IPlugInLoadProgressDisplay*)
+bool Orvane::LocateAllPlugIns(IPlugInLoadProgressDisplay* display)
 {
-    return true;
+    return OVPlugIn::LocateAll(display);
 }
 
 void Orvane::InstallActivePresenter()
 {
-    OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(
+        dynamic_cast<OrvaneSDK::OVPresenterBase*>(OVPlugIn::GetSdkBasePtr(4010, 2)));
 }
 
-void Orvane::ReleaseAllPlugIns() {}
+void Orvane::ReleaseAllPlugIns()
+{
+    OVPlugIn::DeleteAllObjects();
+}
+
 void Orvane::EndStreaming() {}
 
 void Orvane::RegisterExperimentTemplate(wxDocManager* manager)
 {
-    OVExperiment::CreateOneWxDocTemplate(manager, CLASSINFO(OVPlaceholderView));
+    DocumentWindowServices& services = DocumentWindowServices::Get();
+    services.showToolbarAndStatusBar = [](wxFrame* frame) {
+        OVMainFrame::ShowToolbarHere(frame, true);
+        OVMainFrame::ShowStatusBarHere(frame, true);
+    };
+    services.createMenuBar = [] { return DummyWindowForMainMenuBarCode::CreateMenuBar(); };
+    services.toggleExperimentMenus = [](bool enable) {
+        if (OVMainFrame* frame = wxGetApp().GetMainFrame())
+            frame->ToggleExperimentSpecificMenus(enable);
+    };
+    services.destroySplash = [] { wxGetApp().MakeSureSplashscreenIsDestroyedNow(); };
+    services.updateNotice = [] { return wxGetApp().GetUpdateStringOrEmptyStringMeansNoUpdates(); };
+    services.versionString = [] { return wxGetApp().GetVersionString(); };
+    services.changeLog = [] { return wxGetApp().GetChangelogString(); };
+    services.launchWebFeedback = [] { SimpleWebAnalytics::LaunchWebFeedback(); };
+    OVExperiment::CreateOneWxDocTemplate(manager, CLASSINFO(OVExperimentView));
 }

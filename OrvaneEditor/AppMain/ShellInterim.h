@@ -1,26 +1,17 @@
 #pragma once
-// Interfaces of neighbouring components that the shell needs before those components exist in
-// the tree; each is replaced by the real header as soon as it lands.
-#include <wx/string.h>
+// How start-up and shut-down reach the plug-in registry and the experiment window.
+#include "IPlugInLoadProgressDisplay.h"
 
 class wxDocManager;
 
 namespace Orvane
 {
-class IPlugInLoadProgressDisplay
-{
-public:
-    virtual void ShowText(const wxString& text) = 0;
-    virtual ~IPlugInLoadProgressDisplay() = default;
-};
-} // namespace Orvane
-
-namespace Orvane
-{
-// The plug-in registry as start-up and shut-down reach it.
 bool LocateAllPlugIns(IPlugInLoadProgressDisplay* display);
+// Makes the presenter with id 4010 the active presenter (null when it is not loaded).
 void InstallActivePresenter();
 void ReleaseAllPlugIns();
 void EndStreaming();
+// Registers the experiment document with its view and gives the view what it needs of the
+// application (menus, toolbar, splash, version texts).
 void RegisterExperimentTemplate(wxDocManager* manager);
 } // namespace Orvane
