@@ -4,6 +4,7 @@
 #include "LogThatSuspendsDuringExpRun.h"
 #include "OVConfigCheck.h"
 #include "OVMainFrame.h"
+#include "OVRunCommand.h"
 #include "OVSplashScreen.h"
 #include "ShellInterim.h"
 
@@ -131,6 +132,8 @@ bool OVApp::OnInit()
     const unsigned int period = PumpPeriodFromEnvironment();
     m_docManager = new Tavrel::wxDocManagerASIO(1, true, period);
     RegisterExperimentTemplate(m_docManager);
+    RegisterRunCommand(
+        [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
     Milestone(wxString::Format("Document manager created with pump period %u ms.", period));
 
     wxConfigBase* config = wxConfigBase::Get();
@@ -205,7 +208,9 @@ bool OVApp::OnCmdLineParsed(wxCmdLineParser& parser)
     if (!Tavrel::wxAppASIO::OnCmdLineParsed(parser))
         return false;
     m_startupOptions.Create(parser);
-    return true;
+    // Unattended and already failed (the message went to standard error): nobody is there to
+    // use the editor, so start-up ends with a failure status.
+    return !m_startupOptions.UnattendedFailed();
 }
 
 int OVApp::OnRun()
@@ -237,6 +242,8 @@ int OVApp::OnRun()
         }
     }
     Milestone("Main loop ended.");
+    if (m_startupOptions.ExitStatus() != 0)
+        return m_startupOptions.ExitStatus();
     return exitCode;
 }
 
@@ -301,12 +308,13 @@ void OVApp::RunQueuedExperiments()
 {
     std::list<wxDocument*> queue;
     queue.swap(m_queuedExperiments);
-    // Unattended runs come later; for now the queued experiments are only activated.
-    for (wxDocument* doc : queue)
-    {
-        if (wxView* view = doc->GetFirstView())
-            view->Activate(true);
-    }
+    RunQueuedExperimentsFromCommandLine(
+        m_startupOptions, m_docManager, queue,
+        [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); },
+        [this] {
+            if (m_mainFrame)
+                m_mainFrame->Close(false);
+        });
 }
 
 void OVApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const

@@ -54,12 +54,18 @@ OVStartupOptions::MessageFunction& OVStartupOptions::ShowMessage()
     return show;
 }
 
+void OVStartupOptions::PrintToStandardError(const wxString& caption, const wxString& text)
+{
+    const wxString line = caption + ": " + text + "\n";
+    fputs(line.utf8_str(), stderr);
+    fflush(stderr);
+}
+
 int OVStartupOptions::Tell(const wxString& text, long style, bool failure)
 {
     if (!m_unattended)
         return ShowMessage()(text, _("Warning"), style);
-    wxFprintf(stderr, "%s: %s\n", _("Warning"), text);
-    fflush(stderr);
+    PrintToStandardError(_("Warning"), text);
     if (failure)
         m_failed = true;
     // Nobody can answer: a question is declined, anything else acknowledged.

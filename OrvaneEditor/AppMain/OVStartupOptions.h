@@ -67,6 +67,8 @@ public:
     bool UnattendedFailed() const { return m_unattended && m_failed; }
     int ExitStatus() const { return UnattendedFailed() ? 1 : 0; }
     void MarkUnattendedFailure() { m_failed = true; }
+    // "caption: text" on standard error, as UTF-8 bytes (the log has made it a byte stream).
+    static void PrintToStandardError(const wxString& caption, const wxString& text);
 
     // False, after saying so, when folder is not empty and does not exist.
     bool VerifyPath(const wxString& label, const wxString& folder);

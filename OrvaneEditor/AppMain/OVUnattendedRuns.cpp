@@ -185,16 +185,22 @@ bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<voi
     if (experiment.InstructCompiledExperimentBuilderToBuild(compiled, error))
     {
         if (!compiled.Run(false, false))
+        {
             m_failed = true;
+            const OVRunResult& result = compiled.GetResult();
+            if (m_unattended)
+            {
+                PrintToStandardError(_("Error"), result.cancelled
+                                                     ? wxString(_("The run was cancelled."))
+                                                     : wxString::FromUTF8(result.error));
+            }
+        }
     }
     else
     {
         m_failed = true;
         if (m_unattended)
-        {
-            wxFprintf(stderr, "%s: %s\n", _("Error"), error);
-            fflush(stderr);
-        }
+            PrintToStandardError(_("Error"), error);
         else if (!error.empty())
             wxLogError("%s", error);
     }
