@@ -3,6 +3,8 @@
 #include <wx/image.h>
 #include <wx/xrc/xmlres.h>
 
+#include "EmbeddedLayouts.h"
+
 void Orvane::EnsureGuiDisplayEssentials()
 {
     static bool done = false;
@@ -11,4 +13,7 @@ void Orvane::EnsureGuiDisplayEssentials()
     done = true;
     wxInitAllImageHandlers();
     wxXmlResource::Get()->InitAllHandlers();
+    // The dialog and bitmap layouts are compiled in; dialogs load them by name.
+    Init_bitmaps_XRC();
+    Init_ui_db_XRC();
 }
