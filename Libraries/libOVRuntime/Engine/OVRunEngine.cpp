@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
 
+#include "OrvaneSDK/OVLog.h"
 #include "OrvaneSDK/OVTimer.h"
 
 namespace Orvane {
@@ -37,6 +39,18 @@ class RunPriority {
   int m_policy = SCHED_OTHER;
   sched_param m_param{};
 };
+
+// A line of the event log, built only when a log takes it: the run stays cheap without one.
+template <class MakeLine>
+void LogRun(MakeLine make) {
+  if (OrvaneSDK::IsUserDebugLogOn()) OVLogUserDebug(wxString::FromUTF8(make()));
+}
+
+std::string Ms(double ms) {
+  char text[32];
+  snprintf(text, sizeof text, "%.3f", ms);
+  return text;
+}
 
 }  // namespace
 
@@ -171,6 +185,10 @@ OVRunResult OVRunEngine::Run() {
     if (!m_dev.StartRun(err)) Fail(err);
     started = true;
     m_runStart = m_clock.Now();
+    LogRun([&] {
+      return "Run started: participant \"" + m_plan.who.participant + "\", group \"" + m_plan.who.group +
+             "\", session \"" + m_plan.who.session + "\"";
+    });
     int blockNumber = 0;
     for (const auto& block : m_plan.blocks) {
       if (!m_rules->PresentBlock(block)) continue;
@@ -184,6 +202,11 @@ OVRunResult OVRunEngine::Run() {
     m_result.error = e.what();
   }
   if (started) m_dev.EndRun();
+  LogRun([&] {
+    return m_result.complete    ? std::string("Run ended normally.")
+           : m_result.cancelled ? std::string("Run cancelled by the participant.")
+                                : "Run stopped: " + m_result.error;
+  });
   std::string ferr;
   if (m_data.IsOpen() && !m_data.Finish(m_result.complete, ferr)) {
     m_result.complete = false;
@@ -196,6 +219,7 @@ OVRunResult OVRunEngine::Run() {
 
 OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
   const double blockStart = m_clock.Now();
+  LogRun([&] { return "Block " + std::to_string(blockNumber) + ": " + block.name; });
   const double limitMs = block.TimeLimitMs();
   unsigned presented = 0;
   const unsigned long long passes = block.loopMode == kLoopNTimes ? block.loopCount
@@ -237,6 +261,7 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
   std::string err;
   if (!m_dev.StartTrial(trial, order, err)) Fail(err);
   m_lastTrialStart = m_clock.Now();
+  LogRun([&] { return "\tTrial " + std::to_string(trialNumber) + ": " + trial.name; });
   OVFlow flow = OVFlow::Continue;
   double rtZero = 0;
   try {
@@ -341,6 +366,15 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
   for (int k = 0; k < std::max(segments, 1); ++k) {
     double deadline = 0;
     OVEventOutcome o = Present(ev, spec, rtZero, first && k == 0, deadline);
+    LogRun([&] {
+      std::string line = "\t\tEvent " + std::to_string(eventNumber) + ": " + ev.name + ", onset " +
+                         Ms(o.onset - m_runStart) + " ms";
+      if (o.responded)
+        line += ", response \"" + o.response.name + "\", RT " + Ms(o.rt) + " ms";
+      else if (o.endedByTimeLimit)
+        line += ", no response before the time limit";
+      return line + ", " + m_plan.codes[o.code];
+    });
     if (ev.record) {
       OVDataRow row;
       row.participant = m_plan.who.participant;

@@ -7,6 +7,7 @@
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
 #include "OVRunDlg.h"
+#include "OrvaneSDK/OVLog.h"
 
 #include <wx/config.h>
 #include <wx/filedlg.h>
@@ -81,6 +82,44 @@ bool PromptForDataFileName(wxWindow* parent, OVExperiment& experiment, wxString&
     return true;
 }
 
+wxFileName EventLogNameFor(const wxString& dataPath)
+{
+    wxFileName logName(dataPath);
+    logName.SetExt("log");
+    // A data file that is itself named *.log must not receive the event log's lines.
+    if (logName.SameAs(wxFileName(dataPath)))
+        logName.SetName(logName.GetName() + _(" (event log)"));
+    return logName;
+}
+
+bool LogicForSavingVerboseLogThatIsMostlyUnknownToCustomers(wxWindow* parent, OVExperiment& experiment,
+                                                            const wxString& dataPath, wxFileName& logName)
+{
+    if (experiment.GetRunOptions().GetAppendLogExtension())
+        return true;
+    return TentativeProposedLogFileLogicThatCurrently_NEVER_Runs(parent, dataPath, logName);
+}
+
+bool TentativeProposedLogFileLogicThatCurrently_NEVER_Runs(wxWindow* parent, const wxString& dataPath,
+                                                           wxFileName& logName)
+{
+    wxFileDialog dialog(parent, _("Save the Collected Log File as:"), logName.GetPath(),
+                        _("Orvane Data File.log"), _("Log Files (*.log)|*.log"),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    logName = wxFileName(dialog.GetPath());
+    if (logName.SameAs(wxFileName(dataPath)))
+    {
+        // Never the data file itself: it is neither removed nor shared.
+        logName = EventLogNameFor(dataPath);
+        return true;
+    }
+    if (logName.FileExists())
+        wxRemoveFile(logName.GetFullPath());
+    return true;
+}
+
 bool RunExperimentFromWindow(wxWindow* parent, OVExperiment& experiment,
                              const boost::function<void(bool, bool)>& background)
 {
@@ -98,22 +137,6 @@ bool RunExperimentFromWindow(wxWindow* parent, OVExperiment& experiment,
     UpdateBTEsSelectionFlag(experiment);
     OVCompiledExperiment compiled(background);
 
-    OVRunOptions& options = experiment.GetRunOptions();
-    const bool saveData = options.IsDataSaved();
-    const bool screenshots = options.WantsTrialScreenshots();
-    if (saveData || screenshots)
-    {
-        const wxString prompt =
-            saveData && screenshots
-                ? _("Save the Collected Data File as: (Screenshots will go in the same folder)")
-            : saveData ? _("Save the Collected Data File as:")
-                       : _("Choose a Folder for Saving the Screenshots:");
-        wxString path;
-        if (!PromptForDataFileName(parent, experiment, path, prompt))
-            return false;
-        options.SetSaveCollectedDataFlag(saveData, path);
-    }
-
     wxString error;
     if (!experiment.InstructCompiledExperimentBuilderToBuild(compiled, error))
     {
@@ -121,9 +144,46 @@ bool RunExperimentFromWindow(wxWindow* parent, OVExperiment& experiment,
             wxLogError("%s", error);
         return false;
     }
+
+    OrvaneSDK::OVLog::OVExpLog& eventLog = OrvaneSDK::OVLog::GetLog().GetLogForExperiment(&experiment);
+    // The event log is closed after every run, so a later run without it never appends to it.
+    struct CloseEventLog
+    {
+        const void* key;
+        ~CloseEventLog() { OrvaneSDK::OVLog::GetLog().ForgetExperiment(key); }
+    } closeEventLog{&experiment};
+
+    OVRunOptions& options = experiment.GetRunOptions();
+    const bool saveData = options.IsDataSaved();
+    const bool screenshots = options.WantsTrialScreenshots();
+    wxString path;
+    if (saveData || screenshots)
+    {
+        const wxString prompt =
+            saveData && screenshots
+                ? _("Save the Collected Data File as: (Screenshots will go in the same folder)")
+            : saveData ? _("Save the Collected Data File as:")
+                       : _("Choose a Folder for Saving the Screenshots:");
+        if (!PromptForDataFileName(parent, experiment, path, prompt))
+            return false;
+        options.SetSaveCollectedDataFlag(saveData, path);
+    }
+    compiled.SetDataFilePath(saveData ? path : wxString());
+
+    const bool saveLog = saveData && options.GetSaveInternalEventLog();
+    eventLog.SetShouldLogUserDetails(saveLog);
+    if (saveLog)
+    {
+        wxFileName logName = EventLogNameFor(path);
+        if (!LogicForSavingVerboseLogThatIsMostlyUnknownToCustomers(parent, experiment, path, logName))
+            return false;
+        // A log that cannot be opened is reported; the data still matter more than the log.
+        eventLog.SetPathForLog(OrvaneSDK::OVLog::OVMessageUserDetails, logName);
+    }
+
     compiled.Run(false, false);
-    if (wxLog* log = wxLog::GetActiveTarget())
-        log->Flush();
+    eventLog.Flush();
+    OrvaneSDK::OVLog::GetLog().Flush();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The experiment window's Run command: run dialog, data-file prompt, then the compiled run on
 // the GUI thread with the application's background work switched off.
 #include <boost/function.hpp>
+#include <wx/filename.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -22,4 +23,13 @@ bool RunExperimentFromWindow(wxWindow* parent, OVExperiment& experiment,
 // Asks where the collected data goes; remembers the chosen folder for the next run.
 bool PromptForDataFileName(wxWindow* parent, OVExperiment& experiment, wxString& path,
                            const wxString& prompt);
+
+// The event log goes beside the data file: Data.txt gives Data.log (a data file named *.log gives
+// "<name> (event log).log").
+wxFileName EventLogNameFor(const wxString& dataPath);
+// Keeps the computed event-log name when the run options say so; otherwise asks for one.
+bool LogicForSavingVerboseLogThatIsMostlyUnknownToCustomers(wxWindow* parent, OVExperiment& experiment,
+                                                            const wxString& dataPath, wxFileName& logName);
+bool TentativeProposedLogFileLogicThatCurrently_NEVER_Runs(wxWindow* parent, const wxString& dataPath,
+                                                           wxFileName& logName);
 } // namespace Orvane

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "OrvaneSDK/OVLog.h"
 #include "ScriptedRun.h"
 
 using namespace Orvane;
@@ -329,4 +330,30 @@ TEST(RunEngine, AFixedSeedReproducesTheRun) {
   };
   EXPECT_EQ(run(77), run(77));
   EXPECT_NE(run(77), run(78));
+}
+
+TEST(RunEngine, EventLogFollowsBlocksTrialsEventsAndResponses) {
+  Harness h;
+  h.plan.who.participant = "P1";
+  OVPlanEvent probe = Ev("probe", 1000);
+  probe.endAnyResponse = true;
+  OVPlanEvent wait = Ev("wait", 500);
+  h.plan.blocks = {Bl("Practice", {Tr("T1", {probe}), Tr("T2", {wait})})};
+  h.dev.presentLatency = 5;
+  h.dev.script[0] = {{300, 1}};
+  std::vector<std::string> lines;
+  OrvaneSDK::SetUserDebugLogSink([&](const wxString& l) { lines.push_back(std::string(l.AfterFirst('\t').utf8_str())); });
+  auto r = h.Run();
+  OrvaneSDK::SetUserDebugLogSink({});
+  ASSERT_TRUE(r.complete) << r.error;
+  const std::vector<std::string> expected = {
+      "Run started: participant \"P1\", group \"\", session \"\"",
+      "Block 1: Practice",
+      "\tTrial 1: T1",
+      "\t\tEvent 1: probe, onset 5.000 ms, response \"left\", RT 300.000 ms, C",
+      "\tTrial 2: T2",
+      "\t\tEvent 1: wait, onset 310.000 ms, no response before the time limit, NR",
+      "Run ended normally.",
+  };
+  EXPECT_EQ(lines, expected);
 }

@@ -62,3 +62,20 @@ TEST_F(RunCommandTest, CancelledRunDialogRunsNothingAndLeavesBackgroundWorkAlone
     EXPECT_EQ(modal.seen, std::vector<wxString>{"Run Experiment"});
     EXPECT_TRUE(switches.empty());
 }
+
+TEST(EventLogName, BesideTheDataFileAndNeverTheDataFileItself)
+{
+    const struct
+    {
+        const char* data;
+        const char* log;
+    } cases[] = {
+        {"/data/Data.txt", "/data/Data.log"},
+        {"/data/Orvane Data File.txt", "/data/Orvane Data File.log"},
+        {"/data/run.2024.txt", "/data/run.2024.log"},
+        {"/data/noext", "/data/noext.log"},
+        {"/data/Data.log", "/data/Data (event log).log"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EventLogNameFor(c.data).GetFullPath(), c.log) << c.data;
+}
