@@ -4,10 +4,12 @@
 #include "LogThatSuspendsDuringExpRun.h"
 #include "OVConfigCheck.h"
 #include "OVMainFrame.h"
+#include "OVExperimentView.h"
 #include "OVRunCommand.h"
 #include "OVSplashScreen.h"
 #include "ShellInterim.h"
 
+#include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVException.h"
 
 #include "TavrelImagesArtworkEtc.h"
@@ -19,6 +21,11 @@
 #include <wx/stdpaths.h>
 #include <wx/sysopt.h>
 #include <wx/utils.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
 
 wxIMPLEMENT_APP_NO_MAIN(Orvane::OVApp);
 
@@ -308,6 +315,7 @@ void OVApp::RunQueuedExperiments()
 {
     std::list<wxDocument*> queue;
     queue.swap(m_queuedExperiments);
+    DoAutomatedExpansionAndFilesaveTests(queue);
     RunQueuedExperimentsFromCommandLine(
         m_startupOptions, m_docManager, queue,
         [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); },
@@ -315,6 +323,72 @@ void OVApp::RunQueuedExperiments()
             if (m_mainFrame)
                 m_mainFrame->Close(false);
         });
+}
+
+void OVApp::DoAutomatedExpansionAndFilesaveTests(const std::list<wxDocument*>& experiments)
+{
+    if (!DataHookModeEnabled() || !m_docManager)
+        return;
+    // Only documents still open; a closed one left a stale pointer.
+    const wxDocVector open = m_docManager->GetDocumentsVector();
+    std::vector<OVExperiment*> candidates;
+    wxArrayString experimentFiles;
+    for (wxDocument* doc : experiments)
+    {
+        if (std::find(open.begin(), open.end(), doc) == open.end())
+            continue;
+        if (auto* experiment = wxDynamicCast(doc, OVExperiment))
+        {
+            candidates.push_back(experiment);
+            experimentFiles.Add(experiment->GetFilename());
+        }
+    }
+    if (candidates.empty())
+        return;
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    OVExperiment* picked = candidates[static_cast<size_t>(std::rand()) % candidates.size()];
+
+    wxFileName name(picked->GetFilename());
+    name.SetExt("ov5");
+    const wxString target = NameThatSparesExperimentFiles(
+        m_startupOptions.CommandLineDatafileFolderPath_IntendedForUseInTests() + name.GetFullName(),
+        experimentFiles);
+
+    // The document classes report their failures through the log; here they must reach
+    // standard error when nobody is there to read a box.
+    wxString problem;
+    bool saved = false;
+    {
+        Tavrel::RAII_LogRedirection capture(wxString(), [&](Tavrel::EasyRedirectMinimalErrorLog& log) {
+            problem = log.GetAllMessagesConcatenatedTogetherAndClearQueue("\n");
+        });
+        if (wxDocument* copy = ExpandEventsIntoNewDocument(picked))
+        {
+            copy->SetFilename(target, false);
+            copy->SetDocumentSaved(true);
+            copy->Modify(true);
+            saved = copy->Save();
+            // A copy that could not be saved is dropped without asking about its changes.
+            copy->Modify(false);
+            m_docManager->CloseDocument(copy, true);
+        }
+    }
+    if (saved)
+        return;
+    const wxString text =
+        wxString::Format(_("The expanded copy of %s could not be saved as %s."),
+                         picked->GetFilename(), target) +
+        (problem.empty() ? wxString() : "\n" + problem);
+    if (m_startupOptions.IsUnattended())
+    {
+        OVStartupOptions::PrintToStandardError(_("Error"), text);
+        m_startupOptions.MarkUnattendedFailure();
+    }
+    else
+    {
+        wxLogError("%s", text);
+    }
 }
 
 void OVApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const

@@ -81,6 +81,10 @@ public:
 
     bool OnRemoteRequest(const wxString& path);
 
+    // Data-hook test mode only: saves the list-expanded copy of one of the experiments, picked
+    // at random, into the command line's data folder (never over an experiment file).
+    void DoAutomatedExpansionAndFilesaveTests(const std::list<wxDocument*>& experiments);
+
     // The pump period: 1000 ms, or the value of OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING when it
     // is an unsigned decimal number.
     static unsigned int PumpPeriodFromEnvironment();

@@ -77,6 +77,9 @@ public:
     bool VerifyOutputDataFile(OVExperiment& experiment, wxString& path);
     // "name.ext", else "name 1.ext", "name 2.ext", ... whichever does not exist yet.
     static wxString AddFileNameSuffixesForUniquenessIfNeeded(const wxString& path);
+    // The same names, skipping every one for which taken is true.
+    static wxString FirstNameNotTaken(const wxString& path,
+                                      const std::function<bool(const wxString&)>& taken);
     // The output folder + the experiment's file name + ".txt", made unique.
     static wxString GetAutomaticOutputFileName(const wxString& outputPath,
                                                const OVExperiment& experiment);
@@ -109,9 +112,21 @@ private:
     bool m_failed = false;
 };
 
+// The data-hook test mode: ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION is set (to anything).
+bool DataHookModeEnabled();
+
+// True when both names lead to the same file: the same inode, or the same path once the
+// folders' links are resolved.
+bool SameFile(const wxString& a, const wxString& b);
+
+// Where the data-hook test mode may save an expanded copy: path itself, unless that is one of
+// the experiment files, which are never overwritten; then the first free "name n.ext".
+wxString NameThatSparesExperimentFiles(const wxString& path, const wxArrayString& experimentFiles);
+
 // Runs the experiments queued from the command line, each as often as -i says, skipping any
 // whose document has been closed meanwhile; closes the main frame afterwards when -q asked for
-// it. background is the application's background-work switch.
+// it. background is the application's background-work switch. In the data-hook test mode the
+// messages logged during the runs are collected and dropped after each run.
 void RunQueuedExperimentsFromCommandLine(OVStartupOptions& options, wxDocManager* manager,
                                          const std::list<wxDocument*>& queue,
                                          const boost::function<void(bool, bool)>& background,

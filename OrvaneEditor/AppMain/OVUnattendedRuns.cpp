@@ -5,6 +5,7 @@
 #include "OVCompiledExperiment.h"
 #include "OVRunDlg.h"
 #include "OVCore/OVExperiment.h"
+#include "TavrelLogHelpers.h"
 
 #include <wx/app.h>
 #include <wx/docview.h>
@@ -14,8 +15,12 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
+#include <wx/utils.h>
+
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <memory>
 
 namespace Orvane
 {
@@ -74,15 +79,56 @@ bool OVStartupOptions::VerifyOutputDataFile(OVExperiment& experiment, wxString& 
 
 wxString OVStartupOptions::AddFileNameSuffixesForUniquenessIfNeeded(const wxString& path)
 {
+    return FirstNameNotTaken(path, [](const wxString& candidate) {
+        return wxFileName::Exists(candidate);
+    });
+}
+
+wxString OVStartupOptions::FirstNameNotTaken(const wxString& path,
+                                             const std::function<bool(const wxString&)>& taken)
+{
     wxString folder, name, ext;
     wxFileName::SplitPath(path, &folder, &name, &ext);
     wxString stem = name;
     if (!folder.empty())
         stem = wxFileName(folder, name).GetFullPath();
     wxString candidate = path;
-    for (unsigned n = 1; wxFileName::Exists(candidate); ++n)
+    for (unsigned n = 1; taken(candidate); ++n)
         candidate = wxString::Format("%s %u.%s", stem, n, ext);
     return candidate;
+}
+
+bool DataHookModeEnabled()
+{
+    return wxGetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION", nullptr);
+}
+
+bool SameFile(const wxString& a, const wxString& b)
+{
+    namespace fs = std::filesystem;
+    const fs::path pa(a.fn_str().data()), pb(b.fn_str().data());
+    std::error_code ec;
+    if (fs::equivalent(pa, pb, ec) && !ec)
+        return true;
+    // A name not on disk yet can still be another spelling of an experiment's name.
+    const fs::path ca = fs::weakly_canonical(fs::absolute(pa, ec), ec);
+    if (ec)
+        return false;
+    const fs::path cb = fs::weakly_canonical(fs::absolute(pb, ec), ec);
+    return !ec && ca == cb;
+}
+
+wxString NameThatSparesExperimentFiles(const wxString& path, const wxArrayString& experimentFiles)
+{
+    auto isExperiment = [&](const wxString& candidate) {
+        return std::any_of(experimentFiles.begin(), experimentFiles.end(),
+                           [&](const wxString& file) { return SameFile(candidate, file); });
+    };
+    if (!isExperiment(path))
+        return path;
+    return OVStartupOptions::FirstNameNotTaken(path, [&](const wxString& candidate) {
+        return wxFileName::Exists(candidate) || isExperiment(candidate);
+    });
 }
 
 wxString OVStartupOptions::GetAutomaticOutputFileName(const wxString& outputPath,
@@ -212,10 +258,43 @@ wxString OVStartupOptions::CommandLineDatafileFolderPath_IntendedForUseInTests()
     return wxFileName(m_outputPath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
 }
 
-void RunQueuedExperimentsFromCommandLine(OVStartupOptions& options, wxDocManager* manager,
-                                         const std::list<wxDocument*>& queue,
-                                         const boost::function<void(bool, bool)>& background,
-                                         const std::function<void()>& closeMainFrame)
+namespace
+{
+// Data-hook test mode: the runs log into a collector that is emptied after every run; the
+// previous target comes back afterwards, whatever happens in between.
+class DataHookLog
+{
+public:
+    DataHookLog()
+    {
+        if (!DataHookModeEnabled())
+            return;
+        m_log = std::make_unique<Tavrel::EasyRedirectMinimalErrorLog>(wxString());
+        m_previous = wxLog::SetActiveTarget(m_log.get());
+    }
+    ~DataHookLog()
+    {
+        if (m_log)
+            wxLog::SetActiveTarget(m_previous);
+    }
+    DataHookLog(const DataHookLog&) = delete;
+    DataHookLog& operator=(const DataHookLog&) = delete;
+
+    void Drain()
+    {
+        if (m_log)
+            m_log->GetAllMessagesConcatenatedTogetherAndClearQueue("\r\n");
+    }
+
+private:
+    std::unique_ptr<Tavrel::EasyRedirectMinimalErrorLog> m_log;
+    wxLog* m_previous = nullptr;
+};
+
+// Every queued experiment as often as -i says; the quit flag of the last attempted run.
+bool RunEachQueuedExperiment(OVStartupOptions& options, wxDocManager* manager,
+                             const std::list<wxDocument*>& queue,
+                             const boost::function<void(bool, bool)>& background)
 {
     auto stillOpen = [manager](wxDocument* doc) {
         if (!manager)
@@ -224,6 +303,7 @@ void RunQueuedExperimentsFromCommandLine(OVStartupOptions& options, wxDocManager
         return std::find(docs.begin(), docs.end(), doc) != docs.end();
     };
 
+    DataHookLog dataHookLog;
     const uint32_t repetitions = options.GetRepetitionCount();
     bool quit = false;
     for (wxDocument* doc : queue)
@@ -255,8 +335,19 @@ void RunQueuedExperimentsFromCommandLine(OVStartupOptions& options, wxDocManager
                 wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
             if (wxLog* log = wxLog::GetActiveTarget())
                 log->Flush();
+            dataHookLog.Drain();
         }
     }
+    return quit;
+}
+} // namespace
+
+void RunQueuedExperimentsFromCommandLine(OVStartupOptions& options, wxDocManager* manager,
+                                         const std::list<wxDocument*>& queue,
+                                         const boost::function<void(bool, bool)>& background,
+                                         const std::function<void()>& closeMainFrame)
+{
+    const bool quit = RunEachQueuedExperiment(options, manager, queue, background);
 
     // Unattended with nothing run (no repetitions, or every run refused): still end the program
     // so that a script waiting on it gets its status.

@@ -8,24 +8,50 @@
 #include <wx/cmdline.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/filefn.h>
 
+#include <unistd.h>
+
+#include <ostream>
 #include <vector>
 
 WX_TEST_ENVIRONMENT_BASE();
 
 namespace
 {
+// A message box as the user would see it: text, caption, buttons and icon.
+struct Shown
+{
+    wxString text, caption;
+    long style = 0;
+    bool operator==(const Shown& o) const
+    {
+        return text == o.text && caption == o.caption && style == o.style;
+    }
+};
+void PrintTo(const Shown& s, std::ostream* os)
+{
+    *os << "[" << s.caption << ", style " << s.style << "] " << s.text;
+}
+Shown Warning(const wxString& text)
+{
+    return {text, "Warning", wxOK | wxICON_WARNING};
+}
+Shown Question(const wxString& text)
+{
+    return {text, "Warning", wxYES_NO | wxICON_QUESTION};
+}
+
 struct Fixture : ::testing::Test
 {
-    std::vector<wxString> messages;
+    std::vector<Shown> messages;
     wxString dir;
 
     void SetUp() override
     {
         Orvane::OVStartupOptions::ShowMessage() = [this](const wxString& text,
-                                                         const wxString& caption, long) {
-            EXPECT_EQ(caption, "Warning");
-            messages.push_back(text);
+                                                         const wxString& caption, long style) {
+            messages.push_back({text, caption, style});
             return wxOK;
         };
         dir = wxFileName::CreateTempFileName("ovopts");
@@ -113,13 +139,14 @@ TEST_F(Fixture, MessagesNameTheProblem)
     Orvane::OVStartupOptions a;
     ASSERT_TRUE(Parse(a, {"-r"}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Experiment file has not been specified!  Can't run the experiment.");
+    EXPECT_EQ(messages[0],
+              Warning("Experiment file has not been specified!  Can't run the experiment."));
 
     messages.clear();
     Orvane::OVStartupOptions b;
     ASSERT_TRUE(Parse(b, {"-e", "/nowhere/x.ov5"}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Experiment file /nowhere/x.ov5 doesn't exist");
+    EXPECT_EQ(messages[0], Warning("Experiment file /nowhere/x.ov5 doesn't exist"));
 }
 
 TEST_F(Fixture, ParserRejectsUnknownOptionsAndMissingValues)
@@ -190,8 +217,8 @@ TEST_F(Fixture, ListFileWithOneMissingPathOpensNothing)
     Orvane::OVStartupOptions o;
     ASSERT_TRUE(Parse(o, {"-r", "-e", list}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Invalid experiments listed in input file:\n\n\t" + dir +
-                               "/gone.ov5\n\n");
+    EXPECT_EQ(messages[0], Warning("Invalid experiments listed in input file:\n\n\t" + dir +
+                                   "/gone.ov5\n\n"));
     EXPECT_FALSE(o.IsRunnable());
     EXPECT_FALSE(o.DocumentsGatheredFromTextList());
     // A run was asked for with -e given: start-up opens a new experiment, not the dialog.
@@ -218,7 +245,7 @@ TEST_F(Fixture, UnusableListFiles)
         Orvane::OVStartupOptions o;
         ASSERT_TRUE(Parse(o, {"-e", list}));
         ASSERT_EQ(messages.size(), 1u) << c.name;
-        EXPECT_EQ(messages[0], c.messageStart + list) << c.name;
+        EXPECT_EQ(messages[0], Warning(c.messageStart + list)) << c.name;
         EXPECT_FALSE(o.IsRunnable());
         EXPECT_TRUE(o.HasZeroParameters());
     }
@@ -258,7 +285,7 @@ TEST_F(Fixture, MissingOutputFolderIsNamedAndUnattendedRunFails)
         Orvane::OVStartupOptions o;
         EXPECT_FALSE(o.VerifyPath("Output", folder));
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], "Output folder " + folder + " doesn't exist");
+        EXPECT_EQ(messages[0], Warning("Output folder " + folder + " doesn't exist"));
         EXPECT_TRUE(o.VerifyPath("Output", ""));
     }
     messages.clear();
@@ -300,31 +327,34 @@ TEST_F(Fixture, GroupResolution)
         int answer;     // reply to a Yes/No question
         bool ok;
         int chosen;     // index of the group set on the run, -1 none
-        wxString message;
+        Shown message;  // empty text: none
         bool fails;     // unattended exit status non-zero
     };
     const Case cases[] = {
-        {{"A", "B"}, false, "B", wxYES, true, 1, "", false},
+        {{"A", "B"}, false, "B", wxYES, true, 1, {}, false},
         {{"Only"}, false, "", wxYES, true, 0,
-         "The participant group was not specified.  Orvane will use the group Only.", false},
+         Warning("The participant group was not specified.  Orvane will use the group Only."),
+         false},
         {{"Only"}, false, "X", wxYES, true, 0,
-         "The participant group that you specified, X, does not exist.  Orvane will use the "
-         "group Only instead.",
+         Warning("The participant group that you specified, X, does not exist.  Orvane will use "
+                 "the group Only instead."),
          false},
         {{"A", "B", "C"}, false, "X", wxYES, true, 0,
-         "The participant group that you specified, X, does not exist.  Would you like to use "
-         "the group A instead?",
+         Question("The participant group that you specified, X, does not exist.  Would you like "
+                  "to use the group A instead?"),
          false},
         {{"A", "B"}, false, "", wxNO, false, -1,
-         "The participant group was not specified.  Would you like to use the group A instead?",
+         Question("The participant group was not specified.  Would you like to use the group A "
+                  "instead?"),
          false},
         // No groups at all: every block runs, unless a group was named.
-        {{}, false, "", wxYES, true, -1, "", false},
-        {{}, false, "X", wxYES, false, -1, "The participant group X does not exist.", false},
-        {{}, true, "X", wxYES, false, -1, "", true},
+        {{}, false, "", wxYES, true, -1, {}, false},
+        {{}, false, "X", wxYES, false, -1, Warning("The participant group X does not exist."),
+         false},
+        {{}, true, "X", wxYES, false, -1, {}, true},
         // Unattended: the one-group notice lets the run go on; a question cannot be answered.
-        {{"Only"}, true, "X", wxYES, true, 0, "", false},
-        {{"A", "B"}, true, "X", wxYES, false, -1, "", true},
+        {{"Only"}, true, "X", wxYES, true, 0, {}, false},
+        {{"A", "B"}, true, "X", wxYES, false, -1, {}, true},
     };
     for (const Case& c : cases)
     {
@@ -332,8 +362,7 @@ TEST_F(Fixture, GroupResolution)
         messages.clear();
         Orvane::OVStartupOptions::ShowMessage() = [&](const wxString& text, const wxString& caption,
                                                       long style) {
-            EXPECT_EQ(caption, "Warning");
-            messages.push_back(text);
+            messages.push_back({text, caption, style});
             return (style & wxYES_NO) ? c.answer : wxOK;
         };
         int dialogs = 0;
@@ -358,12 +387,42 @@ TEST_F(Fixture, GroupResolution)
         if (c.chosen >= 0)
             EXPECT_EQ(exp.GetRunOptions().GetGroupID_CanReturnNegativeOne(),
                       int(groups[size_t(c.chosen)]->GetElementID()));
-        if (c.message.empty())
+        if (c.message.text.empty())
             EXPECT_TRUE(messages.empty());
         else
-            EXPECT_EQ(messages, std::vector<wxString>{c.message});
+            EXPECT_EQ(messages, std::vector<Shown>{c.message});
         EXPECT_EQ(o.ExitStatus() != 0, c.fails);
         // Declining the default group opens the run dialog, but only with someone to answer it.
         EXPECT_EQ(dialogs, (c.answer == wxNO && !c.quiet) ? 1 : 0);
     }
+}
+
+// The data-hook test mode saves an expanded copy under a name made from the data folder; that
+// name can be a queued experiment's own file under another spelling, which is never replaced.
+TEST_F(Fixture, ExpandedCopyNeverTakesAnExperimentsName)
+{
+    const wxString exp = File("exp.ov5"), other = File("other.ov5");
+    File("other 1.ov5");
+    wxFileName::Mkdir(dir + "/out");
+    ASSERT_EQ(symlink(dir.fn_str(), (dir + "/link").fn_str()), 0);
+    ASSERT_EQ(link(exp.fn_str(), (dir + "/out/hard.ov5").fn_str()), 0);
+    const wxArrayString experiments(2, std::vector<wxString>{exp, other}.data());
+
+    const std::pair<wxString, wxString> cases[] = {
+        {dir + "/out/exp.ov5", dir + "/out/exp.ov5"},
+        {exp, dir + "/exp 1.ov5"},
+        {dir + "/out/../exp.ov5", dir + "/out/../exp 1.ov5"},
+        {dir + "/link/exp.ov5", dir + "/link/exp 1.ov5"},
+        {dir + "/out/hard.ov5", dir + "/out/hard 1.ov5"},
+        {other, dir + "/other 2.ov5"},
+    };
+    for (const auto& [target, expected] : cases)
+        EXPECT_EQ(Orvane::NameThatSparesExperimentFiles(target, experiments), expected) << target;
+
+    // No data folder: the name is taken in the current folder.
+    const wxString cwd = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(dir));
+    EXPECT_EQ(Orvane::NameThatSparesExperimentFiles("exp.ov5", experiments), "exp 1.ov5");
+    EXPECT_EQ(Orvane::NameThatSparesExperimentFiles("new.ov5", experiments), "new.ov5");
+    wxSetWorkingDirectory(cwd);
 }

@@ -1,14 +1,22 @@
 // The editor run unattended from a command line, as a lab script would: data files with their
 // unique names and exit status 0, or a message on standard error and a non-zero status.
+#include "OVCore/OVExperiment.h"
+#include "WxTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+WX_TEST_ENVIRONMENT_BASE();
 
 namespace
 {
@@ -35,10 +43,11 @@ struct UnattendedRun : ::testing::Test
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-    // Runs the editor with a private home (its settings) and the given arguments.
-    Outcome Run(const std::string& args)
+    // Runs the editor with a private home (its settings), the given arguments and, when given,
+    // more environment ("NAME=value ").
+    Outcome Run(const std::string& args, const std::string& env = "")
     {
-        const std::string cmd = "HOME='" + dir + "' timeout 120 '" + Env("OV_TEST_BUILD_DIR") +
+        const std::string cmd = env + "HOME='" + dir + "' timeout 120 '" + Env("OV_TEST_BUILD_DIR") +
                                 "/bin/OrvaneEditor' " + args + " >/dev/null 2>'" + dir + "/err'";
         const int raw = std::system(cmd.c_str());
         std::ifstream in(dir + "/err");
@@ -48,7 +57,32 @@ struct UnattendedRun : ::testing::Test
     }
     bool Exists(const std::string& name) { return access((dir + "/" + name).c_str(), F_OK) == 0; }
     std::string Demo() { return "'" + Env("OV_SOURCE_DIR") + "/examples/demo/Demo.ov5'"; }
+    std::string Bytes(const std::string& name)
+    {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
 };
+
+// Every element of an experiment file as "type id name", in stored order.
+std::vector<std::string> Elements(const std::string& path)
+{
+    Orvane::OVExperiment experiment;
+    wxString error;
+    EXPECT_TRUE(experiment.LoadFromFile(wxString::FromUTF8(path.c_str()), error)) << error;
+    std::vector<std::string> elements;
+    for (int type = 0; type < Orvane::OVElementTypeCount; ++type)
+    {
+        const Orvane::OVElementsList* list = experiment.GetElementsList(Orvane::OVElementType(type));
+        for (unsigned i = 0; list && i < list->Size(); ++i)
+            elements.push_back(std::to_string(type) + " " +
+                               std::to_string((*list)[i]->GetElementID()) + " " +
+                               (*list)[i]->GetName().utf8_string());
+    }
+    return elements;
+}
 } // namespace
 
 TEST_F(UnattendedRun, RepeatedRunsWriteUniquelyNamedDataFilesAndExitZero)
@@ -58,6 +92,7 @@ TEST_F(UnattendedRun, RepeatedRunsWriteUniquelyNamedDataFilesAndExitZero)
     EXPECT_TRUE(Exists("out.txt"));
     EXPECT_TRUE(Exists("out 1.txt"));
     EXPECT_TRUE(Exists("out 1 1.txt"));
+    EXPECT_FALSE(Exists("Demo.ov5")) << "an experiment copy outside the data-hook test mode";
     std::ifstream data(dir + "/out.txt");
     std::string header, row;
     std::getline(data, header);
@@ -86,4 +121,36 @@ TEST_F(UnattendedRun, FailuresArePrintedAndGiveNonZeroStatus)
         EXPECT_NE(o.status, 0);
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     }
+}
+
+// The data-hook test mode saves the expanded experiment beside the data, and never over the
+// experiment itself when the data go into the experiment's own folder.
+TEST_F(UnattendedRun, DataHookModeSavesTheExpandedCopyButNeverOverTheExperiment)
+{
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(Env("OV_SOURCE_DIR") + "/examples/demo"))
+        fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
+    fs::rename(dir + "/Demo.ov5", dir + "/exp.ov5");
+    fs::create_directory(dir + "/out");
+    const std::string original = Bytes("exp.ov5");
+    struct stat before{}, after{};
+    ASSERT_EQ(stat((dir + "/exp.ov5").c_str(), &before), 0);
+    const std::vector<std::string> elements = Elements(dir + "/exp.ov5");
+    ASSERT_FALSE(elements.empty());
+    const std::string hook = "ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION=1 ";
+
+    Outcome o = Run("-q -e '" + dir + "/exp.ov5' -o '" + dir + "/out/data.txt'", hook);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Exists("out/data.txt"));
+    ASSERT_TRUE(Exists("out/exp.ov5"));
+    EXPECT_EQ(Elements(dir + "/out/exp.ov5"), elements);
+
+    o = Run("-q -e '" + dir + "/exp.ov5' -o '" + dir + "/data.txt'", hook);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Exists("data.txt"));
+    EXPECT_TRUE(Bytes("exp.ov5") == original) << "the experiment file was changed";
+    ASSERT_EQ(stat((dir + "/exp.ov5").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the experiment file was replaced";
+    ASSERT_TRUE(Exists("exp 1.ov5"));
+    EXPECT_EQ(Elements(dir + "/exp 1.ov5"), elements);
 }

@@ -1,0 +1,145 @@
+// The command line's parts that need the toolkit running: the real warning box, and the queued
+// runs' handling of the log in the data-hook test mode.
+#include "OVStartupOptions.h"
+#include "OVCore/OVExperiment.h"
+#include "WxTestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/cmdline.h>
+#include <wx/docview.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <string>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+namespace
+{
+// Notes the modal dialog that is open, and lets it open as usual.
+class DialogSpy : public wxModalDialogHook
+{
+public:
+    wxDialog* current = nullptr;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        current = dialog;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { current = nullptr; }
+};
+} // namespace
+
+TEST(CommandLineGui, WarningBoxOnScreenCarriesCaptionTextAndIcon)
+{
+    DialogSpy spy;
+    spy.Register();
+    wxString caption, message;
+    std::string title, text;
+    int type = -1;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        auto* box = dynamic_cast<wxMessageDialog*>(spy.current);
+        auto* widget = box ? static_cast<GtkWidget*>(box->GetHandle()) : nullptr;
+        if (!widget || !gtk_widget_get_visible(widget))
+            return;
+        timer.Stop();
+        caption = box->GetCaption();
+        message = box->GetMessage();
+        if (const gchar* t = gtk_window_get_title(GTK_WINDOW(widget)))
+            title = t;
+        if (!GTK_IS_MESSAGE_DIALOG(widget))
+        {
+            box->EndModal(wxID_OK);
+            return;
+        }
+        gchar* shown = nullptr;
+        GtkMessageType messageType = GTK_MESSAGE_OTHER;
+        g_object_get(widget, "text", &shown, "message-type", &messageType, nullptr);
+        text = shown ? shown : "";
+        g_free(shown);
+        type = messageType;
+        gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_OK);
+    });
+    timer.Start(20);
+
+    Orvane::OVStartupOptions options;
+    EXPECT_FALSE(options.VerifyPath("Output", "/nonexistent/new"));
+    timer.Stop();
+    spy.Unregister();
+
+    EXPECT_EQ(caption, "Warning");
+    EXPECT_EQ(message, "Output folder /nonexistent/new doesn't exist");
+    EXPECT_EQ(title, "Warning") << "the window on screen carries the caption";
+    EXPECT_EQ(text, "Output folder /nonexistent/new doesn't exist");
+    EXPECT_EQ(type, GTK_MESSAGE_WARNING);
+}
+
+namespace
+{
+class ErrorCounter : public wxLog
+{
+public:
+    int errors = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+    {
+        if (level == wxLOG_Error)
+            ++errors;
+    }
+};
+} // namespace
+
+// In the data-hook test mode what the runs log is collected and dropped, and the log target
+// the program had before is active again afterwards.
+TEST(CommandLineGui, DataHookModeKeepsRunMessagesOutOfTheLog)
+{
+    const wxString path = wxFileName::CreateTempFileName("ovhook") + ".ov5";
+    wxFFile(path, "wb").Write(wxString("x"));
+    const auto realBox = Orvane::OVStartupOptions::ShowMessage();
+    Orvane::OVStartupOptions::ShowMessage() = [](const wxString& text, const wxString&, long) {
+        ADD_FAILURE() << text;
+        return wxOK;
+    };
+    for (const bool dataHook : {false, true})
+    {
+        SCOPED_TRACE(dataHook ? "data-hook mode" : "normal");
+        if (dataHook)
+            wxSetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION", "1");
+        else
+            wxUnsetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION");
+
+        Orvane::OVStartupOptions options;
+        wxCmdLineParser parser("-r -e \"" + path + "\"");
+        Orvane::DeclareCommandLineOptions(parser);
+        ASSERT_EQ(parser.Parse(false), 0);
+        options.Create(parser);
+
+        wxDocManager manager;
+        // Nothing to run: the run is refused with an error message.
+        auto* experiment = new Orvane::OVExperiment;
+        manager.AddDocument(experiment);
+
+        ErrorCounter counter;
+        wxLog* previous = wxLog::SetActiveTarget(&counter);
+        bool closed = false;
+        Orvane::RunQueuedExperimentsFromCommandLine(
+            options, &manager, {experiment}, [](bool, bool) {}, [&] { closed = true; });
+        EXPECT_EQ(wxLog::GetActiveTarget(), &counter);
+        wxLog::SetActiveTarget(previous);
+
+        EXPECT_EQ(counter.errors, dataHook ? 0 : 1);
+        EXPECT_FALSE(closed);
+    }
+    wxUnsetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION");
+    Orvane::OVStartupOptions::ShowMessage() = realBox;
+    wxRemoveFile(path);
+}
