@@ -105,6 +105,8 @@ bool DataHookModeEnabled()
 
 bool SameFile(const wxString& a, const wxString& b)
 {
+    if (a.empty() || b.empty())
+        return false;
     namespace fs = std::filesystem;
     const fs::path pa(a.fn_str().data()), pb(b.fn_str().data());
     std::error_code ec;
