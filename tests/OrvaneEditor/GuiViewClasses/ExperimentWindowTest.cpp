@@ -36,6 +36,7 @@
 #include "WindowModalSheet.h"
 #include "wxAlert.h"
 #include "WxTestEnvironment.h"
+#include "ExperimentWindowHarness.h"
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -43,16 +44,7 @@ using namespace Orvane;
 
 namespace
 {
-// Keeps every logged text so a test can look for it; nothing reaches the screen.
-class CaptureLog : public wxLog
-{
-public:
-    wxString all;
-    bool Has(const wxString& text) const { return all.Contains(text); }
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { all << msg << "\n"; }
-};
+using ovtest::CaptureLog;
 
 // Answers modal dialogs (the save question on closing) without a person.
 class AnswerModals : public wxModalDialogHook
@@ -93,17 +85,7 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 2000)
     return true;
 }
 
-wxString TempDir()
-{
-    static wxString dir;
-    if (dir.empty())
-    {
-        dir = wxFileName::CreateTempFileName("ovwin");
-        wxRemoveFile(dir);
-        wxMkdir(dir);
-    }
-    return dir;
-}
+wxString TempDir() { return ovtest::ScratchDir(); }
 
 // An experiment file: blocks, trials and events named "Block 1", ..., with the given links
 // (parent type, parent index, child index).
@@ -208,24 +190,9 @@ class ExperimentWindow : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
-        wxInitAllImageHandlers();
-        // A toolkit assertion fails the test instead of waiting on a dialog.
-        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-            ADD_FAILURE() << "wx assertion " << cond << " " << msg << " at " << file << ":" << line;
-        });
         s_loop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(s_loop);
-        const wxString configPath = TempDir() + "/config.ini";
-        wxConfigBase::Set(new wxFileConfig("Orvane 5", "Tavrel", configPath, wxString(), wxCONFIG_USE_LOCAL_FILE));
-        // The editor's own menu bar and document toolbar on every window, as in the program.
-        auto& services = DocumentWindowServices::Get();
-        services.createMenuBar = [] { return DummyWindowForMainMenuBarCode::CreateMenuBar(); };
-        services.showToolbarAndStatusBar = [](wxFrame* frame) {
-            OVToolBar::CreateToolbarItems(frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT));
-            frame->CreateStatusBar(1);
-        };
-        s_manager = new wxDocManager;
-        OVExperiment::CreateOneWxDocTemplate(s_manager, CLASSINFO(OVExperimentView));
+        s_manager = ovtest::SetUpExperimentWindows();
     }
     static void TearDownTestSuite()
     {

@@ -1,0 +1,42 @@
+// Experiment windows as the editor makes them, for the window tests: the editor's menu bar and
+// document toolbar on every window, a private configuration file in the scratch folder, and
+// toolkit assertions failing the test instead of waiting on a dialog.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/docview.h>
+#include <wx/fileconf.h>
+#include <wx/image.h>
+#include <wx/toolbar.h>
+
+#include "DocumentWindowServices.h"
+#include "DummyWindowForMainMenuBarCode.h"
+#include "OVCore/OVExperiment.h"
+#include "OVExperimentView.h"
+#include "OVToolBar.h"
+#include "WxTestScratch.h"
+
+namespace ovtest {
+
+// The document manager that opens experiment files in their windows; the caller deletes it.
+inline wxDocManager* SetUpExperimentWindows()
+{
+    wxInitAllImageHandlers();
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+        ADD_FAILURE() << "wx assertion " << cond << " " << msg << " at " << file << ":" << line;
+    });
+    wxConfigBase::Set(new wxFileConfig("Orvane 5", "Tavrel", ScratchDir() + "/config.ini", wxString(),
+                                       wxCONFIG_USE_LOCAL_FILE));
+    auto& services = Orvane::DocumentWindowServices::Get();
+    services.createMenuBar = [] { return DummyWindowForMainMenuBarCode::CreateMenuBar(); };
+    services.showToolbarAndStatusBar = [](wxFrame* frame) {
+        OVToolBar::CreateToolbarItems(frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT));
+        frame->CreateStatusBar(1);
+    };
+    auto* manager = new wxDocManager;
+    Orvane::OVExperiment::CreateOneWxDocTemplate(manager, CLASSINFO(Orvane::OVExperimentView));
+    return manager;
+}
+
+} // namespace ovtest
