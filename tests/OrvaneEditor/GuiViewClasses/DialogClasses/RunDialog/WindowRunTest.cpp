@@ -17,6 +17,7 @@
 #include <wx/docview.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
+#include <wx/ffile.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -177,6 +178,7 @@ public:
     };
     bool acceptRunDialog = true;
     std::string fileName; // empty: the data-file prompt is cancelled
+    bool confirmReplace = false; // the name is taken: answer the toolkit's replace question
     std::function<void()> onRunDialog;
     std::vector<Prompt> prompts;
     std::vector<wxString> others;
@@ -255,6 +257,12 @@ private:
                 Tap(XDisplay(), XK_Return);
                 m_step = 1;
             }
+            else if (m_step == 1 && confirmReplace && ms > 1500)
+            {
+                // GTK's own question whether to replace the file: Return takes Replace.
+                Tap(XDisplay(), XK_Return);
+                m_step = 2;
+            }
             else if (ms > 4000 && m_step == 1)
             {
                 // No keyboard focus for the dialog on this display: the chooser's own accept.
@@ -330,6 +338,7 @@ std::vector<wxString> FilesIn(const wxString& folder)
     wxString name;
     for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
         names.push_back(name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -511,6 +520,14 @@ protected:
         }
         return view;
     }
+    // One picture nobody answers: the run ends by its time limit.
+    OVExperimentView* OpenUnansweredExperiment(const wxString& name)
+    {
+        OVExperimentView* v = OpenPictureExperiment(name, {{{20, 40, 220}, L'a'}});
+        if (v)
+            static_cast<OVEvent*>((*v->GetExperimentPtr()->GetElementsList(OVEventType))[0])->m_timeLimitMs = 300;
+        return v;
+    }
     static wxString DataFolder(const wxString& name) { return TempDir() + "/" + name + "-data/"; }
 
     // A command as the window's menu, accelerator or toolbar hands it over: queued.
@@ -615,13 +632,32 @@ TEST_F(WindowRun, CancelledDataFilePromptRunsNothingWritesNothingAndLeavesBackgr
     EXPECT_EQ(m_background.calls, (std::vector<std::pair<bool, bool>>{{false, false}, {true, true}}));
 }
 
+TEST_F(WindowRun, ReplacingAnExistingDataFileKeepsItAndSaysWhereTheDataWent)
+{
+    OVExperimentView* v = OpenUnansweredExperiment("kept");
+    ASSERT_NE(v, nullptr);
+    const wxString folder = DataFolder("kept");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    {
+        wxFFile earlier(folder + "kept.txt", "w");
+        earlier.Write("earlier participant\n");
+    }
+    m_answers.fileName = "kept.txt";
+    m_answers.confirmReplace = true;
+    Queue(v, ID_RUN_EXPERIMENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return m_watch.runDialogs > 0 && Settled(); })) << m_log->all;
+
+    wxString earlier;
+    ASSERT_TRUE(wxFFile(folder + "kept.txt").ReadAll(&earlier));
+    EXPECT_EQ(earlier, "earlier participant\n");
+    EXPECT_EQ(FilesIn(folder), (std::vector<wxString>{"kept (2).txt", "kept.txt"}));
+    EXPECT_TRUE(m_log->all.Contains("the collected data are in \"" + folder + "kept (2).txt\"")) << m_log->all;
+}
+
 TEST_F(WindowRun, RunChosenTwiceQuicklyShowsOneDialogAndRunsOnce)
 {
-    // One picture nobody answers: the run ends by its time limit.
-    OVExperimentView* v = OpenPictureExperiment("twice", {{{20, 40, 220}, L'a'}});
+    OVExperimentView* v = OpenUnansweredExperiment("twice");
     ASSERT_NE(v, nullptr);
-    auto* event = static_cast<OVEvent*>((*v->GetExperimentPtr()->GetElementsList(OVEventType))[0]);
-    event->m_timeLimitMs = 300;
     m_answers.fileName = "twice.txt";
     // Another Run arrives from the toolbar while the run dialog is up.
     m_answers.onRunDialog = [&] {
