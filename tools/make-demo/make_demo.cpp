@@ -49,7 +49,7 @@ wxString DefaultPlugInFolder() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make-demo <output folder> [plug-in folder]\n");
+    std::fprintf(stderr, "usage: make-demo <output folder> [plug-in folder] [time limit in ms]\n");
     return 2;
   }
   wxInitializer init;
@@ -58,7 +58,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const wxString out = wxString::FromUTF8(argv[1]);
-  const wxString plugInDir = argc > 2 ? wxString::FromUTF8(argv[2]) : DefaultPlugInFolder();
+  const wxString plugInDir = argc > 2 && *argv[2] ? wxString::FromUTF8(argv[2]) : DefaultPlugInFolder();
+  // Tests run the same experiment with short waits.
+  long timeLimitMs = 2000;
+  if (argc > 3 && (!wxString(argv[3]).ToLong(&timeLimitMs) || timeLimitMs <= 0)) {
+    std::fprintf(stderr, "make-demo: the time limit must be a positive number of milliseconds\n");
+    return 2;
+  }
   if (!wxFileName::Mkdir(out, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
     std::fprintf(stderr, "make-demo: cannot create %s\n", argv[1]);
     return 1;
@@ -98,7 +104,7 @@ int main(int argc, char** argv) {
     t.x = s.x;
     t.y = s.y;
     t.correctKey = s.key;
-    t.timeLimitMs = 2000;
+    t.timeLimitMs = int(timeLimitMs);
     trials.push_back(t);
   }
   Orvane::OVExperiment x;

@@ -56,7 +56,8 @@ struct UnattendedRun : ::testing::Test
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err.str()};
     }
     bool Exists(const std::string& name) { return access((dir + "/" + name).c_str(), F_OK) == 0; }
-    std::string Demo() { return "'" + Env("OV_SOURCE_DIR") + "/examples/demo/Demo.ov5'"; }
+    // The demo experiment with short time limits (built beside the tests).
+    std::string Demo() { return "'" OV_QUICK_DEMO_DIR "/Demo.ov5'"; }
     std::string Bytes(const std::string& name)
     {
         std::ifstream in(dir + "/" + name, std::ios::binary);
@@ -128,7 +129,7 @@ TEST_F(UnattendedRun, FailuresArePrintedAndGiveNonZeroStatus)
 TEST_F(UnattendedRun, DataHookModeSavesTheExpandedCopyButNeverOverTheExperiment)
 {
     namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(Env("OV_SOURCE_DIR") + "/examples/demo"))
+    for (const auto& entry : fs::directory_iterator(OV_QUICK_DEMO_DIR))
         fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
     fs::rename(dir + "/Demo.ov5", dir + "/exp.ov5");
     fs::create_directory(dir + "/out");
