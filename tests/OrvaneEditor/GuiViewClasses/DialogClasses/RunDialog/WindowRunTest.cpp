@@ -767,6 +767,7 @@ TEST_F(WindowRun, FailingRunStillSwitchesBackgroundWorkOnAndPutsTheMenuBarBack)
         OrvaneSDK::OVPresenterBase::SetActivePresenter(m_plugins.presenter);
         EXPECT_EQ(escaped, c.escapes);
         EXPECT_EQ(m_watch.runDialogs, 1);
+        EXPECT_TRUE(m_answers.prompts.empty()) << "no data saved: nothing between the run dialog and the run";
         EXPECT_TRUE(presenter.menuBarAwayDuringRun);
         EXPECT_EQ(mainFrame->GetMenuBar(), bar);
         ASSERT_FALSE(m_background.calls.empty());
