@@ -115,7 +115,8 @@ class OVSaveDataOptions {
       if (cfg) cfg->Read("/LastExperimentRun/last_saved_results_dir", &path);
     }
     if (path.empty()) path = m_folderPath.GetFullPath();
-    if (path.empty()) return path;
+    // Nothing chosen and no earlier run: beside the experiment file.
+    if (path.empty()) path = "$(ExperimentFolder)";
     path = experiment.SubstitutePathVariables(path);
     if (!path.EndsWith(wxFileName::GetPathSeparator())) path += wxFileName::GetPathSeparator();
     return path;

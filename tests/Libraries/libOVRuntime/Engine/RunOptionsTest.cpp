@@ -15,6 +15,7 @@ struct FakeExperiment {
   wxString folder;
   wxString SubstitutePathVariables(const wxString& s) {
     wxString r = s;
+    r.Replace("$(ExperimentFolder)", folder);
     r.Replace("$(Experiment)", folder);
     return r;
   }
@@ -57,5 +58,9 @@ TEST(SaveDataOptions, FolderExpansionAndPreparation) {
   cfg->Write("/LastExperimentRun/last_saved_results_dir", wxString(dir + "/Previous/"));
   o.m_folderChoice = OVSaveDataOptions::DataFolder_PreviousFolder;
   EXPECT_EQ(o.GetExpandedFolder(exp), wxString(dir + "/Previous/"));
+  // The first run of a new experiment, with nothing chosen, proposes the experiment's folder.
+  cfg->DeleteAll();
+  o.m_folderPath.Clear();
+  EXPECT_EQ(o.GetExpandedFolder(exp), wxString(dir + "/"));
   delete wxConfigBase::Set(nullptr);
 }

@@ -137,6 +137,8 @@ public:
     // Open modal dialogs, innermost last. The GTK file dialog is not among the toolkit's
     // top-level windows, so this is the only place to find it.
     std::vector<wxDialog*> open;
+    // Counts dialogs shown: a new dialog may reuse the address of one already gone.
+    int shown = 0;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -148,6 +150,7 @@ protected:
         }
         if (dynamic_cast<OVRunDlg*>(dialog))
             ++runDialogs;
+        ++shown;
         open.push_back(dialog);
         return wxID_NONE;
     }
@@ -187,9 +190,11 @@ public:
     void Notify() override
     {
         wxDialog* dlg = OpenModal();
-        if (dlg != m_current)
+        const int shown = g_watch ? g_watch->shown : 0;
+        if (dlg != m_current || shown != m_shown)
         {
             m_current = dlg;
+            m_shown = shown;
             m_since = Clock::now();
             m_step = 0;
             if (dlg)
@@ -278,6 +283,7 @@ private:
     }
 
     wxDialog* m_current = nullptr;
+    int m_shown = 0;
     Clock::time_point m_since;
     int m_step = 0;
 };
@@ -529,6 +535,7 @@ protected:
         return v;
     }
     static wxString DataFolder(const wxString& name) { return TempDir() + "/" + name + "-data/"; }
+    void CheckEventLog(const wxString& experiment, const wxString& dataName, const wxString& logName);
 
     // A command as the window's menu, accelerator or toolbar hands it over: queued.
     static void Queue(OVExperimentView* v, int id)
@@ -782,4 +789,51 @@ TEST_F(WindowRun, FailingRunStillSwitchesBackgroundWorkOnAndPutsTheMenuBarBack)
         EXPECT_TRUE(RunLoopUntil([&] { return m_watch.runDialogs == 2 && Settled(); }));
         m_answers.acceptRunDialog = true;
     }
+}
+
+// With the event log asked for, the run's timing lines go beside the data file and are closed
+// with the run: a later run without the log adds nothing to it.
+void WindowRun::CheckEventLog(const wxString& experiment, const wxString& dataName, const wxString& logName)
+{
+    OVExperimentView* v = OpenUnansweredExperiment(experiment);
+    ASSERT_NE(v, nullptr);
+    OVRunOptions& options = v->GetExperimentPtr()->GetRunOptions();
+    options.SetSaveInternalEventLog(true);
+    options.SetAppendLogExtension(true);
+    m_answers.fileName = std::string(dataName.utf8_str());
+    Queue(v, ID_RUN_EXPERIMENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return m_watch.runDialogs > 0 && Settled(); })) << m_log->all;
+
+    const wxString folder = DataFolder(experiment);
+    std::vector<wxString> expected{dataName, logName};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(folder), expected);
+    wxString data, log;
+    ASSERT_TRUE(wxFFile(folder + dataName).ReadAll(&data));
+    ASSERT_TRUE(wxFFile(folder + logName).ReadAll(&log));
+    EXPECT_FALSE(data.Contains("Log opened")) << data;
+    EXPECT_TRUE(log.StartsWith("Log opened ")) << log;
+    for (const char* line : {"\tBlock 1: ", "\t\tTrial 1: ", "\t\t\tEvent 1: ", "\tRun ended normally."})
+        EXPECT_TRUE(log.Contains(line)) << line << "\n" << log;
+
+    // The next run does not want the log: the file stays as it was.
+    options.SetSaveInternalEventLog(false);
+    m_answers.fileName = "again.txt";
+    const int before = m_watch.runDialogs;
+    Queue(v, ID_RUN_EXPERIMENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return m_watch.runDialogs > before && Settled(); })) << m_log->all;
+    ASSERT_TRUE(wxFileExists(folder + "again.txt"));
+    wxString after;
+    ASSERT_TRUE(wxFFile(folder + logName).ReadAll(&after));
+    EXPECT_EQ(after, log);
+}
+
+TEST_F(WindowRun, EventLogGoesBesideTheDataFile)
+{
+    CheckEventLog("evlog", "session.txt", "session.log");
+}
+
+TEST_F(WindowRun, EventLogOfADataFileNamedLogIsNotTheDataFile)
+{
+    CheckEventLog("evlog2", "session.log", "session (event log).log");
 }
