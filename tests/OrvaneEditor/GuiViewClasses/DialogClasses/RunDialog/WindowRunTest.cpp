@@ -837,3 +837,22 @@ TEST_F(WindowRun, EventLogOfADataFileNamedLogIsNotTheDataFile)
 {
     CheckEventLog("evlog2", "session.log", "session (event log).log");
 }
+
+// Without the automatic name the log's own save dialog asks; answering it with the data file's
+// name still gives the log a file of its own (the dialog's filter makes it a .log).
+TEST_F(WindowRun, EventLogDialogAsksForTheLogAndNeverTakesTheDataFile)
+{
+    OVExperimentView* v = OpenUnansweredExperiment("evlog3");
+    ASSERT_NE(v, nullptr);
+    OVRunOptions& options = v->GetExperimentPtr()->GetRunOptions();
+    options.SetSaveInternalEventLog(true);
+    options.SetAppendLogExtension(false);
+    m_answers.fileName = "pick.txt"; // typed into both dialogs
+    Queue(v, ID_RUN_EXPERIMENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return m_watch.runDialogs > 0 && Settled(); })) << m_log->all;
+
+    ASSERT_EQ(m_answers.prompts.size(), 2u);
+    EXPECT_EQ(m_answers.prompts[1].message, "Save the Collected Log File as:");
+    EXPECT_EQ(m_answers.prompts[1].name, "Orvane Data File.log");
+    EXPECT_EQ(FilesIn(DataFolder("evlog3")), (std::vector<wxString>{"pick.log", "pick.txt"}));
+}
