@@ -48,6 +48,7 @@ struct UserDebugLog {
   boost::function<void(const wxString&)> sink;
   std::map<const void*, std::unique_ptr<OVLog::OVExpLog>> experiments;
   int receivingExperiments = 0;
+  bool hold = false;
   std::atomic<bool> on{false};
 
   UserDebugLog() {
@@ -56,6 +57,10 @@ struct UserDebugLog {
   }
   ~UserDebugLog() { CloseLocked(); }
 
+  void FlushLocked() {
+    if (file) fflush(file);
+    for (auto& entry : experiments) entry.second->Flush();
+  }
   void UpdateOnLocked() { on = file != nullptr || !sink.empty() || receivingExperiments > 0; }
   void CloseLocked() {
     if (file && ownsFile) fclose(file);
@@ -200,6 +205,19 @@ void SetUserDebugLogSink(boost::function<void(const wxString&)> sink) {
 
 bool IsUserDebugLogOn() { return TheLog().on.load(); }
 
+void HoldUserDebugLines(bool hold) {
+  UserDebugLog& log = TheLog();
+  std::lock_guard<std::recursive_mutex> lock(log.mutex);
+  log.hold = hold;
+  if (!hold) log.FlushLocked();
+}
+
+void FlushUserDebugLines() {
+  UserDebugLog& log = TheLog();
+  std::lock_guard<std::recursive_mutex> lock(log.mutex);
+  log.FlushLocked();
+}
+
 }  // namespace OrvaneSDK
 
 void OVLogUserDebug(const wxString& text) {
@@ -209,15 +227,10 @@ void OVLogUserDebug(const wxString& text) {
   wxString line = wxString::Format("%.3f\t%s", Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(), text);
   std::lock_guard<std::recursive_mutex> lock(log.mutex);
   if (log.sink) log.sink(line);
-  if (log.file) {
-    WriteLine(log.file, line);
-    fflush(log.file);
-  }
-  // Flushed line by line, like the file above, so a run that is killed keeps its log.
+  if (log.file) WriteLine(log.file, line);
   for (auto& entry : log.experiments) {
     const OVLog::OVExpLog::Impl& impl = *entry.second->m_impl;
-    if (!impl.Receives()) continue;
-    WriteLine(impl.files[OVLog::OVMessageUserDetails], line);
-    fflush(impl.files[OVLog::OVMessageUserDetails]);
+    if (impl.Receives()) WriteLine(impl.files[OVLog::OVMessageUserDetails], line);
   }
+  if (!log.hold) log.FlushLocked();
 }

@@ -46,6 +46,15 @@ void LogRun(MakeLine make) {
   if (OrvaneSDK::IsUserDebugLogOn()) OVLogUserDebug(wxString::FromUTF8(make()));
 }
 
+// The timing lines of a run reach their files at trial ends, not between stimuli.
+class HoldLogLines {
+ public:
+  HoldLogLines() { OrvaneSDK::HoldUserDebugLines(true); }
+  ~HoldLogLines() { OrvaneSDK::HoldUserDebugLines(false); }
+  HoldLogLines(const HoldLogLines&) = delete;
+  HoldLogLines& operator=(const HoldLogLines&) = delete;
+};
+
 std::string Ms(double ms) {
   char text[32];
   snprintf(text, sizeof text, "%.3f", ms);
@@ -152,6 +161,7 @@ void OVRunEngine::WaitUntil(double deadline) {
 void OVRunEngine::EndTrialData() {
   std::string err;
   if (!m_data.EndTrial(err)) Fail(err);
+  if (OrvaneSDK::IsUserDebugLogOn()) OrvaneSDK::FlushUserDebugLines();
 }
 
 void OVRunEngine::Pause(const std::string& message) {
@@ -181,6 +191,7 @@ OVRunResult OVRunEngine::Run() {
   }
   bool started = false;
   RunPriority priority;
+  HoldLogLines holdLog;
   try {
     if (!m_dev.StartRun(err)) Fail(err);
     started = true;

@@ -18,6 +18,10 @@ OV_SDK_API bool SetUserDebugLogFile(const wxString& path);
 // Receives every line instead of a file (tests, the editor's log window); empty to remove.
 OV_SDK_API void SetUserDebugLogSink(boost::function<void(const wxString&)> sink);
 OV_SDK_API bool IsUserDebugLogOn();
+// While a run holds lines back, they reach the files at each FlushUserDebugLines (the engine's
+// trial ends) instead of line by line: no write to disk between a trial's stimuli.
+OV_SDK_API void HoldUserDebugLines(bool hold);
+OV_SDK_API void FlushUserDebugLines();
 
 // The process log and, per experiment, the event log a run may keep beside its data file.
 class OV_SDK_API OVLog {
