@@ -143,3 +143,32 @@ TEST(CommandLineGui, DataHookModeKeepsRunMessagesOutOfTheLog)
     Orvane::OVStartupOptions::ShowMessage() = realBox;
     wxRemoveFile(path);
 }
+
+// A window closed before its turn leaves a document the manager no longer has: the queue skips
+// it and runs the others.
+TEST(CommandLineGui, QueueSkipsADocumentClosedBeforeItsRun)
+{
+    const wxString path = wxFileName::CreateTempFileName("ovqueue") + ".ov5";
+    wxFFile(path, "wb").Write(wxString("x"));
+    Orvane::OVStartupOptions options;
+    wxCmdLineParser parser("-r -e \"" + path + "\"");
+    Orvane::DeclareCommandLineOptions(parser);
+    ASSERT_EQ(parser.Parse(false), 0);
+    options.Create(parser);
+
+    wxDocManager manager;
+    auto* closed = new Orvane::OVExperiment;
+    auto* open = new Orvane::OVExperiment;
+    manager.AddDocument(closed);
+    manager.AddDocument(open);
+    manager.RemoveDocument(closed); // as closing its window does
+
+    wxLogNull quiet; // both have nothing to run
+    int runs = 0;
+    Orvane::RunQueuedExperimentsFromCommandLine(
+        options, &manager, {closed, open, closed},
+        [&](bool allow, bool) { runs += allow ? 0 : 1; }, [] {});
+    EXPECT_EQ(runs, 1);
+    delete closed;
+    wxRemoveFile(path);
+}

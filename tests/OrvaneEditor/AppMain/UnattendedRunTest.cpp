@@ -155,3 +155,21 @@ TEST_F(UnattendedRun, DataHookModeSavesTheExpandedCopyButNeverOverTheExperiment)
     ASSERT_TRUE(Exists("exp 1.ov5"));
     EXPECT_EQ(Elements(dir + "/exp 1.ov5"), elements);
 }
+
+// A list of experiments runs each in turn, each writing its own data file named after it.
+TEST_F(UnattendedRun, ListFileRunsEachExperimentIntoItsOwnDataFile)
+{
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(OV_QUICK_DEMO_DIR))
+        fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
+    fs::rename(dir + "/Demo.ov5", dir + "/a.ov5");
+    fs::copy_file(dir + "/a.ov5", dir + "/b.ov5");
+    fs::create_directory(dir + "/out");
+    std::ofstream(dir + "/Runs.TXT") << "  " << dir << "/a.ov5\n\n" << dir << "/b.ov5  \n";
+
+    const Outcome o = Run("-q -e '" + dir + "/Runs.TXT' -o '" + dir + "/out/data.txt' -n P2");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Exists("out/a.ov5.txt"));
+    EXPECT_TRUE(Exists("out/b.ov5.txt"));
+    EXPECT_FALSE(Exists("out/data.txt")) << "list runs are named after their experiments";
+}
