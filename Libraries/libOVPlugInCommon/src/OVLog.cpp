@@ -145,12 +145,6 @@ wxString OVLog::OVExpLog::GetPathForLog(OVMessageType type) const {
   return m_impl->paths[type];
 }
 
-void OVLog::OVExpLog::Write(OVMessageType type, const wxString& line) {
-  if (int(type) < 0 || int(type) >= kMessageTypes) return;
-  std::lock_guard<std::recursive_mutex> lock(TheLog().mutex);
-  if (FILE* file = m_impl->files[type]) WriteLine(file, line);
-}
-
 void OVLog::OVExpLog::Flush() {
   std::lock_guard<std::recursive_mutex> lock(TheLog().mutex);
   for (FILE* f : m_impl->files)

@@ -47,7 +47,6 @@ class OV_SDK_API OVLog {
     // with the reason logged as an error, when the file cannot be opened.
     bool SetPathForLog(OVMessageType type, const wxFileName& path);
     wxString GetPathForLog(OVMessageType type) const;
-    void Write(OVMessageType type, const wxString& line);
     void Flush();
 
     struct Impl;  // the library's own
