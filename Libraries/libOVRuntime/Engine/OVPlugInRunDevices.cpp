@@ -20,6 +20,7 @@
 #include "OrvaneSDK/OVSdkInputPlugin.h"
 #include "OrvaneSDK/OVSdkResponse.h"
 #include "OrvaneSDK/OVTimer.h"
+#include "Platform/CancelKey.h"
 
 using namespace OrvaneSDK;
 
@@ -55,10 +56,20 @@ bool Guarded(const std::string& where, std::string& error, F&& call) {
 
 }  // namespace
 
-// Escape ends a run at any wait. The key never reaches the inputs as a response.
+// Escape ends a run at any wait. The key never reaches the inputs as a response. The toolkit
+// sees it only in the window that has the keyboard, so the display is also watched as a whole.
 struct OVPlugInRunDevices::CancelWatch : public wxEventFilter {
   CancelWatch() { wxEvtHandler::AddFilter(this); }
   ~CancelWatch() override { wxEvtHandler::RemoveFilter(this); }
+  bool KeyPressed() {
+    // Asking the display costs a system call: once a millisecond is enough.
+    const double now = Now();
+    if (now - lastLook < 1.0) return false;
+    lastLook = now;
+    return display.Pressed();
+  }
+  Platform::CancelKeyWatch display;
+  double lastLook = -1e9;
   int FilterEvent(wxEvent& event) override {
     if (event.GetEventType() == wxEVT_KEY_DOWN && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) {
       g_cancelRequested = true;
@@ -435,6 +446,7 @@ void OVPlugInRunDevices::EndEvent(const OVPlanEvent& pe, bool cancelled) {
 
 bool OVPlugInRunDevices::CancelRequested() {
   PumpInput();
+  if (!g_cancelRequested && m_cancel && m_cancel->KeyPressed()) RequestCancel();
   // A plug-in that saw the cancel key in a wait of its own marks it for everyone.
   return g_cancelRequested || OVSdkUserCancelChecker::HasUserCancelled();
 }

@@ -856,3 +856,31 @@ TEST_F(WindowRun, EventLogDialogAsksForTheLogAndNeverTakesTheDataFile)
     EXPECT_EQ(m_answers.prompts[1].name, "Orvane Data File.log");
     EXPECT_EQ(FilesIn(DataFolder("evlog3")), (std::vector<wxString>{"pick.log", "pick.txt"}));
 }
+
+// Escape stops a run from the window at once, whatever window has the keyboard: the rows so far
+// stay in the file marked incomplete and nothing is left asking.
+TEST_F(WindowRun, EscapeStopsTheRunAndKeepsTheDataSoFarMarkedIncomplete)
+{
+    const Rgb red{230, 20, 20}, green{20, 200, 40}, blue{20, 40, 220};
+    OVExperimentView* v = OpenPictureExperiment("escape", {{red, L'a'}, {green, L'a'}, {blue, L'a'}});
+    ASSERT_NE(v, nullptr);
+    for (unsigned i = 0; i < 3; ++i)
+        static_cast<OVEvent*>((*v->GetExperimentPtr()->GetElementsList(OVEventType))[i])->m_timeLimitMs = 6000;
+    m_answers.fileName = "escape.txt";
+    // The first picture is answered; Escape comes while the second is up.
+    Participant participant({{red, XK_a}, {green, XK_Escape}});
+    m_answers.onRunDialog = [&] { participant.Start(); };
+    Queue(v, ID_RUN_EXPERIMENT);
+    const auto started = Clock::now();
+    ASSERT_TRUE(RunLoopUntil([&] { return m_watch.runDialogs > 0 && Settled(); }, 30000)) << m_log->all;
+    participant.Join();
+    for (const auto& p : participant.problems)
+        ADD_FAILURE() << p;
+    // Two 6 s pictures unanswered would take 12 s; the answer and Escape come within a second.
+    EXPECT_LT(ElapsedMs(started), 9000);
+    EXPECT_TRUE(m_log->all.Contains("The run was cancelled.")) << m_log->all;
+    EXPECT_EQ(FilesIn(DataFolder("escape")), std::vector<wxString>{"escape (incomplete).txt"});
+    const auto rows = ReadTable(DataFolder("escape") + "escape (incomplete).txt");
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_LE(rows.size(), 3u);
+}
