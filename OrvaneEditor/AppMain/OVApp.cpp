@@ -16,22 +16,102 @@
 #include "TavrelLogHelpers.h"
 #include "TavrelSystemHelpers.h"
 
+#include <wx/cmdline.h>
 #include <wx/config.h>
+#include <wx/msgout.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/sysopt.h>
 #include <wx/utils.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 wxIMPLEMENT_APP_NO_MAIN(Orvane::OVApp);
 
+namespace
+{
+// File names are bytes on this system: arguments and file names are read as UTF-8, and bytes
+// that are not UTF-8 travel as escapes that turn back into the same bytes.
+wxMBConv& FileNameConversion()
+{
+    static wxMBConvUTF8 conversion(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL);
+    return conversion;
+}
+
+// The toolkit's own warnings, in unattended sessions: one line each with its level, like ours.
+void GLibMessageToStandardError(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
+{
+    if (level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO))
+        return;
+    const char* name = (level & G_LOG_LEVEL_ERROR) ? "Error"
+                       : (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) ? "Warning"
+                                                                                 : "Message";
+    Tavrel::WriteLineToStandardError(name, wxString::FromUTF8(domain ? domain : "GLib") + ": " +
+                                               wxString::FromUTF8(message ? message : ""));
+}
+
+GLogWriterOutput GLibRecordToStandardError(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
+{
+    const gchar* domain = nullptr;
+    const gchar* message = nullptr;
+    for (gsize i = 0; i < count; ++i)
+    {
+        if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0)
+            domain = static_cast<const gchar*>(fields[i].value);
+        else if (g_strcmp0(fields[i].key, "MESSAGE") == 0)
+            message = static_cast<const gchar*>(fields[i].value);
+    }
+    GLibMessageToStandardError(domain, level, message, nullptr);
+    return G_LOG_WRITER_HANDLED;
+}
+
+bool AsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help" || arg == "-?")
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void Orvane::DeclareAllCommandLineOptions(wxCmdLineParser& parser)
+{
+    // The toolkit's own options, as its application object declares them.
+    parser.AddSwitch("h", "help", _("show this help message"), wxCMD_LINE_OPTION_HELP);
+    parser.AddSwitch("", "verbose", _("generate verbose log messages"));
+    DeclareCommandLineOptions(parser);
+}
+
 int Orvane::EditorMain(int argc, char** argv)
 {
-    return wxEntry(argc, argv);
+    // Help needs no display and is the answer a person asked for: standard output, status 0.
+    if (AsksForHelp(argc, argv))
+    {
+        wxCmdLineParser parser;
+        DeclareAllCommandLineOptions(parser);
+        wxString usage = parser.GetUsageString();
+        usage.Replace("Usage:  ", "Usage: OrvaneEditor ", false);
+        fputs(usage.utf8_str(), stdout);
+        return 0;
+    }
+    std::vector<wxWCharBuffer> kept;
+    std::vector<wxChar*> wideArgv;
+    for (int i = 0; i < argc; ++i)
+    {
+        kept.push_back(FileNameConversion().cMB2WC(argv[i]));
+        wideArgv.push_back(kept.back().data());
+    }
+    wideArgv.push_back(nullptr);
+    return wxEntry(argc, wideArgv.data());
 }
 
 namespace Orvane
@@ -45,7 +125,26 @@ void Milestone(const wxString& text)
 }
 
 bool g_exitForced = false;
+
+// Off-screen, but large enough for the toolkit to lay out the frame's notebook without
+// complaining on standard error.
+constexpr int kMainFrameSide = 64;
 } // namespace
+
+bool OVApp::CommandLineAsksForUnattendedRun() const
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const wxString arg = argv[i];
+        if (arg == "--quit")
+            return true;
+        // -q alone or among other switches ("-rq"); an option value ends the scan of this word.
+        if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' &&
+            arg.find_first_not_of("rq", 1) == wxString::npos && arg.find('q') != wxString::npos)
+            return true;
+    }
+    return false;
+}
 
 OVApp::OVApp()
 {
@@ -96,16 +195,32 @@ unsigned int OVApp::PumpPeriodFromEnvironment()
 
 bool OVApp::OnInit()
 {
+    // The arguments were read this way; every file name must go back to the same bytes.
+    wxConvFileName = &FileNameConversion();
     wxSystemOptions::SetOption("msw.remap", 0);
     m_changeLog.clear();
     m_updateNotice.clear();
     m_latestVersion.clear();
 
+    // Before anything can log: with -q no message may open a window.
+    if (CommandLineAsksForUnattendedRun())
+    {
+        Tavrel::SetUnattendedSession(true);
+        delete wxLog::SetActiveTarget(new Tavrel::UnattendedStandardErrorLog);
+        delete wxMessageOutput::Set(new wxMessageOutputStderr);
+        g_log_set_default_handler(GLibMessageToStandardError, nullptr);
+        g_log_set_writer_func(GLibRecordToStandardError, nullptr, nullptr);
+    }
+
     EnsureThatGUIDisplayEssentialsAreInitialized();
 
-    for (const char* mask : {"TRACE_TIB_COLLECTION", "TRACE_MASK_AUDIO_EVENT_DEBUG", "ovfocus",
-                             "orvane", "OVCustomPlugInLoaderThread"})
-        wxLog::AddTraceMask(mask);
+    // Trace lines only when asked for: scripts read standard error for the messages that count.
+    if (wxGetEnv("ORVANE_TRACE", nullptr))
+    {
+        for (const char* mask : {"TRACE_TIB_COLLECTION", "TRACE_MASK_AUDIO_EVENT_DEBUG", "ovfocus",
+                                 "orvane", "OVCustomPlugInLoaderThread"})
+            wxLog::AddTraceMask(mask);
+    }
     Milestone("Trace masks added.");
 
     ConfigureTheSingletonWxConfigObject();
@@ -149,7 +264,7 @@ bool OVApp::OnInit()
     Milestone("File history loaded.");
 
     m_mainFrame = new OVMainFrame(m_docManager);
-    m_mainFrame->SetSize(-10000, -10000, 1, 1);
+    m_mainFrame->SetSize(-10000, -10000, kMainFrameSide, kMainFrameSide);
     SetTopWindow(m_mainFrame);
     m_mainFrame->SetOwnerApp(this);
     Milestone("Main frame created.");
@@ -169,9 +284,10 @@ bool OVApp::OnInit()
 
     if (m_docManager->GetDocumentsVector().empty() && !m_startupOptions.HasZeroParameters())
         OpenExperimentsFromCommandLine();
+    m_queuePending = m_startupOptions.IsUnattended();
 
     m_mainFrame->SetDropTarget(new DnDFile(m_docManager));
-    m_mainFrame->SetSize(-10000, -10000, 1, 1);
+    m_mainFrame->SetSize(-10000, -10000, kMainFrameSide, kMainFrameSide);
     m_mainFrame->Show();
     SetTopWindow(m_mainFrame);
     SetExitOnFrameDelete(true);
@@ -201,6 +317,13 @@ void OVApp::OpenExperimentsFromCommandLine()
             found = m_docManager->CreateDocument(path, wxDOC_SILENT);
         if (found)
             m_queuedExperiments.push_back(found);
+        else if (m_startupOptions.IsUnattended())
+        {
+            // The document classes said why; the script must still learn that a run is missing.
+            OVStartupOptions::PrintToStandardError(
+                _("Error"), wxString::Format(_("The experiment %s could not be opened and was not run."), path));
+            m_startupOptions.MarkUnattendedFailure();
+        }
     }
 }
 
@@ -259,8 +382,9 @@ int OVApp::FilterEvent(wxEvent& event)
     if (event.GetEventType() != wxEVT_IDLE)
         return -1;
 
-    if (!m_queuedExperiments.empty())
+    if (!m_queuedExperiments.empty() || m_queuePending)
     {
+        m_queuePending = false;
         if (IfNeeded_ExitingWhenCustomerHasElCapitanAndMustUpgrade())
             return 1;
         m_splash.reset();

@@ -94,6 +94,8 @@ private:
     void RunQueuedExperiments();
     void OnFirstIdle();
     void CloseWhenNothingIsLeftOpen();
+    // -q (or --quit) among the arguments, seen before the parser runs.
+    bool CommandLineAsksForUnattendedRun() const;
     void ShowSplashWindow(bool show);
 
     OVStartupOptions m_startupOptions;
@@ -110,10 +112,15 @@ private:
     mutable uint32_t m_suppressionMessageCount = 0;
     bool m_firstIdlePending = false;
     bool m_firstIdleDone = false;
+    // Unattended: the queue is worked through (and the program ended) even when nothing in it
+    // could be opened.
+    bool m_queuePending = false;
 };
 
 // The program: runs the editor's application object with the process arguments.
 int EditorMain(int argc, char** argv);
+// Every option the editor takes, the toolkit's help and verbose switches included.
+void DeclareAllCommandLineOptions(wxCmdLineParser& parser);
 
 // Opens files dropped on the main frame, in drop order, each silently.
 class DnDFile : public wxFileDropTarget

@@ -1,11 +1,14 @@
 #include "OVStartupOptions.h"
 
+#include "TavrelLogHelpers.h"
 #include "TavrelSystemHelpers.h"
 
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/textfile.h>
 #include <wx/translation.h>
+
+#include <sys/stat.h>
 
 
 namespace Orvane
@@ -56,9 +59,7 @@ OVStartupOptions::MessageFunction& OVStartupOptions::ShowMessage()
 
 void OVStartupOptions::PrintToStandardError(const wxString& caption, const wxString& text)
 {
-    const wxString line = caption + ": " + text + "\n";
-    fputs(line.utf8_str(), stderr);
-    fflush(stderr);
+    Tavrel::WriteLineToStandardError(caption, text);
 }
 
 int OVStartupOptions::Tell(const wxString& text, long style, bool failure)
@@ -75,6 +76,19 @@ int OVStartupOptions::Tell(const wxString& text, long style, bool failure)
 namespace
 {
 constexpr long kWarningStyle = wxOK | wxICON_WARNING;
+
+bool IsRegularFile(const wxString& path)
+{
+    struct stat st{};
+    return ::stat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A list line as a message may show it: bounded, whatever the file holds.
+wxString Shown(const wxString& line)
+{
+    constexpr size_t kLongest = 200;
+    return line.size() > kLongest ? line.Left(kLongest) + wxString::FromUTF8("\xE2\x80\xA6") : line;
+}
 } // namespace
 
 void OVStartupOptions::Create(wxCmdLineParser& parser)
@@ -92,7 +106,17 @@ void OVStartupOptions::Create(wxCmdLineParser& parser)
     if (OPTION_PARTICIPANT.Found(parser, &m_participantName))
         m_run = true;
     if (OPTION_REPEATS.Found(parser, &m_iterations))
+    {
         m_run = true;
+        if (!RepetitionCountIsValid(m_iterations))
+        {
+            Tell(wxString::Format(_("The number of runs given with -i, \"%s\", is not a whole number from 0 to %u."),
+                                  m_iterations, kMaxRepetitions),
+                 kWarningStyle);
+            m_iterations.clear();
+            m_run = false;
+        }
+    }
     if (OPTION_DATA.Found(parser, &m_outputPath))
         m_run = true;
     m_run = m_run || m_quit;
@@ -108,9 +132,15 @@ void OVStartupOptions::Create(wxCmdLineParser& parser)
             m_quit = false;
         }
     }
-    else if (!wxFileName::FileExists(path))
+    else if (!wxFileName::Exists(path))
     {
         Tell(wxString::Format(_("Experiment file %s doesn't exist"), path), kWarningStyle);
+        path.clear();
+    }
+    else if (!IsRegularFile(path))
+    {
+        // A folder, a pipe or a device would be read forever or not at all.
+        Tell(wxString::Format(_("Experiment file %s is not a regular file"), path), kWarningStyle);
         path.clear();
     }
     else if (!Convert_e_ArgumentIntoOneOrMorePaths(path))
@@ -120,6 +150,13 @@ void OVStartupOptions::Create(wxCmdLineParser& parser)
 
     m_zeroParameters = !m_run && path.empty();
     m_parser = nullptr;
+}
+
+bool OVStartupOptions::RepetitionCountIsValid(const wxString& text)
+{
+    unsigned long long n = 0;
+    return !text.empty() && text.find_first_not_of("0123456789") == wxString::npos && text.size() <= 7 &&
+           text.ToULongLong(&n, 10) && n <= kMaxRepetitions;
 }
 
 uint32_t OVStartupOptions::GetRepetitionCount() const
@@ -139,7 +176,8 @@ bool OVStartupOptions::Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path
         return true;
     }
 
-    if (!Tavrel::CheckIfFileIsValidUTF8(path))
+    const bool empty = IsRegularFile(path) && wxFileName::GetSize(path) == 0;
+    if (!empty && !Tavrel::CheckIfFileIsValidUTF8(path))
     {
         Tell(wxString::Format(_("Could not read text from input file: %s"), path), kWarningStyle);
         return false;
@@ -156,7 +194,9 @@ bool OVStartupOptions::Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path
             if (line.empty())
                 continue;
             wxFileName name(line);
-            if (name.IsOk() && !name.GetFullName().empty() && name.FileExists())
+            // Lists do not nest: a list naming itself would otherwise be opened as an experiment.
+            if (name.IsOk() && !name.GetFullName().empty() && IsRegularFile(line) &&
+                !line.Upper().EndsWith(".TXT"))
                 m_expPaths.Add(line);
             else
                 invalid.Add(line);
@@ -171,9 +211,12 @@ bool OVStartupOptions::Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path
     }
     else if (!invalid.empty())
     {
+        constexpr size_t kListed = 10;
         wxString lines;
-        for (const wxString& line : invalid)
-            lines << "\t" << line << "\n\n";
+        for (size_t i = 0; i < invalid.size() && i < kListed; ++i)
+            lines << "\t" << Shown(invalid[i]) << "\n\n";
+        if (invalid.size() > kListed)
+            lines << wxString::Format(_("\t... and %zu more\n\n"), invalid.size() - kListed);
         Tell(wxString::Format(_("Invalid experiments listed in input file:\n\n%s"), lines),
              kWarningStyle);
         m_expPaths.clear();

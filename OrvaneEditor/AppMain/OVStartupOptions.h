@@ -55,6 +55,9 @@ public:
 
     // The -i value as a count: 1 when it is not a number or does not fit below 4294967295.
     uint32_t GetRepetitionCount() const;
+    // -i takes a whole number of runs from 0 to this; anything else is refused.
+    static constexpr unsigned kMaxRepetitions = 100000;
+    static bool RepetitionCountIsValid(const wxString& text);
 
     // Fills the experiment paths from the -e value: the path itself, or the paths listed in a
     // ".txt" experiment list file. True when at least one path results.
@@ -119,8 +122,8 @@ bool DataHookModeEnabled();
 // folders' links are resolved.
 bool SameFile(const wxString& a, const wxString& b);
 
-// Where the data-hook test mode may save an expanded copy: path itself, unless that is one of
-// the experiment files, which are never overwritten; then the first free "name n.ext".
+// Where the data-hook test mode may save an expanded copy: path itself, unless a file of that
+// name exists or it is another spelling of an experiment file; then the first free "name n.ext".
 wxString NameThatSparesExperimentFiles(const wxString& path, const wxArrayString& experimentFiles);
 
 // Runs the experiments queued from the command line, each as often as -i says, skipping any

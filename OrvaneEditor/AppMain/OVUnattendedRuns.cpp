@@ -126,8 +126,7 @@ wxString NameThatSparesExperimentFiles(const wxString& path, const wxArrayString
         return std::any_of(experimentFiles.begin(), experimentFiles.end(),
                            [&](const wxString& file) { return SameFile(candidate, file); });
     };
-    if (!isExperiment(path))
-        return path;
+    // Nor any other file: the copy is a test product, whatever is there belongs to someone.
     return OVStartupOptions::FirstNameNotTaken(path, [&](const wxString& candidate) {
         return wxFileName::Exists(candidate) || isExperiment(candidate);
     });
@@ -207,14 +206,25 @@ bool OVStartupOptions::VerifyGroup(OVExperiment& experiment)
 
 bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<void(bool, bool)>& allow)
 {
-    if (m_expPaths.empty() || !m_run || !VerifyOutputDataFile(experiment, m_outputPath))
+    if (m_expPaths.empty() || !m_run)
+        return false;
+    if (m_unattended && m_outputPath.empty())
     {
-        if (m_run && !m_expPaths.empty())
-            m_failed = true;
+        // A run nobody watches must leave its data somewhere a script knows of.
+        Tell(_("No data file was given: an unattended run (-q) needs -o with the data file's path. Nothing was "
+               "run."),
+             kWarningStyle);
         return false;
     }
-
+    // Each run's unique name comes from the name given, not from the previous run's.
     wxString dataPath = m_outputPath;
+    if (!VerifyOutputDataFile(experiment, dataPath))
+    {
+        m_failed = true;
+        return false;
+    }
+    if (!m_unattended)
+        m_outputPath = dataPath;
     if (!dataPath.empty() && m_fromTextList)
         dataPath = GetAutomaticOutputFileName(dataPath, experiment);
 
@@ -232,15 +242,32 @@ bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<voi
     wxString error;
     if (experiment.InstructCompiledExperimentBuilderToBuild(compiled, error))
     {
-        if (!compiled.Run(false, false))
+        const bool complete = compiled.Run(false, false);
+        const OVRunResult& result = compiled.GetResult();
+        const wxString written = compiled.GetWrittenDataPath();
+        if (!complete)
         {
             m_failed = true;
-            const OVRunResult& result = compiled.GetResult();
-            if (m_unattended)
+            // The run's own messages are dropped in the data-hook test mode.
+            if (m_unattended && DataHookModeEnabled())
             {
                 PrintToStandardError(_("Error"), result.cancelled
                                                      ? wxString(_("The run was cancelled."))
-                                                     : wxString::FromUTF8(result.error));
+                                                     : OVCompiledExperiment::FromFileSystemBytes(result.error));
+            }
+        }
+        else if (m_unattended && !dataPath.empty())
+        {
+            if (written.empty() || !wxFileName::FileExists(written))
+            {
+                m_failed = true;
+                PrintToStandardError(_("Error"),
+                                     wxString::Format(_("The run ended but its data file %s was not written."), dataPath));
+            }
+            else
+            {
+                PrintToStandardError(_("Message"), wxString::Format(_("The collected data are in \"%s\"."),
+                                                                    wxFileName(written).GetAbsolutePath()));
             }
         }
     }

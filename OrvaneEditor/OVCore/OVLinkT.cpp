@@ -121,8 +121,8 @@ void OVLinkT::PurgeAllElementsWithUnrecognizedIDNumbers(bool report)
             continue;
         }
         if (!quiet)
-            wxLogWarning("Orvane was unable to resolve a link to a %s, please report this to Tavrel.",
-                         OVElement::TypeDisplayName(m_type));
+            wxLogWarning("Orvane was unable to resolve a link to %s, please report this to Tavrel.",
+                         OVElement::TypeDisplayNameWithArticle(m_type));
         m_experiment->IncrementPurgedLinkCount();
         m_links.erase(m_links.begin() + i);
     }

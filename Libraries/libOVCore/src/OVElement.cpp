@@ -13,6 +13,12 @@ wxString OVElement::TypeDisplayName(int type)
     return IsConcreteElementType(type) ? m_ElementTypeName[type] : wxString("Element");
 }
 
+wxString OVElement::TypeDisplayNameWithArticle(int type)
+{
+    const wxString name = TypeDisplayName(type);
+    return (wxString("AEIOU").find(name[0]) != wxString::npos ? "an " : "a ") + name;
+}
+
 void Minimal_OVElement::SetName(const wxString& name)
 {
     m_name = OVExperiment::CleanElementName(name);

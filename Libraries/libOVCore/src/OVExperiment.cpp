@@ -237,6 +237,23 @@ bool OVExperiment::DoesExperimentHaveDifferentPlatform() const
     return m_platform != kPlatform;
 }
 
+wxString OVExperiment::DescribeCreatingPlatform() const
+{
+    const wxString lower = m_platform.Lower();
+    if (lower.StartsWith("win"))
+        return "a Windows computer";
+    if (lower.StartsWith("mac") || lower.StartsWith("darwin") || lower.Contains("os x"))
+        return "a Mac";
+    if (lower.StartsWith("linux"))
+        return "a Linux computer";
+    // The text comes from the file: only printable characters, and not a page of them.
+    wxString shown;
+    for (wxUniChar c : m_platform)
+        if (c >= 0x20 && c != 0x7f && shown.size() < 40)
+            shown += c;
+    return shown.empty() ? wxString("another kind of computer") : wxString::Format("a computer of the kind \"%s\"", shown);
+}
+
 wxString OVExperiment::NewerOptionalFeaturesWhichFailedToLoadFromDisk() const
 {
     wxString out;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -280,7 +281,7 @@ public:
             return false;
         }
         if (id == 0 || id == 0xFFFFFFFFu) {
-            problem = wxString::Format("a %s has the invalid id %u", OVElement::TypeDisplayName(type), id);
+            problem = wxString::Format("%s has the invalid id %u", OVElement::TypeDisplayNameWithArticle(type), id);
             return false;
         }
         if (x.GetElementByTypeAndID(OVAnyElementType, id)) {
@@ -470,6 +471,32 @@ bool OVExperiment::LoadFromFile(const wxString& path, wxString& error)
     return true;
 }
 
+namespace
+{
+// A save killed before its rename leaves ".name.XXXXXX" behind. One older than a day belongs
+// to no save still going on, so the next save of the same file clears it away.
+void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& fileName)
+{
+    constexpr time_t kStaleAfter = 24 * 60 * 60;
+    const std::string prefix = "." + fileName + ".";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string full = dir + "/" + name;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            now - st.st_mtime > kStaleAfter)
+            ::unlink(full.c_str());
+    }
+    ::closedir(d);
+}
+} // namespace
+
 bool OVExperiment::SaveToFile(const wxString& path, wxString& error) const
 {
     const std::vector<uint8_t> bytes = SerializeToBytes();
@@ -487,6 +514,7 @@ bool OVExperiment::SaveToFile(const wxString& path, wxString& error) const
     }
     const wxFileName fn(target);
     const wxString dir = fn.GetPath().empty() ? wxString(".") : fn.GetPath();
+    RemoveStaleTemporaryFiles(std::string(dir.fn_str()), std::string(fn.GetFullName().fn_str()));
     wxString tmpl = dir + "/." + fn.GetFullName() + ".XXXXXX";
     std::string tmpPath(tmpl.fn_str());
     const int fd = ::mkostemp(&tmpPath[0], O_CLOEXEC);

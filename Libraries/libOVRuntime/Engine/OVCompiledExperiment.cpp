@@ -57,6 +57,15 @@ int OVCompiledExperiment::AddEventObject(OrvaneSDK::OVSdkEventPlugin* plugin,
   return int(m_setup.events.size()) - 1;
 }
 
+wxString OVCompiledExperiment::FromFileSystemBytes(const std::string& bytes) {
+  return wxString(bytes.c_str(), *wxConvFileName);
+}
+
+std::string OVCompiledExperiment::ToFileSystemBytes(const wxString& path) {
+  const wxCharBuffer bytes = path.fn_str();
+  return bytes.data() ? std::string(bytes.data()) : std::string();
+}
+
 bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
   BackgroundSwitch off(m_background);
   m_result = OVRunResult();
@@ -70,18 +79,18 @@ bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
   OVPlugInRunDevices devices(m_setup);
   OVRunEngine engine(m_plan, devices, m_clock ? *m_clock : timer);
   engine.SetRules(m_rules);
-  if (!preview && !m_dataPath.empty()) engine.SetDataFile(std::string(m_dataPath.utf8_str()));
+  if (!preview && !m_dataPath.empty()) engine.SetDataFile(ToFileSystemBytes(m_dataPath));
   m_result = engine.Run();
 
   if (!m_result.error.empty()) {
-    wxLogError("The experiment run stopped: %s", wxString::FromUTF8(m_result.error));
+    wxLogError("The experiment run stopped: %s", FromFileSystemBytes(m_result.error));
     if (!m_result.dataPath.empty())
-      wxLogError("The data collected before that are in \"%s\".", wxString::FromUTF8(m_result.dataPath));
+      wxLogError("The data collected before that are in \"%s\".", GetWrittenDataPath());
   } else if (m_result.cancelled) {
     wxLogMessage("The run was cancelled.%s",
                  m_result.dataPath.empty()
                      ? wxString()
-                     : wxString::Format(" The data collected so far are in \"%s\".", wxString::FromUTF8(m_result.dataPath)));
+                     : wxString::Format(" The data collected so far are in \"%s\".", GetWrittenDataPath()));
   }
   wxLogVerbose("Random seed of this run: %llu", m_result.seed);
   return m_result.complete;

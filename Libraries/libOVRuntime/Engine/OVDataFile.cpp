@@ -1,5 +1,6 @@
 #include "OVDataFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,16 +58,29 @@ std::string OVDataFile::FreeName(const std::string& wanted) {
   if (!Exists(wanted)) return wanted;
   std::string stem, ext;
   SplitExt(wanted, stem, ext);
-  for (int n = 2;; ++n) {
-    std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+  for (int n = 1;; ++n) {
+    std::string candidate = stem + " " + std::to_string(n) + ext;
     if (!Exists(candidate)) return candidate;
   }
 }
 
 std::string OVDataFile::IncompleteName(const std::string& path) {
+  static const std::string kMark = " (incomplete)";
   std::string stem, ext;
   SplitExt(path, stem, ext);
-  return stem + " (incomplete)" + ext;
+  // Any name the file system takes must work: the temporary name is shortened, never the
+  // user's. Room is kept for a number should that name be taken too.
+  const size_t slash = stem.find_last_of('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t fixed = kMark.size() + ext.size() + kRoomForNumber;
+  if (stem.size() - nameStart + fixed > kLongestFileName) {
+    size_t keep = kLongestFileName > fixed ? kLongestFileName - fixed : 1;
+    size_t cut = nameStart + std::min(keep, stem.size() - nameStart);
+    // Never in the middle of a UTF-8 character.
+    while (cut > nameStart + 1 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return stem + kMark + ext;
 }
 
 std::vector<std::string> OVDataFile::HeaderColumns() const {

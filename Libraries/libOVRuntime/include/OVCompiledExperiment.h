@@ -51,6 +51,12 @@ class OVCompiledExperiment : public ICompiledExperimentBuilder {
   // True when the run ended normally; errors are reported to the log with what failed.
   bool Run(bool preview, bool showGrid);
   const OVRunResult& GetResult() const { return m_result; }
+  // The data file where the run left it, and the engine's texts (which may hold file names
+  // as the file system has them), read the way the toolkit reads file names.
+  wxString GetWrittenDataPath() const { return FromFileSystemBytes(m_result.dataPath); }
+  static wxString FromFileSystemBytes(const std::string& bytes);
+  // A file name as the file system's bytes, never re-encoded.
+  static std::string ToFileSystemBytes(const wxString& path);
 
  private:
   void ReleaseEventObjects();

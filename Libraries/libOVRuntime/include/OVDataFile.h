@@ -2,7 +2,7 @@
 // While the run goes on the rows go to "<name> (incomplete)<ext>" beside the chosen file; a run
 // that ends normally renames it to the chosen name. So a cancelled, failed or killed run leaves
 // a file whose name says it is incomplete, holding every trial finished before the end. An
-// existing file is never replaced: the next free name "<name> (2)<ext>", ... is used instead.
+// existing file is never replaced: the next free name "<name> 1<ext>", "<name> 2<ext>", ... is used instead.
 #pragma once
 
 #include <string>
@@ -49,8 +49,12 @@ class OVDataFile {
   const std::string& FinalPath() const { return m_finalPath; }      // name for a complete run
 
   std::vector<std::string> HeaderColumns() const;
+  // The name itself when free, else "name 1.ext", "name 2.ext", ...
   static std::string FreeName(const std::string& wanted);
+  // "name (incomplete).ext", its name part shortened to fit the file system's limit.
   static std::string IncompleteName(const std::string& path);
+  static constexpr size_t kLongestFileName = 255;  // bytes, as Linux file systems allow
+  static constexpr size_t kRoomForNumber = 8;
 
  private:
   std::string FormatRow(const OVDataRow& row) const;

@@ -13,6 +13,7 @@
 #include "ExperimentCanvas.h"
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
+#include "TavrelLogHelpers.h"
 #include "WindowModalSheet.h"
 #include "wxAlert.h"
 
@@ -309,19 +310,25 @@ void OVExperimentView::OnIdle(wxIdleEvent& event)
                 message += _("\n\nThis experiment has been unlocked in order to upgrade it. You can lock it again "
                              "after you determine that it behaves to your satisfaction.");
             }
-            wxMessageBox(message, _("Upgrading Experiment File"), wxOK | wxICON_INFORMATION, nullptr);
+            if (Tavrel::IsUnattendedSession())
+                wxLogMessage("%s", message);
+            else
+                wxMessageBox(message, _("Upgrading Experiment File"), wxOK | wxICON_INFORMATION, nullptr);
         }
         if (!m_platformNoticeShown && experiment->DoesExperimentHaveDifferentPlatform())
         {
             m_platformNoticeShown = true;
-            wxLogMessage(_("This experiment was created on a Windows computer.  When presenting stimuli, some "
-                           "behaviors may vary."));
+            wxLogMessage(_("This experiment was created on %s.  When presenting stimuli, some "
+                           "behaviors may vary."),
+                         experiment->DescribeCreatingPlatform());
         }
         if (!m_newerFeaturesNoticeShown && Tavrel::WindowHasVacancyForNewModalSheet(m_frame))
         {
             m_newerFeaturesNoticeShown = true;
             const wxString features = experiment->NewerOptionalFeaturesWhichFailedToLoadFromDisk();
-            if (!features.empty())
+            if (!features.empty() && Tavrel::IsUnattendedSession())
+                wxLogWarning("%s %s", _("This file appears to be newer than this version of Orvane."), features);
+            else if (!features.empty())
                 wxAlertBox(wxGetTopLevelParent(m_frame), wxID_ANY,
                            _("This file appears to be newer than this version of Orvane."), features,
                            "Recommended Upgrade", 0, wxString(), "OK", "wxART_ERROR");

@@ -5,7 +5,9 @@
 #include <random>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -227,4 +229,32 @@ TEST(ExperimentFile, ProcessKilledWhileSavingLeavesALoadableFile)
         OVExperiment x;
         EXPECT_TRUE(x.LoadFromFile(path, error)) << error;
     }
+}
+
+// Killed saves leave their temporary file; the next save of the same experiment removes those
+// older than a day and leaves younger ones (a save may still be going on) and other files alone.
+TEST(ExperimentFile, NextSaveRemovesStaleTemporaryFilesOfTheSameExperiment)
+{
+    TempDir dir;
+    const wxString path = dir.File("study.ov5");
+    const time_t now = time(nullptr);
+    struct Leftover {
+        const char* name;
+        time_t age;
+        bool kept;
+    } leftovers[] = {
+        {".study.ov5.a1B2c3", 2 * 86400, false},
+        {".study.ov5.young1", 3600, true},
+        {".other.ov5.a1B2c3", 2 * 86400, true},   // another experiment's
+        {".study.ov5.toolong7", 2 * 86400, true}, // not a temporary name
+    };
+    for (const Leftover& l : leftovers) {
+        WriteFile(dir.File(l.name), Bytes{1, 2, 3});
+        const struct timespec times[2] = {{now - l.age, 0}, {now - l.age, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.File(l.name).fn_str(), times, 0), 0);
+    }
+    wxString error;
+    ASSERT_TRUE(OVTest::MakeFullExperiment({1, 1, 1})->SaveToFile(path, error)) << error;
+    for (const Leftover& l : leftovers)
+        EXPECT_EQ(wxFileExists(dir.File(l.name)), l.kept) << l.name;
 }

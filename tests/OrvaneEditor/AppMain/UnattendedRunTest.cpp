@@ -1,10 +1,12 @@
 // The editor run unattended from a command line, as a lab script would: data files with their
 // unique names and exit status 0, or a message on standard error and a non-zero status.
+#include "ModelFixtures.h"
 #include "OVCore/OVExperiment.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -45,9 +48,9 @@ struct UnattendedRun : ::testing::Test
 
     // Runs the editor with a private home (its settings), the given arguments and, when given,
     // more environment ("NAME=value ").
-    Outcome Run(const std::string& args, const std::string& env = "")
+    Outcome Run(const std::string& args, const std::string& env = "", int seconds = 120)
     {
-        const std::string cmd = env + "HOME='" + dir + "' timeout 120 '" + Env("OV_TEST_BUILD_DIR") +
+        const std::string cmd = env + "HOME='" + dir + "' timeout " + std::to_string(seconds) + " '" + Env("OV_TEST_BUILD_DIR") +
                                 "/bin/OrvaneEditor' " + args + " >/dev/null 2>'" + dir + "/err'";
         const int raw = std::system(cmd.c_str());
         std::ifstream in(dir + "/err");
@@ -90,9 +93,16 @@ TEST_F(UnattendedRun, RepeatedRunsWriteUniquelyNamedDataFilesAndExitZero)
 {
     const Outcome o = Run("-q -i 3 -e " + Demo() + " -o '" + dir + "/out.txt' -n P1");
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Exists("out.txt"));
-    EXPECT_TRUE(Exists("out 1.txt"));
-    EXPECT_TRUE(Exists("out 1 1.txt"));
+    // Each run's name comes from the name given, and standard error says where each went and
+    // nothing else: no trace lines, no toolkit warnings.
+    for (const char* name : {"out.txt", "out 1.txt", "out 2.txt"})
+    {
+        EXPECT_TRUE(Exists(name)) << name;
+        EXPECT_NE(o.err.find("Message: The collected data are in \"" + dir + "/" + name + "\".\n"),
+                  std::string::npos)
+            << o.err;
+    }
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 3) << o.err;
     EXPECT_FALSE(Exists("Demo.ov5")) << "an experiment copy outside the data-hook test mode";
     std::ifstream data(dir + "/out.txt");
     std::string header, row;
@@ -108,12 +118,31 @@ TEST_F(UnattendedRun, FailuresArePrintedAndGiveNonZeroStatus)
         std::string args, message;
     };
     std::ofstream(dir + "/bad list.txt") << "\xff\xfe\xfd not text";
+    std::ofstream(dir + "/empty.txt");
+    std::ofstream(dir + "/self.txt") << dir << "/self.txt\n";
+    // Valid UTF-8 at the start, then bytes a terminal would act on.
+    std::ofstream(dir + "/binary.txt") << "x.ov5\n\x1b[2J\x07\x01\x02\x1b]0;title\x07\n";
+    ASSERT_EQ(mkfifo((dir + "/fifo.ov5").c_str(), 0600), 0);
+    const std::string out = " -o '" + dir + "/x.txt'";
+    const std::string notANumber = "is not a whole number from 0 to 100000.";
     const Case cases[] = {
         {"-q -e '" + dir + "/missing.ov5'", "Experiment file " + dir + "/missing.ov5 doesn't exist"},
         {"-q -o '" + dir + "/x.txt'", "Experiment file has not been specified!"},
         {"-q -e " + Demo() + " -o '" + dir + "/none/out.txt'", "Output folder " + dir + "/none doesn't exist"},
         {"-q -e '" + dir + "/bad list.txt'", "Could not read text from input file: " + dir + "/bad list.txt"},
-        {"-q -e " + Demo() + " -g Nobody", "The participant group Nobody does not exist."},
+        {"-q -e " + Demo() + out + " -g Nobody", "The participant group Nobody does not exist."},
+        // Without -o the data would go nowhere.
+        {"-q -e " + Demo(), "No data file was given: an unattended run (-q) needs -o"},
+        {"-q -e " + Demo() + out + " -i abc", "\"abc\", " + notANumber},
+        {"-q -e " + Demo() + out + " -i -1", "\"-1\", " + notANumber},
+        {"-q -e " + Demo() + out + " -i 99999999999", "\"99999999999\", " + notANumber},
+        {"-q -e " + Demo() + out + " -i 100001", "\"100001\", " + notANumber},
+        {"-q -e '" + dir + "'" + out, "Experiment file " + dir + " is not a regular file"},
+        {"-q -e '" + dir + "/fifo.ov5'" + out, "Experiment file " + dir + "/fifo.ov5 is not a regular file"},
+        {"-q -e /dev/null" + out, "Experiment file /dev/null is not a regular file"},
+        {"-q -e '" + dir + "/empty.txt'" + out, "Could not locate any experiments listed in input file: " + dir + "/empty.txt"},
+        {"-q -e '" + dir + "/self.txt'" + out, "Invalid experiments listed in input file: " + dir + "/self.txt"},
+        {"-q -e '" + dir + "/binary.txt'" + out, "Invalid experiments listed in input file: x.ov5 ?[2J????]0;title?"},
     };
     for (const Case& c : cases)
     {
@@ -121,6 +150,24 @@ TEST_F(UnattendedRun, FailuresArePrintedAndGiveNonZeroStatus)
         const Outcome o = Run(c.args);
         EXPECT_NE(o.status, 0);
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "raw control bytes reached the terminal";
+        EXPECT_FALSE(Exists("x.txt"));
+    }
+    EXPECT_EQ(Run("-q -i 0 -e " + Demo()).status, 0) << "-i 0 runs nothing and that is no failure";
+}
+
+// Help is what a person asked for: standard output, status 0, no display needed.
+TEST_F(UnattendedRun, HelpPrintsTheUsageWithoutADisplay)
+{
+    for (const char* flag : {"--help", "-h"})
+    {
+        const std::string cmd = "env -u DISPLAY timeout 20 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " +
+                                flag + " >'" + dir + "/out' 2>'" + dir + "/err'";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << flag;
+        EXPECT_NE(Bytes("out").find("Usage: OrvaneEditor"), std::string::npos) << Bytes("out");
+        EXPECT_NE(Bytes("out").find("-q, --quit"), std::string::npos);
+        EXPECT_EQ(Bytes("err"), "");
     }
 }
 
@@ -172,4 +219,104 @@ TEST_F(UnattendedRun, ListFileRunsEachExperimentIntoItsOwnDataFile)
     EXPECT_TRUE(Exists("out/a.ov5.txt"));
     EXPECT_TRUE(Exists("out/b.ov5.txt"));
     EXPECT_FALSE(Exists("out/data.txt")) << "list runs are named after their experiments";
+}
+
+namespace
+{
+// The quick demo copied into folder, so that a test can spoil it.
+void CopyDemo(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(OV_QUICK_DEMO_DIR))
+        fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+} // namespace
+
+// Whatever goes wrong, an unattended run ends by itself with the message on standard error
+// (one line each, with its level) and a status that tells whether the data were written.
+TEST_F(UnattendedRun, NothingEverWaitsForAPerson)
+{
+    namespace fs = std::filesystem;
+    CopyDemo(dir + "/demo");
+    const std::string demo = ReadAll(dir + "/demo/Demo.ov5");
+    WriteAll(dir + "/truncated.ov5", demo.substr(0, 100));
+    std::string damaged = demo;
+    damaged[damaged.size() / 2] ^= 0x5a;
+    WriteAll(dir + "/damaged.ov5", damaged);
+    WriteAll(dir + "/foreign.ov5", ReadAll(dir + "/demo/red-disc.png"));
+    // A picture that is gone by the time the run needs it.
+    CopyDemo(dir + "/nopicture");
+    fs::remove(dir + "/nopicture/purple-disc.jpg");
+    // The same experiment as made on another system.
+    std::string windows = demo;
+    const size_t at = windows.find("Linux");
+    ASSERT_NE(at, std::string::npos);
+    windows.replace(at, 5, "Win32");
+    std::vector<uint8_t> sealed(windows.begin(), windows.end());
+    OVTest::Reseal(sealed);
+    WriteAll(dir + "/demo/windows.ov5", std::string(sealed.begin(), sealed.end()));
+    // Beside the real plug-ins, files that are not plug-ins at all.
+    fs::create_directory(dir + "/plugins");
+    for (const auto& entry : fs::directory_iterator(Env("OV_PLUGIN_DIR")))
+        fs::create_symlink(entry.path(), dir + "/plugins/" + entry.path().filename().string());
+    WriteAll(dir + "/plugins/ev-Empty.so", "");
+    WriteAll(dir + "/plugins/in-Text.so", "not a library\n");
+    fs::create_symlink(dir + "/plugins/dv-Loop.so", dir + "/plugins/dv-Loop.so");
+    fs::copy_file(Env("OV_PLUGIN_DIR") + "/ev-Image.so", dir + "/plugins/ev-ImageAgain.so");
+    std::ofstream(dir + "/self.txt") << dir << "/self.txt\n";
+
+    struct Case
+    {
+        const char* what;
+        std::string args, env, message;
+        bool succeeds;
+    };
+    const std::string demoArg = " -e '" + dir + "/demo/Demo.ov5'";
+    const Case cases[] = {
+        {"truncated file", "-e '" + dir + "/truncated.ov5'", "", "Error: Cannot open the experiment", false},
+        {"damaged file", "-e '" + dir + "/damaged.ov5'", "", "Error: Cannot open the experiment", false},
+        {"foreign file", "-e '" + dir + "/foreign.ov5'", "", "Error: Cannot open the experiment", false},
+        {"picture missing mid-run", "-e '" + dir + "/nopicture/Demo.ov5'", "", "purple-disc.jpg", false},
+        {"read-only folder", demoArg + " -o /proc/out.txt", "", "Error: The experiment run stopped: Unable to create", false},
+        {"full disk", demoArg, "trap '' XFSZ; ulimit -f 1; ", "Unable to write the data file", false},
+        {"skipped plug-ins", demoArg, "OV_PLUGIN_DIR='" + dir + "/plugins' ", "ev-Empty.so", true},
+        {"other platform", "-e '" + dir + "/demo/windows.ov5'", "",
+         "Message: This experiment was created on a Windows computer.  When presenting", true},
+        {"list naming itself", "-e '" + dir + "/self.txt'", "", "Invalid experiments listed in input file", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir + "/data");
+        fs::create_directory(dir + "/data");
+        const std::string args = "-q " + c.args + (c.args.find(" -o ") == std::string::npos ? " -o '" + dir + "/data/out.txt'" : "");
+        const Outcome o = Run(args, c.env, 60);
+        EXPECT_NE(o.status, 124) << "still waiting when its time was up\n" << o.err;
+        EXPECT_EQ(o.status == 0, c.succeeds) << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(Exists("data/out.txt"), c.succeeds) << o.err;
+        // Every line carries its level; nothing from the toolkit's own chatter.
+        std::istringstream lines(o.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.rfind("Error: ", 0) == 0 || line.rfind("Warning: ", 0) == 0 || line.rfind("Message: ", 0) == 0)
+                << line;
+    }
+    // The plug-ins that could not be loaded are all named.
+    const Outcome o = Run("-q" + demoArg + " -o '" + dir + "/data/again.txt'", "OV_PLUGIN_DIR='" + dir + "/plugins' ");
+    for (const char* name : {"ev-Empty.so", "in-Text.so", "dv-Loop.so", "ev-ImageAgain.so"})
+        EXPECT_NE(o.err.find(name), std::string::npos) << name << "\n" << o.err;
 }

@@ -40,6 +40,8 @@ public:
     // Display names of the element types, indexed by OVElementType.
     static const wxString m_ElementTypeName[OVElementTypeCount];
     static wxString TypeDisplayName(int type);
+    // "a Block", "an Event", "an Input Device".
+    static wxString TypeDisplayNameWithArticle(int type);
 
     // A new element gets a fresh id from the experiment; with no experiment its id is 0
     // until it is added to one.

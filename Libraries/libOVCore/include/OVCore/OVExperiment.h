@@ -102,6 +102,9 @@ public:
     bool ExperimentBelongsToSomeOnDiskFile() const { return GetDocumentSaved() && !GetFilename().empty(); }
     bool IsThisAnOlderExperiment() const { return m_loadedFormatVersion != 0 && m_loadedFormatVersion < kFormatVersion; }
     bool DoesExperimentHaveDifferentPlatform() const;
+    // The computer the file was made on, as a message names it: "a Windows computer", "a Mac",
+    // "a Linux computer", or the stored text itself when it is none of these.
+    wxString DescribeCreatingPlatform() const;
     // Names of stored sections this build does not know; they are kept and saved back.
     wxString NewerOptionalFeaturesWhichFailedToLoadFromDisk() const;
     int32_t GetLoadedFormatVersion() const { return m_loadedFormatVersion; }

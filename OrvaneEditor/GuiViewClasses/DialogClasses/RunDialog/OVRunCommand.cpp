@@ -184,7 +184,7 @@ bool RunExperimentFromWindow(wxWindow* parent, OVExperiment& experiment,
     const bool complete = compiled.Run(false, false);
     // The engine never writes over a data file, whatever the save dialog's replace question
     // said: the user must learn where the data went.
-    const wxString written = wxString::FromUTF8(compiled.GetResult().dataPath.c_str());
+    const wxString written = compiled.GetWrittenDataPath();
     if (complete && saveData && !written.empty() && !wxFileName(written).SameAs(wxFileName(path)))
         wxLogMessage(_("\"%s\" already existed and was kept; the collected data are in \"%s\"."), path, written);
     eventLog.Flush();

@@ -63,14 +63,14 @@ TEST(DataFile, NeverReplacesAnExistingFileAndNamesIncompleteRuns) {
   Touch(dir + "/Data.txt", "precious");
   OVDataFile f;
   ASSERT_TRUE(f.Open(dir + "/Data.txt", opts, err));
-  EXPECT_EQ(f.CurrentPath(), dir + "/Data (2) (incomplete).txt");
+  EXPECT_EQ(f.CurrentPath(), dir + "/Data 1 (incomplete).txt");
   // A file that appears under the final name during the run is not replaced either.
-  Touch(dir + "/Data (2).txt", "late");
+  Touch(dir + "/Data 1.txt", "late");
   ASSERT_TRUE(f.Finish(true, err));
-  EXPECT_EQ(f.FinalPath(), dir + "/Data (3).txt");
+  EXPECT_EQ(f.FinalPath(), dir + "/Data 2.txt");
   EXPECT_EQ(Slurp(dir + "/Data.txt"), "precious");
-  EXPECT_EQ(Slurp(dir + "/Data (2).txt"), "late");
-  EXPECT_FALSE(Exists(dir + "/Data (2) (incomplete).txt"));
+  EXPECT_EQ(Slurp(dir + "/Data 1.txt"), "late");
+  EXPECT_FALSE(Exists(dir + "/Data 1 (incomplete).txt"));
 
   OVDataFile cut;
   ASSERT_TRUE(cut.Open(dir + "/Cut.txt", opts, err));
@@ -100,5 +100,34 @@ TEST(DataFile, SaveEveryTrialWritesEachTrialAtItsEnd) {  // the header goes out 
     EXPECT_EQ(ReadTable(f.CurrentPath()).size(), everyTrial ? 2u : 1u);
     ASSERT_TRUE(f.Finish(true, err));
     EXPECT_EQ(ReadTable(f.FinalPath()).size(), 2u);
+  }
+}
+
+// Any name the file system takes works: the temporary name is shortened, the chosen one kept
+// byte for byte (also when it is not UTF-8).
+TEST(DataFile, LongAndNonUtf8NamesKeepTheChosenName) {
+  bool opts[kSaveOptionCount];
+  for (bool& o : opts) o = true;
+  const std::string dir = TempDir();
+  const std::string accented = "\xC3\xA9";  // two bytes
+  struct Case {
+    std::string name, shortenedTo;
+  } cases[] = {
+      {std::string(251, 'a') + ".txt", std::string(230, 'a')},  // 255 bytes, the longest allowed
+      // The cut would fall inside the accented letter: it goes before it instead.
+      {std::string(229, 'b') + accented + std::string(20, 'c') + ".txt", std::string(229, 'b')},
+      {"latin1 \xE9t\xE9.txt", "latin1 \xE9t\xE9"},  // not UTF-8, short enough as it is
+  };
+  for (const Case& c : cases) {
+    const std::string& name = c.name;
+    SCOPED_TRACE(name.size());
+    std::string err;
+    OVDataFile f;
+    ASSERT_TRUE(f.Open(dir + "/" + name, opts, err)) << err;
+    EXPECT_EQ(f.CurrentPath(), dir + "/" + c.shortenedTo + " (incomplete).txt");
+    f.AddRow(OVDataRow());
+    ASSERT_TRUE(f.Finish(true, err)) << err;
+    EXPECT_EQ(f.FinalPath(), dir + "/" + name);
+    EXPECT_TRUE(Exists(dir + "/" + name));
   }
 }

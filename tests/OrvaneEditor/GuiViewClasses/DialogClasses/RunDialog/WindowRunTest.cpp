@@ -657,8 +657,8 @@ TEST_F(WindowRun, ReplacingAnExistingDataFileKeepsItAndSaysWhereTheDataWent)
     wxString earlier;
     ASSERT_TRUE(wxFFile(folder + "kept.txt").ReadAll(&earlier));
     EXPECT_EQ(earlier, "earlier participant\n");
-    EXPECT_EQ(FilesIn(folder), (std::vector<wxString>{"kept (2).txt", "kept.txt"}));
-    EXPECT_TRUE(m_log->all.Contains("the collected data are in \"" + folder + "kept (2).txt\"")) << m_log->all;
+    EXPECT_EQ(FilesIn(folder), (std::vector<wxString>{"kept 1.txt", "kept.txt"}));
+    EXPECT_TRUE(m_log->all.Contains("the collected data are in \"" + folder + "kept 1.txt\"")) << m_log->all;
 }
 
 TEST_F(WindowRun, RunChosenTwiceQuicklyShowsOneDialogAndRunsOnce)

@@ -5,6 +5,7 @@
 #include <wx/textfile.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 
@@ -209,4 +210,98 @@ RAII_LogRedirection::~RAII_LogRedirection()
     delete m_rec;
 }
 
+} // namespace Tavrel
+
+namespace Tavrel
+{
+namespace
+{
+bool g_unattended = false;
+std::atomic<unsigned> g_unattendedErrors{0};
+} // namespace
+
+bool IsUnattendedSession()
+{
+    return g_unattended;
+}
+
+void SetUnattendedSession(bool unattended)
+{
+    g_unattended = unattended;
+}
+
+wxString OneLineForStandardError(const wxString& level, const wxString& text)
+{
+    wxString line;
+    line.reserve(level.size() + text.size() + 2);
+    bool space = true; // no blank at the start
+    for (wxUniChar c : text)
+    {
+        // A run of line breaks and tabs becomes one blank; the text's own blanks stay.
+        if (c == '\n' || c == '\r' || c == '\t')
+        {
+            if (!space)
+                line += ' ';
+            space = true;
+            continue;
+        }
+        if (c == ' ')
+        {
+            if (!line.empty())
+                line += ' ';
+            space = true;
+            continue;
+        }
+        // Other control characters from files or devices must not reach the terminal.
+        line += (c < 0x20 || (c >= 0x7f && c < 0xa0)) ? wxUniChar('?') : c;
+        space = false;
+    }
+    line.Trim(true);
+    return level.empty() ? line : level + ": " + line;
+}
+
+void WriteLineToStandardError(const wxString& level, const wxString& text)
+{
+    const wxString line = OneLineForStandardError(level, text) + "\n";
+    const wxScopedCharBuffer bytes = line.utf8_str();
+    fwrite(bytes.data(), 1, bytes.length(), stderr);
+    fflush(stderr);
+}
+
+unsigned UnattendedStandardErrorLog::ErrorCount()
+{
+    return g_unattendedErrors.load();
+}
+
+void UnattendedStandardErrorLog::DoLogRecord(wxLogLevel level, const wxString& msg,
+                                             const wxLogRecordInfo&)
+{
+    wxString name;
+    switch (level)
+    {
+    case wxLOG_FatalError:
+    case wxLOG_Error:
+        ++g_unattendedErrors;
+        name = "Error";
+        break;
+    case wxLOG_Warning:
+        name = "Warning";
+        break;
+    case wxLOG_Message:
+    case wxLOG_Status:
+        name = "Message";
+        break;
+    case wxLOG_Debug:
+    case wxLOG_Trace:
+        // Only records whose trace mask was switched on get this far.
+        name = "Trace";
+        break;
+    default:
+        if (!GetVerbose())
+            return;
+        name = "Verbose";
+        break;
+    }
+    WriteLineToStandardError(name, msg);
+}
 } // namespace Tavrel

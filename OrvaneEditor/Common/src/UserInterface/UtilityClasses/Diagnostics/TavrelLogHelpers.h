@@ -87,4 +87,26 @@ public:
     RAII_LogSuspension& operator=(const RAII_LogSuspension&) = delete;
 };
 
+// Unattended sessions (-q): nobody is there to read or close a window, so message boxes and
+// alerts become log records and the log goes to standard error.
+bool IsUnattendedSession();
+void SetUnattendedSession(bool unattended);
+
+// "Level: text" as one line: line breaks and tabs inside the text become single spaces.
+wxString OneLineForStandardError(const wxString& level, const wxString& text);
+// Writes that line to standard error as UTF-8 and flushes it.
+void WriteLineToStandardError(const wxString& level, const wxString& text);
+
+// The log target of unattended sessions: every error, warning and message on standard error,
+// one line each with its level; verbose records only when verbose logging is on. Never opens
+// a window. Counts the errors it has written.
+class UnattendedStandardErrorLog : public wxLog
+{
+public:
+    static unsigned ErrorCount();
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+};
+
 } // namespace Tavrel
