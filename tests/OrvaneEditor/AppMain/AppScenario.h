@@ -112,6 +112,8 @@ inline std::string TestFolder(const std::string& name)
 {
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    // The start-up milestones are what these tests read.
+    setenv("ORVANE_TRACE", "1", 1);
     for (const auto& [name, value] : scenario.env)
         setenv(name.c_str(), value.c_str(), 1);
     std::vector<std::string> args = scenario.args;

@@ -174,15 +174,21 @@ TEST_F(Fixture, ParsedValuesAreKept)
 TEST_F(Fixture, RepetitionCount)
 {
     const wxString exp = File("exp.ov5");
+    // Whole numbers up to the stated maximum; anything else is refused with a message and runs
+    // nothing.
     const std::pair<const char*, uint32_t> cases[] = {
-        {"3", 3},          {"0", 0},    {"abc", 1},          {"", 1},
-        {"-1", 1},         {"2.5", 1},  {"4294967294", 4294967294u},
-        {"4294967295", 1}, {"99999999999", 1}};
+        {"3", 3}, {"0", 0}, {"100000", 100000}, {"abc", 0}, {"", 0}, {"-1", 0}, {"+2", 0},
+        {"2.5", 0}, {"100001", 0}, {"4294967294", 0}, {"99999999999", 0}};
     for (const auto& [text, expected] : cases)
     {
+        messages.clear();
         Orvane::OVStartupOptions o;
         ASSERT_TRUE(Parse(o, {"-i", text, "-e", exp}));
-        EXPECT_EQ(o.GetRepetitionCount(), expected) << "'" << text << "'";
+        const bool refused = expected == 0 && std::string(text) != "0";
+        EXPECT_EQ(messages.size(), refused ? 1u : 0u) << "'" << text << "'";
+        if (!refused)
+            EXPECT_EQ(o.GetRepetitionCount(), expected) << "'" << text << "'";
+        EXPECT_EQ(o.RunRequested(), !refused) << "'" << text << "'";
     }
     Orvane::OVStartupOptions none;
     ASSERT_TRUE(Parse(none, {"-e", exp}));
@@ -234,7 +240,7 @@ TEST_F(Fixture, UnusableListFiles)
         const char* messageStart;
     };
     const Case cases[] = {
-        {"empty.txt", "", "Could not read text from input file: "},
+        {"empty.txt", "", "Could not locate any experiments listed in input file: "},
         {"blank.txt", "\n  \n\t\n", "Could not locate any experiments listed in input file: "},
         {"latin1.txt", "caf\xe9.ov5\n", "Could not read text from input file: "},
     };

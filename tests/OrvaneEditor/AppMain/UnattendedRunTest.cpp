@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -319,4 +326,84 @@ TEST_F(UnattendedRun, NothingEverWaitsForAPerson)
     const Outcome o = Run("-q" + demoArg + " -o '" + dir + "/data/again.txt'", "OV_PLUGIN_DIR='" + dir + "/plugins' ");
     for (const char* name : {"ev-Empty.so", "in-Text.so", "dv-Loop.so", "ev-ImageAgain.so"})
         EXPECT_NE(o.err.find(name), std::string::npos) << name << "\n" << o.err;
+}
+
+// Escape during an unattended run stops it: the status says so, the message is printed, the
+// rows so far stay in the incomplete file, and nothing waits for a click.
+TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick)
+{
+    // The demo with 3 s pictures: long enough to be stopped in the middle.
+    const std::string make = "'" + Env("OV_TEST_BUILD_DIR") + "/bin/make-demo' '" + dir + "/slow' '' 3000 >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const std::string cmd = "HOME='" + dir + "' exec timeout 60 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" +
+                            dir + "/slow/Demo.ov5' -o '" + dir + "/out.txt' >/dev/null 2>'" + dir + "/err'";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    int raw = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [&] { return std::chrono::steady_clock::now() - start; };
+    // Until the first data arrive the run may not have started; then Escape, as a person would.
+    while (waitpid(child, &raw, WNOHANG) == 0 && since() < std::chrono::seconds(40))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!Exists("out (incomplete).txt") || since() < std::chrono::seconds(4))
+            continue;
+        XTestFakeKeyEvent(d, escape, True, CurrentTime);
+        XTestFakeKeyEvent(d, escape, False, CurrentTime);
+        XSync(d, False);
+    }
+    XCloseDisplay(d);
+    if (since() >= std::chrono::seconds(40))
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &raw, 0);
+        FAIL() << "the run did not stop";
+    }
+    const std::string err = Bytes("err");
+    ASSERT_TRUE(WIFEXITED(raw)) << err;
+    EXPECT_NE(WEXITSTATUS(raw), 0) << err;
+    EXPECT_NE(WEXITSTATUS(raw), 124) << "still waiting when its time was up\n" << err;
+    EXPECT_NE(err.find("Message: The run was cancelled."), std::string::npos) << err;
+    EXPECT_TRUE(Exists("out (incomplete).txt"));
+    EXPECT_FALSE(Exists("out.txt"));
+    // Six 3 s pictures would take 18 s.
+    EXPECT_LT(since(), std::chrono::seconds(15));
+}
+
+// File names are bytes: a name that is not UTF-8 is written as given whatever the locale, and
+// any name the file system takes works, however long.
+TEST_F(UnattendedRun, DataFileNamesArePassedAsBytes)
+{
+    const std::string names[] = {"caf\xe9.txt", std::string(251, 'n') + ".txt"};
+    for (const char* locale : {"C", "C.UTF-8"})
+        for (const std::string& name : names)
+        {
+            SCOPED_TRACE(std::string(locale) + " " + std::to_string(name.size()));
+            std::remove((dir + "/" + name).c_str());
+            const Outcome o = Run("-q -e " + Demo() + " -o '" + dir + "/" + name + "'",
+                                  std::string("LANG=") + locale + " LC_ALL=" + locale + " ");
+            EXPECT_EQ(o.status, 0) << o.err;
+            EXPECT_TRUE(Exists(name)) << o.err;
+        }
+}
+
+// The expanded copy of the test mode never replaces a file, experiment or not.
+TEST_F(UnattendedRun, DataHookCopyNeverReplacesAnyFile)
+{
+    CopyDemo(dir + "/exp");
+    std::filesystem::create_directory(dir + "/out");
+    std::ofstream(dir + "/out/Demo.ov5") << "someone else's file";
+    const Outcome o = Run("-q -e '" + dir + "/exp/Demo.ov5' -o '" + dir + "/out/data.txt'",
+                          "ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION=1 ");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Bytes("out/Demo.ov5"), "someone else's file");
+    EXPECT_TRUE(Exists("out/Demo 1.ov5"));
 }
