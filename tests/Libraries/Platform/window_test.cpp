@@ -73,9 +73,12 @@ TEST_F(WindowSurfaceTest, FlushShowsTheBackBufferOnScreen) {
 
 TEST_F(WindowSurfaceTest, DisplayModeComesFromTheMonitor) {
   DisplayMode m = MainDisplayMode();
-  GdkScreen* screen = gdk_screen_get_default();
-  EXPECT_EQ(m.height, gdk_screen_get_height(screen));
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &geometry);
+  EXPECT_EQ(m.height, geometry.height);
   EXPECT_GT(m.refreshRate, 0);
-  if (!m.rateReportedByDisplay) EXPECT_DOUBLE_EQ(m.refreshRate, kNominalRefreshRate);
+  if (!m.rateReportedByDisplay) {
+    EXPECT_DOUBLE_EQ(m.refreshRate, kNominalRefreshRate);
+  }
   EXPECT_LT(MainDisplayBeamPosition(), static_cast<uint32_t>(m.height));
 }

@@ -154,8 +154,9 @@ TEST(ExperimentFile, ResealedDamageNeverCrashesAndEitherLoadsOrIsRefused)
         OVTest::Reseal(b);
         OVExperiment x;
         wxString problem;
-        if (!x.LoadFromBytes(b.data(), b.size(), problem))
+        if (!x.LoadFromBytes(b.data(), b.size(), problem)) {
             EXPECT_FALSE(problem.empty());
+        }
     }
 }
 

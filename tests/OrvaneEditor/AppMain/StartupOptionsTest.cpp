@@ -187,7 +187,9 @@ TEST_F(Fixture, RepetitionCount)
         const bool refused = expected == 0 && std::string(text) != "0";
         EXPECT_EQ(messages.size(), refused ? 1u : 0u) << "'" << text << "'";
         if (!refused)
+        {
             EXPECT_EQ(o.GetRepetitionCount(), expected) << "'" << text << "'";
+        }
         EXPECT_EQ(o.RunRequested(), !refused) << "'" << text << "'";
     }
     Orvane::OVStartupOptions none;
@@ -391,8 +393,10 @@ TEST_F(Fixture, GroupResolution)
         EXPECT_EQ(o.VerifyGroup(exp), c.ok);
         testing::internal::GetCapturedStderr();
         if (c.chosen >= 0)
+        {
             EXPECT_EQ(exp.GetRunOptions().GetGroupID_CanReturnNegativeOne(),
                       int(groups[size_t(c.chosen)]->GetElementID()));
+        }
         if (c.message.text.empty())
             EXPECT_TRUE(messages.empty());
         else

@@ -642,7 +642,9 @@ TEST_F(ExperimentWindow, ThirteenWindowsCascadeAndTheSizeIsRemembered)
         ASSERT_NE(v, nullptr);
         pos.push_back(v->GetFrame()->GetPosition());
         if (i == 0)
+        {
             EXPECT_EQ(v->GetFrame()->GetSize(), wxSize(700, 520));
+        }
     }
     for (int i = 1; i < 12; ++i)
         EXPECT_EQ(pos[i], pos[i - 1] + wxPoint(25, 25)) << "window " << i;

@@ -153,7 +153,9 @@ TEST_F(ModelRun, WhatCannotRunIsRefusedWithItsName) {
     wxString error;
     EXPECT_FALSE(Build(error));
     EXPECT_TRUE(error.Contains(c.mentions)) << error;
-    if (!c.selectedOnly) EXPECT_TRUE(error.Contains("the event")) << error;
+    if (!c.selectedOnly) {
+      EXPECT_TRUE(error.Contains("the event")) << error;
+    }
     x.DeleteElementAndPurgeLinks(b);
   }
 }

@@ -55,7 +55,9 @@ TEST(RunOrder, WhenToRandomizeAcrossPassesSeedsAndGroups) {
     for (int i = 0; i < 4; ++i) allSame = allSame && Trials(run.TrialSequence(b)) == p1;
     EXPECT_EQ(allSame, c.samePassToPass);
     EXPECT_EQ(Trials(otherParticipant.TrialSequence(b)) == p1, c.sameAcrossSeeds);
-    if (c.when == kRandOncePerGroup) EXPECT_NE(Trials(otherGroup.TrialSequence(b)), p1);
+    if (c.when == kRandOncePerGroup) {
+      EXPECT_NE(Trials(otherGroup.TrialSequence(b)), p1);
+    }
   }
 }
 

@@ -97,7 +97,9 @@ TEST(BitmapLookup, EveryResourceNameGivesAPictureOfItsSize) {
     bool visible = false;
     for (int p = 0; p < img.GetWidth() * img.GetHeight() && !visible; ++p)
       visible = !img.HasAlpha() || img.GetAlpha()[p] > 0;
-    if (wxString(n.name) != "icon_warning_h12_blank.png") EXPECT_TRUE(visible);
+    if (wxString(n.name) != "icon_warning_h12_blank.png") {
+      EXPECT_TRUE(visible);
+    }
     const double k = std::min(1.0, 106.0 / std::max(b.GetWidth(), b.GetHeight()));
     dc.DrawBitmap(k < 1 ? wxBitmap(img.Scale(b.GetWidth() * k, b.GetHeight() * k, wxIMAGE_QUALITY_HIGH)) : b, (i % 16) * 110 + 2, (i / 16) * 110 + 2, true);
     ++i;

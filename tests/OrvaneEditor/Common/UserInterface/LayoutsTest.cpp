@@ -132,7 +132,9 @@ TEST_F(EmbeddedLayouts, ListOfElementsLayoutCreatesItsListControl) {
   EXPECT_TRUE(list->HasFlag(wxLC_REPORT));
   EXPECT_TRUE(list->HasFlag(wxLC_NO_HEADER));
   // Once the plug-in library registers the list class, the layout creates exactly that class.
-  if (wxClassInfo* info = wxClassInfo::FindClass("Orvane::OVSimpleListView")) EXPECT_TRUE(list->IsKindOf(info));
+  if (wxClassInfo* info = wxClassInfo::FindClass("Orvane::OVSimpleListView")) {
+    EXPECT_TRUE(list->IsKindOf(info));
+  }
   d->Destroy();
 }
 

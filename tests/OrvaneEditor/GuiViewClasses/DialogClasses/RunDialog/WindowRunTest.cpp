@@ -781,7 +781,9 @@ TEST_F(WindowRun, FailingRunStillSwitchesBackgroundWorkOnAndPutsTheMenuBarBack)
         EXPECT_EQ(m_background.calls.back(), std::make_pair(true, true));
         EXPECT_TRUE(m_background.on);
         if (!c.escapes)
+        {
             EXPECT_TRUE(m_log->all.Contains("No display.")) << m_log->all;
+        }
 
         // The command is free again: the next Run shows its dialog (cancelled here).
         m_answers.acceptRunDialog = false;

@@ -1,1 +1,0 @@
-# The run engine needs nothing beyond what the library already links.
