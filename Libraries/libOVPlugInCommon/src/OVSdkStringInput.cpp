@@ -5,6 +5,7 @@
 #include "StreamHelpers.h"
 
 #include <glib.h>
+#include <time.h>
 #include <wx/checkbox.h>
 #include <wx/cursor.h>
 #include <wx/event.h>
@@ -98,6 +99,17 @@ std::deque<MousePress>& MouseQueue() {
 }
 bool g_MouseCapturing = false;
 
+// Run-timer time of a key event from the display server's stamp (milliseconds of the monotonic
+// clock, 32 bits); the arrival time when the stamp is of another clock.
+double KeyTime(long serverStamp) {
+  const double now = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const uint32_t mono = static_cast<uint32_t>(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+  const uint32_t age = mono - static_cast<uint32_t>(serverStamp);
+  return serverStamp != 0 && age < 60000u ? now - age : now;
+}
+
 bool IsWithin(wxWindow* w, wxWindow* ancestor) {
   for (; w; w = w->GetParent())
     if (w == ancestor) return true;
@@ -121,7 +133,7 @@ class OVSdkKeyboardStringReader::Filter : public wxEventFilter {
     const wxChar c = k.GetUnicodeKey();
     if (c == WXK_NONE || c == WXK_ESCAPE) return Event_Skip;  // no text (arrows), or the cancel key
     Typed typed;
-    typed.timeMs = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+    typed.timeMs = KeyTime(k.GetTimestamp());
     if (c == WXK_BACK)
       typed.deletion = true;
     else if (k.GetKeyCode() == WXK_NUMPAD_ENTER)
@@ -168,7 +180,8 @@ void OVSdkKeyboardStringReader::StopCapturing() {
 
 bool OVSdkKeyboardStringReader::ReadFromKeyboard_FullStringSophistication(wxString& text, int& type,
                                                                           DiacriticStringInputHelper* helper,
-                                                                          bool& deletion, bool pressesOnly) {
+                                                                          bool& deletion, bool pressesOnly,
+                                                                          double* timeMs) {
   (void)pressesOnly;
   while (!m_Queue.empty()) {
     const Typed t = m_Queue.front();
@@ -182,6 +195,7 @@ bool OVSdkKeyboardStringReader::ReadFromKeyboard_FullStringSophistication(wxStri
     }
     deletion = t.deletion;
     type = ResponseType::kPress;
+    if (timeMs) *timeMs = t.timeMs;
     return true;
   }
   return false;

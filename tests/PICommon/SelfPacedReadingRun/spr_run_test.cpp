@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureExperiment.h"
+#include "LoadedPlugIns.h"
 #include "WxTestEnvironment.h"
 
 #include "OVCompiledExperiment.h"
@@ -37,21 +38,10 @@ namespace {
 using ovtest::TimerNow;
 
 struct PlugIns {
-  std::vector<std::unique_ptr<OrvaneSDK::OVPlugInLoader>> loaders;
-  OrvaneSDK::OVSdkEventPlugin* spr = nullptr;
-  OrvaneSDK::OVSdkInputPlugin* keys = nullptr;
-  OrvaneSDK::OVPresenterBase* presenter = nullptr;
-  OrvaneSDK::OVSdkBase* Load(const char* name) {
-    loaders.emplace_back(new OrvaneSDK::OVPlugInLoader);
-    const wxString dir = wxString::FromUTF8(getenv("OV_PLUGIN_DIR"));
-    EXPECT_TRUE(loaders.back()->Load(wxFileName(dir, wxString(name) + ".so").GetFullPath())) << name;
-    return loaders.back()->GetObject();
-  }
-  PlugIns() {
-    spr = dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(Load("ev-PacedText"));
-    keys = dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(Load("in-KeyboardKeys"));
-    presenter = dynamic_cast<OrvaneSDK::OVPresenterBase*>(Load("pr-CoreGraphics"));
-  }
+  ovtest::LoadedPlugIns files;
+  OrvaneSDK::OVSdkEventPlugin* spr = files.Load<OrvaneSDK::OVSdkEventPlugin>("ev-PacedText");
+  OrvaneSDK::OVSdkInputPlugin* keys = files.Load<OrvaneSDK::OVSdkInputPlugin>("in-KeyboardKeys");
+  OrvaneSDK::OVPresenterBase* presenter = files.Load<OrvaneSDK::OVPresenterBase>("pr-CoreGraphics");
 };
 
 // One trial with one passage event that ends on the space bar and resets the timer. The event's

@@ -56,15 +56,16 @@ class OV_SDK_API OVSdkKeyboardStringReader {
   struct Typed {
     wxString text;         // the characters ("\r" for Return)
     bool deletion = false;  // Backspace
-    double timeMs = 0;     // run-timer time it arrived
+    double timeMs = 0;     // run-timer time of the key
   };
   static OVSdkKeyboardStringReader& Get();
 
   // The oldest typed text: `text` and `deletion` filled, type 1 (a key press). False when nothing
   // waits. Accents are joined through `helper` when one is given. `pressesOnly` is accepted for
-  // callers that ask for presses; typed text consists of presses only.
+  // callers that ask for presses; typed text consists of presses only. `timeMs` receives the
+  // run-timer time of the key (from the display server's stamp).
   bool ReadFromKeyboard_FullStringSophistication(wxString& text, int& type, DiacriticStringInputHelper* helper,
-                                                 bool& deletion, bool pressesOnly);
+                                                 bool& deletion, bool pressesOnly, double* timeMs = nullptr);
   void FlushKeyboardInput() { m_Queue.clear(); }
   void StartCapturing();
   void StopCapturing();
