@@ -5,6 +5,7 @@
 #include "OVSdkKeybStringInput.h"
 #include "OVSdkKeybStringSettings.h"
 #include "WxTestEnvironment.h"
+#include "WindowScreenshot.h"
 #include "WxTestScratch.h"
 
 #include "OVPlugInRunDevices.h"
@@ -317,20 +318,10 @@ struct SettingsWindow {
     e.SetEventObject(c);
     panel->GetEventHandler()->ProcessEvent(e);
   }
-  void Screenshot(const std::string& name) {
-    wxYield();
-    wxClientDC dc(frame);
-    const wxSize s = frame->GetClientSize();
-    wxBitmap bmp(s);
-    wxMemoryDC mem(bmp);
-    mem.Blit(0, 0, s.x, s.y, &dc, 0, 0);
-    mem.SelectObject(wxNullBitmap);
-    bmp.SaveFile(wxString::FromUTF8((testing::TempDir() + name).c_str()), wxBITMAP_TYPE_PNG);
-  }
+  void Screenshot(const std::string& name) { ovtest::SaveWindowScreenshot(frame, name); }
 };
 
 TEST(SettingsWindowLogic, CorrectsConflictingChoicesWithTheirMessages) {
-  wxInitAllImageHandlers();
   boost::shared_ptr<OVSdkKeybStringSettings> s(new OVSdkKeybStringSettings);
   s->m_bMultiLine = false;
   s->m_nReturnKeyAction = OVSdkKeybStringSettings::kReturnTypesNewline;
