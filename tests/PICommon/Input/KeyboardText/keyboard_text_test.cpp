@@ -24,6 +24,8 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statline.h>
+#include <wx/button.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -377,6 +379,66 @@ TEST(SettingsWindowLogic, CorrectsConflictingChoicesWithTheirMessages) {
   StringInputGUILogic(s).ApplyWindowValuesToInputPlugin(*w.panel);
   EXPECT_TRUE(c.log.Has("Cannot end on maximum character limit if no limit was chosen. (String Input)"));
   EXPECT_TRUE(s->m_bDoneOnClick && !s->m_bDoneOnCharLimit);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ResponseEditor, FieldsFollowTheResponseAndAcceptAnyExcludesAText) {
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Response");
+  wxPanel* panel = new wxPanel(frame);
+  auto* text = new wxTextCtrl(panel, wxXmlResource::GetXRCID("response_text"), wxEmptyString);
+  auto* ignoreCase = new wxCheckBox(panel, wxXmlResource::GetXRCID("check_ignore_case"), "Ignore case");
+  auto* any = new wxCheckBox(panel, wxXmlResource::GetXRCID("check_allow_any_response"), "Any answer");
+  frame->Show();
+  OVSdkKeybStringResponse r;
+  r.SetText("Paris");
+  StringInputGUILogic logic{boost::shared_ptr<OVSdkKeybStringSettings>(new OVSdkKeybStringSettings)};
+  logic.ConfigureWindowUsingCurrentResponseState(*panel, r);
+  EXPECT_EQ(text->GetValue(), "Paris");
+  EXPECT_TRUE(ignoreCase->GetValue());
+  panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_FALSE(any->IsEnabled()) << "a text is given";
+  text->ChangeValue("");
+  panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_TRUE(any->IsEnabled());
+  any->SetValue(true);
+  panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_FALSE(text->IsEnabled());
+  EXPECT_FALSE(ignoreCase->IsEnabled());
+  OVSdkKeybStringResponse back;
+  EXPECT_TRUE(logic.ApplyWindowValuesToResponseObject(*panel, back));
+  EXPECT_TRUE(back.AcceptsAnyText());
+  EXPECT_FALSE(back.IsCaseSensitive());
+  panel->PopEventHandler(true);
+  frame->Destroy();
+}
+
+TEST(EntryBox, BorderTypesAndTheButton) {
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Box", wxDefaultPosition, wxSize(400, 300));
+  frame->Show();
+  struct {
+    int border;
+    bool button;
+    const char* label;
+  } cases[] = {{0, false, ""}, {1, true, ""}, {2, true, "Go"}};
+  for (const auto& c : cases) {
+    auto* box = new StringInputWindow(frame, 11334, wxPoint(10, 10), wxSize(200, 40), wxBORDER_NONE, c.button, c.label,
+                                      c.border, false);
+    EXPECT_EQ(box->GetName(), "TAVREL_STRING_INPUT_PLUGIN_CONTAINER_WINDOW");
+    bool line = false;
+    for (wxWindow* child : box->GetChildren()) line = line || dynamic_cast<wxStaticLine*>(child);
+    EXPECT_EQ(line, c.border == 1) << c.border;
+    EXPECT_EQ(box->GetTextCtrl()->HasFlag(wxBORDER_SIMPLE), c.border == 2) << c.border;
+    ASSERT_EQ(box->GetButton() != nullptr, c.button);
+    if (c.button) EXPECT_EQ(box->GetButton()->GetLabel(), *c.label ? c.label : "Submit");
+    else EXPECT_EQ(box->GetButtonScreenArea(), wxRect(0, 0, 0, 0));
+    box->SetText("abc");
+    EXPECT_EQ(box->GetTheText(), "abc");
+    box->Destroy();
+  }
+  frame->Destroy();
 }
 
 }  // namespace
