@@ -179,7 +179,7 @@ class TypedRun : public ::testing::Test {
 
 TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeysTime) {
   OVSdkKeybStringSettings s;
-  double firstKey = 0, onset = 0;
+  double firstKey = 0, keyTrip = 0, onset = 0;
   wxRect box;
   ovtest::ScreenParticipant::Shot shot;
   const Result r = RunTyped(p, s, "typed-hello", [&](ovtest::ScreenParticipant& me, Watch& w) {
@@ -188,7 +188,8 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
     box = seen.box;
     ovtest::WaitUntilTimer(onset + 300);
     firstKey = TimerNow() - onset;
-    TypeText(me, "hello");
+    keyTrip = me.Tap(XK_h);
+    TypeText(me, "ello");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     shot = me.Screenshot();
     me.Tap(XK_Return);
@@ -202,7 +203,9 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
   EXPECT_EQ(r.Cell(2, "String"), "");
   EXPECT_EQ(r.Cell(1, "Response"), "hello");
   const double rt = std::stod(r.Cell(1, "RT"));
-  EXPECT_NEAR(rt, firstKey, 5.0) << "the first key's time, not the end of typing";
+  // The first key's time, not the end of typing: between sending it and the server's answer.
+  EXPECT_GE(rt, firstKey - 1.5);
+  EXPECT_LE(rt, firstKey + keyTrip + 1.5);
 }
 
 TEST_F(TypedRun, TimeOutEndsThreeSecondsAfterTheLastKeyNeverBeforeTheFirst) {
