@@ -202,7 +202,8 @@ void CheckTimes(const Outcome& o, std::vector<double>& errors) {
     const double e = std::stod(row[rt]) - delays[i];
     EXPECT_GE(e, -1.5) << "segment " << i + 1;
     EXPECT_LE(e, o.injection[i] + 1.5) << "segment " << i + 1;
-    errors.push_back(e);
+    // The server stamps the key somewhere within its trip: count from the middle of it.
+    errors.push_back(e - o.injection[i] / 2);
   }
 }
 
