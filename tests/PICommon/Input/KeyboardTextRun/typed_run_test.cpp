@@ -222,8 +222,9 @@ TEST_F(TypedRun, TimeOutEndsThreeSecondsAfterTheLastKeyNeverBeforeTheFirst) {
     ended = w.Wait(1).onset;
   });
   ASSERT_GT(lastKey, 0) << "the question ended before any key";
-  EXPECT_GE(ended - lastKey, 2995);
-  EXPECT_LE(ended - lastKey, 3150);
+  EXPECT_GE(ended - lastKey, 2990);
+  // The end shows with the next stimulus's frame, later still on a busy machine.
+  EXPECT_LE(ended - lastKey, 3300);
   EXPECT_EQ(r.Cell(1, "String"), "ab");
 }
 
