@@ -99,6 +99,7 @@ std::vector<std::string> OVDataFile::HeaderColumns() const {
   h.push_back("Correctness");
   if (m_opt[kSaveCorrectResponses]) h.push_back("CorrectResponses");
   if (m_opt[kSaveCumulativeTime]) h.push_back("CumulativeTime");
+  for (const std::string& x : m_extraHeaders) h.push_back(Field(x));
   return h;
 }
 
@@ -118,6 +119,7 @@ std::string OVDataFile::FormatRow(const OVDataRow& r) const {
   f.push_back(Field(r.correctness));
   if (m_opt[kSaveCorrectResponses]) f.push_back(Field(r.correctResponses));
   if (m_opt[kSaveCumulativeTime]) f.push_back(Ms(r.cumulativeMs));
+  for (size_t i = 0; i < m_extraHeaders.size(); ++i) f.push_back(i < r.extra.size() ? Field(r.extra[i]) : std::string());
   std::string line;
   for (size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
   return line + "\n";

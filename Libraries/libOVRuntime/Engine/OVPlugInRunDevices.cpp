@@ -352,6 +352,9 @@ bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std:
     if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
     return false;
   }
+  // Drawing while starting (a passage's placeholders) is not the stimulus: the onset is the
+  // first frame of the presentation itself.
+  m_dre->BeginPresentation();
   DrawSensorPatch(ev, true);  // into the frame the stimulus goes out with
   before = Now();
   if (!Guarded(where, error, [&] { return (r = ev.plugin->OnPresentEvent(*what)) >= 0; })) {
@@ -417,6 +420,8 @@ bool OVPlugInRunDevices::PollResponse(const OVPlanEvent* pe, OVRunResponse& out)
     // The input's own stamp when it is clearly earlier than our polling saw it.
     out.time = stamped + 1.0 < seen && stamped > 0 ? double(stamped) : seen;
     out.inputPluginId = in->GetPlugInID();
+    for (int f = 1; f <= in->GetNumberOfResponseAdditionalFields(); ++f)
+      out.additional.push_back(Utf8(in->GetResponseAdditionalField(*r, f)));
     return true;
   }
   return false;
@@ -461,6 +466,19 @@ void OVPlugInRunDevices::ShowPause(const std::string& message) {
   // Presenter rectangles are centred on the screen centre.
   pr->DrawTextIntoExperimentWindow(wxString::FromUTF8(message), font, wxRect(0, 0, 1200, 600), L'\0',
                                    true, false, -1);
+}
+
+std::vector<OVExtraColumn> OVPlugInRunDevices::ExtraColumns() {
+  std::vector<OVExtraColumn> columns;
+  for (auto* in : m_setup.inputs)
+    for (int f = 1; f <= in->GetNumberOfResponseAdditionalFields(); ++f) {
+      // The second argument asks for the field's own part of the header ("String"); the first
+      // part (1) names the input.
+      wxString header = in->GetAdditionalFieldHeader(f, 2);
+      if (header.empty()) header = wxString::Format("%s %d", PlugInName(in), f);
+      columns.push_back({in->GetPlugInID(), f, Utf8(header)});
+    }
+  return columns;
 }
 
 void OVPlugInRunDevices::EndPause() {

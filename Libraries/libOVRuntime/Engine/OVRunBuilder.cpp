@@ -204,6 +204,16 @@ bool OVCompiledExperiment::BuildFromExperiment(const OVExperiment& exp, wxString
               return false;
             }
           }
+          if (obj->GeneratesMultipleEvents()) {
+            // An event that splits itself builds its parts from its settings when it is
+            // assigned: the run works on such a copy of what was stored.
+            if (OrvaneSDK::OVSdkEventInstance* fresh = plugin->CreateNewEventObject()) {
+              *fresh = *obj;
+              plugin->DeleteEventObject(obj);
+              obj = fresh;
+              m_setup.events[size_t(pe.slot)].instance = fresh;
+            }
+          }
           obj->SetEventName(e->GetName());
           OVRunEventObject& slot = m_setup.events[size_t(pe.slot)];
           for (OVResponse* r : Linked<OVResponse>(e->GetAcceptedResponses())) {

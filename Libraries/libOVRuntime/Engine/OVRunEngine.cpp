@@ -183,7 +183,11 @@ OVRunResult OVRunEngine::Run() {
   m_order = &order;
 
   std::string err;
+  m_extraColumns = m_dev.ExtraColumns();
   if (!m_dataPath.empty()) {
+    std::vector<std::string> headers;
+    for (const OVExtraColumn& c : m_extraColumns) headers.push_back(c.header);
+    m_data.SetExtraColumns(headers);
     if (!m_data.Open(m_dataPath, m_plan.saveOptions, err)) {
       m_result.error = err;
       return m_result;
@@ -404,6 +408,12 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
       row.correctness = m_plan.codes[o.code];
       row.correctResponses = CorrectResponsesText(spec);
       row.cumulativeMs = o.onset - m_runStart;
+      // An input's extra values go only into the rows of its own responses.
+      for (const OVExtraColumn& c : m_extraColumns) {
+        const bool own = o.responded && o.response.inputPluginId == c.inputPluginId &&
+                         size_t(c.field - 1) < o.response.additional.size();
+        row.extra.push_back(own ? o.response.additional[size_t(c.field - 1)] : std::string());
+      }
       m_data.AddRow(row);
     }
     try {

@@ -25,6 +25,7 @@ struct OVDataRow {
   std::string correctness;   // one of the experiment's four codes
   std::string correctResponses;
   double cumulativeMs = 0;   // event onset since the start of the run
+  std::vector<std::string> extra;  // one per extra column; missing ones are empty
 };
 
 class OVDataFile {
@@ -37,6 +38,8 @@ class OVDataFile {
   // options: the experiment's save options (columns, header, save every trial).
   // Returns false with a message naming the file when it cannot be created.
   bool Open(const std::string& chosenPath, const bool (&options)[kSaveOptionCount], std::string& error);
+  // Headers of the columns after the standard ones (inputs' extra values); before Open.
+  void SetExtraColumns(const std::vector<std::string>& headers) { m_extraHeaders = headers; }
   bool IsOpen() const { return m_fd >= 0; }
 
   void AddRow(const OVDataRow& row);
@@ -62,6 +65,7 @@ class OVDataFile {
 
   int m_fd = -1;
   bool m_opt[kSaveOptionCount] = {};
+  std::vector<std::string> m_extraHeaders;
   std::string m_pending;
   std::string m_chosenPath, m_currentPath, m_finalPath;
 };

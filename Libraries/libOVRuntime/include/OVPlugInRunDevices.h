@@ -109,6 +109,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   bool CancelRequested() override;
   void ShowPause(const std::string& message) override;
   void EndPause() override;
+  std::vector<OVExtraColumn> ExtraColumns() override;
 
   boost::shared_ptr<OVRunEnvironment> Environment() const { return m_dre; }
   // The cancel key (Escape) was seen, or a caller asked for the run to stop.

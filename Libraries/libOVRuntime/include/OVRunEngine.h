@@ -39,6 +39,14 @@ struct OVRunResponse {
   std::string name;
   double time = 0;           // run time when it arrived
   int inputPluginId = 0;
+  std::vector<std::string> additional;  // the input's extra values (field 1 first), e.g. a typed text
+};
+
+// A data-file column of an input's extra value (field counted from 1).
+struct OVExtraColumn {
+  int inputPluginId = 0;
+  int field = 1;
+  std::string header;
 };
 
 // The plug-in side of a run. Methods that can fail return false with a message naming the
@@ -63,6 +71,8 @@ class IOVRunDevices {
   virtual bool CancelRequested() = 0;
   virtual void ShowPause(const std::string& message) = 0;
   virtual void EndPause() = 0;
+  // Columns for the extra values the run's inputs record, in the order they are written.
+  virtual std::vector<OVExtraColumn> ExtraColumns() { return {}; }
 };
 
 struct OVEventOutcome {
@@ -141,6 +151,7 @@ class OVRunEngine {
   IOVRunRules* m_rules = &m_noRules;
   std::string m_dataPath;
   OVDataFile m_data;
+  std::vector<OVExtraColumn> m_extraColumns;
   OVRunOrder* m_order = nullptr;
   OVRunResult m_result;
   double m_runStart = 0;

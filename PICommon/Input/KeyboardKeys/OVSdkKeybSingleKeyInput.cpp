@@ -2,6 +2,7 @@
 
 #include "OVSdkKeyboardReader.h"
 
+#include "OrvaneSDK/OVSdkStringInput.h"
 #include "OrvaneSDK/OVTimer.h"
 
 #include <wx/checkbox.h>
@@ -163,18 +164,11 @@ void OVSdkKeybSingleKeyInput::OnFlushInput() { OVSdkKeyboardReader::Get().FlushK
 // ------------------------------------------------------------------ windows
 
 void KeyboardSingleKeyGUILogic::ConfigureWindowUsingCurrentPluginState(wxWindow& window) {
-  if (auto* c = Control<wxCheckBox>(window, "check_wait_for_release")) c->SetValue(!m_Settings->m_IgnoreReleases);
-  if (auto* c = Control<wxCheckBox>(window, "check_defined_responses_only"))
-    c->SetValue(m_Settings->m_OnlyDefinedResponses);
-  if (auto* c = Control<wxCheckBox>(window, "check_key_in_data")) c->SetValue(m_Settings->m_KeyInData);
+  DiscreteKeySettingsProcessing::SetWaitForKeyPressControlValues(window, *m_Settings);
 }
 
 bool KeyboardSingleKeyGUILogic::ApplyWindowValuesToInputPlugin(const wxWindow& window) {
-  if (auto* c = Control<wxCheckBox>(window, "check_wait_for_release")) m_Settings->m_IgnoreReleases = !c->GetValue();
-  if (auto* c = Control<wxCheckBox>(window, "check_defined_responses_only"))
-    m_Settings->m_OnlyDefinedResponses = c->GetValue();
-  if (auto* c = Control<wxCheckBox>(window, "check_key_in_data")) m_Settings->m_KeyInData = c->GetValue();
-  return true;
+  return DiscreteKeySettingsProcessing::MutateSettingsToApplyWaitForKeyPressValues(window, *m_Settings);
 }
 
 void KeyboardSingleKeyGUILogic::ConfigureWindowUsingCurrentResponseState(wxWindow& window,

@@ -17,4 +17,6 @@
 #include "OrvaneSDK/OVSdkResponse.h"
 #include "OrvaneSDK/OVSdkSettings.h"
 #include "OrvaneSDK/OVSdkStimFile.h"
+#include "OrvaneSDK/OVSdkStringInput.h"
+#include "OrvaneSDK/OVSdkTextObject.h"
 #include "OrvaneSDK/OVTimer.h"

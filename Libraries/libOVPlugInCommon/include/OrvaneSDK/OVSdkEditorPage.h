@@ -4,6 +4,8 @@
 
 namespace OrvaneSDK {
 
+class OVSdkTextObject;
+
 // Variables of the experiment offered to a page (trial variables or parameters).
 class OV_SDK_API OVSdkVarValueProviderBase {
  public:
@@ -40,6 +42,8 @@ class OV_SDK_API OVSdkBaseEditorPage {
   virtual void OnNotifyJustFinishedPromptingForStimFile() {}                        // 10
 
   OVSdkBaseEditorPageHost* GetHost() const { return m_pHost; }
+  // Asks for a font for the event's text; true when the user chose one (the event then has it).
+  static bool ShowFontDialogAndSetFontOntoEvent(OVSdkTextObject* event, wxWindow* parent);
 
  protected:
   OVSdkBaseEditorPageHost* m_pHost;  // not owned

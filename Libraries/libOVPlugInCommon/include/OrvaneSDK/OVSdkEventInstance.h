@@ -37,6 +37,8 @@ class OV_SDK_API OVSdkEventInstance : public Interface_EventInstanceForRuntime {
   ~OVSdkEventInstance() override;
 
   int GetOwnerTypeID() const override { return m_OwnerTypeID; }
+  // The host decides which kind of its plug-in's events an object is (e.g. 341 for RSVP).
+  void SetOwnerTypeID(int id) { m_OwnerTypeID = id; }
   void SetEventName(wxString name) override;
   int OnStartingEvent() override;
   int OnEndingEvent(bool cancelled) override;

@@ -83,17 +83,26 @@ class OV_SDK_API Interface_EditResponseWindowHelper {
                                                         const OVSdkBaseResponse& response) = 0;
 };
 
+class MousePressHelper;
+
 // The context of one pass of response detection over all inputs of an event.
 class OV_SDK_API RAII_InputDetectionForCyclingOverAllDevices {
  public:
   explicit RAII_InputDetectionForCyclingOverAllDevices(
-      boost::shared_ptr<Interface_DREForPlugins> dre = boost::shared_ptr<Interface_DREForPlugins>())
-      : m_DRE(dre) {}
+      boost::shared_ptr<Interface_DREForPlugins> dre = boost::shared_ptr<Interface_DREForPlugins>(),
+      bool leadingFlag = false, MousePressHelper* mouse = nullptr)
+      : m_LeadingFlag(leadingFlag), m_DRE(dre), m_pMouse(mouse) {}
   virtual ~RAII_InputDetectionForCyclingOverAllDevices() = default;
   boost::shared_ptr<Interface_DREForPlugins> GetDRE() const { return m_DRE; }
+  // Set by the host when it wants an input that collects over time to finish what it has.
+  bool GetLeadingFlag() const { return m_LeadingFlag; }
+  // The mouse presses of this pass (null when the host offers none).
+  MousePressHelper* GetMousePressHelper() const { return m_pMouse; }
 
  private:
+  bool m_LeadingFlag;
   boost::shared_ptr<Interface_DREForPlugins> m_DRE;
+  MousePressHelper* m_pMouse;
 };
 
 }  // namespace OrvaneSDK

@@ -131,3 +131,23 @@ TEST(DataFile, LongAndNonUtf8NamesKeepTheChosenName) {
     EXPECT_TRUE(Exists(dir + "/" + name));
   }
 }
+
+TEST(DataFile, InputsExtraValuesFollowTheStandardColumnsAndStayEmptyElsewhere) {
+  bool opts[kSaveOptionCount] = {};
+  opts[kSaveHeader] = true;
+  std::string err;
+  OVDataFile f;
+  f.SetExtraColumns({"String"});
+  ASSERT_TRUE(f.Open(TempDir() + "/extra.txt", opts, err)) << err;
+  OVDataRow typed;
+  typed.response = "hello";
+  typed.rt = 10;
+  typed.correctness = "C";
+  typed.extra = {"hel\tlo"};  // a tab typed into a text must not add a column
+  f.AddRow(typed);
+  OVDataRow other;
+  other.correctness = "NR";
+  f.AddRow(other);
+  ASSERT_TRUE(f.Finish(true, err));
+  EXPECT_EQ(Slurp(f.FinalPath()), "Response\tRT\tCorrectness\tString\nhello\t10.000\tC\thel lo\n\t\tNR\t\n");
+}

@@ -1,0 +1,3 @@
+#include "OVSdkKeybStringInput.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVSdkKeybStringInput)

@@ -1,0 +1,3 @@
+#include "SelfPacedReading.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::SelfPacedReading)

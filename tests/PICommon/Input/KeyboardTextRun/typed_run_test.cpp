@@ -1,0 +1,294 @@
+// Typed strings in real runs: the engine runs a one-question experiment with the installed
+// plug-ins in the experiment window, and the participant types through XTest. Each case stores
+// its typed-string settings in the experiment, so the run takes them from there.
+#include <gtest/gtest.h>
+
+#include "OVSdkKeybStringSettings.h"
+#include "PictureExperiment.h"
+#include "SelfPacedReading.h"
+#include "LoadedPlugIns.h"
+#include "WxTestEnvironment.h"
+
+#include "OVCompiledExperiment.h"
+#include "OrvaneSDK/OVLog.h"
+#include "OrvaneSDK/OVSdkStringInput.h"
+
+#include <wx/button.h>
+#include <wx/evtloop.h>
+
+#include <mutex>
+// X11 last: its macros clash with names above.
+#include "ScreenParticipant.h"
+
+#include <X11/keysym.h>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+namespace {
+
+using ovtest::TimerNow;
+using OrvaneSDK::OVSdkKeybStringSettings;
+
+struct PlugIns {
+  ovtest::LoadedPlugIns files;
+  OrvaneSDK::OVSdkEventPlugin* spr = files.Load<OrvaneSDK::OVSdkEventPlugin>("ev-PacedText");
+  OrvaneSDK::OVSdkInputPlugin* typed = files.Load<OrvaneSDK::OVSdkInputPlugin>("in-KeyboardText");
+  OrvaneSDK::OVPresenterBase* presenter = files.Load<OrvaneSDK::OVPresenterBase>("pr-CoreGraphics");
+};
+
+// What the participant saw of one segment: when it was drawn, and where the entry box and its
+// button were then (screen coordinates).
+struct Seen {
+  double onset = -1;
+  wxRect box, button;
+};
+
+class Watch {
+ public:
+  void Install(OrvaneSDK::OVPresenterBase* p) {
+    // Runs on the run's own thread while it draws a segment, so the windows can be asked.
+    p->SetPaintingListener([this](bool, int code, wxRect) {
+      if (code != 11009) return;
+      Seen s;
+      if (wxWindow* box = wxWindow::FindWindowById(11334)) {
+        s.box = box->GetScreenRect();
+        for (wxWindow* c : box->GetChildren())
+          if (dynamic_cast<wxButton*>(c)) s.button = c->GetScreenRect();
+      }
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_seen.push_back(s);
+    });
+    OrvaneSDK::SetUserDebugLogSink([this](const wxString& line) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (!m_seen.empty() && m_seen.back().onset < 0 &&
+          (line.Contains("marking stimulus onset") || line.Contains("Flushed secondary buffer to OS's primary buffer (no beam")))
+        m_seen.back().onset = TimerNow();
+    });
+  }
+  ~Watch() { OrvaneSDK::SetUserDebugLogSink(boost::function<void(const wxString&)>()); }
+  // The n-th segment once drawn and shown a moment (keys before a stimulus are not answers to
+  // it); onset negative when it never came within `ms`.
+  Seen Wait(size_t n, double ms = 10000) {
+    const double until = TimerNow() + ms;
+    while (TimerNow() < until) {
+      Seen s;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_seen.size() > n && m_seen[n].onset >= 0) s = m_seen[n];
+      }
+      if (s.onset >= 0) {
+        ovtest::WaitUntilTimer(s.onset + 50);
+        return s;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return Seen();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<Seen> m_seen;
+};
+
+struct Result {
+  std::vector<std::vector<std::string>> table;
+  std::string Cell(size_t row, const char* column) const {
+    const size_t c = ovtest::Column(table.at(0), column);
+    return row < table.size() && c < table[row].size() ? table[row][c] : "<none>";
+  }
+};
+
+// Question (typed answer, up to 10 s), then "Done" (0.5 s, nobody answers). The participant
+// script runs on its own thread with the watch.
+template <class Script>
+Result RunTyped(PlugIns& p, const OVSdkKeybStringSettings& settings, const std::string& name, Script script) {
+  using namespace Orvane;
+  OVExperiment x;
+  x.LoadInputPlugin(2270)->SetSettingsData(
+      ovdemo::StoredForm([&](wxDataOutputStream& o) { const_cast<OVSdkKeybStringSettings&>(settings).OnSaveToFile(o); }));
+  // One defined answer, in any letter case.
+  OrvaneSDK::OVSdkKeybStringResponse hello;
+  hello.SetText("HELLO");
+  x.CreateDefaultResponses(2270, {{"hello", ovdemo::StoredForm([&](wxDataOutputStream& o) { hello.OnSaveToFile(o); })}});
+  auto* block = ovdemo::AddElement<OVBlock>(x, "Block");
+  auto* trial = ovdemo::AddElement<OVTrial>(x, "Trial");
+  block->LinkChild(trial);
+  const char* texts[] = {"Type your answer", "Done"};
+  for (int i = 0; i < 2; ++i) {
+    OrvaneSDK::SPREventObject question;
+    question.SetText(texts[i]);
+    question.GetStimulusPosition().m_Y = 100;
+    auto* ev = ovdemo::AddElement<OVEvent>(x, i == 0 ? "Question" : "Done");
+    ev->SetPlugInID(340);
+    ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { question.OnSaveToFile(nullptr, o); }));
+    ev->m_endOnAnyResponse = i == 0;
+    ev->m_endOnTimeLimit = true;
+    ev->m_timeLimitMs = i == 0 ? 10000 : 500;
+    ev->m_recordResponse = true;
+    trial->LinkChild(ev);
+  }
+  const std::string dataPath = testing::TempDir() + name + ".txt";
+  std::remove(dataPath.c_str());
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
+  OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  OVPlugInLookup lookup;
+  lookup.event = [&](int id) { return id == 340 ? p.spr : nullptr; };
+  lookup.input = [&](int id) { return id == 2270 ? p.typed : nullptr; };
+  lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
+  lookup.presenter = [&] { return p.presenter; };
+  run.SetPlugInLookup(lookup);
+  wxString error;
+  EXPECT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+  Watch watch;
+  watch.Install(p.presenter);
+  std::thread participant([&] {
+    ovtest::ScreenParticipant me;
+    script(me, watch);
+  });
+  bool ok = false;
+  {
+    // Runs start from the editor's running event loop, which carries key presses to windows.
+    wxEventLoop loop;
+    wxTheApp->CallAfter([&] {
+      ok = run.Run(false, false);
+      loop.Exit();
+    });
+    loop.Run();
+  }
+  participant.join();
+  p.presenter->SetPaintingListener(OrvaneSDK::OVPresenterBase::PaintingListener());
+  EXPECT_TRUE(ok) << run.GetResult().error;
+  Result r;
+  r.table = ovtest::ReadDataFile(run.GetResult().dataPath);
+  EXPECT_EQ(r.table.size(), 3u) << name;
+  return r;
+}
+
+void TypeText(ovtest::ScreenParticipant& me, const char* text) {
+  for (const char* c = text; *c; ++c) me.Tap(XStringToKeysym(std::string(1, *c).c_str()));
+}
+
+class TypedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(p.spr && p.typed && p.presenter);
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(p.presenter);
+  }
+  PlugIns p;
+};
+
+TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeysTime) {
+  OVSdkKeybStringSettings s;
+  double firstKey = 0, keyTrip = 0, onset = 0;
+  wxRect box;
+  ovtest::ScreenParticipant::Shot shot;
+  const Result r = RunTyped(p, s, "typed-hello", [&](ovtest::ScreenParticipant& me, Watch& w) {
+    const Seen seen = w.Wait(0);
+    onset = seen.onset;
+    box = seen.box;
+    ovtest::WaitUntilTimer(onset + 300);
+    firstKey = TimerNow() - onset;
+    keyTrip = me.Tap(XK_h);
+    TypeText(me, "ello");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shot = me.Screenshot();
+    me.Tap(XK_Return);
+  });
+  shot.Save(testing::TempDir() + "typed-hello.png");
+  // The settings rectangle (0, -200, 200 x 50) below the screen centre, y upwards.
+  EXPECT_EQ(box.GetPosition(), wxPoint(960 - 100, 540 + 200 - 25));
+  EXPECT_GT(shot.Ink(box.x + 4, box.y + 4, box.width - 8, box.height - 8), 20) << "the typed text shows in the box";
+  EXPECT_EQ(shot.Ink(box.GetRight() + 5, box.y, 300, box.height), 0) << "and nothing beside it";
+  EXPECT_EQ(r.Cell(1, "String"), "hello");
+  EXPECT_EQ(r.Cell(2, "String"), "");
+  EXPECT_EQ(r.Cell(1, "Response"), "hello");
+  const double rt = std::stod(r.Cell(1, "RT"));
+  // The first key's time, not the end of typing: between sending it and the server's answer.
+  EXPECT_GE(rt, firstKey - 1.5);
+  EXPECT_LE(rt, firstKey + keyTrip + 1.5);
+}
+
+TEST_F(TypedRun, TimeOutEndsThreeSecondsAfterTheLastKeyNeverBeforeTheFirst) {
+  OVSdkKeybStringSettings s;  // done on time-out, 3 s
+  double lastKey = 0, onset = 0, ended = 0;
+  const Result r = RunTyped(p, s, "typed-timeout", [&](ovtest::ScreenParticipant& me, Watch& w) {
+    onset = w.Wait(0).onset;
+    // Longer than the time-out with nothing typed: the question must stay.
+    if (w.Wait(1, 3300).onset >= 0) return;
+    me.Tap(XK_a);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    me.Tap(XK_b);
+    lastKey = TimerNow();
+    ended = w.Wait(1).onset;
+  });
+  ASSERT_GT(lastKey, 0) << "the question ended before any key";
+  EXPECT_GE(ended - lastKey, 2990);
+  // The end shows with the next stimulus's frame, later still on a busy machine.
+  EXPECT_LE(ended - lastKey, 3300);
+  EXPECT_EQ(r.Cell(1, "String"), "ab");
+}
+
+TEST_F(TypedRun, LimitDropsTheFourthCharacterAndBackspaceFreesAPlace) {
+  OVSdkKeybStringSettings s;
+  s.m_bLimitChars = true;
+  s.m_nCharLimit = 3;
+  const Result r = RunTyped(p, s, "typed-limit", [&](ovtest::ScreenParticipant& me, Watch& w) {
+    w.Wait(0);
+    TypeText(me, "abcd");
+    me.Tap(XK_BackSpace);
+    TypeText(me, "x");
+    me.Tap(XK_Return);
+  });
+  EXPECT_EQ(r.Cell(1, "String"), "abx");
+}
+
+TEST_F(TypedRun, MultiLineReturnAndASubmitClickThatCountsOnlyAfterAKey) {
+  OVSdkKeybStringSettings s;
+  s.m_bMultiLine = true;
+  s.m_nReturnKeyAction = OVSdkKeybStringSettings::kReturnTypesNewline;
+  s.m_bDoneOnTimeout = false;
+  s.m_bDoneOnClick = true;
+  s.m_strButtonLabel = "";
+  s.m_rectBox = wxRect(0, -150, 300, 80);
+  ovtest::ScreenParticipant::Shot shot;
+  bool endedByEarlyClick = false;
+  wxRect box;
+  const Result r = RunTyped(p, s, "typed-multiline", [&](ovtest::ScreenParticipant& me, Watch& w) {
+    const Seen seen = w.Wait(0);
+    box = seen.box;
+    const wxPoint button = seen.button.GetPosition() + seen.button.GetSize() / 2;
+    me.Click(button.x, button.y);  // before any key: nothing happens
+    endedByEarlyClick = w.Wait(1, 400).onset >= 0;
+    if (endedByEarlyClick) return;
+    TypeText(me, "ab");
+    me.Tap(XK_Return);
+    TypeText(me, "c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shot = me.Screenshot();
+    me.Click(button.x, button.y);
+  });
+  EXPECT_FALSE(endedByEarlyClick);
+  shot.Save(testing::TempDir() + "typed-multiline.png");
+  EXPECT_EQ(r.Cell(1, "String"), "ab\xC2\xB6" "c");
+  // Two lines of text in the box: ink in its upper and in its lower half.
+  const int top = shot.Ink(box.x + 4, box.y + 4, box.width - 8, 22);
+  const int second = shot.Ink(box.x + 4, box.y + 26, box.width - 8, 22);
+  EXPECT_GT(top, 10);
+  EXPECT_GT(second, 10);
+}
+
+TEST_F(TypedRun, ADeadKeyAndItsLetterArriveAsOneComposedCharacter) {
+  OVSdkKeybStringSettings s;
+  const Result r = RunTyped(p, s, "typed-compose", [&](ovtest::ScreenParticipant& me, Watch& w) {
+    const KeySym dead = me.MapSpareKey(XK_dead_acute);
+    w.Wait(0);
+    me.Tap(dead);
+    me.Tap(XK_e);
+    TypeText(me, "t");
+    me.Tap(XK_e);
+    me.Tap(XK_Return);
+  });
+  EXPECT_EQ(r.Cell(1, "String"), "\xC3\xA9" "te");
+}
+
+}  // namespace

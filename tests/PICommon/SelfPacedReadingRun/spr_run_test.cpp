@@ -1,0 +1,261 @@
+// Self-paced reading and RSVP run by the engine with the installed plug-ins in the real
+// experiment window: the participant presses the space bar through XTest a known delay after
+// each segment appears. The data file must hold one row per segment with those delays as
+// response times, and screenshots taken while each segment shows must have words and
+// placeholders where the draw method puts them.
+#include <gtest/gtest.h>
+
+#include "PictureExperiment.h"
+#include "LoadedPlugIns.h"
+#include "WxTestEnvironment.h"
+
+#include "OVCompiledExperiment.h"
+#include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
+#include "OrvaneSDK/OVLog.h"
+#include "OrvaneSDK/OVPlugInLoader.h"
+#include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVSdkEventPlugin.h"
+#include "OrvaneSDK/OVSdkInputPlugin.h"
+#include "OrvaneSDK/OVSdkTextObject.h"
+#include "SelfPacedReading.h"
+// X11 last: its macros clash with names above.
+#include "ScreenParticipant.h"
+
+#include <X11/keysym.h>
+#include <wx/datstrm.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+namespace {
+
+using ovtest::TimerNow;
+
+struct PlugIns {
+  ovtest::LoadedPlugIns files;
+  OrvaneSDK::OVSdkEventPlugin* spr = files.Load<OrvaneSDK::OVSdkEventPlugin>("ev-PacedText");
+  OrvaneSDK::OVSdkInputPlugin* keys = files.Load<OrvaneSDK::OVSdkInputPlugin>("in-KeyboardKeys");
+  OrvaneSDK::OVPresenterBase* presenter = files.Load<OrvaneSDK::OVPresenterBase>("pr-CoreGraphics");
+};
+
+// One trial with one passage event that ends on the space bar and resets the timer. The event's
+// stored form is written as the editor writes it.
+void BuildExperiment(Orvane::OVExperiment& x, PlugIns& p, const wxString& passage, int drawMethod) {
+  using namespace Orvane;
+  x.LoadInputPlugin(2001);
+  boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> space = p.keys->CreateNewResponse();
+  space->SetKeyCode(' ');
+  space->SetRespType(OrvaneSDK::ResponseType::kPress);
+  x.CreateDefaultResponses(2001, {{"space", ovdemo::StoredForm([&](wxDataOutputStream& o) { space->OnSaveToFile(o); })}});
+  auto* block = new OVBlock(&x);
+  block->SetName("Block");
+  x.AddNewElement(block);
+  auto* trial = new OVTrial(&x);
+  trial->SetName("Trial");
+  x.AddNewElement(trial);
+  block->LinkChild(trial);
+  OrvaneSDK::SPREventObject settings;
+  settings.SetText(passage);
+  settings.SetDrawMethod(OrvaneSDK::SPREventObject::SPRDrawMethod(drawMethod));
+  auto* ev = new OVEvent(&x);
+  ev->SetName("Event");
+  x.AddNewElement(ev);
+  ev->SetPlugInID(340);
+  ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { settings.OnSaveToFile(nullptr, o); }));
+  ev->m_endOnAnyResponse = true;
+  ev->m_endOnTimeLimit = true;
+  ev->m_timeLimitMs = 5000;
+  ev->m_recordResponse = true;
+  ev->m_resetTimer = true;
+  trial->LinkChild(ev);
+}
+
+// Segment onsets and rectangles as the run draws them: the presenter announces each segment
+// (code 11009) and the next frame it waits for is its onset.
+class Segments {
+ public:
+  void Install(OrvaneSDK::OVPresenterBase* presenter) {
+    presenter->SetPaintingListener([this](bool, int code, wxRect r) {
+      if (code != 11009) return;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_rects.push_back(r);
+      m_pending = true;
+    });
+    OrvaneSDK::SetUserDebugLogSink([this](const wxString& line) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_pending && (line.Contains("marking stimulus onset") || line.Contains("Beam is satisfactory") ||
+                        line.Contains("Flushed secondary buffer to OS's primary buffer (no beam"))) {
+        m_onsets.push_back(TimerNow());
+        m_pending = false;
+      }
+    });
+  }
+  ~Segments() { OrvaneSDK::SetUserDebugLogSink(boost::function<void(const wxString&)>()); }
+  bool Wait(size_t n, double& onset, wxRect& rect) {
+    for (int i = 0; i < 10000; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_onsets.size() > n) {
+          onset = m_onsets[n];
+          rect = m_rects[n];
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<wxRect> m_rects;
+  std::vector<double> m_onsets;
+  bool m_pending = false;
+};
+
+// A presenter rectangle (centre offset, y upwards) on the 1920 x 1080 test screen.
+wxRect OnScreen(const wxRect& r) { return wxRect(960 + r.x - r.width / 2, 540 - r.y - r.height / 2, r.width, r.height); }
+
+// Glyphs of words reach into the middle of the line; placeholder underscores lie at its foot.
+bool ShowsWords(const ovtest::ScreenParticipant::Shot& s, const wxRect& r) {
+  return s.Ink(r.x, r.y + r.height / 5, r.width, r.height * 2 / 5) > 10;
+}
+bool ShowsPlaceholders(const ovtest::ScreenParticipant::Shot& s, const wxRect& r) {
+  return !ShowsWords(s, r) && s.Ink(r.x, r.y, r.width, r.height + 4) > 10;
+}
+
+struct Outcome {
+  std::vector<std::vector<std::string>> table;
+  std::vector<wxRect> rects;  // on screen
+  std::vector<ovtest::ScreenParticipant::Shot> shots;
+  std::vector<double> injection;
+  std::vector<double> pressedAt;  // after each onset, as sent (the plan may be missed by a busy machine)
+};
+
+Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int ownerType, const std::vector<double>& delays,
+            const std::string& name) {
+  Outcome out;
+  Orvane::OVExperiment x;
+  BuildExperiment(x, p, passage, drawMethod);
+  const std::string dataPath = testing::TempDir() + name + ".txt";
+  std::remove(dataPath.c_str());
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  Orvane::OVPlugInLookup lookup;
+  lookup.event = [&](int id) { return id == 340 ? p.spr : nullptr; };
+  lookup.input = [&](int id) { return id == 2001 ? p.keys : nullptr; };
+  lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
+  lookup.presenter = [&] { return p.presenter; };
+  run.SetPlugInLookup(lookup);
+  wxString error;
+  EXPECT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+  // Which kind of the plug-in's events this is belongs to the host.
+  run.Setup().events.at(0).instance->SetOwnerTypeID(ownerType);
+
+  Segments segments;
+  segments.Install(p.presenter);
+  std::thread participant([&] {
+    ovtest::ScreenParticipant me;
+    for (size_t i = 0; i < delays.size(); ++i) {
+      double onset = 0;
+      wxRect rect;
+      if (!segments.Wait(i, onset, rect)) {
+        ADD_FAILURE() << name << ": segment " << i + 1 << " never appeared";
+        return;
+      }
+      out.rects.push_back(OnScreen(rect));
+      ovtest::WaitUntilTimer(onset + 120);
+      out.shots.push_back(me.Screenshot());
+      ovtest::WaitUntilTimer(onset + delays[i]);
+      out.pressedAt.push_back(TimerNow() - onset);
+      out.injection.push_back(me.Tap(XK_space));
+    }
+  });
+  const bool ok = run.Run(false, false);
+  participant.join();
+  p.presenter->SetPaintingListener(OrvaneSDK::OVPresenterBase::PaintingListener());
+  EXPECT_TRUE(ok) << run.GetResult().error;
+  for (size_t i = 0; i < out.shots.size(); ++i)
+    out.shots[i].Save(testing::TempDir() + name + "-segment" + std::to_string(i + 1) + ".png");
+  out.table = ovtest::ReadDataFile(run.GetResult().dataPath);
+  return out;
+}
+
+// Response times against the delays: never early, late at most by the key's trip to the server.
+void CheckTimes(const Outcome& o, std::vector<double>& errors) {
+  const std::vector<double>& delays = o.pressedAt;
+  ASSERT_EQ(o.table.size(), delays.size() + 1);
+  const auto& h = o.table[0];
+  const size_t name = ovtest::Column(h, "EventName"), rt = ovtest::Column(h, "RT"),
+               resp = ovtest::Column(h, "Response");
+  ASSERT_LT(resp, h.size());
+  for (size_t i = 0; i < delays.size(); ++i) {
+    const auto& row = o.table[i + 1];
+    EXPECT_EQ(row[name], "Event [" + std::to_string(i + 1) + "]");
+    EXPECT_EQ(row[resp], "space");
+    const double e = std::stod(row[rt]) - delays[i];
+    EXPECT_GE(e, -1.5) << "segment " << i + 1;
+    EXPECT_LE(e, o.injection[i] + 1.5) << "segment " << i + 1;
+    // The server stamps the key somewhere within its trip: count from the middle of it.
+    errors.push_back(e - o.injection[i] / 2);
+  }
+}
+
+TEST(SelfPacedReadingRun, RowsPerSegmentWithTheirOwnOnsetsAndTheDrawMethodOnScreen) {
+  PlugIns p;
+  ASSERT_TRUE(p.spr && p.keys && p.presenter);
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(p.presenter);
+  const wxString passage = "The old dog\\slept under\\the warm table";
+  const std::vector<double> delays = {260, 310, 360};
+  std::vector<double> errors;
+  for (int method : {0, 1}) {
+    const std::string name = method == 0 ? "spr-cumulative" : "spr-noncumulative";
+    const Outcome o = RunPassage(p, passage, method, 340, delays, name);
+    CheckTimes(o, errors);
+    ASSERT_EQ(o.shots.size(), 3u);
+    for (size_t shown = 0; shown < 3; ++shown)
+      for (size_t seg = 0; seg < 3; ++seg) {
+        const wxRect& r = o.rects[seg];
+        if (seg == shown || (seg < shown && method == 0))
+          EXPECT_TRUE(ShowsWords(o.shots[shown], r)) << name << ": segment " << seg + 1 << " while " << shown + 1;
+        else
+          EXPECT_TRUE(ShowsPlaceholders(o.shots[shown], r))
+              << name << ": segment " << seg + 1 << " while " << shown + 1;
+      }
+    // Running text: the segments follow each other on one line.
+    EXPECT_EQ(o.rects[0].y, o.rects[1].y);
+    EXPECT_LT(o.rects[0].GetRight(), o.rects[1].x + 2);
+  }
+  std::sort(errors.begin(), errors.end());
+  const double median = (errors[(errors.size() - 1) / 2] + errors[errors.size() / 2]) / 2;
+  EXPECT_LE(std::abs(median), 2.0);
+}
+
+TEST(SelfPacedReadingRun, RsvpShowsOneWordPerSegmentAtTheCentre) {
+  PlugIns p;
+  ASSERT_TRUE(p.spr && p.keys && p.presenter);
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(p.presenter);
+  const std::vector<double> delays = {200, 200, 200};
+  std::vector<double> errors;
+  const Outcome o = RunPassage(p, "alpha\\be\\gammadelta", 1, 341, delays, "rsvp");
+  CheckTimes(o, errors);
+  ASSERT_EQ(o.shots.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const wxRect& r = o.rects[i];
+    EXPECT_NEAR(r.x + r.width / 2.0, 960, 1) << i;
+    EXPECT_NEAR(r.y + r.height / 2.0, 540, 1) << i;
+    EXPECT_TRUE(ShowsWords(o.shots[i], r)) << i;
+    // Nothing but the one word: no ink beside it.
+    EXPECT_EQ(o.shots[i].Ink(0, 0, 1920, 1080), o.shots[i].Ink(r.x, r.y - 2, r.width, r.height + 4)) << i;
+  }
+  EXPECT_LT(o.rects[1].width, o.rects[0].width);
+  EXPECT_GT(o.rects[2].width, o.rects[0].width);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Plug-in files of the build loaded for a test, kept loaded for the test's life.
+#pragma once
+
+#include "OrvaneSDK/OVPlugInLoader.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace ovtest {
+
+class LoadedPlugIns {
+ public:
+  // The plug-in object of "<name>.so" in the folder OV_PLUGIN_DIR names, as T (null on failure).
+  template <class T>
+  T* Load(const char* name) {
+    m_loaders.emplace_back(new OrvaneSDK::OVPlugInLoader);
+    const char* dir = std::getenv("OV_PLUGIN_DIR");
+    EXPECT_TRUE(dir && m_loaders.back()->Load(wxFileName(wxString::FromUTF8(dir), wxString(name) + ".so").GetFullPath()))
+        << name;
+    return dynamic_cast<T*>(m_loaders.back()->GetObject());
+  }
+
+ private:
+  std::vector<std::unique_ptr<OrvaneSDK::OVPlugInLoader>> m_loaders;
+};
+
+}  // namespace ovtest
