@@ -2,6 +2,8 @@
 
 #include "TavrelSystemHelpers.h"
 
+#include <OrvaneSDK/OVSdkQuestions.h>
+
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/textfile.h>
@@ -85,6 +87,7 @@ void OVStartupOptions::Create(wxCmdLineParser& parser)
     m_run = OPTION_RUN.Found(parser);
     m_quit = OPTION_QUIT.Found(parser);
     m_unattended = m_quit;
+    OrvaneSDK::OVSdkQuestions::SetUnattended(m_unattended);
     m_showSplash = !OPTION_NOSPLASH.Found(parser);
 
     if (OPTION_GROUP.Found(parser, &m_groupName))
