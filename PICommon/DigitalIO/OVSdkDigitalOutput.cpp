@@ -133,18 +133,19 @@ int OVSdkDigitalOutput::OnPresentEvent(Interface_EventInstanceForRuntime& instan
     return 0;
   }
   OVLogUserDebug("\t\t\t\t\tGenerating Pulse");
+  // Deadlines on the exact run time: whole milliseconds would cut a pulse short by up to one.
   const double poll = double(0.1f);
   for (int i = 0; i < event->m_RepeatCount; ++i) {
-    const int end = timer->GetElapsedTime() + event->m_PulseDuration;
+    const double end = timer->GetElapsedTimeExact() + event->m_PulseDuration;
     OVLogUserDebug("\t\t\t\t\t\tRaising Lines");
     if (!device->SetDigitalOutputLines(connection, port, value, true)) return 0;
-    while (end > timer->GetElapsedTime()) timer->BlockIfNecessary(poll);
-    const int next = timer->GetElapsedTime() + event->m_PulseInterval;
+    while (end > timer->GetElapsedTimeExact()) timer->BlockIfNecessary(poll);
+    const double next = timer->GetElapsedTimeExact() + event->m_PulseInterval;
     OVLogUserDebug("\t\t\t\t\t\tLowering Lines");
     const bool ok = device->ClearDigitalOutputLines(connection, port, value, true);
     if (i == event->m_RepeatCount - 1 || !ok) break;
     if (event->m_PulseInterval >= 2)
-      while (next > timer->GetElapsedTime()) timer->BlockIfNecessary(poll);
+      while (next > timer->GetElapsedTimeExact()) timer->BlockIfNecessary(poll);
   }
   return 0;
 }
