@@ -72,12 +72,8 @@ OVQpModelEventHandler::OVQpModelEventHandler(const wxString& plugInPath, wxWindo
 OVQpModelEventHandler::~OVQpModelEventHandler() = default;
 
 void OVQpModelEventHandler::ProcessModelChange() {
-  if (!m_pWindow || !m_Settings) return;
-  auto* choice = Control<wxChoice>(*m_pWindow, "choice_model");
-  if (!choice) return;
-  const int sel = choice->GetSelection();
-  auto* model = sel >= 0 ? static_cast<OVHwBaseModel*>(choice->GetClientData(unsigned(sel))) : nullptr;
-  m_Settings->SetModelID(model ? int(model->GetID()) : -1);
+  // The settings change only when the window is confirmed; derived handlers update controls.
+  if (m_pWindow) m_pWindow->Layout();
 }
 
 void OVQpModelEventHandler::OnModelChange(wxCommandEvent& event) {

@@ -48,7 +48,7 @@ class OV_SDK_API OVQpModelEventHandler : public wxEvtHandler {
                         boost::shared_ptr<OVSdkSerialPortSettings> settings);
   ~OVQpModelEventHandler() override;
 
-  // The selected model's id goes into the settings (-1 when none is selected).
+  // Follows a new model choice in the window's controls.
   virtual void ProcessModelChange();
   void OnModelChange(wxCommandEvent& event);
   void OnUpdateWaitForKeyPressControls(wxCommandEvent& event);
