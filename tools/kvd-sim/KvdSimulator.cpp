@@ -70,11 +70,17 @@ std::string KvdSimulator::KeyPacket(int port, int key, bool pressed, uint32_t st
 }
 
 void KvdSimulator::Send(const std::string& bytes) {
+  // A host that stops reading fills the terminal's buffer: the rest is dropped after 200 ms.
   size_t done = 0;
-  while (done < bytes.size()) {
+  const double giveUp = Now() + 200;
+  while (done < bytes.size() && Now() < giveUp) {
     ssize_t n = ::write(m_Master, bytes.data() + done, bytes.size() - done);
     if (n > 0) done += size_t(n);
     else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    else {
+      pollfd p{m_Master, POLLOUT, 0};
+      ::poll(&p, 1, 1);
+    }
   }
 }
 

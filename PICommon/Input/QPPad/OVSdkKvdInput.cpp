@@ -42,6 +42,7 @@ bool OVSdkKvdInputSettings::OnSaveToFile(wxDataOutputStream& out) {
 
 // ---- input
 
+int OVSdkKvdInput::ms_FlushLimitMs = 101;
 OVSdkKvdInput* OVSdkKvdInput::ms_Self = nullptr;
 OVHwPhyKvd* OVSdkKvdInput::ms_pKvdPort = nullptr;
 OVSdkDiscreteKeyResp OVSdkKvdInput::ms_LastResponse(true);
@@ -164,7 +165,7 @@ void OVSdkKvdInput::OnFlushInput() {
   bool slow = false;
   while (ms_pKvdPort->Read()) {
     ms_pKvdPort->RemoveCurrentResponse();
-    if (timer->GetElapsedTime() - start >= 101) {
+    if (timer->GetElapsedTime() - start >= ms_FlushLimitMs) {
       slow = true;
       break;
     }

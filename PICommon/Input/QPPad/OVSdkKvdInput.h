@@ -51,6 +51,8 @@ class OV_SDK_API OVSdkKvdInput : public OVSdkInputPlugin {
   int GetConnectionIndex() const { return m_ConnectionIndex; }
   short GetKeyMapEntry(int n) const { return n >= 0 && n < OVHwKvdModel::kKeyMapSize ? m_KeyMap[n] : short(-1); }
 
+  // Draining stale packets stops after this long (ms); the first such flush of a run is logged.
+  static int ms_FlushLimitMs;
   static OVSdkKvdInput* ms_Self;
   static OVHwPhyKvd* ms_pKvdPort;
   static OVSdkDiscreteKeyResp ms_LastResponse;
