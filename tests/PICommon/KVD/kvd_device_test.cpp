@@ -6,6 +6,8 @@
 #include "OrvaneSDK/OVSdkQuestions.h"
 #include "OrvaneSDK/OVTimer.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 #include <wx/datstrm.h>
 #include <wx/filename.h>
@@ -44,18 +46,7 @@ std::string PadFile(int id, const std::string& extra = "", int product = 2, int 
 }
 
 // Collects error and warning lines while alive.
-class LogCapture : public wxLog {
- public:
-  LogCapture() : m_Old(wxLog::SetActiveTarget(this)) {}
-  ~LogCapture() override { wxLog::SetActiveTarget(m_Old); }
-  std::string text;
-
- protected:
-  void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { text += msg.utf8_string() + "\n"; }
-
- private:
-  wxLog* m_Old;
-};
+using ovtest::LogCapture;
 
 struct Ports {
   explicit Ports(const std::vector<kvdsim::KvdSimulator*>& sims) {

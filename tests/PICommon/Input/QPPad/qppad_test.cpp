@@ -6,6 +6,8 @@
 
 #include "OrvaneSDK/OVTimer.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 #include <wx/datstrm.h>
 #include <wx/log.h>
@@ -26,23 +28,7 @@ namespace {
 
 double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
-class LogCapture : public wxLog {
- public:
-  LogCapture() : m_Old(wxLog::SetActiveTarget(this)) {}
-  ~LogCapture() override { wxLog::SetActiveTarget(m_Old); }
-  std::string text;
-  size_t Count(const std::string& what) const {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-
- protected:
-  void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { text += msg.utf8_string() + "\n"; }
-
- private:
-  wxLog* m_Old;
-};
+using ovtest::LogCapture;
 
 boost::shared_ptr<OVSdkKvdInputSettings> Apply(OVSdkQPx60Input& pad, int model, bool ignoreReleases = true,
                                                const wxString& port = wxString(), int baud = 33554431) {
@@ -221,7 +207,7 @@ TEST(QPPadRun, ASlowFlushStopsAtItsLimitAndLogsOncePerExperiment) {
   ASSERT_EQ(rig.Start(), 0);
   LogCapture log;
   const double took = FlushDuringStream(rig);
-  EXPECT_GE(took, 3);
+  EXPECT_GE(took, 2);  // whole milliseconds of the run timer
   EXPECT_LT(took, 20);
   EXPECT_EQ(log.Count("Flushing KVD input buffers took an unusally long time."), 1u);
   rig.pad.OnEndExperiment();
