@@ -48,9 +48,12 @@ wxPanel* FramedPage(wxWindow* book, wxWindowID outerID, wxWindowID innerID, cons
   return inner;
 }
 
+// GTK's spin buttons need room for their own buttons: never narrower than that.
 wxSpinCtrl* Spin(wxWindow* parent, wxWindowID id, int max, int initial, int width) {
-  return new wxSpinCtrl(parent, id, wxString::Format("%d", initial), wxDefaultPosition, wxSize(width, -1),
-                        wxSP_ARROW_KEYS, 0, max, initial);
+  auto* spin = new wxSpinCtrl(parent, id, wxString::Format("%d", initial), wxDefaultPosition, wxDefaultSize,
+                              wxSP_ARROW_KEYS, 0, max, initial);
+  spin->SetMinSize(wxSize(std::max(width, spin->GetBestSize().x), -1));
+  return spin;
 }
 }  // namespace
 
@@ -288,10 +291,10 @@ void DigitalOutputEventPanel::CreateControls() {
   ps->Add(d);
   ps->Add(new wxStaticText(pulse, wxID_ANY, _("Repeat pulse:")), 0, wxALIGN_CENTER_VERTICAL);
   wxBoxSizer* r = new wxBoxSizer(wxHORIZONTAL);
-  m_pRepeat = new wxSpinCtrl(pulse, ID_REPEAT, "1", wxDefaultPosition, wxSize(75, -1), wxSP_ARROW_KEYS, 0, 1000000, 1);
+  m_pRepeat = Spin(pulse, ID_REPEAT, 1000000, 1, 75);
   r->Add(m_pRepeat);
   r->Add(new wxStaticText(pulse, wxID_ANY, _("times, with")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
-  m_pInterval = new wxSpinCtrl(pulse, ID_INTERVAL, "10", wxDefaultPosition, wxSize(75, -1), wxSP_ARROW_KEYS, 0, 1000000, 10);
+  m_pInterval = Spin(pulse, ID_INTERVAL, 1000000, 10, 75);
   r->Add(m_pInterval);
   r->Add(new wxStaticText(pulse, wxID_ANY, _("millisecond intervals")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
   ps->Add(r);

@@ -332,6 +332,7 @@ wxXmlResource* OVHwKvdDevice::DialogResources() {
   if (path.empty() && wxGetEnv("OV_PLUGIN_DIR", &folder)) path = folder + wxFILE_SEP_PATH + "dv-KVD.xrc";
   if (path.empty() || !wxFileName::FileExists(path)) return nullptr;
   m_Resources.reset(new wxXmlResource(wxXRC_USE_LOCALE));
+  m_Resources->InitAllHandlers();
   if (!m_Resources->Load(path)) m_Resources.reset();
   return m_Resources.get();
 }
