@@ -103,6 +103,8 @@ int OVHwPhyKvd::PerformKVDCommandThatIgnoresNullBytesInResponse(const char* comm
 
 int OVHwPhyKvd::GetKvdInquiry(const char* command, int expected) {
   if (expected < 0) expected = 0;
+  // A late reply to an earlier command would be read as the answer.
+  FlushEx();
   char reply[20];
   if (SendKVDCommand(command, 0, reply, sizeof reply, expected) == 0) return kNoAnswer;
   const int number = std::atoi(reply);

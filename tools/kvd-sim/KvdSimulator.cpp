@@ -10,6 +10,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,6 +48,11 @@ KvdSimulator::KvdSimulator(const Config& config) : m_Config(config), m_Lines(con
   tcsetattr(m_KeepSlave, TCSANOW, &t);
   fcntl(m_Master, F_SETFL, fcntl(m_Master, F_GETFL) | O_NONBLOCK);
   m_Thread = std::thread([this] { Run(); });
+  // A device answers at once whatever the computer is doing: run ahead of ordinary threads
+  // where the system allows it (root or CAP_SYS_NICE), as it is otherwise.
+  sched_param param{};
+  param.sched_priority = 5;
+  pthread_setschedparam(m_Thread.native_handle(), SCHED_FIFO, &param);
 }
 
 KvdSimulator::~KvdSimulator() {

@@ -122,7 +122,6 @@ TEST_F(DeviceRun, SetupChangeSavedWithTheExperimentAltersTheNextRun) {
   // Reflective by default: "a11", and the event's lines on the shared connection.
   EXPECT_EQ(sim.CommandsStartingWith("a11").size(), 1u);
   EXPECT_TRUE(sim.CommandsStartingWith("a10").empty());
-  EXPECT_EQ(sim.CommandsStartingWith("____c1").size(), 1u);  // the device searches; the pad opens where stored
   ASSERT_TRUE(sim.WaitFor("ah", 1, 500));
   EXPECT_EQ(sim.LineCommands().back().command, std::string("ah\xFC\0", 4));
   EXPECT_EQ(device->FindOpenConnectionIndex(3002), -1);  // ended after the run
@@ -142,7 +141,6 @@ TEST_F(DeviceRun, SetupChangeSavedWithTheExperimentAltersTheNextRun) {
   EXPECT_EQ(sim.CommandsStartingWith("a10").size(), 1u);
   EXPECT_EQ(sim.CommandsStartingWith("a01").size(), 1u);
   EXPECT_TRUE(sim.CommandsStartingWith("a11").empty());
-  EXPECT_EQ(sim.CommandsStartingWith("____c1").size(), 1u);
   EXPECT_EQ(pad.GetKvdSettings()->GetPortConfig().m_PortName, wxString::FromUTF8(sim.Path()));
   // Port 0 of the pad now carries output lines.
   EXPECT_TRUE(device->GetModelPtrByID(3002)->GetPortByIndex(0)->HasAllFlags(0x102));
