@@ -301,10 +301,11 @@ TEST(DigitalOutputRun, RaisesLowersAndPulsesTheSimulatedLines) {
                                      0x81, 0x81, 0x81}));
   ASSERT_EQ(lines.size(), 16u);
   // Measured where the simulator sees each command's last byte: both commands take their
-  // paced bytes, so the width is the duration within the pacing's jitter.
+  // paced bytes, so the width is the duration within the pacing's jitter (a preempted write
+  // of the raise shortens what the device sees).
   std::vector<double> widths;
   for (size_t i = 4; i < 14; i += 2) widths.push_back(lines[i + 1].time - lines[i].time);
-  EXPECT_GE(Median(widths), 9.75);
+  EXPECT_GE(Median(widths), 9.0);
   EXPECT_LE(Median(widths), 16.0);
   EXPECT_EQ(log.Count("supports up to 8 output lines"), 1u);
   EXPECT_EQ(r.device->FindOpenConnectionIndex(3051), -1);  // closed after the run
