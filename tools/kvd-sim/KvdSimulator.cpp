@@ -51,7 +51,7 @@ KvdSimulator::KvdSimulator(const Config& config) : m_Config(config), m_Lines(con
   // A device answers at once whatever the computer is doing: run ahead of ordinary threads
   // where the system allows it (root or CAP_SYS_NICE), as it is otherwise.
   sched_param param{};
-  param.sched_priority = 5;
+  param.sched_priority = 5;  // below the run thread, which it must never hold up
   pthread_setschedparam(m_Thread.native_handle(), SCHED_FIFO, &param);
 }
 
