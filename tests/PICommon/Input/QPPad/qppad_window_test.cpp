@@ -110,8 +110,8 @@ struct Press {
 };
 
 // Presses each key `delay` ms after its trial's picture went up, and lets go 30 ms later.
-void PressAfterOnsets(OVPresenterBase* presenter, kvdsim::KvdSimulator& sim, std::vector<Press>& presses) {
-  int last = presenter->LastStimOnset();
+// `last` is the presenter's onset before the run began, read before this thread starts.
+void PressAfterOnsets(OVPresenterBase* presenter, int last, kvdsim::KvdSimulator& sim, std::vector<Press>& presses) {
   for (Press& p : presses) {
     const double give = Now() + 5000;
     while (presenter->LastStimOnset() == last && Now() < give) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -178,7 +178,7 @@ RunOutcome RunPad(kvdsim::KvdSimulator& sim, std::vector<Press>& presses, const 
     const size_t at = s.find(", onset ");
     if (at != std::string::npos) out.onsets.push_back(out.runStart + std::atof(s.c_str() + at + 8));
   });
-  std::thread presser(PressAfterOnsets, m.presenter, std::ref(sim), std::ref(presses));
+  std::thread presser(PressAfterOnsets, m.presenter, m.presenter->LastStimOnset(), std::ref(sim), std::ref(presses));
   out.ok = run.Run(false, false);
   presser.join();
   SetUserDebugLogSink(boost::function<void(const wxString&)>());
