@@ -3,6 +3,8 @@
 #include "TavrelLogHelpers.h"
 #include "TavrelSystemHelpers.h"
 
+#include <OrvaneSDK/OVSdkQuestions.h>
+
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/textfile.h>
@@ -99,6 +101,7 @@ void OVStartupOptions::Create(wxCmdLineParser& parser)
     m_run = OPTION_RUN.Found(parser);
     m_quit = OPTION_QUIT.Found(parser);
     m_unattended = m_quit;
+    OrvaneSDK::OVSdkQuestions::SetUnattended(m_unattended);
     m_showSplash = !OPTION_NOSPLASH.Found(parser);
 
     if (OPTION_GROUP.Found(parser, &m_groupName))

@@ -1,5 +1,14 @@
 #include "OrvaneSDK/OVHwDevice.h"
 
+#include "OrvaneSDK/OVResourceHelper.h"
+
+#include <wx/dir.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+
 namespace OrvaneSDK {
 
 OVHwPort::OVHwPort(int id, const wxString& name, int numberOfLines, unsigned flags)
@@ -118,22 +127,111 @@ OVHwBaseModel* OVHwBaseDevice::CreateHwModelObject(unsigned id, unsigned parentD
   return new OVHwBaseModel(id, parentDeviceID, name);
 }
 
-// Devices with configuration files read them themselves; the base has none.
+namespace {
+// An integer key; false when present but not a number.
+bool ReadLong(wxFileConfig& file, const wxString& key, long& value) {
+  wxString text;
+  if (!file.Read(key, &text)) return true;
+  text.Trim(true).Trim(false);
+  return text.ToLong(&value, 0);
+}
+}  // namespace
+
+bool OVHwBaseModel::LoadConfigFile(wxFileConfig& file, wxString& error) {
+  long ports = 0;
+  if (!ReadLong(file, "DeviceInfo/NumberOfPorts", ports) || ports < 0 || ports > kMaxPorts) {
+    error = wxString::Format("the number of ports must be 0 to %d.", int(kMaxPorts));
+    return false;
+  }
+  for (long n = 0; n < ports; ++n) {
+    const wxString group = wxString::Format("/Port%ld", n);
+    if (!file.HasGroup(group)) {
+      error = wxString::Format("the group \"Port%ld\" is missing.", n);
+      return false;
+    }
+    long id = n, lines = 0, flags = OVHwPort::kOutput;
+    if (!ReadLong(file, group + "/ID", id) || !ReadLong(file, group + "/Lines", lines) ||
+        !ReadLong(file, group + "/Flags", flags) || lines < 0 || lines > kMaxLinesPerPort) {
+      error = wxString::Format("the port \"Port%ld\" has a bad ID, Lines (0 to %d) or Flags value.", n,
+                               int(kMaxLinesPerPort));
+      return false;
+    }
+    wxString name = file.Read(group + "/Name", wxString::Format("p%ld", n));
+    OVHwPort* port = new OVHwPort(int(id), name, int(lines), unsigned(flags));
+    for (int i = 0; i < lines; ++i)
+      port->SetLineName(i, file.Read(group + wxString::Format("/LineName%d", i), wxString::Format("%d", i)));
+    AddPort(port);
+    if (!OnLoadAdditionalPortInfo(file, group, *port)) {
+      error = wxString::Format("the port \"Port%ld\" has bad settings.", n);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool OVHwBaseModel::OnLoadAdditionalPortInfo(wxFileConfig& file, const wxString& portGroup, OVHwPort& port) {
+  (void)file;
+  (void)portGroup;
+  (void)port;
+  return true;
+}
+
+wxString OVHwBaseDevice::DeviceConfigFolder() {
+  wxString env;
+  if (wxGetEnv("OV_DEVCONFIG_DIR", &env) && !env.empty()) return env;
+  return OVResourceHelper::GetSharedSupportFolder() + wxFILE_SEP_PATH + "DeviceConfigs";
+}
+
 int OVHwBaseDevice::LoadModelsFromConfigFileOverrideFolder(const wxString& folder, const wxString& pattern) {
-  (void)folder;
-  (void)pattern;
-  return 0;
+  wxArrayString files;
+  if (!wxDir::Exists(folder)) return 0;
+  {
+    wxLogNull quiet;  // an unreadable folder simply has no models
+    wxDir::GetAllFiles(folder, &files, pattern, wxDIR_FILES);
+  }
+  files.Sort();
+  int loaded = 0;
+  for (const wxString& path : files) {
+    const wxString fileName = wxFileName(path).GetFullName();
+    wxFileInputStream in(path);
+    if (!in.IsOk()) {
+      wxLogError("The device configuration file \"%s\" could not be read.", fileName);
+      continue;
+    }
+    wxFileConfig file(in);
+    long id = -1;
+    wxString name;
+    if (!ReadLong(file, "DeviceInfo/DeviceID", id) || id <= 0 || !file.Read("DeviceInfo/Name", &name) ||
+        name.empty()) {
+      wxLogError("The device configuration file \"%s\" needs a positive DeviceInfo/DeviceID and a "
+                 "DeviceInfo/Name.", fileName);
+      continue;
+    }
+    if (GetModelPtrByID(unsigned(id))) {
+      wxLogError("The device configuration file \"%s\" repeats the model id %ld.", fileName, id);
+      continue;
+    }
+    OVHwBaseModel* model = CreateHwModelObject(unsigned(id), unsigned(GetPlugInID()), name);
+    wxString error;
+    if (!model || !model->LoadConfigFile(file, error)) {
+      wxLogError("The device configuration file \"%s\" could not be used: %s", fileName, error);
+      delete model;
+      continue;
+    }
+    AddModel(model);
+    ++loaded;
+  }
+  return loaded;
 }
 
-int OVHwBaseDevice::LoadModelsFromConfigFile(const wxString& path) {
-  (void)path;
-  return 0;
+int OVHwBaseDevice::LoadModelsFromConfigFile(const wxString& pattern) {
+  return LoadModelsFromConfigFileOverrideFolder(DeviceConfigFolder(), pattern);
 }
 
-int OVHwBaseDevice::DoSetupDialog(wxWindow* parent, int modelID) {
+bool OVHwBaseDevice::DoSetupDialog(wxWindow* parent, int modelID) {
   (void)parent;
   (void)modelID;
-  return -1;
+  return false;  // no setup dialog
 }
 
 }  // namespace OrvaneSDK

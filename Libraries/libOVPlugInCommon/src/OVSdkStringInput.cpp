@@ -225,29 +225,6 @@ void SetExperimentCursor(const wxCursor& cursor) {
 void OVSdkMouseCursor::Show() { SetExperimentCursor(wxNullCursor); }
 void OVSdkMouseCursor::Hide() { SetExperimentCursor(wxCursor(wxCURSOR_BLANK)); }
 
-// ---- key-press controls of settings windows
-
-namespace {
-wxCheckBox* CheckBox(const wxWindow& window, const char* name) {
-  return dynamic_cast<wxCheckBox*>(window.FindWindow(wxXmlResource::GetXRCID(name)));
-}
-}  // namespace
-
-void DiscreteKeySettingsProcessing::SetWaitForKeyPressControlValues(wxWindow& window,
-                                                                    const OVSdkDiscreteKeySettings& settings) {
-  if (auto* c = CheckBox(window, "check_wait_for_release")) c->SetValue(!settings.m_IgnoreReleases);
-  if (auto* c = CheckBox(window, "check_defined_responses_only")) c->SetValue(settings.m_OnlyDefinedResponses);
-  if (auto* c = CheckBox(window, "check_key_in_data")) c->SetValue(settings.m_KeyInData);
-}
-
-bool DiscreteKeySettingsProcessing::MutateSettingsToApplyWaitForKeyPressValues(const wxWindow& window,
-                                                                               OVSdkDiscreteKeySettings& settings) {
-  if (auto* c = CheckBox(window, "check_wait_for_release")) settings.m_IgnoreReleases = !c->GetValue();
-  if (auto* c = CheckBox(window, "check_defined_responses_only")) settings.m_OnlyDefinedResponses = c->GetValue();
-  if (auto* c = CheckBox(window, "check_key_in_data")) settings.m_KeyInData = c->GetValue();
-  return true;
-}
-
 // ---- stored typed-string settings
 
 bool PluginFlexibility::LoadCorrectDataAmountFor_OVSdkKeybStringSettings(

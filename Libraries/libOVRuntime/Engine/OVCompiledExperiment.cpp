@@ -35,6 +35,13 @@ OVCompiledExperiment::OVCompiledExperiment(boost::function<void(bool, bool)> bac
     return dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(OVPlugIn::GetSdkBasePtr(id, OrvaneSDK::kPlugInKindInput));
   };
   m_lookup.device = [](int id) { return OVPlugIn::GetSdkBasePtr(id, OrvaneSDK::kPlugInKindDevice); };
+  m_lookup.allDevices = [] {
+    std::vector<OVPlugIn*> list;
+    OVPlugIn::GetPlugInsList(list, OrvaneSDK::kPlugInKindDevice);
+    std::vector<OrvaneSDK::OVSdkBase*> out;
+    for (OVPlugIn* p : list) out.push_back(p->GetSdkBasePtr());
+    return out;
+  };
   m_lookup.presenter = [] { return OrvaneSDK::OVPresenterBase::GetActivePresenter(); };
 }
 

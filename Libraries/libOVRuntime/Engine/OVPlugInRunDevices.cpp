@@ -163,11 +163,22 @@ bool OVPlugInRunDevices::StartRun(std::string& error) {
     if (std::find(used.begin(), used.end(), ev.plugin) == used.end()) used.push_back(ev.plugin);
   for (auto* in : m_setup.inputs) used.push_back(in);
 
-  // Hardware devices go to the plug-ins that ask for them.
+  // Hardware devices go to the plug-ins that ask for them: ids from n = 1 on until -1; -2
+  // stands for every device plug-in.
   std::vector<OVSdkBase*> devices;
+  auto hand = [&](OVSdkBase* p, OVHwBaseDevice* dev, int n) {
+    p->SetHwDevicePtr(dev, n);
+    if (std::find(devices.begin(), devices.end(), dev) == devices.end()) devices.push_back(dev);
+  };
   for (auto* p : used)
-    for (int n = 0; n < 16; ++n) {
-      int id = p->GetHwDevicePlugInID(n);
+    for (int n = 1; n <= 64; ++n) {
+      const int id = p->GetHwDevicePlugInID(n);
+      if (id == -2) {
+        if (m_setup.allDevices)
+          for (OVSdkBase* d : m_setup.allDevices())
+            if (auto* dev = dynamic_cast<OVHwBaseDevice*>(d)) hand(p, dev, n);
+        break;
+      }
       if (id <= 0) break;
       auto* dev = dynamic_cast<OVHwBaseDevice*>(m_setup.findDevice ? m_setup.findDevice(id) : nullptr);
       if (!dev) {
@@ -175,8 +186,7 @@ bool OVPlugInRunDevices::StartRun(std::string& error) {
                 std::to_string(id) + ", which is not installed.";
         return false;
       }
-      p->SetHwDevicePtr(dev, n);
-      if (std::find(devices.begin(), devices.end(), dev) == devices.end()) devices.push_back(dev);
+      hand(p, dev, n);
     }
 
   // Events are bound to their devices before the devices open their connections.

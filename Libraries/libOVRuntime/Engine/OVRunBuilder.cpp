@@ -7,6 +7,7 @@
 #include <wx/datstrm.h>
 
 #include "OVCompiledExperiment.h"
+#include "OVPlugInSettingsStore.h"
 #include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
@@ -35,20 +36,6 @@ OVCorrectSpec SpecOf(const ScoreTypeAndChosenResponsesForGUI* c) {
   s.kind = c->m_scoreType;
   s.responseIds.insert(c->m_responses.begin(), c->m_responses.end());
   return s;
-}
-
-// Hands a plug-in the settings the experiment stored for it.
-bool ApplyStoredSettings(OrvaneSDK::OVSdkBase* plugin, const OVPlugInData* data, int version) {
-  OrvaneSDK::Interface_DynamicPluginSettingsManager* manager = plugin->SettingsManager();
-  if (!manager || !data || data->empty()) return true;
-  boost::shared_ptr<OrvaneSDK::Interface_PlugInSettings> suite = manager->CreateSettingsSuite();
-  if (!suite) return true;
-  wxMemoryInputStream mem(data->bytes.data(), data->bytes.size());
-  wxDataInputStream din(mem);
-  OrvaneSDK::PlugInSettingsStreamingHelper helper(din, data->formatVersion ? data->formatVersion : version);
-  if (!suite->OnLoadFromFile(&helper)) return false;
-  manager->ApplySettingsSuiteToCurrentPluginState(suite);
-  return true;
 }
 
 }  // namespace
@@ -87,6 +74,15 @@ bool OVCompiledExperiment::BuildFromExperiment(const OVExperiment& exp, wxString
   for (int i = 0; i < 4; ++i)
     m_plan.codes[i] = Utf8(exp.GetErrorCodes().GetCodeAsString(OVErrorCodes::OVCorrectness(i)));
   for (int i = 0; i < kSaveOptionCount; ++i) m_plan.saveOptions[i] = exp.GetSaveDataOptions().GetSaveOption(i);
+
+  // Device settings saved with the experiment apply to this run (and stay until changed).
+  if (m_lookup.allDevices)
+    for (OrvaneSDK::OVSdkBase* d : m_lookup.allDevices())
+      if (!ApplyStoredSettings(d, exp.GetPlugInSettings(d->GetPlugInID()), version)) {
+        error = wxString::Format("The settings of the device plug-in %d stored in the experiment could not be read.",
+                                 d->GetPlugInID());
+        return false;
+      }
 
   // Inputs and the responses they can give.
   ReleaseEventObjects();
@@ -263,6 +259,7 @@ bool OVCompiledExperiment::BuildFromExperiment(const OVExperiment& exp, wxString
   m_setup.smallWindow = options.MaximizingIsProhibited();
   m_setup.presenter = m_lookup.presenter ? m_lookup.presenter() : OrvaneSDK::OVPresenterBase::GetActivePresenter();
   m_setup.findDevice = m_lookup.device;
+  m_setup.allDevices = m_lookup.allDevices;
   if (auto patch = exp.GetSensorPatch()) {
     m_setup.sensorPatch = !patch->GetSensorPatchDisable() && patch->GetSensorPatchSize() > 0;
     m_setup.patchX = patch->GetSensorPatchPosX();

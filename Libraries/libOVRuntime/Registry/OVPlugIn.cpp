@@ -87,6 +87,8 @@ void ConnectHardwareDevices()
             if (!found && wanted != -2)
                 wxLogWarning(_("The plug-in \"%s\" needs the device plug-in %d, which is not loaded."),
                              p->GetName(), wanted);
+            if (wanted == -2)
+                break; // every device is handed over once
         }
     }
 }

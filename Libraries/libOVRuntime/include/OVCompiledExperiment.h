@@ -19,6 +19,7 @@ struct OVPlugInLookup {
   std::function<OrvaneSDK::OVSdkEventPlugin*(int id)> event;
   std::function<OrvaneSDK::OVSdkInputPlugin*(int id)> input;
   std::function<OrvaneSDK::OVSdkBase*(int id)> device;
+  std::function<std::vector<OrvaneSDK::OVSdkBase*>()> allDevices;
   std::function<OrvaneSDK::OVPresenterBase*()> presenter;
 };
 

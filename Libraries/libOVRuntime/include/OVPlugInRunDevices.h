@@ -42,8 +42,10 @@ struct OVPlugInRunSetup {
   std::vector<OVRunEventObject> events;
   std::vector<OrvaneSDK::OVSdkInputPlugin*> inputs;
   OrvaneSDK::OVPresenterBase* presenter = nullptr;
-  // Hardware devices by plug-in id, for plug-ins that ask for one.
+  // Hardware devices by plug-in id, for plug-ins that ask for one, and all of them, for
+  // plug-ins that ask for every device (-2).
   std::function<OrvaneSDK::OVSdkBase*(int id)> findDevice;
+  std::function<std::vector<OrvaneSDK::OVSdkBase*>()> allDevices;
   boost::function<void(bool, bool)> background;
   std::map<int, std::string> responseNames;  // element id -> name
   wxColour backgroundColour = *wxWHITE;

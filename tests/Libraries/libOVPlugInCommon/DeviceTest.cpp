@@ -44,13 +44,13 @@ TEST(HwDevice, SharedConnectionOpensOnceAndClosesPerUser) {
   ASSERT_EQ(dev.GetOpenConnections().size(), 1u);
   EXPECT_EQ(dev.GetOpenConnections()[0]->m_Users.size(), 2u);
 
-  EXPECT_FALSE(dev.Close(i1, u1, true));  // the second user keeps it
-  EXPECT_EQ(a.closes, 1);
+  EXPECT_FALSE(dev.Close(i1, u1, true));  // the second user keeps it, and keeps it open
+  EXPECT_EQ(a.closes, 0);
   EXPECT_TRUE(dev.Close(i1, u2, true));
-  EXPECT_EQ(a.closes, 2);
+  EXPECT_EQ(a.closes, 1);
   EXPECT_TRUE(dev.GetOpenConnections().empty());
   EXPECT_FALSE(dev.Close(i1, u2, true));  // no record with that index: nothing closed
-  EXPECT_EQ(a.closes, 2);
+  EXPECT_EQ(a.closes, 1);
 }
 
 TEST(HwDevice, UnshareableRecordsAreNeverJoined) {
@@ -80,7 +80,7 @@ TEST(HwDevice, FailedAndRefusedOpens) {
   EXPECT_TRUE(dev.GetOpenConnections().empty());
 }
 
-TEST(HwDevice, CloseAllClosesOncePerUserAndEmptiesTheList) {
+TEST(HwDevice, CloseAllClosesEachConnectionOnceAndEmptiesTheList) {
   FakeDevice dev;
   User u1, u2, u3;
   FakePhy a{7};
@@ -88,7 +88,7 @@ TEST(HwDevice, CloseAllClosesOncePerUserAndEmptiesTheList) {
   dev.Open(u2, a, true);
   dev.Open(u3, a, true);
   dev.CloseAllConnections();
-  EXPECT_EQ(a.closes, 3);
+  EXPECT_EQ(a.closes, 1);
   EXPECT_TRUE(dev.GetOpenConnections().empty());
   EXPECT_EQ(dev.FindOpenConnectionIndex(7), -1);
 }

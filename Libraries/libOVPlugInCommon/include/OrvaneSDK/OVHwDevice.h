@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+class wxFileConfig;
+
 namespace OrvaneSDK {
 
 class OV_SDK_API OVHwPort {
@@ -59,6 +61,16 @@ class OV_SDK_API OVHwBaseModel {
   OVHwPort* EnumeratePorts(unsigned i, unsigned flags) const;
   OVHwPort* GetPortByIndex(unsigned i) const;
 
+  // Reads the ports of a device configuration file ("DeviceInfo/NumberOfPorts", then one group
+  // "Port<n>" per port with ID, Name, Lines, Flags and LineName<i>). False, with the reason in
+  // `error`, for a file that does not describe its ports soundly.
+  virtual bool LoadConfigFile(wxFileConfig& file, wxString& error);
+  // Lets a model read keys of its own from a port's group; true when they were sound.
+  virtual bool OnLoadAdditionalPortInfo(wxFileConfig& file, const wxString& portGroup, OVHwPort& port);
+
+  // Bounds of a configuration file; anything beyond is a damaged file.
+  enum { kMaxPorts = 16, kMaxLinesPerPort = 32 };
+
  protected:
   unsigned m_ID;
   unsigned m_ParentDeviceID;
@@ -96,9 +108,14 @@ class OV_SDK_API OVHwBaseDevice : public OVSdkBase {
   virtual void AddModel(OVHwBaseModel* model);
   virtual OVHwBaseModel* CreateHwModelObject(unsigned id, unsigned parentDeviceID,
                                              const wxString& name) const;
+  // Creates one model per configuration file matching `pattern` (a wildcard such as
+  // "KVD *.devconfig") in `folder`, in file-name order; answers how many were loaded. A file
+  // that cannot be read is logged as an error naming it and skipped.
   virtual int LoadModelsFromConfigFileOverrideFolder(const wxString& folder, const wxString& pattern);
-  virtual int LoadModelsFromConfigFile(const wxString& path);
-  virtual int DoSetupDialog(wxWindow* parent, int modelID);
+  // The same in the folder of the installed device configuration files (DeviceConfigFolder).
+  virtual int LoadModelsFromConfigFile(const wxString& pattern);
+  // True when the user confirmed the dialog.
+  virtual bool DoSetupDialog(wxWindow* parent, int modelID);
   virtual bool HasSetupDialog(int modelID) const {
     (void)modelID;
     return false;
@@ -112,6 +129,9 @@ class OV_SDK_API OVHwBaseDevice : public OVSdkBase {
   };
   const std::vector<UsageInfo>& GetDeviceUsageInfo() const { return m_Usage; }
   unsigned GetNumberOfModels() const { return static_cast<unsigned>(m_Models.size()); }
+  // The folder of the device configuration files: $OV_DEVCONFIG_DIR, else "DeviceConfigs" in
+  // the shared-support folder.
+  static wxString DeviceConfigFolder();
 
  protected:
   std::vector<OVHwBaseModel*> m_Models;
@@ -152,10 +172,11 @@ class OVHwDeviceT : public OVHwBaseDevice {
                            [&](OpenConnectionsInfo* r) { return r->m_Index == connectionIndex; });
     if (it == m_Open.end()) return false;
     OpenConnectionsInfo* r = *it;
-    r->m_pConnection->Close();
     auto u = std::find(r->m_Users.begin(), r->m_Users.end(), &user);
     if (u != r->m_Users.end()) r->m_Users.erase(u);
+    // A shared connection stays open for the users that remain.
     if (!r->m_Users.empty()) return false;
+    r->m_pConnection->Close();
     if (eraseWhenUnused) {
       delete r;
       m_Open.erase(it);

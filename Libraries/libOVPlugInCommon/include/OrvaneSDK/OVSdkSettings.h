@@ -35,6 +35,10 @@ class OV_SDK_API Interface_DynamicPluginSettingsManager {
   // Makes the given object the plug-in's current settings.
   virtual void ApplySettingsSuiteToCurrentPluginState(
       boost::shared_ptr<Interface_PlugInSettings> suite) = 0;
+  // The plug-in's current settings, for saving them with the experiment (empty when none).
+  virtual boost::shared_ptr<Interface_PlugInSettings> GetCurrentSettingsSuite() const {
+    return boost::shared_ptr<Interface_PlugInSettings>();
+  }
 };
 
 // Holds the plug-in's current settings of type T. Settings of another type are never taken as
@@ -53,6 +57,10 @@ class SettingsManagerWithTypeCheckAssertion : public Interface_DynamicPluginSett
       boost::shared_ptr<Interface_PlugInSettings> suite) override {
     m_CurrentSettings = boost::dynamic_pointer_cast<T>(suite);
     if (m_OnChange) m_OnChange();
+  }
+
+  boost::shared_ptr<Interface_PlugInSettings> GetCurrentSettingsSuite() const override {
+    return m_CurrentSettings;
   }
 
   // The current settings; empty after settings of the wrong type were applied.

@@ -2,6 +2,7 @@
 // What typed-string inputs build on: the typed response, the reader that takes characters from
 // the toolkit's text events (so dead keys and compose sequences arrive as the characters they
 // make), mouse presses and the mouse cursor during runs, and the loader of the stored settings.
+#include "OrvaneSDK/OVSdkInputGUI.h"
 #include "OrvaneSDK/OVSdkResponse.h"
 
 #include <wx/gdicmn.h>
@@ -101,13 +102,6 @@ class OV_SDK_API OVSdkMouseCursor {
   static void Show();
   static void Hide();
 };
-
-// The settings windows' key-press controls ("check_wait_for_release", ...).
-namespace DiscreteKeySettingsProcessing {
-OV_SDK_API void SetWaitForKeyPressControlValues(wxWindow& window, const OVSdkDiscreteKeySettings& settings);
-// Reads the controls into the settings; true (the window's values are always acceptable).
-OV_SDK_API bool MutateSettingsToApplyWaitForKeyPressValues(const wxWindow& window, OVSdkDiscreteKeySettings& settings);
-}  // namespace DiscreteKeySettingsProcessing
 
 namespace PluginFlexibility {
 // The format version from which typed-string settings hold the border type and the Return-key

@@ -1,0 +1,31 @@
+#include "OrvaneSDK/OVSdkQuestions.h"
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include <atomic>
+
+namespace OrvaneSDK {
+
+namespace {
+std::atomic<bool> g_Unattended{false};
+boost::function<bool(const wxString&)>& Answerer() {
+  static boost::function<bool(const wxString&)> answerer;
+  return answerer;
+}
+}  // namespace
+
+void OVSdkQuestions::SetUnattended(bool unattended) { g_Unattended = unattended; }
+bool OVSdkQuestions::IsUnattended() { return g_Unattended; }
+void OVSdkQuestions::SetAnswerer(boost::function<bool(const wxString&)> answerer) { Answerer() = answerer; }
+
+bool OVSdkQuestions::AskYesNo(const wxString& question, wxWindow* parent) {
+  if (g_Unattended) {
+    wxLogWarning("Answered No without asking, as nobody can answer during an unattended run: %s", question);
+    return false;
+  }
+  if (Answerer()) return Answerer()(question);
+  return wxMessageBox(question, "Orvane", wxYES_NO | wxICON_QUESTION, parent) == wxYES;
+}
+
+}  // namespace OrvaneSDK

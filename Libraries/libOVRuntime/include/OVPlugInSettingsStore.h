@@ -1,0 +1,25 @@
+// Plug-in settings kept with an experiment, by plug-in id: device settings (accessory modes and
+// the like) and the settings of its input plug-ins (pad model, port and baud rate).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "OVCore/OVFields.h"
+
+namespace OrvaneSDK { class OVSdkBase; }
+
+namespace Orvane {
+
+class OVExperiment;
+
+// The plug-in's current settings in their stored form; false when it has none.
+bool CapturePlugInSettings(OrvaneSDK::OVSdkBase* plugin, int version, OVPlugInData& data);
+// Makes stored settings the plug-in's current ones; true when there was nothing to apply.
+bool ApplyStoredSettings(OrvaneSDK::OVSdkBase* plugin, const OVPlugInData* data, int version);
+// Writes the current settings of `devices` and of the experiment's input plug-ins (found with
+// `input`) into the experiment, so they are saved with it and applied before its runs.
+void StorePlugInSettingsInExperiment(OVExperiment& exp, const std::vector<OrvaneSDK::OVSdkBase*>& devices,
+                                     const std::function<OrvaneSDK::OVSdkBase*(int id)>& input);
+
+}  // namespace Orvane

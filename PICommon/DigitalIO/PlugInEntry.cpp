@@ -1,0 +1,3 @@
+#include "OVSdkDigitalOutput.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVSdkDigitalOutput)

@@ -1,0 +1,3 @@
+#include "OVHwKvdDevice.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVHwKvdDevice)

@@ -1,0 +1,148 @@
+// A run built from an experiment with a digital-output event on a pad's accessory port and the
+// pad as input, against a simulated pad: devices are handed over from n = 1 (and -2 for every
+// device), started after binding and ended after the run; a setup change stored with the
+// experiment survives saving and reopening and alters the next run.
+#include "OVCompiledExperiment.h"
+#include "OVCore/OVExperiment.h"
+#include "OVPlugInSettingsStore.h"
+#include "OVSdkDigitalOutput.h"
+#include "OVSdkQPx60Input.h"
+#include "KvdSimulator.h"
+#include "WxTestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/datstrm.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+
+#include <cstdlib>
+
+using namespace Orvane;
+using namespace OrvaneSDK;
+
+WX_TEST_ENVIRONMENT_BASE();
+
+namespace {
+
+OVPlugInData Stored(OVSdkDigitalOutObject& e) {
+  wxMemoryOutputStream mem;
+  {
+    wxDataOutputStream out(mem);
+    e.OnSaveToFile(nullptr, out);
+  }
+  OVPlugInData d;
+  d.formatVersion = OVExperiment::kFormatVersion;
+  d.bytes.resize(size_t(mem.GetSize()));
+  mem.CopyTo(d.bytes.data(), d.bytes.size());
+  return d;
+}
+
+template <class T>
+T* Add(OVExperiment& x, const wxString& name) {
+  T* e = new T(&x);
+  e->SetName(name);
+  x.AddNewElement(e);
+  return e;
+}
+
+struct DeviceRun : ::testing::Test {
+  kvdsim::KvdSimulator sim;  // a 4-button pad (product 2, model 2)
+  std::unique_ptr<OVHwKvdDevice> device;
+  OVSdkDigitalOutput digital;
+  OVSdkQPx60Input pad;
+  std::string dir = std::string(wxFileName::CreateTempFileName("ovdev").utf8_str());
+
+  void SetUp() override {
+    setenv("OV_SERIAL_PORTS", sim.Path().c_str(), 1);
+    device.reset(new OVHwKvdDevice(wxString::FromUTF8(std::getenv("OV_SOURCE_DIR")) + "/PICommon/KVD/devconfig"));
+    ResetCurrentSettings();
+  }
+  void TearDown() override {
+    unsetenv("OV_SERIAL_PORTS");
+    wxRemoveFile(dir);
+  }
+  void ResetCurrentSettings() {
+    device->SettingsManager()->ApplySettingsSuiteToCurrentPluginState(device->SettingsManager()->CreateSettingsSuite());
+    pad.SettingsManager()->ApplySettingsSuiteToCurrentPluginState(pad.SettingsManager()->CreateSettingsSuite());
+  }
+  void Fill(OVExperiment& x) {
+    x.LoadInputPlugin(2011);
+    auto* b = Add<OVBlock>(x, "B");
+    auto* t = Add<OVTrial>(x, "T");
+    b->LinkChild(t);
+    auto* ev = Add<OVEvent>(x, "code");
+    ev->SetPlugInID(1000);
+    OVSdkDigitalOutObject stored;
+    stored.m_ModelID = 3002;
+    stored.m_Port = 0;
+    stored.m_Action = OVSdkDigitalOutObject::kRaiseLines;
+    stored.m_Value = 0x03;
+    ev->SetPlugInData(Stored(stored));
+    ev->m_endImmediately = true;
+    t->LinkChild(ev);
+  }
+  OVPlugInLookup Lookup() {
+    OVPlugInLookup lookup;
+    lookup.event = [this](int id) -> OVSdkEventPlugin* { return id == 1000 ? &digital : nullptr; };
+    lookup.input = [this](int id) -> OVSdkInputPlugin* { return id == 2011 ? &pad : nullptr; };
+    lookup.device = [this](int id) -> OVSdkBase* { return id == 3100 ? device.get() : nullptr; };
+    lookup.allDevices = [this] { return std::vector<OVSdkBase*>{device.get()}; };
+    lookup.presenter = [] { return nullptr; };
+    return lookup;
+  }
+  bool Run(OVExperiment& x, std::string& error) {
+    OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+    run.SetPlugInLookup(Lookup());
+    wxString why;
+    if (!x.InstructCompiledExperimentBuilderToBuild(run, why)) {
+      error = std::string(why.utf8_str());
+      return false;
+    }
+    const bool ok = run.Run(true, false);
+    error = run.GetResult().error;
+    return ok;
+  }
+};
+
+}  // namespace
+
+TEST_F(DeviceRun, SetupChangeSavedWithTheExperimentAltersTheNextRun) {
+  OVExperiment x;
+  Fill(x);
+  // The pad was last found on the simulated port: the run opens it there.
+  boost::shared_ptr<OVSdkKvdInputSettings> padSettings(new OVSdkKvdInputSettings);
+  padSettings->SetModelID(3002);
+  padSettings->GetPortConfig().m_PortName = wxString::FromUTF8(sim.Path());
+  padSettings->GetPortConfig().m_Baud = 115200;
+  pad.SettingsManager()->ApplySettingsSuiteToCurrentPluginState(padSettings);
+  StorePlugInSettingsInExperiment(x, {device.get()}, Lookup().input);
+
+  std::string error;
+  ASSERT_TRUE(Run(x, error)) << error;
+  // Reflective by default: "a11", and the event's lines on the shared connection.
+  EXPECT_EQ(sim.CommandsStartingWith("a11").size(), 1u);
+  EXPECT_TRUE(sim.CommandsStartingWith("a10").empty());
+  ASSERT_TRUE(sim.WaitFor("ah", 1, 500));
+  EXPECT_EQ(sim.LineCommands().back().command, std::string("ah\xFC\0", 4));
+  EXPECT_EQ(device->FindOpenConnectionIndex(3002), -1);  // ended after the run
+
+  // The setup dialog's change, stored and saved; the current settings then forgotten.
+  OVHwKvdDevice::CurrentSettings()->SetAccessoryConnectorMode(3002, OVSdkAccessoryConnSettings::kModeOutput);
+  StorePlugInSettingsInExperiment(x, {device.get()}, Lookup().input);
+  wxString problem;
+  ASSERT_TRUE(x.SaveToFile(wxString::FromUTF8(dir), problem)) << problem;
+  ResetCurrentSettings();
+  EXPECT_EQ(OVHwKvdDevice::CurrentSettings()->GetAccessoryConnectorMode(3002), 7);
+
+  OVExperiment reopened;
+  ASSERT_TRUE(reopened.LoadFromFile(wxString::FromUTF8(dir), problem)) << problem;
+  sim.ClearRecord();
+  ASSERT_TRUE(Run(reopened, error)) << error;
+  EXPECT_EQ(sim.CommandsStartingWith("a10").size(), 1u);
+  EXPECT_EQ(sim.CommandsStartingWith("a01").size(), 1u);
+  EXPECT_TRUE(sim.CommandsStartingWith("a11").empty());
+  EXPECT_EQ(pad.GetKvdSettings()->GetPortConfig().m_PortName, wxString::FromUTF8(sim.Path()));
+  // Port 0 of the pad now carries output lines.
+  EXPECT_TRUE(device->GetModelPtrByID(3002)->GetPortByIndex(0)->HasAllFlags(0x102));
+  EXPECT_EQ(digital.GetDevices().size(), 1u);
+}

@@ -1,0 +1,272 @@
+// The pad in a real run under Xvfb: the presenter, picture event, KVD device and pad modules
+// loaded from their files, a simulated pad pressing at known delays after each onset; and the
+// pad's settings window. Screenshots go to <build>/screenshots.
+#include "OVCompiledExperiment.h"
+#include "OVSdkQPx60Input.h"
+#include "KvdSimulator.h"
+#include "LogCapture.h"
+#include "Screenshot.h"
+#include "WxTestEnvironment.h"
+
+#include "OrvaneSDK/OVLog.h"
+#include "OrvaneSDK/OVPlugInLoader.h"
+#include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVSdkEventPlugin.h"
+#include "OrvaneSDK/OVTimer.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+using namespace Orvane;
+using namespace OrvaneSDK;
+
+WX_TEST_ENVIRONMENT_GUI();
+
+namespace {
+
+double Now() { return OVTimer::GetTimer()->GetElapsedTimeExact(); }
+
+OVSdkBase* LoadPlugIn(OVPlugInLoader& loader, const char* file) {
+  const char* dir = std::getenv("OV_PLUGIN_DIR");
+  if (!dir || !loader.Load(wxString(dir) + "/" + file)) return nullptr;
+  loader.GetObject()->Init();
+  return loader.GetObject();
+}
+
+std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cells;
+    std::stringstream s(line);
+    for (std::string cell; std::getline(s, cell, '\t');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// The modules of a pad run, loaded once for the test program.
+struct Modules {
+  OVPlugInLoader presenterFile, pictureFile, deviceFile, padFile;
+  OVPresenterBase* presenter = nullptr;
+  OVSdkEventPlugin* picture = nullptr;
+  OVHwBaseDevice* device = nullptr;
+  OVSdkInputPlugin* pad = nullptr;
+  std::string dir;
+
+  Modules() {
+    setenv("OV_DEVCONFIG_DIR", (std::string(std::getenv("OV_SOURCE_DIR")) + "/PICommon/KVD/devconfig").c_str(), 1);
+    presenter = dynamic_cast<OVPresenterBase*>(LoadPlugIn(presenterFile, "pr-CoreGraphics.so"));
+    picture = dynamic_cast<OVSdkEventPlugin*>(LoadPlugIn(pictureFile, "ev-Image.so"));
+    device = dynamic_cast<OVHwBaseDevice*>(LoadPlugIn(deviceFile, "dv-KVD.so"));
+    pad = dynamic_cast<OVSdkInputPlugin*>(LoadPlugIn(padFile, "in-QPPad.so"));
+    if (pad && device) pad->SetHwDevicePtr(device, 1);  // as the registry does at load
+    dir = std::string(wxFileName::CreateTempFileName("ovpad").utf8_str());
+    wxRemoveFile(dir);
+    wxMkdir(dir);
+    wxInitAllImageHandlers();
+    wxImage img(64, 48);
+    img.SetRGB(wxRect(0, 0, 64, 48), 30, 30, 200);
+    img.SaveFile(dir + "/blue.png", wxBITMAP_TYPE_PNG);
+  }
+  bool Ok() const { return presenter && picture && device && pad; }
+  // Settings as the experiment would hand them: model 3002 at `port` (empty: search).
+  void SetPad(const std::string& port) {
+    boost::shared_ptr<Interface_PlugInSettings> s = pad->SettingsManager()->CreateSettingsSuite();
+    auto* kvd = dynamic_cast<OVSdkKvdInputSettings*>(s.get());
+    ASSERT_TRUE(kvd);
+    kvd->SetModelID(3002);
+    kvd->GetPortConfig().m_PortName = wxString::FromUTF8(port);
+    kvd->GetPortConfig().m_Baud = port.empty() ? OVSdkKvdInputSettings::kNoPortFound : 115200;
+    pad->SettingsManager()->ApplySettingsSuiteToCurrentPluginState(s);
+  }
+};
+
+Modules& M() {
+  static Modules* m = new Modules;
+  return *m;
+}
+
+struct Press {
+  int key;
+  double delay;
+  double onset = -1, written = -1;
+};
+
+// Presses each key `delay` ms after its trial's picture went up, and lets go 30 ms later.
+// `last` is the presenter's onset before the run began, read before this thread starts.
+void PressAfterOnsets(OVPresenterBase* presenter, int last, kvdsim::KvdSimulator& sim, std::vector<Press>& presses) {
+  for (Press& p : presses) {
+    const double give = Now() + 5000;
+    while (presenter->LastStimOnset() == last && Now() < give) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    last = presenter->LastStimOnset();
+    const double due = last + p.delay;
+    while (Now() < due) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    sim.Send(kvdsim::KvdSimulator::KeyPacket(0, p.key, true, 0));
+    p.written = Now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    sim.Send(kvdsim::KvdSimulator::KeyPacket(0, p.key, false, 0));
+  }
+}
+
+struct RunOutcome {
+  bool ok = false;
+  std::string error;
+  std::vector<std::vector<std::string>> rows;
+  double runStart = -1;
+  std::vector<double> onsets;  // each event's onset on the run timer
+};
+
+RunOutcome RunPad(kvdsim::KvdSimulator& sim, std::vector<Press>& presses, const std::string& name) {
+  Modules& m = M();
+  OVPresenterBase::SetActivePresenter(m.presenter);
+  OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  OVRunPlan& plan = run.Plan();
+  std::vector<std::pair<int, boost::shared_ptr<OVSdkBaseResponse>>> responses;
+  m.pad->CreateDefaultResponses([&](wxString n, OVSdkBaseResponse* r) {
+    const int id = int(responses.size()) + 1;
+    plan.responses.push_back({id, std::string(n.utf8_str()), 2011});
+    responses.push_back({id, boost::shared_ptr<OVSdkBaseResponse>(r)});
+  });
+  OVPlanTrial trial;
+  trial.name = "T";
+  OVPlanEvent ev;
+  ev.name = "blue";
+  ev.endAnyResponse = ev.endTimeLimit = true;
+  ev.fixedTimeLimitMs = 3000;
+  ev.record = true;
+  ev.correct.kind = kCorrectOneOf;
+  ev.correct.responseIds = {2};
+  ev.slot = run.AddEventObject(m.picture, m.picture->CreateNewEventObject(), {m.dir + "/blue.png"});
+  run.Setup().events.back().responses = responses;
+  trial.events = {ev};
+  OVPlanBlock block;
+  block.name = "B";
+  for (size_t i = 0; i < presses.size(); ++i) block.trials.push_back(trial);
+  plan.blocks = {block};
+  run.Setup().inputs = {m.pad};
+  run.Setup().presenter = m.presenter;
+  run.Setup().smallWindow = true;
+  OVHwBaseDevice* device = m.device;
+  run.Setup().findDevice = [device](int id) -> OVSdkBase* { return id == 3100 ? device : nullptr; };
+  run.Setup().allDevices = [device] { return std::vector<OVSdkBase*>{device}; };
+  run.SetDataFilePath(m.dir + "/" + name + ".txt");
+
+  RunOutcome out;
+  std::mutex lines;
+  SetUserDebugLogSink([&](const wxString& line) {
+    std::lock_guard<std::mutex> lock(lines);
+    const std::string s(line.utf8_str());
+    const double stamp = std::atof(s.c_str());
+    if (s.find("Run started") != std::string::npos) out.runStart = stamp;
+    const size_t at = s.find(", onset ");
+    if (at != std::string::npos) out.onsets.push_back(out.runStart + std::atof(s.c_str() + at + 8));
+  });
+  std::thread presser(PressAfterOnsets, m.presenter, m.presenter->LastStimOnset(), std::ref(sim), std::ref(presses));
+  out.ok = run.Run(false, false);
+  presser.join();
+  SetUserDebugLogSink(boost::function<void(const wxString&)>());
+  OVPresenterBase::SetActivePresenter(nullptr);
+  out.error = run.GetResult().error;
+  out.rows = ReadTable(run.GetResult().dataPath);
+  return out;
+}
+
+}  // namespace
+
+TEST(QPPadWindowRun, PressesAtKnownDelaysGiveNamedRowsWithRunTimerResponseTimes) {
+  ASSERT_TRUE(M().Ok());
+  ovtest::LogCapture log;
+  kvdsim::KvdSimulator sim;
+  setenv("OV_SERIAL_PORTS", sim.Path().c_str(), 1);
+  M().SetPad(sim.Path());  // found there before: opened directly
+  std::vector<Press> presses;
+  for (int i = 0; i < 8; ++i) presses.push_back({i % 4 + 1, 120.0 + 17 * i});
+  RunOutcome r = RunPad(sim, presses, "stored");
+  ASSERT_TRUE(r.ok) << r.error << log.text;
+  EXPECT_TRUE(sim.CommandsStartingWith("____c1").empty());
+  EXPECT_EQ(sim.CommandsStartingWith("e5").size(), presses.size());  // one per trial
+  ASSERT_EQ(r.rows.size(), presses.size() + 1);
+  ASSERT_EQ(r.onsets.size(), presses.size());
+  const char* names[] = {"Button 1 (left)", "Button 2", "Button 3", "Button 4"};
+  std::vector<double> errors;
+  const size_t response = 9, rt = 10, code = 11;
+  for (size_t i = 0; i < presses.size(); ++i) {
+    const auto& row = r.rows[i + 1];
+    ASSERT_GT(row.size(), code);
+    EXPECT_EQ(row[response], names[i % 4]) << i;
+    EXPECT_EQ(row[code], i % 4 == 1 ? "C" : "E") << i;  // releases are no responses
+    errors.push_back(std::atof(row[rt].c_str()) - (presses[i].written - r.onsets[i]));
+  }
+  std::sort(errors.begin(), errors.end());
+  const double median = errors[errors.size() / 2];
+  EXPECT_GE(median, -0.05);
+  EXPECT_LE(median, 1.0) << "recorded minus true response time, median";
+}
+
+TEST(QPPadWindowRun, WithoutAStoredPortThePadIsDetected) {
+  ASSERT_TRUE(M().Ok());
+  ovtest::LogCapture log;
+  kvdsim::KvdSimulator sim;
+  setenv("OV_SERIAL_PORTS", sim.Path().c_str(), 1);
+  M().SetPad("");
+  std::vector<Press> presses = {{2, 100}};
+  RunOutcome r = RunPad(sim, presses, "detected");
+  ASSERT_TRUE(r.ok) << r.error << log.text;
+  EXPECT_EQ(sim.CommandsStartingWith("____c1").size(), 1u);
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[1][9], "Button 2");
+}
+
+TEST(QPPadWindow, SettingsWindowListsThePadsAndFollowsTheModel) {
+  ASSERT_TRUE(M().Ok());
+  ovtest::LogCapture log;
+  M().SetPad("");
+  wxXmlResource resources;
+  resources.InitAllHandlers();
+  ASSERT_TRUE(resources.Load(wxString(std::getenv("OV_PLUGIN_DIR")) + "/in-QPPad.xrc"));
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Participant Input");
+  wxPanel* panel = resources.LoadPanel(frame, "panel_plugin_settings");
+  ASSERT_TRUE(panel);
+  boost::shared_ptr<Interface_ParticipantInputWindowHelper> helper = M().pad->GetParticipantInputWindowHelper();
+  helper->ConfigureWindowUsingCurrentPluginState(*panel);
+  frame->SetClientSize(panel->GetBestSize());
+  frame->Show();
+  auto* models = XRCCTRL(*panel, "choice_model", wxChoice);
+  ASSERT_EQ(models->GetCount(), 4u);
+  EXPECT_EQ(models->GetStringSelection(), "QP-x60 Pad 4-Button");
+  EXPECT_FALSE(XRCCTRL(*panel, "id_chk_timer", wxCheckBox)->IsShown());
+  EXPECT_TRUE(XRCCTRL(*panel, "btn_setup_acc", wxButton)->IsEnabled());
+  EXPECT_EQ(XRCCTRL(*panel, "text_acc_mode", wxStaticText)->GetLabel(), "Accessory connector: reflective");
+  ovtest::SaveScreenshot(frame, "qppad_settings");
+
+  // Ticking "record releases" and choosing no model: releases count, the model falls back to 3002.
+  XRCCTRL(*panel, "check_wait_for_release", wxCheckBox)->SetValue(true);
+  models->SetSelection(wxNOT_FOUND);
+  ASSERT_TRUE(helper->ApplyWindowValuesToInputPlugin(*panel));
+  // Read through the module's own settings manager (this program links its own copy of the pad code).
+  auto current = M().pad->SettingsManager()->GetCurrentSettingsSuite();
+  auto* kvd = dynamic_cast<OVSdkKvdInputSettings*>(current.get());
+  ASSERT_TRUE(kvd);
+  EXPECT_EQ(kvd->GetModelID(), 3002);
+  EXPECT_FALSE(M().pad->GetConstReferenceToKeypressKeyreleaseSettings().m_IgnoreReleases);
+  panel->PopEventHandler(true);
+  frame->Destroy();
+  ovtest::PumpFor(30);
+}

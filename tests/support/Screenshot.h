@@ -1,0 +1,60 @@
+// Window tests: pumping events for a while, clicking and typing as a user would, and saving what
+// the screen shows as <build>/screenshots/<name>.png (link PkgConfig::GTK3).
+#pragma once
+
+#include <gdk/gdk.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <functional>
+
+namespace ovtest {
+
+inline void PumpFor(int ms) {
+  wxStopWatch sw;
+  do {
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    wxMilliSleep(2);
+  } while (sw.Time() < ms);
+}
+
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  wxStopWatch sw;
+  while (!done()) {
+    if (sw.Time() > timeoutMs) return false;
+    PumpFor(5);
+  }
+  return true;
+}
+
+inline wxString SaveScreenshot(const wxWindow* window, const wxString& name) {
+  PumpFor(150);  // let the window manager map and paint it
+  const wxRect r = window->GetScreenRect().Inflate(4);
+  wxString dir = wxGetenv("OV_TEST_BUILD_DIR");
+  if (dir.empty()) dir = wxFileName::GetTempDir();
+  dir += "/screenshots";
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxString path = dir + "/" + name + ".png";
+  if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height)) {
+    gdk_pixbuf_save(shot, path.utf8_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+  }
+  return path;
+}
+
+inline void ClickOn(const wxWindow* window) {
+  wxUIActionSimulator sim;
+  const wxRect r = window->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  PumpFor(30);
+  sim.MouseClick();
+  PumpFor(60);
+}
+
+}  // namespace ovtest
