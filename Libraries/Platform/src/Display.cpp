@@ -55,9 +55,10 @@ DisplayMode ReadMode() {
 }
 
 #ifdef OV_HAVE_DRM_VBLANK
-// Time of the last vertical blank on the first DRM card, on CLOCK_MONOTONIC; false when there
-// is no such card or it does not answer.
-bool LastVerticalBlank(double& when) {
+// Time of a vertical blank on the first DRM card, on CLOCK_MONOTONIC: `framesAhead` 0 gives
+// the last one at once, 1 blocks until the next. False when there is no such card or it does
+// not answer.
+bool VerticalBlank(unsigned framesAhead, double& when) {
   static int fd = [] {
     int f = open("/dev/dri/card0", O_RDWR | O_CLOEXEC);
     return f;
@@ -65,14 +66,16 @@ bool LastVerticalBlank(double& when) {
   if (fd < 0) return false;
   drmVBlank vb{};
   vb.request.type = DRM_VBLANK_RELATIVE;
-  vb.request.sequence = 0;
+  vb.request.sequence = framesAhead;
   if (drmWaitVBlank(fd, &vb) != 0) return false;
   when = vb.reply.tval_sec + vb.reply.tval_usec * 1e-6;
   return true;
 }
 #else
-bool LastVerticalBlank(double&) { return false; }
+bool VerticalBlank(unsigned, double&) { return false; }
 #endif
+
+bool LastVerticalBlank(double& when) { return VerticalBlank(0, when); }
 
 }  // namespace
 
@@ -95,6 +98,8 @@ bool MainDisplayHasVerticalBlank() {
   double t;
   return LastVerticalBlank(t);
 }
+
+bool WaitForNextVerticalBlank(double& when) { return VerticalBlank(1, when); }
 
 uint32_t BeamPositionAt(double t, double anchor, double period, int height) {
   if (period <= 0 || height <= 0) return 0;

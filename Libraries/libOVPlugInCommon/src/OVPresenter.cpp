@@ -25,10 +25,15 @@ int OVSdkBitmapFromFile::GetType() const { return kTypeFromFile; }
 OVSdkOffscreenBitmap::OVSdkOffscreenBitmap(const OVSdkStimPosition& position,
                                            const OVSdkStimSize& size)
     : OVSdkBitmapBase(position, size) {
+  const wxSize pixels = PixelSizeFor(size);
+  m_Width = pixels.x;
+  m_Height = pixels.y;
+}
+
+wxSize OVSdkOffscreenBitmap::PixelSizeFor(const OVSdkStimSize& size) {
   wxRect area;
   if (OVPresenterBase* p = OVPresenterBase::GetActivePresenter()) area = p->GetPresenterRect();
-  m_Width = std::max(size.GetCalculatedXSize(area.width), 0);
-  m_Height = std::max(size.GetCalculatedYSize(area.height), 0);
+  return wxSize(std::max(size.GetCalculatedXSize(area.width), 0), std::max(size.GetCalculatedYSize(area.height), 0));
 }
 
 OVSdkOffscreenBitmap::~OVSdkOffscreenBitmap() = default;

@@ -81,12 +81,18 @@ void OVRunEnvironment::BroadcastStimulusOnset(int, wxRect) const {
 }
 
 void OVRunEnvironment::OnDisplayUpdated() {
-  // The presenter calls this right after the frame it waited for; the first one of a
-  // presentation is the onset.
-  if (m_displayed < 0) m_displayed = Now();
+  // The presenter calls this right after an update; the first one of a presentation is the
+  // onset, as the presenter stamped it (the time the pixels reached the screen), else now.
+  double stamped = -1;
+  const bool fresh = m_presenter && m_presenter->TakeFreshOnset(stamped);
+  if (m_displayed < 0) m_displayed = fresh ? stamped : Now();
 }
 
-void OVRunEnvironment::BeginPresentation() { m_displayed = m_broadcast = -1; }
+void OVRunEnvironment::BeginPresentation() {
+  m_displayed = m_broadcast = -1;
+  double stale;
+  if (m_presenter) m_presenter->TakeFreshOnset(stale);  // an onset of an earlier update
+}
 
 double OVRunEnvironment::ReportedOnset() const { return m_displayed >= 0 ? m_displayed : m_broadcast; }
 
@@ -195,6 +201,7 @@ bool OVPlugInRunDevices::StartRun(std::string& error) {
 
   if (OVPresenterBase* pr = m_setup.presenter) {
     pr->SetRunTimeEnvironment(m_dre);
+    m_dre->SetPresenter(pr);
     pr->SetExperimentBackgroundColour(m_setup.backgroundColour);
     pr->SetOnlyPreviewing(m_setup.preview);
     boost::function<void(bool, bool)> bg = m_setup.background;
@@ -246,6 +253,7 @@ void OVPlugInRunDevices::EndRun() {
       wxLogError("The presenter failed to close the experiment window: %s", e.what());
     }
     m_setup.presenter->SetRunTimeEnvironment(boost::shared_ptr<Interface_DREForPlugins>());
+    m_dre->SetPresenter(nullptr);
   }
   if (m_cancel) {
     OVTimer::GetTimer()->SetCancellationCheck(boost::function<bool()>());
@@ -292,6 +300,11 @@ bool OVPlugInRunDevices::StartTrial(const OVPlanTrial& trial, const std::vector<
   return true;
 }
 
+void OVPlugInRunDevices::ShowPendingDrawing() {
+  OVPresenterBase* pr = m_setup.presenter;
+  if (m_presenterStarted && pr && !pr->IsUpToDate()) pr->ForceUpdates();
+}
+
 void OVPlugInRunDevices::EndTrial(const OVPlanTrial& trial) {
   std::set<OVSdkEventPlugin*> plugins;
   for (const OVPlanEvent* pe : m_trialEvents) {
@@ -333,6 +346,9 @@ int OVPlugInRunDevices::SubEventCount(const OVPlanEvent& pe) {
 bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std::string& error) {
   OVRunEventObject& ev = Slot(pe);
   Interface_EventInstanceForRuntime* what = m_segment ? m_segment : ev.instance;
+  // A visual stimulus takes the erase of the event before into its own update; anything else
+  // shows it now.
+  if (!ev.plugin->IsVisual()) ShowPendingDrawing();
   m_dre->BeginPresentation();
   double before = Now();
   int r = 0;
@@ -355,6 +371,10 @@ bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std:
   }
   if (onset < 0) onset = before;
   return true;
+}
+
+double OVPlugInRunDevices::FramePeriodMs() {
+  return m_presenterStarted && m_setup.presenter ? m_setup.presenter->FramePeriodMs() : 0;
 }
 
 void OVPlugInRunDevices::DrawSensorPatch(const OVRunEventObject& ev, bool on) {

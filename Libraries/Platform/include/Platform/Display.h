@@ -38,6 +38,10 @@ FramePhase MainDisplayFramePhase();
 // Whether beam positions come from a real vertical-blank signal.
 bool MainDisplayHasVerticalBlank();
 
+// Blocks until the next vertical blank and gives its time (seconds, monotonic clock); false at
+// once when there is no vertical-blank source. Sleeps in the kernel: no polling.
+bool WaitForNextVerticalBlank(double& when);
+
 // Frame clock arithmetic, separated for testing: position of a beam for a time t (seconds
 // on the monotonic clock) with boundaries at anchor + k * period.
 uint32_t BeamPositionAt(double t, double anchor, double period, int height);

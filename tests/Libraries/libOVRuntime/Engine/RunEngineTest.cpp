@@ -75,7 +75,10 @@ TEST(RunEngine, EndingOptionsAndScoring) {
     auto r = h.Run();
     ASSERT_TRUE(r.complete) << r.error;
     ASSERT_EQ(h.dev.ended.size(), 1u);
-    EXPECT_DOUBLE_EQ(h.dev.ended[0], 5 + c.endsAt);
+    // A time limit ends the event early by the time a presentation takes (5 here), so the next
+    // stimulus reaches the screen on the limit.
+    const bool byLimit = c.endsAt == 1000;
+    EXPECT_DOUBLE_EQ(h.dev.ended[0], 5 + c.endsAt - (byLimit ? 5 : 0));
     auto rows = ReadTable(r.dataPath);
     ASSERT_EQ(rows.size(), 2u);
     const auto& hdr = rows[0];
@@ -99,9 +102,10 @@ TEST(RunEngine, ReactionTimesRunFromTheResetPointAndKeepTheFraction) {
   ASSERT_TRUE(r.complete);
   auto rows = ReadTable(r.dataPath);
   ASSERT_EQ(rows.size(), 3u);
-  // onset(fix)=0.25, onset(probe)=250.5, response at 351.0 -> 350.75 from the fix onset
-  EXPECT_EQ(rows[2][10], "350.750");
-  EXPECT_EQ(rows[2].back(), "250.500");  // cumulative time: probe onset since the run began
+  // onset(fix)=0.25; the fix ends 0.25 early so the probe reaches the screen on its limit:
+  // onset(probe)=250.25, response at 350.75 -> 350.5 from the fix onset
+  EXPECT_EQ(rows[2][10], "350.500");
+  EXPECT_EQ(rows[2].back(), "250.250");  // cumulative time: probe onset since the run began
 }
 
 TEST(RunEngine, BlockFlow) {

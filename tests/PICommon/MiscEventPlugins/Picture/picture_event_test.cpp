@@ -190,11 +190,23 @@ TEST_F(PictureEvent, PresentedPictureIsOnScreenAtItsPositionWithItsOnset) {
   ASSERT_TRUE(object);
   object->GetStimulusPosition().m_X = -200;  // 200 left of the centre, 100 up
   object->GetStimulusPosition().m_Y = 100;
-  for (bool buffered : {true, false}) {
+  // A picture at its own size is drawn from its decoded pixels even when buffering is on; a
+  // scaled one is prepared in a buffer at trial start.
+  const struct {
+    bool buffered;
+    int width, height;  // 0: the picture's own size
+    bool hasBuffer;
+  } cases[] = {{true, 0, 0, false}, {true, 120, 80, true}, {false, 0, 0, false}};
+  for (const auto& c : cases) {
+    const bool buffered = c.buffered;
     presenter->EraseScreen(true);
     object->GetStimulusPresentation().m_UseOffscreenBuffer = buffered;
+    object->GetStimulusSize().m_Mode = c.width ? OVSdkStimSize::kPixels : OVSdkStimSize::kNatural;
+    object->GetStimulusSize().m_Width = c.width;
+    object->GetStimulusSize().m_Height = c.height;
     ASSERT_EQ(object->OnStartingTrial(&file, 1, 0, 0, boost::shared_ptr<const Interface_DREForPlugins>()), 0);
-    EXPECT_EQ(object->GetOffscreenBitmapPtr() != nullptr, buffered);
+    EXPECT_EQ(object->GetOffscreenBitmapPtr() != nullptr, c.hasBuffer);
+    EXPECT_TRUE(object->GetStimulusPresentation().m_UseOffscreenBuffer == buffered);
     presenter->SetLastStimOnset(-3);
     ASSERT_EQ(plugin.OnPresentEvent(*object), 0);
     EXPECT_NE(object->GetStimulusOnset(), -3);
@@ -202,8 +214,9 @@ TEST_F(PictureEvent, PresentedPictureIsOnScreenAtItsPositionWithItsOnset) {
     const auto& win = *presenter->GetWindowContext();
     const int cx = presenter->GetPresenterRect().width / 2 - 200, cy = presenter->GetPresenterRect().height / 2 + 100;
     EXPECT_EQ(win.PixelAt(cx, cy), (Tavrel::Gfx::Pixel{0, 128, 255, 255})) << buffered;
-    EXPECT_EQ(win.PixelAt(cx - 28, cy + 18), (Tavrel::Gfx::Pixel{0, 128, 255, 255})) << buffered;
-    EXPECT_EQ(win.PixelAt(cx - 31, cy), (Tavrel::Gfx::Pixel{255, 255, 255, 255})) << buffered;
+    const int halfW = (c.width ? c.width : 60) / 2, halfH = (c.height ? c.height : 40) / 2;
+    EXPECT_EQ(win.PixelAt(cx - halfW + 2, cy + halfH - 2), (Tavrel::Gfx::Pixel{0, 128, 255, 255})) << buffered;
+    EXPECT_EQ(win.PixelAt(cx - halfW - 1, cy), (Tavrel::Gfx::Pixel{255, 255, 255, 255})) << buffered;
     object->OnEndingTrial(&file, 1);
     EXPECT_EQ(object->GetPictureFile(), nullptr);
   }
