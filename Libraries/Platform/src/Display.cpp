@@ -1,6 +1,7 @@
 #include "Platform/Display.h"
 
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,14 @@ bool MainDisplayHasVerticalBlank() {
 }
 
 bool WaitForNextVerticalBlank(double& when) { return VerticalBlank(1, when); }
+
+bool WindowManagerTakesFullScreen() {
+  GdkDisplay* d = gdk_display_get_default();
+  if (!d) return false;
+  if (!GDK_IS_X11_DISPLAY(d)) return true;  // Wayland compositors always do
+  return gdk_x11_screen_supports_net_wm_hint(gdk_display_get_default_screen(d),
+                                             gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+}
 
 uint32_t BeamPositionAt(double t, double anchor, double period, int height) {
   if (period <= 0 || height <= 0) return 0;

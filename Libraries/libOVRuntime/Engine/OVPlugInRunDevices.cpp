@@ -236,6 +236,7 @@ bool OVPlugInRunDevices::StartRun(std::string& error) {
 }
 
 void OVPlugInRunDevices::EndRun() {
+  ShowPendingDrawing();  // the last event's erase shows when it ends, not when the window goes
   for (auto& ev : m_setup.events) UnloadStimuli(ev);
   for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
     try {

@@ -256,23 +256,27 @@ bool OVPresenterMacQuartz::Start(boost::function<void(bool, bool)> done, bool pr
     return false;
   }
   wxWindow* w = m_pExperimentWindow;
-  if (auto* tlw = wxDynamicCast(w, wxTopLevelWindow)) tlw->ShowFullScreen(true, wxFULLSCREEN_ALL);
+  CoverScreen(wxDynamicCast(w, wxTopLevelWindow));
   w->Show(true);
   w->Raise();
-  // The window is usable once the display server has mapped it; bounded so a missing window
-  // manager cannot hang the start.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < until) {
+  // The window is usable once the display server has mapped it and, full screen, a window
+  // manager has given it the screen (it does so after mapping); bounded so a missing or slow
+  // window manager cannot hang the start.
+  const int d = wxDisplay::GetFromWindow(w);
+  const wxRect screen = wxDisplay(d == wxNOT_FOUND ? 0u : static_cast<unsigned>(d)).GetGeometry();
+  const auto ready = [&] {
     GdkWindow* gw = w->GTKGetDrawingWindow();
-    if (gw && gdk_window_is_viewable(gw)) break;
+    if (!gw || !gdk_window_is_viewable(gw)) return false;
+    if (!m_RequestedWindowRect.IsEmpty()) return true;
+    GdkWindow* top = gdk_window_get_toplevel(gw);
+    int x = 0, y = 0;
+    gdk_window_get_origin(top, &x, &y);
+    return wxRect(x, y, gdk_window_get_width(top), gdk_window_get_height(top)) == screen;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < until && !ready()) {
     wxYield();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  // Without a window manager a full-screen request can leave the window a pixel larger than
-  // the display; the drawing area must be exactly the display so its centre is the screen's.
-  if (m_RequestedWindowRect.IsEmpty()) {
-    const int d = wxDisplay::GetFromWindow(w);
-    w->SetSize(wxDisplay(d == wxNOT_FOUND ? 0u : static_cast<unsigned>(d)).GetGeometry());
   }
   wxYield();
   w->SetFocus();

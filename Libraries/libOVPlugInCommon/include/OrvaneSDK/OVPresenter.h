@@ -5,6 +5,7 @@
 #include "OrvaneSDK/OVSdkBitmap.h"
 
 #include <boost/weak_ptr.hpp>
+class wxTopLevelWindow;
 
 namespace OrvaneSDK {
 
@@ -124,6 +125,9 @@ class OV_SDK_API OVPresenterBase : public OVPresenterCore {
   bool OnlyPreviewingNow() const { return m_OnlyPreviewing; }
   void SetOnlyPreviewing(bool previewing) { m_OnlyPreviewing = previewing; }
   wxWindow* GetExperimentWindow() const { return m_pExperimentWindow; }
+  // Makes `window` cover its whole screen: full screen through the window manager where one
+  // takes the request, else the screen's geometry.
+  static void CoverScreen(wxTopLevelWindow* window);
   // Destroys the experiment window made by InitSdkWindow.
   void DestroySdkWindow();
   // A window rectangle instead of full screen (an empty rectangle means full screen).

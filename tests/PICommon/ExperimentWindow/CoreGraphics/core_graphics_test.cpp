@@ -297,3 +297,38 @@ TEST_F(CoreGraphicsPresenter, PreviewSkipsTheFirstEraseOnce) {
   p->SetOnlyPreviewing(false);
   ASSERT_TRUE(p->Start(boost::function<void(bool, bool)>(), false, false));
 }
+
+// The experiment window covers exactly the screen, so a picture of the screen's size lands
+// pixel for pixel: each corner pixel on the screen is the picture's corner pixel, unscaled.
+TEST_F(CoreGraphicsPresenter, WindowCoversTheScreenAndAFullScreenPictureKeepsItsCorners) {
+  GdkScreen* screen = gdk_screen_get_default();
+  const int sw = gdk_screen_get_width(screen), sh = gdk_screen_get_height(screen);
+  ASSERT_EQ(W(), sw);
+  ASSERT_EQ(H(), sh);
+  const wxRect frame = p->GetExperimentWindow()->GetScreenRect();
+  EXPECT_EQ(frame, wxRect(0, 0, sw, sh));
+  // Grey picture with one-pixel corners in four colours.
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, sw, sh);
+  gdk_pixbuf_fill(pb, 0x808080ff);
+  const struct {
+    int x, y;
+    Pixel colour;
+  } corners[] = {{0, 0, kRed}, {sw - 1, 0, kGreen}, {0, sh - 1, kBlack}, {sw - 1, sh - 1, Pixel{0, 0, 255, 255}}};
+  for (const auto& c : corners) {
+    guchar* px = gdk_pixbuf_get_pixels(pb) + c.y * gdk_pixbuf_get_rowstride(pb) + c.x * 3;
+    px[0] = c.colour.r, px[1] = c.colour.g, px[2] = c.colour.b;
+  }
+  const std::string path = testing::TempDir() + "corners.png";
+  gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  std::unique_ptr<OVSdkBitmapFromFile> picture(p->CreateBitmap(wxString::FromUTF8(path.c_str())));
+  ASSERT_TRUE(picture->IsValid());
+  const wxRect whole(0, 0, sw, sh);  // centred: the whole drawing area
+  p->DrawBitmapIntoExperimentWindow(picture.get(), false, &whole, true);
+  for (const auto& c : corners) {
+    EXPECT_EQ(ScreenPixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+    // The neighbours inside stay grey: nothing was stretched over them.
+    const int ix = c.x ? c.x - 1 : 1, iy = c.y ? c.y - 1 : 1;
+    EXPECT_EQ(ScreenPixel(ix, iy), (Pixel{128, 128, 128, 255})) << ix << "," << iy;
+  }
+}
