@@ -69,6 +69,8 @@ OVMonotonicRunClock::OVMonotonicRunClock() {
 
 double OVMonotonicRunClock::Now() { return TimerMs(); }
 
+double OVMonotonicRunClock::SpinMarginMs() { return OVTimer::SpinMarginMs(); }
+
 void OVMonotonicRunClock::Wait(double deadline, double pollMs) {
   double now = Now();
   double left = deadline - now;

@@ -31,7 +31,7 @@ class OVMonotonicRunClock : public IOVRunClock {
   OVMonotonicRunClock();
   double Now() override;
   void Wait(double deadline, double pollMs) override;
-  static double SpinMarginMs() { return 2.0; }
+  static double SpinMarginMs();  // the run timer's
 };
 
 struct OVRunResponse {
