@@ -108,6 +108,34 @@ TEST(RunEngine, ReactionTimesRunFromTheResetPointAndKeepTheFraction) {
   EXPECT_EQ(rows[2].back(), "250.250");  // cumulative time: probe onset since the run began
 }
 
+// An event lasts what was set: the next stimulus reaches the screen on its time limit where
+// a stimulus shows as soon as it is drawn (latency only), and on the frame nearest the limit
+// where there are frames (as long as drawing takes less than half a frame).
+TEST(RunEngine, NextOnsetFallsOnTheTimeLimitOrTheNearestFrame) {
+  const double frame = 1000.0 / 60;
+  const struct {
+    const char* what;
+    double framePeriod, latency, limit, interval;
+  } cases[] = {
+      {"no frames, 3 ms to draw", 0, 3, 200, 200},
+      {"no frames, nothing to draw", 0, 0, 200, 200},
+      {"frames, 200 ms is 12 frames", frame, 2, 200, 12 * frame},
+      {"frames, 105 ms is nearest 6 frames", frame, 2, 105, 6 * frame},
+      {"frames, 110 ms is nearest 7 frames", frame, 2, 110, 7 * frame},
+      {"frames, drawing takes most of half a frame", frame, 8, 200, 12 * frame},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    h.plan.blocks = {Bl("B", {Tr("T", {Ev("a", int(c.limit)), Ev("b", int(c.limit)), Ev("c", int(c.limit))})})};
+    h.dev.framePeriod = c.framePeriod;
+    h.dev.presentLatency = c.latency;
+    ASSERT_TRUE(h.Run(nullptr, false).complete);
+    ASSERT_EQ(h.dev.onsets.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) EXPECT_NEAR(h.dev.onsets[i] - h.dev.onsets[i - 1], c.interval, 0.6) << i;
+  }
+}
+
 TEST(RunEngine, BlockFlow) {
   struct Case {
     const char* what;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "OVPresenterMacQuartz.h"
+#include "Platform/Display.h"
+#include "ScreenPixel.h"
 #include "WxTestEnvironment.h"
 
 #include "OrvaneSDK/OVLog.h"
@@ -23,18 +25,6 @@ using Tavrel::Gfx::Pixel;
 
 namespace {
 const Pixel kWhite{255, 255, 255, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};
-
-Pixel ScreenPixel(int x, int yTop) {
-  GdkWindow* root = gdk_get_default_root_window();
-  XImage* img = XGetImage(GDK_WINDOW_XDISPLAY(root), GDK_WINDOW_XID(root), x, yTop, 1, 1, AllPlanes, ZPixmap);
-  Pixel p;
-  if (!img) return p;
-  const unsigned long v = XGetPixel(img, 0, 0);
-  p = Pixel{static_cast<unsigned char>((v >> 16) & 0xff), static_cast<unsigned char>((v >> 8) & 0xff),
-            static_cast<unsigned char>(v & 0xff), 255};
-  XDestroyImage(img);
-  return p;
-}
 
 struct CapturingLog : wxLog {
   wxString text;
@@ -109,17 +99,58 @@ TEST_F(CoreGraphicsPresenter, EraseFillsWindowAndScreenAndMarksOnset) {
   ASSERT_GT(W(), 100);
   p->SetExperimentBackgroundColour(wxColour(0, 255, 0));
   p->SetLastStimOnset(-1);
-  const int before = Orvane::OVTimer::GetTimer()->GetElapsedTime();
+  const wxPoint origin = p->GetExperimentWindow()->GetScreenPosition();
+  // Without an update nothing reaches the screen and no onset is taken.
+  p->EraseScreen(false);
+  EXPECT_FALSE(p->IsUpToDate());
+  EXPECT_EQ(ScreenPixel(origin.x + 3, origin.y + 3), kWhite);
+  EXPECT_EQ(p->LastStimOnsetExact(), -1);
+  const double before = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
   p->EraseScreen(true);
-  const int after = Orvane::OVTimer::GetTimer()->GetElapsedTime();
+  const double after = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
   for (auto xy : {std::make_pair(0, 0), std::make_pair(W() - 1, H() - 1), std::make_pair(W() / 2, H() / 2)})
     EXPECT_EQ(Win().PixelAt(xy.first, xy.second), kGreen);
-  const wxPoint origin = p->GetExperimentWindow()->GetScreenPosition();
   EXPECT_EQ(ScreenPixel(origin.x + 3, origin.y + 3), kGreen);
-  // The onset is the frame boundary the flush waited for: not before the call's frame began,
-  // not after the call returned.
-  EXPECT_GE(p->LastStimOnset(), before - 1000 / 60 - 1);
-  EXPECT_LE(p->LastStimOnset(), after);
+  // Without a vertical blank (Xvfb) the onset is when the display server acknowledged the
+  // flush: inside the call, with its fraction of a millisecond, never a frame boundary later.
+  ASSERT_FALSE(Tavrel::Gfx::MainDisplayHasVerticalBlank());
+  EXPECT_GE(p->LastStimOnsetExact(), before);
+  EXPECT_LE(p->LastStimOnsetExact(), after);
+  EXPECT_EQ(p->LastStimOnset(), static_cast<int>(p->LastStimOnsetExact()));
+  EXPECT_EQ(p->FramePeriodMs(), 0);
+}
+
+// While a run goes on, a buffer given back is taken again for a stimulus of its size (no new
+// memory between trials), and a picture file is decoded once for every event showing it.
+TEST_F(CoreGraphicsPresenter, RunsReuseBuffersAndDecodePicturesOnce) {
+  OVSdkStimPosition pos;
+  OVSdkStimSize size;
+  size.m_Mode = OVSdkStimSize::kPixels;
+  size.m_Width = 40;
+  size.m_Height = 20;
+  OVSdkOffscreenBitmap* first = p->CreateBitmap(pos, size, false);
+  p->DeleteBitmap(first);
+  OVSdkOffscreenBitmap* again = p->CreateBitmap(pos, size, false);
+  EXPECT_EQ(again, first);
+  OVSdkOffscreenBitmap* other = p->CreateBitmap(pos, size, true);  // transparent: another kind
+  EXPECT_NE(other, again);
+  size.m_Width = 41;
+  OVSdkOffscreenBitmap* wider = p->CreateBitmap(pos, size, false);
+  EXPECT_NE(wider, again);
+  EXPECT_EQ(wider->GetWidth(), 41);
+  for (auto* b : {again, other, wider}) p->DeleteBitmap(b);
+
+  const wxString path = WritePicture("png", "shared.png");
+  std::unique_ptr<OVSdkBitmapFromFile> a(p->CreateBitmap(path)), b(p->CreateBitmap(path));
+  auto native = [](const OVSdkBitmapFromFile* f) {
+    return dynamic_cast<const OVSdkBitmapCGImageRef*>(f)->GetImage().Native();
+  };
+  EXPECT_EQ(native(a.get()), native(b.get()));
+  // A file changed on disk is decoded again.
+  WritePicture("png", "shared.png", 30, 20);
+  std::unique_ptr<OVSdkBitmapFromFile> c(p->CreateBitmap(path));
+  EXPECT_NE(native(c.get()), native(a.get()));
+  EXPECT_EQ(c->GetWidth(), 30);
 }
 
 TEST_F(CoreGraphicsPresenter, PatchIsFilledAndOutlined) {

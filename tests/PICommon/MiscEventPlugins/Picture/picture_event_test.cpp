@@ -4,6 +4,7 @@
 
 #include "OVPresenterMacQuartz.h"
 #include "OVSdkPicture.h"
+#include "ScreenPixel.h"
 #include "WxTestEnvironment.h"
 
 #include "OrvaneSDK/OVException.h"
@@ -12,6 +13,7 @@
 #include <wx/datstrm.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/window.h>
 
 #include <fstream>
 
@@ -66,8 +68,14 @@ class PictureEvent : public testing::Test {
     presenter->Terminate();
     delete presenter;
   }
+  // A picture event object of the plug-in, kept for the test.
+  OVSdkPictureObject* NewObject() {
+    m_instance.reset(plugin.CreateNewEventObject());
+    return dynamic_cast<OVSdkPictureObject*>(m_instance.get());
+  }
   static OVPresenterMacQuartz* presenter;
   OVSdkPicture plugin;
+  std::unique_ptr<OVSdkEventInstance> m_instance;
 };
 OVPresenterMacQuartz* PictureEvent::presenter = nullptr;
 
@@ -185,8 +193,7 @@ TEST_F(PictureEvent, StoredFormKeepsPositionSizeAndPresentation) {
 TEST_F(PictureEvent, PresentedPictureIsOnScreenAtItsPositionWithItsOnset) {
   OVSdkBaseStimFile* file = nullptr;
   ASSERT_EQ(plugin.LoadStimulusFile(WritePng("show.png", 60, 40, 0, 128, 255), file), kPictureOk);
-  std::unique_ptr<OVSdkEventInstance> inst(plugin.CreateNewEventObject());
-  auto* object = dynamic_cast<OVSdkPictureObject*>(inst.get());
+  auto* object = NewObject();
   ASSERT_TRUE(object);
   object->GetStimulusPosition().m_X = -200;  // 200 left of the centre, 100 up
   object->GetStimulusPosition().m_Y = 100;
@@ -220,5 +227,31 @@ TEST_F(PictureEvent, PresentedPictureIsOnScreenAtItsPositionWithItsOnset) {
     object->OnEndingTrial(&file, 1);
     EXPECT_EQ(object->GetPictureFile(), nullptr);
   }
+  plugin.UnloadStimulusFile(file);
+}
+
+// Erasing after an event leaves the erase for the next update (the next stimulus's): it gets
+// no flush, and on a display with frames no frame, of its own.
+TEST_F(PictureEvent, EraseAfterGoesOutWithTheNextUpdate) {
+  OVSdkBaseStimFile* file = nullptr;
+  ASSERT_EQ(plugin.LoadStimulusFile(WritePng("erase.png", 60, 40, 200, 0, 0), file), kPictureOk);
+  auto* object = NewObject();
+  ASSERT_TRUE(object);
+  object->GetStimulusPresentation().m_EraseAfter = true;
+  presenter->EraseScreen(true);
+  ASSERT_EQ(object->OnStartingTrial(&file, 1, 0, 0, boost::shared_ptr<const Interface_DREForPlugins>()), 0);
+  ASSERT_EQ(plugin.OnPresentEvent(*object), 0);
+  const wxPoint centre = presenter->GetExperimentWindow()->GetScreenPosition() +
+                         wxPoint(presenter->GetPresenterRect().width / 2, presenter->GetPresenterRect().height / 2);
+  const Tavrel::Gfx::Pixel red{200, 0, 0, 255}, white{255, 255, 255, 255};
+  ASSERT_EQ(ScreenPixel(centre.x, centre.y), red);
+  presenter->SetLastStimOnset(-3);
+  object->OnEndingEvent(false);
+  EXPECT_FALSE(presenter->IsUpToDate());
+  EXPECT_EQ(presenter->LastStimOnsetExact(), -3);  // no update, no onset
+  EXPECT_EQ(ScreenPixel(centre.x, centre.y), red);
+  presenter->ForceUpdates();
+  EXPECT_EQ(ScreenPixel(centre.x, centre.y), white);
+  object->OnEndingTrial(&file, 1);
   plugin.UnloadStimulusFile(file);
 }
