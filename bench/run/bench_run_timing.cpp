@@ -6,9 +6,10 @@
 //                         costs beyond what the experiment asks for).
 // Usage (under a display):
 //   bench_run_timing [trials=40] [F=200] [T=300]
-//   bench_run_timing --write DIR [trials=150]   writes DIR/RtWatch.ov5 and its pictures: a
-//       200 ms fixation, then a target with a black 50 x 50 patch at the top left that waits
-//       up to 2 s for the key J, on a white screen (for the screen-watcher harness)
+//   bench_run_timing --write DIR [trials=150] [width height]   writes DIR/RtWatch.ov5 and its
+//       pictures (screen-sized, or of the size given): a 200 ms fixation, then a target with a
+//       black 50 x 50 patch at the top left that waits up to 2 s for the key J, on a white
+//       screen (for the screen-watcher harness, bench/run/rt_watch.sh)
 #include "PictureExperiment.h"
 #include "PictureRunLookup.h"
 
@@ -84,9 +85,10 @@ void Print(const char* what, std::vector<double> v) {
               v.back(), v.size());
 }
 
-int WriteWatchExperiment(const ovdemo::PicturePlugIns& plugins, const wxString& dir, int n) {
+int WriteWatchExperiment(const ovdemo::PicturePlugIns& plugins, const wxString& dir, int n, wxSize size) {
   wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  const wxRect screen = wxDisplay(0u).GetGeometry();
+  wxRect screen = wxDisplay(0u).GetGeometry();
+  if (size.x > 0 && size.y > 0) screen.SetSize(size);
   Orvane::OVExperiment x;
   wxString error;
   auto trials = Trials(dir, n, screen.width, screen.height, 200, 2000, L'j');
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
     } else {
       OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
       if (argc > 2 && std::string(argv[1]) == "--write")
-        rc = WriteWatchExperiment(plugins, wxString::FromUTF8(argv[2]), argc > 3 ? std::atoi(argv[3]) : 150);
+        rc = WriteWatchExperiment(plugins, wxString::FromUTF8(argv[2]), argc > 3 ? std::atoi(argv[3]) : 150,
+                                  argc > 5 ? wxSize(std::atoi(argv[4]), std::atoi(argv[5])) : wxSize());
       else
         rc = RunTiming(plugins, argc > 1 ? std::max(2, std::atoi(argv[1])) : 40,
                        argc > 2 ? uint32_t(std::atoi(argv[2])) : 200, argc > 3 ? uint32_t(std::atoi(argv[3])) : 300);

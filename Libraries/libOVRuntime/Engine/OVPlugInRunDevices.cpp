@@ -424,8 +424,9 @@ bool OVPlugInRunDevices::PollResponse(const OVPlanEvent* pe, OVRunResponse& out)
     out.responseId = id > 0 ? id : 0;
     auto name = m_setup.responseNames.find(out.responseId);
     out.name = name != m_setup.responseNames.end() ? name->second : "(undefined)";
-    // The input's own stamp when it is clearly earlier than our polling saw it.
-    out.time = stamped + 1.0 < seen && stamped > 0 ? double(stamped) : seen;
+    // The input's own stamp, taken when the input arrived, is whole milliseconds cut down: the
+    // middle of its millisecond is the unbiased time, never later than our polling saw it.
+    out.time = stamped > 0 && stamped <= seen ? std::min(stamped + 0.5, seen) : seen;
     out.inputPluginId = in->GetPlugInID();
     return true;
   }

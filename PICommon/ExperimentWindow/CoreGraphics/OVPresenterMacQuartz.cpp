@@ -196,6 +196,10 @@ bool OVPresenterMacQuartz::InitSdkWindow() {
   if (size.x <= 0 || size.y <= 0) size = w->GetClientSize();
   m_WindowContext = WindowSurface::Create(nullptr, std::max(1, size.x), std::max(1, size.y));
   if (!m_WindowContext) return false;
+  // The window may be painted before the first erase: it shows the background, never a black
+  // screen a participant (or a light sensor) would take for a stimulus.
+  FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(
+      m_WindowContext.get(), Rect{0, 0, double(m_WindowContext->Width()), double(m_WindowContext->Height())});
   m_WindowContext->SaveGState();
   BindWindowSurface();
   return true;
