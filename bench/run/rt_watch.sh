@@ -20,6 +20,9 @@ PEERS_WATCH="--geometry 50x50+0+0 --method damage --spin --bg FFFFFF" \
   ./run_rt_watch.sh "$work/data.txt" -- "$build/bin/OrvaneEditor" -q -e "$work/RtWatch.ov5" -o "$work/data.txt" -n P1
 cat "${PEERS_RESULTS:-/tmp/peers-results}/rt_watch/rt.summary.md"
 if command -v octave >/dev/null; then
-  ./run_rt_ptb.sh "$trials" >/dev/null
+  # Octave's Psychtoolbox needs a session bus it can start services on.
+  dbus=()
+  command -v dbus-run-session >/dev/null && dbus=(dbus-run-session --)
+  "${dbus[@]}" ./run_rt_ptb.sh "$trials" >/dev/null 2>&1 || echo "Psychtoolbox run failed" >&2
   cat "${PEERS_RESULTS:-/tmp/peers-results}/rt_ptb/rt.summary.md"
 fi
