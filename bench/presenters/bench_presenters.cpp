@@ -1,8 +1,8 @@
 // Prints timing figures of both presenters on the current display (200 repetitions each):
 //   picture: drawing a full-screen 1920 x 1080 picture into the window, and presenting it
 //   text:    drawing a screen of text, and presenting it
-//   onset:   the recorded onset against the frame boundary of the display's frame clock, and
-//            how long after that boundary the presenter returned
+//   onset:   the recorded onset against the start of ForceUpdates, and how long after the
+//            onset the presenter returned
 // Usage: scripts/with-display build/bench/presenters/bench_presenters [repetitions]
 #include "OVPresenterMacQuartz.h"
 #include "OVPresenterWx.h"
@@ -110,28 +110,25 @@ int main(int argc, char** argv) {
     OVPresenterMacQuartz cg;
     BenchPresenter("pr-CoreGraphics", cg, n, [&] { cg.GetWindowContext()->Flush(); });
 
-    // Onset against the frame clock: the boundary the presenter waited for is recomputed from
-    // the clock right after it returns.
+    // The recorded onset against the call: without a vertical blank it is the flush's
+    // acknowledged completion, so it lies inside the call, just before its return.
     const Tavrel::Gfx::DisplayMode mode = Tavrel::Gfx::MainDisplayMode();
-    std::printf("  display: %.3f Hz (%s), %s\n", mode.refreshRate,
-                mode.rateReportedByDisplay ? "reported" : "nominal, emulated frame clock",
+    std::printf("  display: %.3f Hz (%s), %s\n", mode.refreshRate, mode.rateReportedByDisplay ? "reported" : "nominal",
                 Tavrel::Gfx::MainDisplayHasVerticalBlank() ? "vertical blank from the display" : "no vertical blank");
-    Stats onsetError, afterBoundary, forceUpdates;
+    Stats onsetAfterCall, returnAfterOnset, forceUpdates;
     for (int i = 0; i < n; ++i) {
       cg.SetExperimentBackgroundColour(i % 2 ? *wxWHITE : *wxLIGHT_GREY);
       cg.EraseScreen(false);
       const double t0 = Now();
       cg.ForceUpdates();
       const double t1 = Now();
-      const Tavrel::Gfx::FramePhase f = Tavrel::Gfx::MainDisplayFramePhase();
-      const double boundary = t1 - f.sinceBoundary * 1000;
-      onsetError.Add(cg.LastStimOnset() - boundary);
-      afterBoundary.Add(t1 - boundary);
+      onsetAfterCall.Add(cg.LastStimOnsetExact() - t0);
+      returnAfterOnset.Add(t1 - cg.LastStimOnsetExact());
       forceUpdates.Add(t1 - t0);
     }
-    forceUpdates.Print("  ForceUpdates (flush + frame wait)");
-    onsetError.Print("  onset - frame boundary");
-    afterBoundary.Print("  return - frame boundary");
+    forceUpdates.Print("  ForceUpdates (full-screen flush)");
+    onsetAfterCall.Print("  onset - call");
+    returnAfterOnset.Print("  return - onset");
     cg.Terminate();
   }
   {

@@ -27,6 +27,10 @@ struct PictureTrial {
   int x = 0, y = 0;        // centre offset from the screen centre, pixels, y upwards
   wchar_t correctKey = 0;  // 0: no key is correct (the trial expects no response)
   uint32_t timeLimitMs = 2000;
+  // A picture shown for fixationMs before the trial's picture (none when empty); it takes no
+  // response.
+  wxString fixation;
+  uint32_t fixationMs = 0;
 };
 
 // The plug-ins a picture experiment needs, loaded from a plug-in folder.
@@ -97,34 +101,50 @@ inline bool BuildPictureExperiment(Orvane::OVExperiment& x, const PicturePlugIns
   for (size_t i = 0; i < keys.size(); ++i) responseOf[keys[i]] = x.GetElementAt<OVResponse>(static_cast<int>(i));
 
   auto* block = AddElement<OVBlock>(x, "Pictures");
-  for (const PictureTrial& t : trials) {
-    auto* trial = AddElement<OVTrial>(x, t.name);
-    block->LinkChild(trial);
+  std::map<wxString, OVStimFile*> files;
+  // One picture event of the trial; false when the plug-in makes an unexpected object.
+  auto addPictureEvent = [&](OVTrial* trial, const wxString& name, const wxString& picture, int px, int py,
+                             uint32_t limitMs, OVEvent*& ev) {
     std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(p.image->CreateNewEventObject());
     auto* visual = dynamic_cast<OrvaneSDK::OVSdkBitmapObjectBase*>(obj.get());
     if (!visual) {
       error = "The picture plug-in made an event object of an unexpected kind.";
       return false;
     }
-    visual->GetStimulusPosition().m_X = t.x;
-    visual->GetStimulusPosition().m_Y = t.y;
-    auto* ev = AddElement<OVEvent>(x, t.name + " picture");
+    visual->GetStimulusPosition().m_X = px;
+    visual->GetStimulusPosition().m_Y = py;
+    ev = AddElement<OVEvent>(x, name);
     ev->SetPlugInID(p.image->GetPlugInID());
     ev->SetPlugInData(StoredForm([&](wxDataOutputStream& o) { obj->OnSaveToFile(nullptr, o); }));
     p.image->DeleteEventObject(obj.release());
-    wxFileName pic(t.picture);
-    auto* file = AddElement<OVStimFile>(x, pic.GetFullName());
-    file->Set(pic.GetPath(), pic.GetFullName(), p.image->GetPlugInID());
+    OVStimFile*& file = files[picture];
+    if (!file) {
+      wxFileName pic(picture);
+      file = AddElement<OVStimFile>(x, pic.GetFullName());
+      file->Set(pic.GetPath(), pic.GetFullName(), p.image->GetPlugInID());
+    }
     ev->GetUsedStimFiles().AddChildElement(file, 0);
-    ev->m_timeLimitMs = t.timeLimitMs;
+    ev->m_timeLimitMs = limitMs;
     ev->m_endOnTimeLimit = true;
+    trial->LinkChild(ev);
+    return true;
+  };
+  for (const PictureTrial& t : trials) {
+    auto* trial = AddElement<OVTrial>(x, t.name);
+    block->LinkChild(trial);
+    OVEvent* ev = nullptr;
+    if (!t.fixation.empty()) {
+      if (!addPictureEvent(trial, t.name + " fixation", t.fixation, 0, 0, t.fixationMs, ev)) return false;
+      ev->m_recordResponse = true;
+      ev->SetScoreType(0, ScoreTypeAndChosenResponsesForGUI::NoResponse);
+    }
+    if (!addPictureEvent(trial, t.name + " picture", t.picture, t.x, t.y, t.timeLimitMs, ev)) return false;
     ev->m_endOnAnyResponse = true;
     ev->m_recordResponse = true;
     ev->SetScoreType(0, t.correctKey ? ScoreTypeAndChosenResponsesForGUI::ListedResponses
                                      : ScoreTypeAndChosenResponsesForGUI::NoResponse);
     if (t.correctKey && responseOf.count(t.correctKey))
       ev->LinkCorrectResponse(0, static_cast<int32_t>(responseOf[t.correctKey]->GetElementID()));
-    trial->LinkChild(ev);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "Platform/Display.h"
 
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,9 +56,10 @@ DisplayMode ReadMode() {
 }
 
 #ifdef OV_HAVE_DRM_VBLANK
-// Time of the last vertical blank on the first DRM card, on CLOCK_MONOTONIC; false when there
-// is no such card or it does not answer.
-bool LastVerticalBlank(double& when) {
+// Time of a vertical blank on the first DRM card, on CLOCK_MONOTONIC: `framesAhead` 0 gives
+// the last one at once, 1 blocks until the next. False when there is no such card or it does
+// not answer.
+bool VerticalBlank(unsigned framesAhead, double& when) {
   static int fd = [] {
     int f = open("/dev/dri/card0", O_RDWR | O_CLOEXEC);
     return f;
@@ -65,14 +67,16 @@ bool LastVerticalBlank(double& when) {
   if (fd < 0) return false;
   drmVBlank vb{};
   vb.request.type = DRM_VBLANK_RELATIVE;
-  vb.request.sequence = 0;
+  vb.request.sequence = framesAhead;
   if (drmWaitVBlank(fd, &vb) != 0) return false;
   when = vb.reply.tval_sec + vb.reply.tval_usec * 1e-6;
   return true;
 }
 #else
-bool LastVerticalBlank(double&) { return false; }
+bool VerticalBlank(unsigned, double&) { return false; }
 #endif
+
+bool LastVerticalBlank(double& when) { return VerticalBlank(0, when); }
 
 }  // namespace
 
@@ -94,6 +98,16 @@ int MainDisplayHeight() { return MainDisplayMode().height; }
 bool MainDisplayHasVerticalBlank() {
   double t;
   return LastVerticalBlank(t);
+}
+
+bool WaitForNextVerticalBlank(double& when) { return VerticalBlank(1, when); }
+
+bool WindowManagerTakesFullScreen() {
+  GdkDisplay* d = gdk_display_get_default();
+  if (!d) return false;
+  if (!GDK_IS_X11_DISPLAY(d)) return true;  // Wayland compositors always do
+  return gdk_x11_screen_supports_net_wm_hint(gdk_display_get_default_screen(d),
+                                             gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
 }
 
 uint32_t BeamPositionAt(double t, double anchor, double period, int height) {

@@ -32,8 +32,12 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pb) {
   for (int y = 0; y < h; ++y) {
     const guchar* p = src + y * srcStride;
     uint32_t* q = reinterpret_cast<uint32_t*>(dst + y * dstStride);
+    if (!alpha) {
+      for (int x = 0; x < w; ++x, p += n) q[x] = 0xff000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+      continue;
+    }
     for (int x = 0; x < w; ++x, p += n) {
-      uint32_t a = alpha ? p[3] : 255;
+      uint32_t a = p[3];
       uint32_t r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;
       q[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
@@ -80,6 +84,9 @@ Image Image::FromSurface(cairo_surface_t* s) {
 
 int Image::Width() const { return m_surface ? cairo_image_surface_get_width(m_surface.get()) : 0; }
 int Image::Height() const { return m_surface ? cairo_image_surface_get_height(m_surface.get()) : 0; }
+bool Image::IsOpaque() const {
+  return m_surface && cairo_image_surface_get_format(m_surface.get()) == CAIRO_FORMAT_RGB24;
+}
 
 // ---------------------------------------------------------------- Context
 

@@ -2,6 +2,8 @@
 
 #include "OrvaneSDK/OVSdkStimFile.h"
 
+#include "Platform/Display.h"
+
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/tokenzr.h>
@@ -25,10 +27,15 @@ int OVSdkBitmapFromFile::GetType() const { return kTypeFromFile; }
 OVSdkOffscreenBitmap::OVSdkOffscreenBitmap(const OVSdkStimPosition& position,
                                            const OVSdkStimSize& size)
     : OVSdkBitmapBase(position, size) {
+  const wxSize pixels = PixelSizeFor(size);
+  m_Width = pixels.x;
+  m_Height = pixels.y;
+}
+
+wxSize OVSdkOffscreenBitmap::PixelSizeFor(const OVSdkStimSize& size) {
   wxRect area;
   if (OVPresenterBase* p = OVPresenterBase::GetActivePresenter()) area = p->GetPresenterRect();
-  m_Width = std::max(size.GetCalculatedXSize(area.width), 0);
-  m_Height = std::max(size.GetCalculatedYSize(area.height), 0);
+  return wxSize(std::max(size.GetCalculatedXSize(area.width), 0), std::max(size.GetCalculatedYSize(area.height), 0));
 }
 
 OVSdkOffscreenBitmap::~OVSdkOffscreenBitmap() = default;
@@ -183,7 +190,7 @@ bool OVPresenterBase::InitSdkWindow() {
     wxDisplay display(d == wxNOT_FOUND ? 0u : static_cast<unsigned>(d));
     frame->SetSize(display.GetGeometry());
     frame->Show();
-    frame->ShowFullScreen(true);
+    CoverScreen(frame);
   } else {
     frame->SetSize(m_RequestedWindowRect);
     frame->Show();
@@ -198,6 +205,19 @@ bool OVPresenterBase::InitSdkWindow() {
     e.Skip();
   });
   return true;
+}
+
+void OVPresenterBase::CoverScreen(wxTopLevelWindow* window) {
+  if (!window) return;
+  if (Tavrel::Gfx::WindowManagerTakesFullScreen()) {
+    window->ShowFullScreen(true, wxFULLSCREEN_ALL);
+    return;
+  }
+  // Without a window manager the toolkit's own full-screen fallback leaves the window a pixel
+  // larger than the screen, so pictures would be drawn a pixel low; a borderless window with
+  // the screen's geometry covers it exactly.
+  const int d = wxDisplay::GetFromWindow(window);
+  window->SetSize(wxDisplay(d == wxNOT_FOUND ? 0u : static_cast<unsigned>(d)).GetGeometry());
 }
 
 void OVPresenterBase::DestroySdkWindow() {

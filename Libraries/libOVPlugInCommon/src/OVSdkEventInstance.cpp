@@ -240,8 +240,10 @@ int OVSdkBitmapObjectBase::OnStartingEvent() {
 
 int OVSdkBitmapObjectBase::OnEndingEvent(bool cancelled) {
   (void)cancelled;
+  // The erased area goes out with the next update (the next stimulus's, or the run's own when
+  // nothing visual follows), so erasing never costs a frame of its own.
   if (m_Presentation.m_EraseAfter) {
-    if (OVPresenterBase* p = OVPresenterBase::GetActivePresenter()) p->EraseStim(m_PresentationRect, true);
+    if (OVPresenterBase* p = OVPresenterBase::GetActivePresenter()) p->EraseStim(m_PresentationRect, false);
   }
   return 0;
 }

@@ -21,8 +21,10 @@ inline double NowMs() {
 const double g_EpochMs = NowMs();
 
 // How long before a deadline sleeping stops and spinning begins. The kernel wakes a sleeper
-// late by its timer slack plus scheduling latency; a millisecond covers both on a desktop.
-constexpr double kSpinMarginMs = 2.0;
+// late by its timer slack (1 ns here) plus scheduling latency; half a millisecond covers the
+// 99th percentile of that on a desktop or a VM (bench_timer prints both), and keeps the spin
+// to a twentieth of a 10 ms wait.
+constexpr double kSpinMarginMs = 0.5;
 
 // Sleeps until the absolute monotonic time `untilMs` (it may wake a little later).
 void SleepUntil(double untilMs) {
@@ -56,6 +58,8 @@ inline void CpuRelax() {
 }  // namespace
 
 OVTimer::OVTimer() = default;
+
+double OVTimer::SpinMarginMs() { return kSpinMarginMs; }
 
 OVTimer* OVTimer::GetTimer() {
   static OVTimer timer;

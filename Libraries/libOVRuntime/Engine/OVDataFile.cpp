@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +51,65 @@ std::string SysError(const char* what, const std::string& path) {
 }
 
 }  // namespace
+
+// Runs fdatasync on request, away from the run's thread. Rows are written (and safe from a
+// crash of the program) before a sync is asked for; the sync only makes them safe from a
+// crash of the system.
+class OVDataFile::DiskSync {
+ public:
+  explicit DiskSync(int fd) : m_fd(fd), m_thread([this] { Loop(); }) {}
+  ~DiskSync() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+  }
+  void Request() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_wanted = true;
+    }
+    m_wake.notify_one();
+  }
+  // The errno of the first failed sync so far, 0 when none failed.
+  int Failure() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_error;
+  }
+  // Waits until every requested sync is done; answers as Failure.
+  int Drain() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return !m_wanted && !m_busy; });
+    return m_error;
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_wanted || m_stop; });
+      if (!m_wanted) return;  // stopping with nothing left to sync
+      m_wanted = false;
+      m_busy = true;
+      lock.unlock();
+      const int r = ::fdatasync(m_fd) == 0 ? 0 : errno;
+      lock.lock();
+      m_busy = false;
+      if (r && !m_error) m_error = r;
+      m_done.notify_all();
+    }
+  }
+  const int m_fd;
+  std::mutex m_mutex;
+  std::condition_variable m_wake, m_done;
+  bool m_wanted = false, m_busy = false, m_stop = false;
+  int m_error = 0;
+  std::thread m_thread;  // last: starts once the members above exist
+};
+
+OVDataFile::OVDataFile() = default;
 
 OVDataFile::~OVDataFile() {
   std::string ignored;
@@ -142,7 +204,10 @@ bool OVDataFile::Open(const std::string& chosenPath, const bool (&options)[kSave
     for (size_t i = 0; i < h.size(); ++i) m_pending += (i ? "\t" : "") + h[i];
     m_pending += "\n";
   }
-  return WritePending(m_opt[kSaveEveryTrial], error);
+  if (!WritePending(m_opt[kSaveEveryTrial], error)) return false;
+  // Started before the run raises its own priority, so syncing never competes with it.
+  if (m_opt[kSaveEveryTrial]) m_sync.reset(new DiskSync(m_fd));
+  return true;
 }
 
 void OVDataFile::AddRow(const OVDataRow& row) {
@@ -172,12 +237,27 @@ bool OVDataFile::WritePending(bool sync, std::string& error) {
 
 bool OVDataFile::EndTrial(std::string& error) {
   if (m_fd < 0 || !m_opt[kSaveEveryTrial]) return true;
-  return WritePending(true, error);
+  if (!WritePending(false, error)) return false;
+  if (!m_sync) m_sync.reset(new DiskSync(m_fd));
+  if (const int failed = m_sync->Failure()) {
+    errno = failed;
+    error = SysError("Unable to write the data file", m_currentPath);
+    return false;
+  }
+  m_sync->Request();
+  return true;
 }
 
 bool OVDataFile::Finish(bool complete, std::string& error) {
   if (m_fd < 0) return true;
+  int failed = m_sync ? m_sync->Drain() : 0;
+  m_sync.reset();
   bool ok = WritePending(true, error);
+  if (ok && failed) {
+    errno = failed;
+    error = SysError("Unable to write the data file", m_currentPath);
+    ok = false;
+  }
   if (::close(m_fd) != 0 && ok) {
     error = SysError("Unable to write the data file", m_currentPath);
     ok = false;

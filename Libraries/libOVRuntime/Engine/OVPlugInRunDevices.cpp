@@ -92,12 +92,18 @@ void OVRunEnvironment::BroadcastStimulusOnset(int, wxRect) const {
 }
 
 void OVRunEnvironment::OnDisplayUpdated() {
-  // The presenter calls this right after the frame it waited for; the first one of a
-  // presentation is the onset.
-  if (m_displayed < 0) m_displayed = Now();
+  // The presenter calls this right after an update; the first one of a presentation is the
+  // onset, as the presenter stamped it (the time the pixels reached the screen), else now.
+  double stamped = -1;
+  const bool fresh = m_presenter && m_presenter->TakeFreshOnset(stamped);
+  if (m_displayed < 0) m_displayed = fresh ? stamped : Now();
 }
 
-void OVRunEnvironment::BeginPresentation() { m_displayed = m_broadcast = -1; }
+void OVRunEnvironment::BeginPresentation() {
+  m_displayed = m_broadcast = -1;
+  double stale;
+  if (m_presenter) m_presenter->TakeFreshOnset(stale);  // an onset of an earlier update
+}
 
 double OVRunEnvironment::ReportedOnset() const { return m_displayed >= 0 ? m_displayed : m_broadcast; }
 
@@ -216,6 +222,7 @@ bool OVPlugInRunDevices::StartRun(std::string& error) {
 
   if (OVPresenterBase* pr = m_setup.presenter) {
     pr->SetRunTimeEnvironment(m_dre);
+    m_dre->SetPresenter(pr);
     pr->SetExperimentBackgroundColour(m_setup.backgroundColour);
     pr->SetOnlyPreviewing(m_setup.preview);
     boost::function<void(bool, bool)> bg = m_setup.background;
@@ -250,6 +257,7 @@ bool OVPlugInRunDevices::StartRun(std::string& error) {
 }
 
 void OVPlugInRunDevices::EndRun() {
+  ShowPendingDrawing();  // the last event's erase shows when it ends, not when the window goes
   for (auto& ev : m_setup.events) UnloadStimuli(ev);
   for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
     try {
@@ -267,6 +275,7 @@ void OVPlugInRunDevices::EndRun() {
       wxLogError("The presenter failed to close the experiment window: %s", e.what());
     }
     m_setup.presenter->SetRunTimeEnvironment(boost::shared_ptr<Interface_DREForPlugins>());
+    m_dre->SetPresenter(nullptr);
   }
   if (m_cancel) {
     OVTimer::GetTimer()->SetCancellationCheck(boost::function<bool()>());
@@ -313,6 +322,11 @@ bool OVPlugInRunDevices::StartTrial(const OVPlanTrial& trial, const std::vector<
   return true;
 }
 
+void OVPlugInRunDevices::ShowPendingDrawing() {
+  OVPresenterBase* pr = m_setup.presenter;
+  if (m_presenterStarted && pr && !pr->IsUpToDate()) pr->ForceUpdates();
+}
+
 void OVPlugInRunDevices::EndTrial(const OVPlanTrial& trial) {
   std::set<OVSdkEventPlugin*> plugins;
   for (const OVPlanEvent* pe : m_trialEvents) {
@@ -354,6 +368,9 @@ int OVPlugInRunDevices::SubEventCount(const OVPlanEvent& pe) {
 bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std::string& error) {
   OVRunEventObject& ev = Slot(pe);
   Interface_EventInstanceForRuntime* what = m_segment ? m_segment : ev.instance;
+  // A visual stimulus takes the erase of the event before into its own update; anything else
+  // shows it now.
+  if (!ev.plugin->IsVisual()) ShowPendingDrawing();
   m_dre->BeginPresentation();
   double before = Now();
   int r = 0;
@@ -379,6 +396,10 @@ bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std:
   }
   if (onset < 0) onset = before;
   return true;
+}
+
+double OVPlugInRunDevices::FramePeriodMs() {
+  return m_presenterStarted && m_setup.presenter ? m_setup.presenter->FramePeriodMs() : 0;
 }
 
 void OVPlugInRunDevices::DrawSensorPatch(const OVRunEventObject& ev, bool on) {
@@ -427,8 +448,9 @@ bool OVPlugInRunDevices::PollResponse(const OVPlanEvent* pe, OVRunResponse& out)
     out.responseId = id > 0 ? id : 0;
     auto name = m_setup.responseNames.find(out.responseId);
     out.name = name != m_setup.responseNames.end() ? name->second : "(undefined)";
-    // The input's own stamp when it is clearly earlier than our polling saw it.
-    out.time = stamped + 1.0 < seen && stamped > 0 ? double(stamped) : seen;
+    // The input's own stamp, taken when the input arrived, is whole milliseconds cut down: the
+    // middle of its millisecond is the unbiased time, never later than our polling saw it.
+    out.time = stamped > 0 && stamped <= seen ? std::min(stamped + 0.5, seen) : seen;
     out.inputPluginId = in->GetPlugInID();
     for (int f = 1; f <= in->GetNumberOfResponseAdditionalFields(); ++f)
       out.additional.push_back(Utf8(in->GetResponseAdditionalField(*r, f)));

@@ -69,6 +69,8 @@ OVMonotonicRunClock::OVMonotonicRunClock() {
 
 double OVMonotonicRunClock::Now() { return TimerMs(); }
 
+double OVMonotonicRunClock::SpinMarginMs() { return OVTimer::SpinMarginMs(); }
+
 void OVMonotonicRunClock::Wait(double deadline, double pollMs) {
   double now = Now();
   double left = deadline - now;
@@ -162,6 +164,31 @@ void OVRunEngine::EndTrialData() {
   std::string err;
   if (!m_data.EndTrial(err)) Fail(err);
   if (OrvaneSDK::IsUserDebugLogOn()) OrvaneSDK::FlushUserDebugLines();
+}
+
+void OVRunEngine::NotePresentLatency(double ms) {
+  if (!(ms >= 0)) return;  // an onset stamped before the call (a custom onset) says nothing
+  const size_t kKept = 9;
+  if (m_presentLatencies.size() < kKept)
+    m_presentLatencies.push_back(ms);
+  else
+    m_presentLatencies[m_nextLatency++ % kKept] = ms;
+}
+
+double OVRunEngine::PresentLeadMs(double limitMs) {
+  if (!(limitMs > 0)) return 0;
+  const double frame = m_dev.FramePeriodMs();
+  double lead = 0;
+  if (frame > 0) {
+    lead = frame / 2;  // the flush then waits for the frame nearest the limit
+  } else if (!m_presentLatencies.empty()) {
+    // The median of recent presentations: one slow frame does not move the schedule.
+    std::vector<double> v = m_presentLatencies;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    lead = v[v.size() / 2];
+  }
+  // Never more than half of the event, so a short event is still mostly shown.
+  return std::min(lead, limitMs / 2);
 }
 
 void OVRunEngine::Pause(const std::string& message) {
@@ -270,8 +297,11 @@ OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
 
 OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
                              int trialNumber) {
-  if (trial.pacing && trial.pacingIntervalMs > 0 && !std::isnan(m_lastTrialStart))
+  if (trial.pacing && trial.pacingIntervalMs > 0 && !std::isnan(m_lastTrialStart) &&
+      m_clock.Now() < m_lastTrialStart + trial.pacingIntervalMs) {
+    m_dev.ShowPendingDrawing();  // the screen between trials is the erased one
     WaitUntil(m_lastTrialStart + trial.pacingIntervalMs);
+  }
   auto order = m_order->EventOrder(trial);
   std::string err;
   if (!m_dev.StartTrial(trial, order, err)) Fail(err);
@@ -302,10 +332,12 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   OVEventOutcome o;
   std::string err;
   m_dev.StartEventInput(ev);
+  const double asked = m_clock.Now();
   if (!m_dev.PresentEvent(ev, o.onset, err)) {
     m_dev.EndEventInput(ev);
     Fail(err);
   }
+  NotePresentLatency(o.onset - asked);
   if (first || ev.resetTimer) rtZero = o.onset;
   o.rtZero = rtZero;
 
@@ -316,6 +348,9 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
     if (limit < 0) limit = ev.fixedTimeLimitMs;
   }
   deadline = ev.endTimeLimit && limit >= 0 ? o.onset + limit : std::numeric_limits<double>::infinity();
+  // The event ends early by the time the next stimulus takes to reach the screen, so that the
+  // next onset falls on the limit (on the frame nearest to it where there are frames).
+  const double endAt = deadline - PresentLeadMs(limit);
   const bool waits = !ev.endImmediately || ev.endAnyResponse || ev.endCorrectResponse || ev.endTimeLimit;
 
   // Indices into o.all, which grows while we wait.
@@ -343,11 +378,11 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
         }
         continue;  // look for more input before waiting
       }
-      if (m_clock.Now() >= deadline) {
+      if (m_clock.Now() >= endAt) {
         o.endedByTimeLimit = true;
         break;
       }
-      m_clock.Wait(deadline, PollIntervalMs());
+      m_clock.Wait(endAt, PollIntervalMs());
     }
   } catch (...) {
     m_dev.EndEventInput(ev);

@@ -5,6 +5,7 @@
 // existing file is never replaced: the next free name "<name> 1<ext>", "<name> 2<ext>", ... is used instead.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct OVDataRow {
 
 class OVDataFile {
  public:
-  OVDataFile() = default;
+  OVDataFile();
   ~OVDataFile();
   OVDataFile(const OVDataFile&) = delete;
   OVDataFile& operator=(const OVDataFile&) = delete;
@@ -62,6 +63,9 @@ class OVDataFile {
  private:
   std::string FormatRow(const OVDataRow& row) const;
   bool WritePending(bool sync, std::string& error);
+  // Syncs to disk on a thread of its own, so a slow disk never delays the next trial.
+  class DiskSync;
+  std::unique_ptr<DiskSync> m_sync;
 
   int m_fd = -1;
   bool m_opt[kSaveOptionCount] = {};

@@ -77,6 +77,8 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
   void SetBackground(const wxColour& c) { m_background = c; }
   void SetTextResolver(OrvaneSDK::TextResolver r) { m_resolver = r; }
   void SetDefinedResponses(const OVRunEventObject* ev) { m_event = ev; }
+  // The presenter whose stamped onsets the display updates carry.
+  void SetPresenter(OrvaneSDK::OVPresenterBase* presenter) { m_presenter = presenter; }
   void BeginPresentation();
   // The onset the presenter reported during the presentation, or a negative value.
   double ReportedOnset() const;
@@ -88,6 +90,7 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
   bool m_preview = false;
   wxColour m_background = *wxWHITE;
   const OVRunEventObject* m_event = nullptr;
+  OrvaneSDK::OVPresenterBase* m_presenter = nullptr;
   double m_displayed = -1;
   mutable double m_broadcast = -1;
   int m_erasures = 0;
@@ -105,6 +108,8 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void StartEventInput(const OVPlanEvent& ev) override;
   int SubEventCount(const OVPlanEvent& ev) override;
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
+  double FramePeriodMs() override;
+  void ShowPendingDrawing() override;
   bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override;
   void EndEventInput(const OVPlanEvent& ev) override;
   void EndEvent(const OVPlanEvent& ev, bool cancelled) override;

@@ -31,7 +31,7 @@ class OVMonotonicRunClock : public IOVRunClock {
   OVMonotonicRunClock();
   double Now() override;
   void Wait(double deadline, double pollMs) override;
-  static double SpinMarginMs() { return 2.0; }
+  static double SpinMarginMs();  // the run timer's
 };
 
 struct OVRunResponse {
@@ -65,6 +65,12 @@ class IOVRunDevices {
   virtual int SubEventCount(const OVPlanEvent&) { return 0; }
   // Presents the event; returns its onset on the run timer as taken by the presenter.
   virtual bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) = 0;
+  // The display's frame period where onsets fall on frames; 0 where a stimulus is on the
+  // screen as soon as it is presented.
+  virtual double FramePeriodMs() { return 0; }
+  // Brings drawing left for the next stimulus's update (the erase at an event's end) onto the
+  // screen; called before a wait in which no stimulus follows.
+  virtual void ShowPendingDrawing() {}
   virtual bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) = 0;  // ev null: any input
   virtual void EndEventInput(const OVPlanEvent& ev) = 0;
   virtual void EndEvent(const OVPlanEvent& ev, bool cancelled) = 0;
@@ -143,6 +149,10 @@ class OVRunEngine {
   const OVCorrectSpec& CorrectSpecFor(const OVPlanEvent& ev);
   std::string CorrectResponsesText(const OVCorrectSpec& spec) const;
   void EndTrialData();
+  // How early before a time limit the next presentation starts so that it reaches the screen
+  // at the limit.
+  double PresentLeadMs(double limitMs);
+  void NotePresentLatency(double ms);
 
   const OVRunPlan& m_plan;
   IOVRunDevices& m_dev;
@@ -156,6 +166,9 @@ class OVRunEngine {
   OVRunResult m_result;
   double m_runStart = 0;
   double m_lastTrialStart = std::numeric_limits<double>::quiet_NaN();
+  // Recent times from asking for a presentation to its onset.
+  std::vector<double> m_presentLatencies;
+  size_t m_nextLatency = 0;
 };
 
 }  // namespace Orvane

@@ -1,6 +1,5 @@
 #include "OVPresenterMacQuartz.h"
 
-#include "BeamWait.h"
 #include "CenterRect.h"
 #include "PresenterTextualAutoWrapHelperT.h"
 
@@ -21,6 +20,7 @@
 #include <wx/window.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <thread>
 
@@ -82,9 +82,6 @@ std::unique_ptr<Font> MakeFont(const wxFont& f) {
                                         ok && f.GetStyle() != wxFONTSTYLE_NORMAL));
 }
 
-// A frame period plus this margin bounds every beam wait.
-constexpr double kBeamWaitMarginMs = 2.0;
-
 }  // namespace
 
 // ------------------------------------------------------------------ presenter
@@ -93,6 +90,7 @@ OVPresenterMacQuartz::OVPresenterMacQuartz() { InitializeWithMacQuartzSupportedT
 
 OVPresenterMacQuartz::~OVPresenterMacQuartz() {
   if (ms_bStarted && m_pExperimentWindow) Terminate();
+  ReleaseRunCaches();
 }
 
 bool OVPresenterMacQuartz::GetString(int id, wxString& text) const {
@@ -110,7 +108,8 @@ wxSize OVPresenterMacQuartz::PresenterSize() const {
 
 OVSdkOffscreenBitmap* OVPresenterMacQuartz::CreateBitmap(OVSdkStimPosition& position, OVSdkStimSize& size,
                                                         bool transparent) {
-  auto* buffer = new OVSdkBitmapBufferCGBitmapContext(position, size, transparent);
+  OVSdkBitmapBufferCGBitmapContext* buffer = TakeSpareBuffer(position, size, transparent);
+  if (!buffer) buffer = new OVSdkBitmapBufferCGBitmapContext(position, size, transparent);
   if (!buffer->IsValid() || !buffer->GetBitmapContext()) {
     delete buffer;
     return nullptr;
@@ -126,10 +125,58 @@ OVSdkOffscreenBitmap* OVPresenterMacQuartz::CreateBitmap(OVSdkStimPosition& posi
   return buffer;
 }
 
-OVSdkBitmapFromFile* OVPresenterMacQuartz::CreateBitmap(const wxString& path) { return new OVSdkBitmapCGImageRef(path); }
+namespace {
+// What tells a picture file changed on disk since it was decoded.
+std::pair<wxLongLong, wxULongLong> FileStamp(const wxString& path) {
+  wxFileName f(path);
+  const wxDateTime m = f.GetModificationTime();
+  return {m.IsValid() ? m.GetValue() : wxLongLong(-1), f.GetSize()};
+}
+}  // namespace
+
+OVSdkBitmapFromFile* OVPresenterMacQuartz::CreateBitmap(const wxString& path) {
+  // During a run a picture is decoded once and shared by every event and trial that shows it.
+  if (!ms_bStarted) return new OVSdkBitmapCGImageRef(path);
+  const auto stamp = FileStamp(path);
+  auto it = m_DecodedPictures.find(path);
+  if (it != m_DecodedPictures.end() && it->second.first == stamp) return new OVSdkBitmapCGImageRef(path, it->second.second);
+  auto* bitmap = new OVSdkBitmapCGImageRef(path);
+  if (bitmap->IsValid()) m_DecodedPictures[path] = {stamp, bitmap->GetImage()};
+  return bitmap;
+}
 
 void OVPresenterMacQuartz::DeleteBitmap(OVSdkBitmapFromFile* bitmap) const { delete bitmap; }
-void OVPresenterMacQuartz::DeleteBitmap(OVSdkOffscreenBitmap* bitmap) const { delete bitmap; }
+
+namespace {
+// Buffers kept for reuse during a run; a trial seldom needs more at once.
+constexpr size_t kSpareBuffers = 8;
+}  // namespace
+
+void OVPresenterMacQuartz::DeleteBitmap(OVSdkOffscreenBitmap* bitmap) const {
+  auto* buffer = dynamic_cast<OVSdkBitmapBufferCGBitmapContext*>(bitmap);
+  if (buffer && ms_bStarted && buffer->IsValid() && m_SpareBuffers.size() < kSpareBuffers) {
+    // Kept with its memory already mapped, so the next trial's buffer costs no page faults.
+    m_SpareBuffers.emplace_back(buffer);
+    return;
+  }
+  delete bitmap;
+}
+
+OVSdkBitmapBufferCGBitmapContext* OVPresenterMacQuartz::TakeSpareBuffer(const OVSdkStimPosition& position,
+                                                                        const OVSdkStimSize& size, bool transparent) {
+  for (auto it = m_SpareBuffers.begin(); it != m_SpareBuffers.end(); ++it) {
+    if (!(*it)->Reuse(position, size, transparent)) continue;
+    OVSdkBitmapBufferCGBitmapContext* buffer = it->release();
+    m_SpareBuffers.erase(it);
+    return buffer;
+  }
+  return nullptr;
+}
+
+void OVPresenterMacQuartz::ReleaseRunCaches() {
+  m_SpareBuffers.clear();
+  m_DecodedPictures.clear();
+}
 
 bool OVPresenterMacQuartz::IsFileReadable(const wxFileName& name) const {
   wxLogNull quiet;  // only the answer is wanted here
@@ -149,6 +196,10 @@ bool OVPresenterMacQuartz::InitSdkWindow() {
   if (size.x <= 0 || size.y <= 0) size = w->GetClientSize();
   m_WindowContext = WindowSurface::Create(nullptr, std::max(1, size.x), std::max(1, size.y));
   if (!m_WindowContext) return false;
+  // The window may be painted before the first erase: it shows the background, never a black
+  // screen a participant (or a light sensor) would take for a stimulus.
+  FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(
+      m_WindowContext.get(), Rect{0, 0, double(m_WindowContext->Width()), double(m_WindowContext->Height())});
   m_WindowContext->SaveGState();
   BindWindowSurface();
   return true;
@@ -209,23 +260,27 @@ bool OVPresenterMacQuartz::Start(boost::function<void(bool, bool)> done, bool pr
     return false;
   }
   wxWindow* w = m_pExperimentWindow;
-  if (auto* tlw = wxDynamicCast(w, wxTopLevelWindow)) tlw->ShowFullScreen(true, wxFULLSCREEN_ALL);
+  CoverScreen(wxDynamicCast(w, wxTopLevelWindow));
   w->Show(true);
   w->Raise();
-  // The window is usable once the display server has mapped it; bounded so a missing window
-  // manager cannot hang the start.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < until) {
+  // The window is usable once the display server has mapped it and, full screen, a window
+  // manager has given it the screen (it does so after mapping); bounded so a missing or slow
+  // window manager cannot hang the start.
+  const int d = wxDisplay::GetFromWindow(w);
+  const wxRect screen = wxDisplay(d == wxNOT_FOUND ? 0u : static_cast<unsigned>(d)).GetGeometry();
+  const auto ready = [&] {
     GdkWindow* gw = w->GTKGetDrawingWindow();
-    if (gw && gdk_window_is_viewable(gw)) break;
+    if (!gw || !gdk_window_is_viewable(gw)) return false;
+    if (!m_RequestedWindowRect.IsEmpty()) return true;
+    GdkWindow* top = gdk_window_get_toplevel(gw);
+    int x = 0, y = 0;
+    gdk_window_get_origin(top, &x, &y);
+    return wxRect(x, y, gdk_window_get_width(top), gdk_window_get_height(top)) == screen;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < until && !ready()) {
     wxYield();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  // Without a window manager a full-screen request can leave the window a pixel larger than
-  // the display; the drawing area must be exactly the display so its centre is the screen's.
-  if (m_RequestedWindowRect.IsEmpty()) {
-    const int d = wxDisplay::GetFromWindow(w);
-    w->SetSize(wxDisplay(d == wxNOT_FOUND ? 0u : static_cast<unsigned>(d)).GetGeometry());
   }
   wxYield();
   w->SetFocus();
@@ -237,6 +292,11 @@ bool OVPresenterMacQuartz::Start(boost::function<void(bool, bool)> done, bool pr
     m_WindowContext->SaveGState();
   }
   BindWindowSurface();
+  // Frames can be timed only where the display gives vertical blanks; elsewhere a stimulus is
+  // on the screen when the flush completes.
+  m_HasVerticalBlank = MainDisplayHasVerticalBlank();
+  const double rate = MainDisplayRefreshRate();
+  SetFramePeriodMs(m_HasVerticalBlank && rate > 0 ? 1000.0 / rate : 0);
   m_SkipFirstPreviewErase = false;  // a flag left from an earlier preview must not skip this erase
   EraseScreen(true);
   m_SkipFirstPreviewErase = true;
@@ -251,6 +311,7 @@ void OVPresenterMacQuartz::Terminate() {
   }
   DestroySdkWindow_fixme();
   ms_bStarted = false;
+  ReleaseRunCaches();
 }
 
 // ------------------------------------------------------------------ updates
@@ -264,43 +325,44 @@ void OVPresenterMacQuartz::ForceUpdates(Context* ctx) {
   SetUpToDate(true);
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
   timer->Start();
-  const double rate = MainDisplayRefreshRate();
-
   if (ctx && ctx != m_WindowContext.get()) {
     // Drawing into anything but the window never marks an onset.
     ctx->Synchronize();
   } else {
     BindWindowSurface();
-    const int displayHeight = MainDisplayHeight();
-    if (rate <= 0)
-      OVLogUserDebug(wxT("\t\t\t\t\t\tFlushing secondary buffer to OS's primary buffer (no beam information available on this machine)."));
-    if (m_WindowContext) m_WindowContext->Flush();
-    if (rate <= 0) {
-      OVLogUserDebug(wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer (no beam information available on this machine)."));
-      // Without a frame clock the flush itself is the best onset there is; keeping the previous
-      // stimulus's onset would put a wrong time into the data.
-      SetLastStimOnset(timer->GetElapsedTime());
-    } else {
-      OVLogUserDebug(wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer.  Waiting for beam before continuing..."));
-      const double periodMs = 1000.0 / rate;
-      const BeamWaitResult r = WaitForBeamToWrap(
-          [] { return MainDisplayBeamPosition(); }, displayHeight, [timer] { timer->BlockIfNecessary(0.01f); },
-          [timer] { return timer->GetElapsedTimeExact(); }, periodMs + kBeamWaitMarginMs);
-      const double now = timer->GetElapsedTimeExact();
-      if (r == BeamWaitResult::TimedOut) {
-        OVLogUserDebug(wxT("\t\t\t\t\t\tBeam did not wrap within one frame; continuing and marking stimulus onset."));
-        SetLastStimOnset(static_cast<int>(now));
-      } else {
-        OVLogUserDebug(wxT("\t\t\t\t\t\tBeam is satisfactory.  Continuing and marking stimulus onset."));
-        // The onset is the frame boundary just passed, not the moment the poll noticed it.
-        const FramePhase phase = MainDisplayFramePhase();
-        const double boundary = now - std::min(phase.sinceBoundary * 1000.0, periodMs);
-        SetLastStimOnset(static_cast<int>(std::floor(std::max(0.0, boundary))));
-      }
-    }
+    SetLastStimOnset(FlushAndTakeOnset());
   }
   if (auto dre = GetRunTimeEnvironment()) dre->OnDisplayUpdated();
   timer->Stop();
+}
+
+double OVPresenterMacQuartz::FlushAndTakeOnset() {
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  if (!m_HasVerticalBlank)
+    OVLogUserDebug(wxT("\t\t\t\t\t\tFlushing secondary buffer to OS's primary buffer (no beam information available on this machine)."));
+  // The flush returns once the display server has answered a round trip after the last
+  // drawing request, so the pixels are in the screen's buffer by then.
+  if (m_WindowContext) m_WindowContext->Flush();
+  const double flushed = timer->GetElapsedTimeExact();
+  if (!m_HasVerticalBlank) {
+    OVLogUserDebug(wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer (no beam information available on this machine)."));
+    return flushed;
+  }
+  OVLogUserDebug(wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer.  Waiting for beam before continuing..."));
+  // The picture is scanned out from the next frame on; its start is the onset. Blocking on the
+  // blank costs no processor time.
+  double blankSeconds = 0;
+  if (!WaitForNextVerticalBlank(blankSeconds)) {
+    m_HasVerticalBlank = false;
+    SetFramePeriodMs(0);
+    OVLogUserDebug(wxT("\t\t\t\t\t\tThe display gave no vertical blank; the flush marks the stimulus onset."));
+    return flushed;
+  }
+  OVLogUserDebug(wxT("\t\t\t\t\t\tBeam is satisfactory.  Continuing and marking stimulus onset."));
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const double sinceBlankMs = (now.tv_sec - blankSeconds) * 1000.0 + now.tv_nsec / 1e6;
+  return timer->GetElapsedTimeExact() - std::max(0.0, sinceBlankMs);
 }
 
 // ------------------------------------------------------------------ bitmaps
@@ -316,7 +378,9 @@ void OVPresenterMacQuartz::DrawImageIntoContext(const Image* image, const Layer*
   if (ctx && !rect.IsEmpty()) {
     ctx->SaveGState();
     ctx->ClipToRect(rect);
-    if (!keepBackground) FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(ctx, rect);
+    // An opaque picture is stretched over the whole rectangle: filling below it first only costs time.
+    const bool covers = image && image->IsValid() && image->IsOpaque();
+    if (!keepBackground && !covers) FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(ctx, rect);
     if (image && image->IsValid())
       ctx->DrawImage(rect, *image);
     else if (layer)
@@ -402,7 +466,10 @@ void OVPresenterMacQuartz::EraseScreen(bool forceUpdate) {
                                                            Rect{0, 0, double(s.x), double(s.y)});
   m_WindowContext->RestoreGState();
   if (auto dre = GetRunTimeEnvironment()) dre->OnScreenErased();
-  if (forceUpdate) ForceUpdates(m_WindowContext.get());
+  if (forceUpdate)
+    ForceUpdates(m_WindowContext.get());
+  else
+    SetUpToDate(false);
   DoPreviewRelatedTasks();
   OVLogUserDebug(wxT("\t\t\t\tErased The Screen"));
 }
@@ -412,7 +479,10 @@ void OVPresenterMacQuartz::EraseStim(const wxRect& rect, bool forceUpdate) {
   m_WindowContext->SaveGState();
   FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(m_WindowContext.get(), ConvertRect(rect, PresenterSize()));
   m_WindowContext->RestoreGState();
-  if (forceUpdate) ForceUpdates(m_WindowContext.get());
+  if (forceUpdate)
+    ForceUpdates(m_WindowContext.get());
+  else
+    SetUpToDate(false);
   OVLogUserDebug(wxT("\t\t\t\t\tErased The Stimulus"));
 }
 

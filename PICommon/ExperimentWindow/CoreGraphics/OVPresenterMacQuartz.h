@@ -7,7 +7,11 @@
 #include "Platform/Text.h"
 #include "Platform/WindowSurface.h"
 
+#include <map>
 #include <memory>
+#include <vector>
+
+#include <wx/longlong.h>
 
 class wxPaintEvent;
 class wxSizeEvent;
@@ -24,6 +28,8 @@ Tavrel::Gfx::Color ToGfxColor(const wxColour& c);
 class OV_SDK_API OVSdkBitmapCGImageRef : public OVSdkBitmapFromFile {
  public:
   explicit OVSdkBitmapCGImageRef(const wxString& path);
+  // A picture already decoded from path.
+  OVSdkBitmapCGImageRef(const wxString& path, const Tavrel::Gfx::Image& decoded);
   ~OVSdkBitmapCGImageRef() override;
   // Loads path; unless force, the current path is refused. True when a picture is loaded.
   bool SetFileName_Internal(const wxString& path, bool force);
@@ -51,10 +57,14 @@ class OV_SDK_API OVSdkBitmapBufferCGBitmapContext : public OVSdkOffscreenBitmap 
   Tavrel::Gfx::Context* GetBitmapContext() const { return m_Layer ? &m_Layer->GetContext() : nullptr; }
   // What the presenter copies into the window.
   Tavrel::Gfx::Layer* GetLayerRef() const { return m_Layer.get(); }
-  // Brings the bitmap copy up to date with the layer.
-  void RecreateImageRef() const;
-  const Tavrel::Gfx::Context* GetSnapshotContext() const { return m_BitmapContext.get(); }
+  // Marks the bitmap copy out of date with the layer; it is brought up to date when asked for,
+  // so preparing a stimulus copies its pixels only once.
+  void RecreateImageRef() const { m_SnapshotStale = true; }
+  const Tavrel::Gfx::Context* GetSnapshotContext() const;
   bool IsTransparent() const { return m_Transparent; }
+  // Takes this buffer for a stimulus of the given position and size when its pixels have the
+  // same dimensions and kind; false (nothing changed) otherwise.
+  bool Reuse(const OVSdkStimPosition& position, const OVSdkStimSize& size, bool transparent);
 
  private:
   std::unique_ptr<Tavrel::Gfx::Context> m_BitmapContext;
@@ -62,6 +72,7 @@ class OV_SDK_API OVSdkBitmapBufferCGBitmapContext : public OVSdkOffscreenBitmap 
   bool m_Transparent;
   unsigned m_BitsPerComponent = 8;
   unsigned m_Depth = 32;
+  mutable bool m_SnapshotStale = false;
 };
 
 class OV_SDK_API OVPresenterMacQuartz : public OVPresenterBase {
@@ -103,8 +114,9 @@ class OV_SDK_API OVPresenterMacQuartz : public OVPresenterBase {
   void DrawOneLabeledRectangle(const wxRect& rect, const wxColour& colour, const wxString& label) override;
   virtual void DestroySdkWindow_fixme();  // 46
 
-  // Shows what was drawn into ctx. For the window: flush to the screen, wait for the frame
-  // boundary and record the onset; for any other context only synchronise it.
+  // Shows what was drawn into ctx. For the window: flush to the screen and record the onset
+  // (the next frame's start where the display gives vertical blanks, else the flush's
+  // completion); for any other context only synchronise it.
   void ForceUpdates(Tavrel::Gfx::Context* ctx);
   void DrawImageIntoContext(const Tavrel::Gfx::Image* image, const Tavrel::Gfx::Layer* layer, bool keepBackground,
                             Tavrel::Gfx::Context* ctx, const Tavrel::Gfx::Rect& rect, bool forceUpdate);
@@ -125,7 +137,18 @@ class OV_SDK_API OVPresenterMacQuartz : public OVPresenterBase {
   void OnPaint(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
 
+  // Flushes the window and answers the run time its pixels reached the screen.
+  double FlushAndTakeOnset();
+
+  OVSdkBitmapBufferCGBitmapContext* TakeSpareBuffer(const OVSdkStimPosition& position, const OVSdkStimSize& size,
+                                                    bool transparent);
+  // Spare buffers and decoded pictures live for one run.
+  void ReleaseRunCaches();
+
   std::unique_ptr<Tavrel::Gfx::WindowSurface> m_WindowContext;
+  mutable std::vector<std::unique_ptr<OVSdkBitmapBufferCGBitmapContext>> m_SpareBuffers;
+  std::map<wxString, std::pair<std::pair<wxLongLong, wxULongLong>, Tavrel::Gfx::Image>> m_DecodedPictures;
+  bool m_HasVerticalBlank = false;
 };
 
 }  // namespace OrvaneSDK

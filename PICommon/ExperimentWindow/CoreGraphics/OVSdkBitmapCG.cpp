@@ -12,6 +12,13 @@ OVSdkBitmapCGImageRef::OVSdkBitmapCGImageRef(const wxString& path) : OVSdkBitmap
   SetFileName_Internal(path, true);
 }
 
+OVSdkBitmapCGImageRef::OVSdkBitmapCGImageRef(const wxString& path, const Image& decoded)
+    : OVSdkBitmapFromFile(path), m_Image(decoded) {
+  m_Valid = m_Image.IsValid();
+  m_Width = m_Image.Width();
+  m_Height = m_Image.Height();
+}
+
 OVSdkBitmapCGImageRef::~OVSdkBitmapCGImageRef() { ReleaseBitmap(); }
 
 void OVSdkBitmapCGImageRef::ReleaseBitmap() { m_Image = Image(); }
@@ -92,10 +99,24 @@ void OVSdkBitmapBufferCGBitmapContext::DestroyOffscreenBuffer() {
   m_BitmapContext.reset();
 }
 
-void OVSdkBitmapBufferCGBitmapContext::RecreateImageRef() const {
-  if (!m_Layer || !m_BitmapContext) return;
-  if (m_Transparent) m_BitmapContext->ClearRect(Rect{0, 0, double(m_Width), double(m_Height)});
-  m_BitmapContext->DrawLayer(Rect{0, 0, double(m_Width), double(m_Height)}, *m_Layer);
+const Context* OVSdkBitmapBufferCGBitmapContext::GetSnapshotContext() const {
+  if (m_SnapshotStale && m_Layer && m_BitmapContext) {
+    m_SnapshotStale = false;
+    if (m_Transparent) m_BitmapContext->ClearRect(Rect{0, 0, double(m_Width), double(m_Height)});
+    m_BitmapContext->DrawLayer(Rect{0, 0, double(m_Width), double(m_Height)}, *m_Layer);
+  }
+  return m_BitmapContext.get();
+}
+
+bool OVSdkBitmapBufferCGBitmapContext::Reuse(const OVSdkStimPosition& position, const OVSdkStimSize& size,
+                                             bool transparent) {
+  const wxSize pixels = PixelSizeFor(size);
+  if (transparent != m_Transparent || std::max(pixels.x, 1) != m_Width || std::max(pixels.y, 1) != m_Height)
+    return false;
+  m_Position = position;
+  m_Size = size;
+  m_SnapshotStale = false;
+  return true;
 }
 
 }  // namespace OrvaneSDK

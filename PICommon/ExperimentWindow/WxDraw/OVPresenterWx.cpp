@@ -125,7 +125,7 @@ bool OVPresenterWx::Start(boost::function<void(bool, bool)> done, bool previewOn
   }
   m_pExperimentWindow->PrepareDC(*m_pMemDC);
   m_pExperimentWindow->Show(true);
-  if (auto* tlw = wxDynamicCast(m_pExperimentWindow, wxTopLevelWindow)) tlw->ShowFullScreen(true, wxFULLSCREEN_ALL);
+  CoverScreen(wxDynamicCast(m_pExperimentWindow, wxTopLevelWindow));
   const wxSize s = m_pExperimentWindow->GetClientSize();
   if (s.x > 0 && s.y > 0) SetPresenterRect(wxRect(0, 0, s.x, s.y));
   m_SkipFirstPreviewErase = false;  // a flag left from an earlier preview must not skip this erase

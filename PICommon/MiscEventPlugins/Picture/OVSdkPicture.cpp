@@ -150,7 +150,15 @@ int OVSdkPictureObject::OnStartingTrial(OVSdkBaseStimFile** files, int count, in
     OVException::Throw(OVException::kStartingTrial,
                        wxString::Format(_("This file is not supported by the selected presenter: \"%s\""), path), 2);
   }
+  // A picture shown at its own size is drawn straight from its decoded pixels: a buffer would
+  // only copy them once more between trials.
+  int w = 0, h = 0;
+  m_pPictureFile->GetBitmapDimensions(w, h);
+  const bool asItIs = getDstBitmapDimensions(w, h) == wxSize(w, h);
+  const bool buffered = m_Presentation.m_UseOffscreenBuffer;
+  if (asItIs) m_Presentation.m_UseOffscreenBuffer = false;
   OVSdkBitmapObjectBase::OnStartingTrial(files, 1, startMode, loadMode, dre);
+  m_Presentation.m_UseOffscreenBuffer = buffered;
   return kPictureOk;
 }
 

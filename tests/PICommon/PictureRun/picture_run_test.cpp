@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureExperiment.h"
+#include "PictureRunLookup.h"
 #include "WxTestEnvironment.h"
 
 #include "OVCompiledExperiment.h"
@@ -80,15 +81,15 @@ struct Answer {
   double delayMs;   // after the picture's frame
 };
 
-// Onsets as the presenter reports them in its timing log: the first frame it waited for after a
-// picture was loaded is that picture's onset (run-timer milliseconds).
+// Onsets as the presenter reports them in its timing log: without a vertical blank (Xvfb) the
+// first flush after a picture event starts is that picture's onset (run-timer milliseconds).
 class OnsetLog {
  public:
   void Install() {
     OrvaneSDK::SetUserDebugLogSink([this](const wxString& line) {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (line.Contains("Loaded Stimulus File (Picture)")) m_loaded = true;
-      if (m_loaded && line.Contains("Beam is satisfactory")) {
+      if (line.Contains("Starting Visual Event")) m_loaded = true;
+      if (m_loaded && line.Contains("Flushed secondary buffer")) {
         m_onsets.push_back(Orvane::OVTimer::GetTimer()->GetElapsedTimeExact());
         m_loaded = false;
       }
@@ -206,12 +207,7 @@ TEST(PictureRun, PicturesShowWhereTheySayAndKeyTimesMatchTheDelays) {
   x.GetRunOptions().SetSubjectName("p1");
 
   Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
-  Orvane::OVPlugInLookup lookup;
-  lookup.event = [&](int id) { return id == 300 ? plugins.image : nullptr; };
-  lookup.input = [&](int id) { return id == 2001 ? plugins.keys : nullptr; };
-  lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
-  lookup.presenter = [&] { return plugins.presenter; };
-  run.SetPlugInLookup(lookup);
+  run.SetPlugInLookup(ovdemo::PictureRunLookup(plugins));
   ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
 
   const int cx = 960, cy = 540;  // the screen centre of the 1920 x 1080 test display
@@ -282,12 +278,7 @@ TEST(PictureRun, DemoExperimentEndsByItselfWithoutAnswers) {
   std::remove(dataPath.c_str());
   x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
   Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
-  Orvane::OVPlugInLookup lookup;
-  lookup.event = [&](int id) { return id == 300 ? plugins.image : nullptr; };
-  lookup.input = [&](int id) { return id == 2001 ? plugins.keys : nullptr; };
-  lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
-  lookup.presenter = [&] { return plugins.presenter; };
-  run.SetPlugInLookup(lookup);
+  run.SetPlugInLookup(ovdemo::PictureRunLookup(plugins));
   ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
   ASSERT_TRUE(run.Run(false, false)) << run.GetResult().error;
   const auto rows = ReadTable(run.GetResult().dataPath);

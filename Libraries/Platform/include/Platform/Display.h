@@ -38,6 +38,14 @@ FramePhase MainDisplayFramePhase();
 // Whether beam positions come from a real vertical-blank signal.
 bool MainDisplayHasVerticalBlank();
 
+// Blocks until the next vertical blank and gives its time (seconds, monotonic clock); false at
+// once when there is no vertical-blank source. Sleeps in the kernel: no polling.
+bool WaitForNextVerticalBlank(double& when);
+
+// Whether a window manager runs that honours full-screen requests. Without one, a window is
+// made to cover the screen by giving it the screen's geometry.
+bool WindowManagerTakesFullScreen();
+
 // Frame clock arithmetic, separated for testing: position of a beam for a time t (seconds
 // on the monotonic clock) with boundaries at anchor + k * period.
 uint32_t BeamPositionAt(double t, double anchor, double period, int height);

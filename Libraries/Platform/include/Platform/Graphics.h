@@ -45,6 +45,8 @@ class Image {
   static Image FromSurface(cairo_surface_t* s);  // takes a reference
 
   bool IsValid() const { return m_surface != nullptr; }
+  // Every pixel opaque (a picture without an alpha channel): it covers what lies below.
+  bool IsOpaque() const;
   int Width() const;
   int Height() const;
   cairo_surface_t* Native() const { return m_surface.get(); }

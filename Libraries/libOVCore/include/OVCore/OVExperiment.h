@@ -187,7 +187,8 @@ private:
     OVRunOptions m_runOptions;
     LabStreamOptions m_labStreamOptions;
     std::shared_ptr<OVSensorPatch> m_sensorPatch;
-    int32_t m_stimuliManagement = StimuliLoadOneTrialAtATime;
+    // Loading everything before the run keeps decoding out of the time between trials.
+    int32_t m_stimuliManagement = StimuliLoadAllBeforeRun;
     std::map<int32_t, OVPlugInData> m_plugInSettings;
     std::map<int, wxString> m_folderPathVariables;
     // Sections of newer files that this build cannot interpret, saved back unchanged.

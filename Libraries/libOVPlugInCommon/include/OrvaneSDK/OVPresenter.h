@@ -5,6 +5,7 @@
 #include "OrvaneSDK/OVSdkBitmap.h"
 
 #include <boost/weak_ptr.hpp>
+class wxTopLevelWindow;
 
 namespace OrvaneSDK {
 
@@ -124,13 +125,35 @@ class OV_SDK_API OVPresenterBase : public OVPresenterCore {
   bool OnlyPreviewingNow() const { return m_OnlyPreviewing; }
   void SetOnlyPreviewing(bool previewing) { m_OnlyPreviewing = previewing; }
   wxWindow* GetExperimentWindow() const { return m_pExperimentWindow; }
+  // Makes `window` cover its whole screen: full screen through the window manager where one
+  // takes the request, else the screen's geometry.
+  static void CoverScreen(wxTopLevelWindow* window);
   // Destroys the experiment window made by InitSdkWindow.
   void DestroySdkWindow();
   // A window rectangle instead of full screen (an empty rectangle means full screen).
   void SetRequestedWindowRect(const wxRect& rect) { m_RequestedWindowRect = rect; }
   const wxColour& GetExperimentBackgroundColour() const { return m_BackgroundColour; }
   void SetExperimentBackgroundColour(const wxColour& colour) { m_BackgroundColour = colour; }
-  void SetLastStimOnset(int onset) { m_LastStimOnset = onset; }
+  void SetLastStimOnset(int onset) { SetLastStimOnset(double(onset)); }
+  // The onset with its fraction of a millisecond; the whole-millisecond slot keeps the truncation.
+  void SetLastStimOnset(double onset) {
+    m_LastStimOnsetExact = onset;
+    m_LastStimOnset = static_cast<int>(onset);
+    m_OnsetFresh = true;
+  }
+  double LastStimOnsetExact() const { return m_LastStimOnsetExact; }
+  // The onset stamped since the last call, if any: lets the run tell a fresh onset from the
+  // previous stimulus's.
+  bool TakeFreshOnset(double& onset) {
+    if (!m_OnsetFresh) return false;
+    m_OnsetFresh = false;
+    onset = m_LastStimOnsetExact;
+    return true;
+  }
+  // The display's frame period where the presenter can time frames; 0 where a stimulus shows
+  // as soon as it is flushed (no vertical-blank source).
+  double FramePeriodMs() const { return m_FramePeriodMs; }
+  void SetFramePeriodMs(double ms) { m_FramePeriodMs = ms; }
   bool IsUpToDate() const { return m_UpToDate; }
   void SetUpToDate(bool upToDate) { m_UpToDate = upToDate; }
   boost::shared_ptr<Interface_DREForPlugins> GetRunTimeEnvironment() const { return m_DRE.lock(); }
@@ -142,6 +165,9 @@ class OV_SDK_API OVPresenterBase : public OVPresenterCore {
   wxColour m_BackgroundColour;
   bool m_UpToDate = false;
   int m_LastStimOnset = 0;
+  double m_LastStimOnsetExact = 0;
+  bool m_OnsetFresh = false;
+  double m_FramePeriodMs = 0;
   boost::weak_ptr<Interface_DREForPlugins> m_DRE;
   bool m_SkipFirstPreviewErase = false;
   bool m_OnlyPreviewing = false;

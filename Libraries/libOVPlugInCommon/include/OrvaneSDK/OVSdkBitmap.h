@@ -50,6 +50,9 @@ class OV_SDK_API OVSdkOffscreenBitmap : public OVSdkBitmapBase {
   ~OVSdkOffscreenBitmap() override;
   int GetType() const override { return kTypeOffscreen; }
   virtual bool SetSize(unsigned width, unsigned height, unsigned depth);  // 3
+
+  // The width and height a buffer of `size` gets on the active presenter.
+  static wxSize PixelSizeFor(const OVSdkStimSize& size);
 };
 
 // A font with its colour, as events hand it to the presenter for one drawing call.

@@ -22,6 +22,8 @@ class OV_SDK_API OVTimer {
   void Stop();
   bool IsInTimingCriticalStep() const { return m_CriticalDepth.load() > 0; }
 
+  // How long before a deadline the waits stop sleeping and spin (milliseconds).
+  static double SpinMarginMs();
   // Waits `ms` milliseconds: sleeps until shortly before the deadline, then spins.
   void Block(double ms);
   // Waits until the run time `deadlineMs` (GetElapsedTimeExact scale); returns at once when past.

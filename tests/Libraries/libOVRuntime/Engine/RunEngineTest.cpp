@@ -75,7 +75,10 @@ TEST(RunEngine, EndingOptionsAndScoring) {
     auto r = h.Run();
     ASSERT_TRUE(r.complete) << r.error;
     ASSERT_EQ(h.dev.ended.size(), 1u);
-    EXPECT_DOUBLE_EQ(h.dev.ended[0], 5 + c.endsAt);
+    // A time limit ends the event early by the time a presentation takes (5 here), so the next
+    // stimulus reaches the screen on the limit.
+    const bool byLimit = c.endsAt == 1000;
+    EXPECT_DOUBLE_EQ(h.dev.ended[0], 5 + c.endsAt - (byLimit ? 5 : 0));
     auto rows = ReadTable(r.dataPath);
     ASSERT_EQ(rows.size(), 2u);
     const auto& hdr = rows[0];
@@ -99,9 +102,38 @@ TEST(RunEngine, ReactionTimesRunFromTheResetPointAndKeepTheFraction) {
   ASSERT_TRUE(r.complete);
   auto rows = ReadTable(r.dataPath);
   ASSERT_EQ(rows.size(), 3u);
-  // onset(fix)=0.25, onset(probe)=250.5, response at 351.0 -> 350.75 from the fix onset
-  EXPECT_EQ(rows[2][10], "350.750");
-  EXPECT_EQ(rows[2].back(), "250.500");  // cumulative time: probe onset since the run began
+  // onset(fix)=0.25; the fix ends 0.25 early so the probe reaches the screen on its limit:
+  // onset(probe)=250.25, response at 350.75 -> 350.5 from the fix onset
+  EXPECT_EQ(rows[2][10], "350.500");
+  EXPECT_EQ(rows[2].back(), "250.250");  // cumulative time: probe onset since the run began
+}
+
+// An event lasts what was set: the next stimulus reaches the screen on its time limit where
+// a stimulus shows as soon as it is drawn (latency only), and on the frame nearest the limit
+// where there are frames (as long as drawing takes less than half a frame).
+TEST(RunEngine, NextOnsetFallsOnTheTimeLimitOrTheNearestFrame) {
+  const double frame = 1000.0 / 60;
+  const struct {
+    const char* what;
+    double framePeriod, latency, limit, interval;
+  } cases[] = {
+      {"no frames, 3 ms to draw", 0, 3, 200, 200},
+      {"no frames, nothing to draw", 0, 0, 200, 200},
+      {"frames, 200 ms is 12 frames", frame, 2, 200, 12 * frame},
+      {"frames, 105 ms is nearest 6 frames", frame, 2, 105, 6 * frame},
+      {"frames, 110 ms is nearest 7 frames", frame, 2, 110, 7 * frame},
+      {"frames, drawing takes most of half a frame", frame, 8, 200, 12 * frame},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    h.plan.blocks = {Bl("B", {Tr("T", {Ev("a", int(c.limit)), Ev("b", int(c.limit)), Ev("c", int(c.limit))})})};
+    h.dev.framePeriod = c.framePeriod;
+    h.dev.presentLatency = c.latency;
+    ASSERT_TRUE(h.Run(nullptr, false).complete);
+    ASSERT_EQ(h.dev.onsets.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) EXPECT_NEAR(h.dev.onsets[i] - h.dev.onsets[i - 1], c.interval, 0.6) << i;
+  }
 }
 
 TEST(RunEngine, BlockFlow) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -35,6 +36,8 @@ struct ScriptedDevices : IOVRunDevices {
   std::map<int, std::vector<ScriptedResponse>> script;  // by presentation index (0-based)
   std::map<int, std::string> names;                 // response id -> name
   double presentLatency = 0;
+  double framePeriod = 0;     // > 0: a stimulus shows from the next frame boundary on
+  std::vector<double> onsets;
   int cancelAtPresentation = -1;                    // cancel key pressed during that presentation
   std::string failTrial;                            // StartTrial of this trial fails
   int pauseKeyAfterMs = 10;
@@ -58,7 +61,9 @@ struct ScriptedDevices : IOVRunDevices {
   void StartEventInput(const OVPlanEvent&) override {}
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string&) override {
     clock.t += presentLatency;
+    if (framePeriod > 0) clock.t = std::ceil(clock.t / framePeriod - 1e-9) * framePeriod;
     onset = clock.t;
+    onsets.push_back(onset);
     int idx = int(presented.size());
     presented.push_back(ev.name);
     calls.push_back("event " + ev.name);
@@ -95,6 +100,7 @@ struct ScriptedDevices : IOVRunDevices {
     if (c) calls.push_back("cancelled " + ev.name);
   }
   bool CancelRequested() override { return cancel; }
+  double FramePeriodMs() override { return framePeriod; }
   void ShowPause(const std::string& m) override { calls.push_back("pause " + m); pauseShownAt = clock.t; }
   void EndPause() override {}
 };

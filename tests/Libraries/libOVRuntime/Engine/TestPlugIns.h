@@ -71,7 +71,7 @@ struct TestPresenter : OVPresenterBase {
   // The frame the stimulus appears with: `frameLatencyMs` after the request.
   void ForceUpdates() override {
     if (frameLatencyMs > 0) Orvane::OVTimer::GetTimer()->Block(frameLatencyMs);
-    SetLastStimOnset(Orvane::OVTimer::GetTimer()->GetElapsedTime());
+    SetLastStimOnset(Orvane::OVTimer::GetTimer()->GetElapsedTimeExact());
     if (auto dre = GetRunTimeEnvironment()) dre->OnDisplayUpdated();
   }
   void DrawSolidColoredPatch(const wxRect& r, const wxColour& c, const wxColour&) override {

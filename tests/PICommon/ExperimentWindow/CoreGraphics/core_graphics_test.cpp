@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "OVPresenterMacQuartz.h"
+#include "Platform/Display.h"
+#include "ScreenPixel.h"
 #include "WxTestEnvironment.h"
 
 #include "OrvaneSDK/OVLog.h"
@@ -23,18 +25,6 @@ using Tavrel::Gfx::Pixel;
 
 namespace {
 const Pixel kWhite{255, 255, 255, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};
-
-Pixel ScreenPixel(int x, int yTop) {
-  GdkWindow* root = gdk_get_default_root_window();
-  XImage* img = XGetImage(GDK_WINDOW_XDISPLAY(root), GDK_WINDOW_XID(root), x, yTop, 1, 1, AllPlanes, ZPixmap);
-  Pixel p;
-  if (!img) return p;
-  const unsigned long v = XGetPixel(img, 0, 0);
-  p = Pixel{static_cast<unsigned char>((v >> 16) & 0xff), static_cast<unsigned char>((v >> 8) & 0xff),
-            static_cast<unsigned char>(v & 0xff), 255};
-  XDestroyImage(img);
-  return p;
-}
 
 struct CapturingLog : wxLog {
   wxString text;
@@ -109,17 +99,58 @@ TEST_F(CoreGraphicsPresenter, EraseFillsWindowAndScreenAndMarksOnset) {
   ASSERT_GT(W(), 100);
   p->SetExperimentBackgroundColour(wxColour(0, 255, 0));
   p->SetLastStimOnset(-1);
-  const int before = Orvane::OVTimer::GetTimer()->GetElapsedTime();
+  const wxPoint origin = p->GetExperimentWindow()->GetScreenPosition();
+  // Without an update nothing reaches the screen and no onset is taken.
+  p->EraseScreen(false);
+  EXPECT_FALSE(p->IsUpToDate());
+  EXPECT_EQ(ScreenPixel(origin.x + 3, origin.y + 3), kWhite);
+  EXPECT_EQ(p->LastStimOnsetExact(), -1);
+  const double before = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
   p->EraseScreen(true);
-  const int after = Orvane::OVTimer::GetTimer()->GetElapsedTime();
+  const double after = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
   for (auto xy : {std::make_pair(0, 0), std::make_pair(W() - 1, H() - 1), std::make_pair(W() / 2, H() / 2)})
     EXPECT_EQ(Win().PixelAt(xy.first, xy.second), kGreen);
-  const wxPoint origin = p->GetExperimentWindow()->GetScreenPosition();
   EXPECT_EQ(ScreenPixel(origin.x + 3, origin.y + 3), kGreen);
-  // The onset is the frame boundary the flush waited for: not before the call's frame began,
-  // not after the call returned.
-  EXPECT_GE(p->LastStimOnset(), before - 1000 / 60 - 1);
-  EXPECT_LE(p->LastStimOnset(), after);
+  // Without a vertical blank (Xvfb) the onset is when the display server acknowledged the
+  // flush: inside the call, with its fraction of a millisecond, never a frame boundary later.
+  ASSERT_FALSE(Tavrel::Gfx::MainDisplayHasVerticalBlank());
+  EXPECT_GE(p->LastStimOnsetExact(), before);
+  EXPECT_LE(p->LastStimOnsetExact(), after);
+  EXPECT_EQ(p->LastStimOnset(), static_cast<int>(p->LastStimOnsetExact()));
+  EXPECT_EQ(p->FramePeriodMs(), 0);
+}
+
+// While a run goes on, a buffer given back is taken again for a stimulus of its size (no new
+// memory between trials), and a picture file is decoded once for every event showing it.
+TEST_F(CoreGraphicsPresenter, RunsReuseBuffersAndDecodePicturesOnce) {
+  OVSdkStimPosition pos;
+  OVSdkStimSize size;
+  size.m_Mode = OVSdkStimSize::kPixels;
+  size.m_Width = 40;
+  size.m_Height = 20;
+  OVSdkOffscreenBitmap* first = p->CreateBitmap(pos, size, false);
+  p->DeleteBitmap(first);
+  OVSdkOffscreenBitmap* again = p->CreateBitmap(pos, size, false);
+  EXPECT_EQ(again, first);
+  OVSdkOffscreenBitmap* other = p->CreateBitmap(pos, size, true);  // transparent: another kind
+  EXPECT_NE(other, again);
+  size.m_Width = 41;
+  OVSdkOffscreenBitmap* wider = p->CreateBitmap(pos, size, false);
+  EXPECT_NE(wider, again);
+  EXPECT_EQ(wider->GetWidth(), 41);
+  for (auto* b : {again, other, wider}) p->DeleteBitmap(b);
+
+  const wxString path = WritePicture("png", "shared.png");
+  std::unique_ptr<OVSdkBitmapFromFile> a(p->CreateBitmap(path)), b(p->CreateBitmap(path));
+  auto native = [](const OVSdkBitmapFromFile* f) {
+    return dynamic_cast<const OVSdkBitmapCGImageRef*>(f)->GetImage().Native();
+  };
+  EXPECT_EQ(native(a.get()), native(b.get()));
+  // A file changed on disk is decoded again.
+  WritePicture("png", "shared.png", 30, 20);
+  std::unique_ptr<OVSdkBitmapFromFile> c(p->CreateBitmap(path));
+  EXPECT_NE(native(c.get()), native(a.get()));
+  EXPECT_EQ(c->GetWidth(), 30);
 }
 
 TEST_F(CoreGraphicsPresenter, PatchIsFilledAndOutlined) {
@@ -296,4 +327,40 @@ TEST_F(CoreGraphicsPresenter, PreviewSkipsTheFirstEraseOnce) {
   p->Terminate();
   p->SetOnlyPreviewing(false);
   ASSERT_TRUE(p->Start(boost::function<void(bool, bool)>(), false, false));
+}
+
+// The experiment window covers exactly the screen, so a picture of the screen's size lands
+// pixel for pixel: each corner pixel on the screen is the picture's corner pixel, unscaled.
+TEST_F(CoreGraphicsPresenter, WindowCoversTheScreenAndAFullScreenPictureKeepsItsCorners) {
+  GdkRectangle screen;
+  gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+  const int sw = screen.width, sh = screen.height;
+  ASSERT_EQ(W(), sw);
+  ASSERT_EQ(H(), sh);
+  const wxRect frame = p->GetExperimentWindow()->GetScreenRect();
+  EXPECT_EQ(frame, wxRect(0, 0, sw, sh));
+  // Grey picture with one-pixel corners in four colours.
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, sw, sh);
+  gdk_pixbuf_fill(pb, 0x808080ff);
+  const struct {
+    int x, y;
+    Pixel colour;
+  } corners[] = {{0, 0, kRed}, {sw - 1, 0, kGreen}, {0, sh - 1, kBlack}, {sw - 1, sh - 1, Pixel{0, 0, 255, 255}}};
+  for (const auto& c : corners) {
+    guchar* px = gdk_pixbuf_get_pixels(pb) + c.y * gdk_pixbuf_get_rowstride(pb) + c.x * 3;
+    px[0] = c.colour.r, px[1] = c.colour.g, px[2] = c.colour.b;
+  }
+  const std::string path = testing::TempDir() + "corners.png";
+  gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  std::unique_ptr<OVSdkBitmapFromFile> picture(p->CreateBitmap(wxString::FromUTF8(path.c_str())));
+  ASSERT_TRUE(picture->IsValid());
+  const wxRect whole(0, 0, sw, sh);  // centred: the whole drawing area
+  p->DrawBitmapIntoExperimentWindow(picture.get(), false, &whole, true);
+  for (const auto& c : corners) {
+    EXPECT_EQ(ScreenPixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+    // The neighbours inside stay grey: nothing was stretched over them.
+    const int ix = c.x ? c.x - 1 : 1, iy = c.y ? c.y - 1 : 1;
+    EXPECT_EQ(ScreenPixel(ix, iy), (Pixel{128, 128, 128, 255})) << ix << "," << iy;
+  }
 }

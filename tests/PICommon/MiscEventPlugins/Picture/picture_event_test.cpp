@@ -4,6 +4,7 @@
 
 #include "OVPresenterMacQuartz.h"
 #include "OVSdkPicture.h"
+#include "ScreenPixel.h"
 #include "WxTestEnvironment.h"
 
 #include "OrvaneSDK/OVException.h"
@@ -12,6 +13,7 @@
 #include <wx/datstrm.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/window.h>
 
 #include <fstream>
 
@@ -66,8 +68,14 @@ class PictureEvent : public testing::Test {
     presenter->Terminate();
     delete presenter;
   }
+  // A picture event object of the plug-in, kept for the test.
+  OVSdkPictureObject* NewObject() {
+    m_instance.reset(plugin.CreateNewEventObject());
+    return dynamic_cast<OVSdkPictureObject*>(m_instance.get());
+  }
   static OVPresenterMacQuartz* presenter;
   OVSdkPicture plugin;
+  std::unique_ptr<OVSdkEventInstance> m_instance;
 };
 OVPresenterMacQuartz* PictureEvent::presenter = nullptr;
 
@@ -185,16 +193,27 @@ TEST_F(PictureEvent, StoredFormKeepsPositionSizeAndPresentation) {
 TEST_F(PictureEvent, PresentedPictureIsOnScreenAtItsPositionWithItsOnset) {
   OVSdkBaseStimFile* file = nullptr;
   ASSERT_EQ(plugin.LoadStimulusFile(WritePng("show.png", 60, 40, 0, 128, 255), file), kPictureOk);
-  std::unique_ptr<OVSdkEventInstance> inst(plugin.CreateNewEventObject());
-  auto* object = dynamic_cast<OVSdkPictureObject*>(inst.get());
+  auto* object = NewObject();
   ASSERT_TRUE(object);
   object->GetStimulusPosition().m_X = -200;  // 200 left of the centre, 100 up
   object->GetStimulusPosition().m_Y = 100;
-  for (bool buffered : {true, false}) {
+  // A picture at its own size is drawn from its decoded pixels even when buffering is on; a
+  // scaled one is prepared in a buffer at trial start.
+  const struct {
+    bool buffered;
+    int width, height;  // 0: the picture's own size
+    bool hasBuffer;
+  } cases[] = {{true, 0, 0, false}, {true, 120, 80, true}, {false, 0, 0, false}};
+  for (const auto& c : cases) {
+    const bool buffered = c.buffered;
     presenter->EraseScreen(true);
     object->GetStimulusPresentation().m_UseOffscreenBuffer = buffered;
+    object->GetStimulusSize().m_Mode = c.width ? OVSdkStimSize::kPixels : OVSdkStimSize::kNatural;
+    object->GetStimulusSize().m_Width = c.width;
+    object->GetStimulusSize().m_Height = c.height;
     ASSERT_EQ(object->OnStartingTrial(&file, 1, 0, 0, boost::shared_ptr<const Interface_DREForPlugins>()), 0);
-    EXPECT_EQ(object->GetOffscreenBitmapPtr() != nullptr, buffered);
+    EXPECT_EQ(object->GetOffscreenBitmapPtr() != nullptr, c.hasBuffer);
+    EXPECT_TRUE(object->GetStimulusPresentation().m_UseOffscreenBuffer == buffered);
     presenter->SetLastStimOnset(-3);
     ASSERT_EQ(plugin.OnPresentEvent(*object), 0);
     EXPECT_NE(object->GetStimulusOnset(), -3);
@@ -202,10 +221,37 @@ TEST_F(PictureEvent, PresentedPictureIsOnScreenAtItsPositionWithItsOnset) {
     const auto& win = *presenter->GetWindowContext();
     const int cx = presenter->GetPresenterRect().width / 2 - 200, cy = presenter->GetPresenterRect().height / 2 + 100;
     EXPECT_EQ(win.PixelAt(cx, cy), (Tavrel::Gfx::Pixel{0, 128, 255, 255})) << buffered;
-    EXPECT_EQ(win.PixelAt(cx - 28, cy + 18), (Tavrel::Gfx::Pixel{0, 128, 255, 255})) << buffered;
-    EXPECT_EQ(win.PixelAt(cx - 31, cy), (Tavrel::Gfx::Pixel{255, 255, 255, 255})) << buffered;
+    const int halfW = (c.width ? c.width : 60) / 2, halfH = (c.height ? c.height : 40) / 2;
+    EXPECT_EQ(win.PixelAt(cx - halfW + 2, cy + halfH - 2), (Tavrel::Gfx::Pixel{0, 128, 255, 255})) << buffered;
+    EXPECT_EQ(win.PixelAt(cx - halfW - 1, cy), (Tavrel::Gfx::Pixel{255, 255, 255, 255})) << buffered;
     object->OnEndingTrial(&file, 1);
     EXPECT_EQ(object->GetPictureFile(), nullptr);
   }
+  plugin.UnloadStimulusFile(file);
+}
+
+// Erasing after an event leaves the erase for the next update (the next stimulus's): it gets
+// no flush, and on a display with frames no frame, of its own.
+TEST_F(PictureEvent, EraseAfterGoesOutWithTheNextUpdate) {
+  OVSdkBaseStimFile* file = nullptr;
+  ASSERT_EQ(plugin.LoadStimulusFile(WritePng("erase.png", 60, 40, 200, 0, 0), file), kPictureOk);
+  auto* object = NewObject();
+  ASSERT_TRUE(object);
+  object->GetStimulusPresentation().m_EraseAfter = true;
+  presenter->EraseScreen(true);
+  ASSERT_EQ(object->OnStartingTrial(&file, 1, 0, 0, boost::shared_ptr<const Interface_DREForPlugins>()), 0);
+  ASSERT_EQ(plugin.OnPresentEvent(*object), 0);
+  const wxPoint centre = presenter->GetExperimentWindow()->GetScreenPosition() +
+                         wxPoint(presenter->GetPresenterRect().width / 2, presenter->GetPresenterRect().height / 2);
+  const Tavrel::Gfx::Pixel red{200, 0, 0, 255}, white{255, 255, 255, 255};
+  ASSERT_EQ(ScreenPixel(centre.x, centre.y), red);
+  presenter->SetLastStimOnset(-3);
+  object->OnEndingEvent(false);
+  EXPECT_FALSE(presenter->IsUpToDate());
+  EXPECT_EQ(presenter->LastStimOnsetExact(), -3);  // no update, no onset
+  EXPECT_EQ(ScreenPixel(centre.x, centre.y), red);
+  presenter->ForceUpdates();
+  EXPECT_EQ(ScreenPixel(centre.x, centre.y), white);
+  object->OnEndingTrial(&file, 1);
   plugin.UnloadStimulusFile(file);
 }
