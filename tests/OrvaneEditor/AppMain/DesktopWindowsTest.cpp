@@ -20,6 +20,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <fstream>
 
 using ovtest::Find;
 using ovtest::ScriptedApp;
@@ -168,4 +169,27 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
         EXPECT_NE(Find(log, fact), -1) << "missing: " << fact;
     EXPECT_EQ(ovtest::Count(log, "FACT window menu at 3, help at 4"), 2) << "the Window menu precedes Help";
     EXPECT_EQ(Find(log, "Running"), -1) << "files named without -e are opened, not run";
+}
+
+TEST(DesktopWindows, NamedFilesThatDoNotOpenLeaveANewExperimentNotAnEmptyProgram)
+{
+    const std::string folder = ovtest::TestFolder("desktop_missing_file");
+    std::ofstream(folder + "/Damaged.ov5") << "not an experiment";
+    ovtest::Scenario s;
+    s.args = {folder + "/Missing.ov5", folder + "/Damaged.ov5"};
+    s.steps = {
+        [](ScriptedApp& app) { return !app.GetDocManager()->GetDocumentsVector().empty(); },
+        [](ScriptedApp& app) {
+            const auto docs = app.GetDocManager()->GetDocumentsVector();
+            Fact(wxString::Format("documents %zu, new %d", docs.size(), !docs[0]->GetDocumentSaved()));
+            docs[0]->Modify(false);
+            FrameOf(docs[0])->Close();
+            return true;
+        },
+    };
+    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+    const auto log = ovtest::ReadLines(folder + "/log.txt");
+    EXPECT_NE(Find(log, "FACT documents 1, new 1"), -1);
+    EXPECT_NE(Find(log, "Missing.ov5"), -1) << "the missing file is named";
+    EXPECT_NE(Find(log, "Damaged.ov5"), -1) << "the damaged file is named";
 }
