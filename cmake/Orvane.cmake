@@ -21,6 +21,7 @@ function(ov_add_plugin name)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN OFF)
   target_link_libraries(${name} PRIVATE OVPlugInCommon ${P_LIBS})
   ov_use_wx_pch(${name})
+  set_property(GLOBAL APPEND PROPERTY OV_PLUGIN_TARGETS ${name})  # installed with the program
 endfunction()
 
 # ov_add_test(<name> SOURCES ... [LIBS ...] [GUI]): a GoogleTest executable registered with

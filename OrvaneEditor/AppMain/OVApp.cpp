@@ -288,7 +288,8 @@ bool OVApp::OnInit()
 
     m_mainFrame->SetDropTarget(new DnDFile(m_docManager));
     m_mainFrame->SetSize(-10000, -10000, kMainFrameSide, kMainFrameSide);
-    m_mainFrame->Show();
+    // Never shown: a window manager would pull the frame onto the screen, and a hidden frame
+    // is no parent for dialogs, so they open over the experiment window in use instead.
     SetTopWindow(m_mainFrame);
     SetExitOnFrameDelete(true);
     Milestone("Start-up complete.");
@@ -297,9 +298,15 @@ bool OVApp::OnInit()
 
 void OVApp::OpenExperimentsFromCommandLine()
 {
+    bool anyOpened = false;
+    for (const wxString& path : m_startupOptions.GetFilesToOpen())
+        anyOpened = m_docManager->CreateDocument(path, wxDOC_SILENT) != nullptr || anyOpened;
     if (!m_startupOptions.IsRunnable())
     {
-        m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW);
+        // Every window of the editor belongs to an experiment: with none opened the program
+        // would run on without a window to use or close.
+        if (!anyOpened)
+            m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW);
         return;
     }
     for (const wxString& path : m_startupOptions.GetExpPaths())
@@ -653,10 +660,11 @@ bool OVApp::IfNeeded_ExitingWhenCustomerHasElCapitanAndMustUpgrade()
 
 bool OVApp::OnRemoteRequest(const wxString& path)
 {
-    if (!path.empty() && m_docManager)
-        m_docManager->CreateDocument(path, wxDOC_SILENT);
-    if (m_mainFrame)
-        m_mainFrame->Raise();
+    wxDocument* doc = !path.empty() && m_docManager ? m_docManager->CreateDocument(path, wxDOC_SILENT) : nullptr;
+    // The main frame stays hidden; the experiment's own window is the one to bring forward.
+    if (wxView* view = doc ? doc->GetFirstView() : nullptr)
+        if (wxWindow* frame = view->GetFrame())
+            frame->Raise();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "TavrelImagesArtworkEtc.h"
 #include "TavrelLogHelpers.h"
 #include "TavrelSystemHelpers.h"
+#include "WindowModalSheet.h"
 
 #include <wx/config.h>
 #include <wx/display.h>
@@ -130,6 +131,7 @@ OVMainFrame::OVMainFrame(wxDocManager* manager)
     {
         g_mainMenuBar = DummyWindowForMainMenuBarCode::CreateMenuBar();
         SetMenuBar(g_mainMenuBar);
+        Tavrel::AddWindowMenu(this); // not yet the top window, so named directly
         ToggleExperimentSpecificMenus(false);
     }
 

@@ -49,6 +49,8 @@ void DeclareCommandLineOptions(wxCmdLineParser& parser)
     OPTION_DATA.AddToParserAsOption(parser);
     OPTION_PARTICIPANT.AddToParserAsOption(parser);
     OPTION_REPEATS.AddToParserAsOption(parser);
+    parser.AddParam(_("experiment files to open"), wxCMD_LINE_VAL_STRING,
+                    wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
 }
 
 OVStartupOptions::MessageFunction& OVStartupOptions::ShowMessage()
@@ -151,7 +153,10 @@ void OVStartupOptions::Create(wxCmdLineParser& parser)
         path.clear();
     }
 
-    m_zeroParameters = !m_run && path.empty();
+    for (size_t i = 0; i < parser.GetParamCount(); ++i)
+        m_filesToOpen.Add(parser.GetParam(i));
+
+    m_zeroParameters = !m_run && path.empty() && m_filesToOpen.empty();
     m_parser = nullptr;
 }
 

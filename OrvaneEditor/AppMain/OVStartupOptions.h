@@ -47,6 +47,8 @@ public:
     bool IsRunnable() const { return !m_expPaths.empty(); }
     bool DocumentsGatheredFromTextList() const { return m_fromTextList; }
     const wxArrayString& GetExpPaths() const { return m_expPaths; }
+    // Experiment files named without an option (as a desktop hands them over): opened, not run.
+    const wxArrayString& GetFilesToOpen() const { return m_filesToOpen; }
     bool RunRequested() const { return m_run; }
     bool QuitRequested() const { return m_quit; }
     const wxString& GetGroupName() const { return m_groupName; }
@@ -105,6 +107,7 @@ private:
     wxString m_outputPath;
     wxString m_participantName;
     wxArrayString m_expPaths;
+    wxArrayString m_filesToOpen;
     bool m_run = false;
     bool m_quit = false;
     bool m_showSplash = true;

@@ -9,6 +9,7 @@
 
 #include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVSdkAbi.h"
 
 bool Orvane::LocateAllPlugIns(IPlugInLoadProgressDisplay* display)
 {
@@ -18,7 +19,7 @@ bool Orvane::LocateAllPlugIns(IPlugInLoadProgressDisplay* display)
 void Orvane::InstallActivePresenter()
 {
     OrvaneSDK::OVPresenterBase::SetActivePresenter(
-        dynamic_cast<OrvaneSDK::OVPresenterBase*>(OVPlugIn::GetSdkBasePtr(4010, 2)));
+        dynamic_cast<OrvaneSDK::OVPresenterBase*>(OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter)));
 }
 
 void Orvane::ReleaseAllPlugIns()

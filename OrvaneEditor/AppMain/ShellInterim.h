@@ -7,7 +7,7 @@ class wxDocManager;
 namespace Orvane
 {
 bool LocateAllPlugIns(IPlugInLoadProgressDisplay* display);
-// Makes the presenter with id 4010 the active presenter (null when it is not loaded).
+// Makes the Core Graphics presenter the active presenter (null when it is not loaded).
 void InstallActivePresenter();
 void ReleaseAllPlugIns();
 void EndStreaming();

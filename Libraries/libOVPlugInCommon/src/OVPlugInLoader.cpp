@@ -5,10 +5,32 @@
 #include <wx/filename.h>
 
 #include <dlfcn.h>
+#include <link.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace OrvaneSDK {
+
+namespace {
+
+// The tag a module exports, read no further than the symbol's own size; empty when the module
+// has none.
+wxString ReadAbiTag(void* handle, bool& found) {
+  const char* tag = static_cast<const char*>(dlsym(handle, OV_SDK_ABI_TAG_SYMBOL));
+  found = tag != nullptr;
+  if (!tag) return wxString();
+  Dl_info info;
+  void* entry = nullptr;
+  size_t size = 0;
+  if (dladdr1(tag, &info, &entry, RTLD_DL_SYMENT) && entry)
+    size = static_cast<const ElfW(Sym)*>(entry)->st_size;
+  const size_t limit = std::min<size_t>(size, 200);
+  return wxString::From8BitData(tag, strnlen(tag, limit));
+}
+
+}  // namespace
 
 OVPlugInLoader::~OVPlugInLoader() { Unload(); }
 
@@ -40,6 +62,20 @@ bool OVPlugInLoader::Load(const wxString& path) {
     const char* why = dlerror();
     m_Error = wxString::Format("The plug-in file \"%s\" could not be loaded as a library: %s", path,
                                why ? wxString::FromUTF8(why) : wxString("unknown reason"));
+    return false;
+  }
+  // The module's tag is checked before any of its code runs: a module built against another
+  // interface would be called through the wrong slots.
+  bool hasTag = false;
+  const wxString tag = ReadAbiTag(handle, hasTag);
+  if (!hasTag || tag != OV_SDK_ABI_TAG) {
+    m_Error = hasTag ? wxString::Format("The plug-in file \"%s\" was built for another plug-in interface "
+                                        "(\"%s\"; this program needs \"%s\").",
+                                        path, tag, OV_SDK_ABI_TAG)
+                     : wxString::Format("The plug-in file \"%s\" has no plug-in interface tag; it was not "
+                                        "built for this program (which needs \"%s\").",
+                                        path, OV_SDK_ABI_TAG);
+    dlclose(handle);
     return false;
   }
   typedef OVSdkBase* (*GetObjectFn)();

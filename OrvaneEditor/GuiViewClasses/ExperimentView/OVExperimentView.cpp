@@ -130,7 +130,7 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long)
         parent = nullptr;
     const wxPoint pos = GetTheNextTiledCascadedPosition();
     const wxSize size = LastSavedFrameSize(kDefaultFrameSize);
-    auto* frame = new wxDocChildFrame(doc, this, dynamic_cast<wxFrame*>(parent), wxID_ANY, doc->GetUserReadableName(),
+    auto* frame = new wxDocChildFrame(doc, this, dynamic_cast<wxFrame*>(parent), wxID_ANY, TitleFor(*doc),
                                       pos, size, wxDEFAULT_FRAME_STYLE);
     m_frame = frame;
 
@@ -138,7 +138,10 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long)
         services.showToolbarAndStatusBar(m_frame);
     if (services.createMenuBar)
         if (wxMenuBar* bar = services.createMenuBar())
+        {
             m_frame->SetMenuBar(bar);
+            Tavrel::AddWindowMenu(m_frame);
+        }
     if (wxMenuBar* bar = m_frame->GetMenuBar())
     {
         if (wxMenuItem* undo = bar->FindItem(wxID_UNDO))
@@ -175,6 +178,10 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long)
         services.destroySplash();
     m_frame->Show(true);
     Activate(true);
+    // A window opened from a file manager or another window must not stay behind it.
+    Tavrel::BringToFrontWithFocus(m_frame);
+    if (wxWindow* list = GetActiveList())
+        list->SetFocus();
 
     m_canvas->SetMinSize(m_canvas->GetBestSize());
     m_frame->SetMinSize(m_frame->GetBestSize());
@@ -244,7 +251,13 @@ void OVExperimentView::OnChangeFilename()
         return;
     }
     if (m_frame)
-        m_frame->SetTitle(GetDocument()->GetUserReadableName());
+        m_frame->SetTitle(TitleFor(*GetDocument()));
+}
+
+wxString OVExperimentView::TitleFor(const wxDocument& doc)
+{
+    // As GTK programs do: a leading asterisk while there are unsaved changes.
+    return (doc.IsModified() ? "*" : "") + doc.GetUserReadableName();
 }
 
 void OVExperimentView::SaveMRUHistory()

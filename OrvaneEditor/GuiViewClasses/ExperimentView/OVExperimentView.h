@@ -50,6 +50,8 @@ public:
     void OnDraw(wxDC*) override {}
     void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
     void OnChangeFilename() override;
+    // The window title for a document: its name, marked while it has unsaved changes.
+    static wxString TitleFor(const wxDocument& doc);
 
     OVExperiment* GetExperimentPtr() const;
     ExperimentCanvas* GetCanvas() const { return m_canvas; }

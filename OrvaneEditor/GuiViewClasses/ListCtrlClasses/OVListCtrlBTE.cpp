@@ -176,6 +176,14 @@ void OVListCtrlBTE::OnKeyDown_MacOnly(wxKeyEvent& event)
         c->OnTabKeyPress_MacOnly(event.ShiftDown(), this);
         return;
     }
+    if ((event.GetKeyCode() == WXK_DELETE || event.GetKeyCode() == WXK_NUMPAD_DELETE) && !event.HasAnyModifiers())
+    {
+        // The same command as the menu and the toolbar, so the lock test and the refusals apply.
+        wxCommandEvent command(wxEVT_MENU, wxID_CLEAR);
+        command.SetEventObject(this);
+        ProcessWindowEvent(command);
+        return;
+    }
     event.Skip();
 }
 

@@ -38,6 +38,11 @@ TEST(PlugInLoader, FailuresNameTheFile) {
       {SdkTestPlugin("ev-DoesNotExist.so"), "could not be loaded as a library"},
       {SdkTestPlugin("ev-NoSymbol.so"), "lacks the function OVSdkGetObjectPtr"},
       {SdkTestPlugin("ev-NullObject.so"), "gave no plug-in object"},
+      // Their entry functions abort: reaching this line proves neither was called.
+      {SdkTestPlugin("ev-OlderInterface.so"),
+       "was built for another plug-in interface (\"OrvaneSDK interface 0, C++ ABI 1002 cxx98\"; this "
+       "program needs \"" OV_SDK_ABI_TAG "\")"},
+      {SdkTestPlugin("ev-NoTag.so"), "has no plug-in interface tag"},
   };
   for (const Case& c : cases) {
     OVPlugInLoader loader;

@@ -84,7 +84,7 @@ TEST(EditorLifecycle, StartsUpInOrderAndShutsDownWhenTheLastWindowCloses)
                            "FACT splash released",
                            "FACT main frame at -10000,-10000",
                            "FACT top window is main frame 1",
-                           "FACT menus 4",
+                           "FACT menus 5",
                            "FACT drop target 1",
                            "No window left open; closing the main frame.",
                            "Main frame destroyed.",

@@ -693,3 +693,40 @@ TEST_F(ExperimentWindow, UpdateNoticeAndTheExperimentMenusFollowTheOpenWindows)
     Pump(20);
     EXPECT_EQ(toggles, (std::vector<bool>{false}));
 }
+
+TEST_F(ExperimentWindow, DeleteKeyUsesTheDeleteCommandAndTheTitleMarksUnsavedChanges)
+{
+    const auto pressDelete = [](OVListCtrlBTE* list) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DELETE;
+        key.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(key);
+    };
+    OVExperimentView* v = Open(WriteExperiment("deletekey", 3, 0, 0));
+    ASSERT_NE(v, nullptr);
+    wxFrame* frame = dynamic_cast<wxFrame*>(v->GetFrame());
+    ASSERT_NE(frame, nullptr);
+    const wxString clean = frame->GetTitle();
+    EXPECT_FALSE(clean.StartsWith("*")) << clean;
+
+    OVListCtrlBTE* blocks = Canvas(v)->GetBlocksList();
+    Activate(v, OVBlockType);
+    Select(blocks, {1});
+    pressDelete(blocks);
+    EXPECT_EQ(Names(blocks), (std::vector<wxString>{"Block 1", "Block 3"}));
+    EXPECT_EQ(frame->GetTitle(), "*" + clean) << "unsaved changes show in the title";
+    Command(v, wxID_SAVE);
+    EXPECT_EQ(frame->GetTitle(), clean) << "saving clears the mark";
+
+    // A locked experiment refuses the key as it refuses the toolbar's tool, with the reason.
+    OVExperimentView* locked = Open(WriteExperiment("deletekey_locked", 2, 0, 0, {}, true));
+    ASSERT_NE(locked, nullptr);
+    OVListCtrlBTE* lockedBlocks = Canvas(locked)->GetBlocksList();
+    Activate(locked, OVBlockType);
+    Select(lockedBlocks, {0});
+    m_log->all.clear();
+    pressDelete(lockedBlocks);
+    EXPECT_TRUE(m_log->Has("locked"));
+    EXPECT_EQ(lockedBlocks->GetItemCount(), 2);
+    EXPECT_FALSE(locked->GetFrame()->GetLabel().StartsWith("*"));
+}

@@ -16,7 +16,8 @@ class OV_SDK_API OVPlugInLoader {
   OVPlugInLoader& operator=(OVPlugInLoader&& other) noexcept;
 
   // Opens `path` and asks it for its plug-in object. On failure returns false and GetError
-  // names the file and the reason (not a library, no OVSdkGetObjectPtr, no object).
+  // names the file and the reason (not a library, no or another interface tag, no
+  // OVSdkGetObjectPtr, no object).
   bool Load(const wxString& path);
   // Unloading destroys the plug-in object; nothing of it may be used afterwards.
   void Unload();

@@ -8,6 +8,7 @@
 #include "OrvaneSDK/OVPlugInLoader.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVResourceHelper.h"
+#include "OrvaneSDK/OVSdkAbi.h"
 #include "OrvaneSDK/OVSdkBase.h"
 #include "OrvaneSDK/OVSdkBitmap.h"
 #include "OrvaneSDK/OVSdkEditorPage.h"

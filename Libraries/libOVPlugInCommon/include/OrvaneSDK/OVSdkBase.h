@@ -1,6 +1,7 @@
 #pragma once
 // The root of every plug-in class. The order of the virtual members is the binary contract
 // between the host and plug-ins built separately: never reorder, insert or remove one.
+#include "OrvaneSDK/OVSdkAbi.h"
 #include "OrvaneSDK/OVSdkTypes.h"
 
 namespace OrvaneSDK {
@@ -39,9 +40,10 @@ class OV_SDK_API OVSdkBase {
 
 }  // namespace OrvaneSDK
 
-// The frame of a plug-in file: one static object of the plug-in class, reached through the
-// one exported C function. Use once per plug-in library, at namespace scope.
+// The frame of a plug-in file: its interface tag and one static object of the plug-in class,
+// reached through the one exported C function. Use once per plug-in library, at namespace scope.
 #define OV_SDK_DECLARE_PLUGIN(PlugInClass)                                  \
+  OV_SDK_EXPORT_ABI_TAG()                                                   \
   namespace OrvaneSDK {                                                     \
   static PlugInClass my_dll;                                                \
   }                                                                         \

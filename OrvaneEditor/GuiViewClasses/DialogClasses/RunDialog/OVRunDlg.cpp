@@ -241,10 +241,21 @@ bool OVRunDlg::TransferDataToWindow()
             OVDialogBase::SelectItemByOVElementPtr(*m_groupChoice, group);
     }
 
+    // The last run's names, so a second session of the same participant needs no retyping.
+    m_sessionId->ChangeValue(m_runOptions.GetSessionID());
+    m_participantName->ChangeValue(m_runOptions.GetSubjectName());
+
     m_noInputWarning->Show(m_experiment && m_experiment->IsLackingAnInputDevice());
     wxCommandEvent none;
     OnGroupSelect(none);
+    // The warning was hidden when the size hints were first set: without new hints it would
+    // run under the buttons.
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
     Layout();
+    // The participant field takes what the experimenter types first.
+    m_participantName->SetFocus();
+    m_participantName->SelectAll();
     return true;
 }
 

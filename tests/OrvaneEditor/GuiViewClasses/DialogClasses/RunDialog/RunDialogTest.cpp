@@ -107,9 +107,14 @@ TEST_F(RunDialogTest, AcceptingWritesTheRunOptionsAndCancelLeavesThem)
     {
         OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
         wxTheApp->CallAfter([&] {
-            // Fields start empty whatever the options hold.
+            // The fields show the last run's names; the participant's is selected, so typing
+            // replaces it.
             EXPECT_EQ(Find<wxTextCtrl>(dlg, OVRunDlg::ID_SESSION)->GetValue(), "");
-            EXPECT_EQ(Find<wxTextCtrl>(dlg, OVRunDlg::ID_PARTICIPANT)->GetValue(), "");
+            auto* participant = Find<wxTextCtrl>(dlg, OVRunDlg::ID_PARTICIPANT);
+            EXPECT_EQ(participant->GetValue(), "old");
+            long from = 0, to = 0;
+            participant->GetSelection(&from, &to);
+            EXPECT_EQ(to - from, 3);
             EXPECT_EQ(Find<wxChoice>(dlg, OVRunDlg::ID_GROUP_CHOICE)->GetSelection(), 0);
             EXPECT_TRUE(Find<wxStaticText>(dlg, OVRunDlg::ID_NO_INPUT_WARNING)->IsShown());
             EXPECT_FALSE(Find<wxCheckBox>(dlg, OVRunDlg::ID_SCREENSHOTS)->IsShown());

@@ -464,9 +464,9 @@ protected:
         g_watch = &m_watch;
         m_plugins.image = OVPlugIn::GetSdkBaseEventPtr(300);
         m_plugins.keys =
-            dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(OVPlugIn::GetSdkBasePtr(2001, OrvaneSDK::kPlugInKindInput));
+            dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdKeyboardKeys, OrvaneSDK::kPlugInKindInput));
         m_plugins.presenter =
-            dynamic_cast<OrvaneSDK::OVPresenterBase*>(OVPlugIn::GetSdkBasePtr(4010, OrvaneSDK::kPlugInKindPresenter));
+            dynamic_cast<OrvaneSDK::OVPresenterBase*>(OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter));
         ASSERT_TRUE(m_plugins.image && m_plugins.keys && m_plugins.presenter);
         OrvaneSDK::OVPresenterBase::SetActivePresenter(m_plugins.presenter);
         m_plugins.presenter->SetExperimentBackgroundColour(*wxWHITE);

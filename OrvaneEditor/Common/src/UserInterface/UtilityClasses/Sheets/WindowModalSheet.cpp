@@ -6,6 +6,9 @@
 #include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -170,6 +173,48 @@ RAII_TemporaryHidingForOpenModalDialog::~RAII_TemporaryHidingForOpenModalDialog(
   m_Dialog->SetFocus();
 }
 
+namespace {
+
+// The window asked for last: windows opened together (several files from a file manager) are
+// mapped in no fixed order, and each newly mapped one takes the focus, so every map presents
+// the newest again.
+GtkWidget* g_newest = nullptr;
+
+void Present(GtkWidget* widget) {
+  guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+  // Window managers refuse focus to a request without a time newer than the last user action.
+  if (GdkWindow* window = gtk_widget_get_window(widget); window && GDK_IS_X11_WINDOW(window))
+    time = gdk_x11_get_server_time(window);
+#endif
+  gtk_window_present_with_time(GTK_WINDOW(widget), time);
+}
+
+gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMapped), nullptr);
+  if (g_newest && gtk_widget_get_mapped(g_newest)) Present(g_newest);
+  return FALSE;
+}
+
+void OnDestroyed(GtkWidget* widget, gpointer) {
+  if (widget == g_newest) g_newest = nullptr;
+}
+
+}  // namespace
+
+void BringToFrontWithFocus(wxTopLevelWindow* window) {
+  GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+  if (!widget) return;
+  if (g_newest != widget) {
+    g_newest = widget;
+    g_signal_connect(widget, "destroy", G_CALLBACK(OnDestroyed), nullptr);
+  }
+  // GTK counts a window as mapped as soon as it asked for it; the map event says the window
+  // manager has it.
+  Present(widget);
+  g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), nullptr);
+}
+
 void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent) {
   if (!window || !parent) return;
   const wxRect p = parent->GetScreenRect();
@@ -202,7 +247,10 @@ std::vector<wxTopLevelWindow*> ListedWindows() {
 }  // namespace
 
 void ExecuteMacOnlyCodeToEnableWindowsMenu() {
-  wxFrame* frame = wxTheApp ? wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame) : nullptr;
+  AddWindowMenu(wxTheApp ? wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame) : nullptr);
+}
+
+void AddWindowMenu(wxFrame* frame) {
   wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
   if (!bar) return;
   if (bar->FindMenu(_("Window")) != wxNOT_FOUND) return;
@@ -238,7 +286,10 @@ void ExecuteMacOnlyCodeToEnableWindowsMenu() {
       menu->AppendCheckItem(firstWindowId + static_cast<int>(i), windows[i]->GetTitle())
           ->Check(windows[i]->IsActive());
   });
-  bar->Insert(std::min<size_t>(4, bar->GetMenuCount()), menu, _("Window"));
+  // After the first four menus, but always before Help, which desktops expect last.
+  const int help = bar->FindMenu(_("&Help"));
+  const size_t at = std::min<size_t>(help == wxNOT_FOUND ? 4 : static_cast<size_t>(help), 4);
+  bar->Insert(std::min<size_t>(at, bar->GetMenuCount()), menu, _("Window"));
 }
 
 }  // namespace Tavrel

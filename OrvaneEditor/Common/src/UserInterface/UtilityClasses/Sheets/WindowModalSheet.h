@@ -47,11 +47,17 @@ class RAII_TemporaryHidingForOpenModalDialog {
   bool m_Hidden = false;
 };
 
+// Brings the window to the front with the focus once the window manager has it on screen (a
+// request made earlier, while it is still being mapped, is easily lost).
+void BringToFrontWithFocus(wxTopLevelWindow* window);
+
 // Moves the window so that it is centred on the parent's screen rectangle; the size stays.
 void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent);
 
 // Adds the "Window" menu (Minimize, Ctrl+M; Zoom; then one item per open window) to the menu bar
 // of the application's top window at index 4. Adding it a second time does nothing.
 void ExecuteMacOnlyCodeToEnableWindowsMenu();
+// The same menu on the menu bar of the given frame (each experiment window has its own bar).
+void AddWindowMenu(wxFrame* frame);
 
 }  // namespace Tavrel
