@@ -50,7 +50,9 @@ class OV_SDK_API Interface_StreamingMediaPresenterPlugin : public OVPresenterCor
  public:
   virtual bool CanHandleThisFileType(const wxString& extension) = 0;                 // 19
   virtual bool IsPreferred() const { return false; }                                 // 20
-  virtual Interface_StreamableInputFile* CreateStreamingMediaFile(const wxString& path) = 0;  // 21
+  // The file object is not loaded yet; empty when the engine cannot make one.
+  virtual boost::shared_ptr<Interface_StreamableInputFile> CreateStreamingMediaFile(
+      const wxString& path) = 0;                                                     // 21
 };
 
 class OV_SDK_API OVPresenterBase : public OVPresenterCore {
