@@ -69,7 +69,11 @@ public:
     }
 
 protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override { lines.emplace_back(level, msg); }
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    {
+        if (level != wxLOG_Status) // progress notes such as "Finding engines..."
+            lines.emplace_back(level, msg);
+    }
 
 private:
     wxLog* m_previous;

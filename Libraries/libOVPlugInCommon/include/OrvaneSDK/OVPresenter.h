@@ -16,6 +16,8 @@ struct OV_SDK_API OVStimFileType {
   std::vector<wxString> m_Extensions;  // lower case, without the dot
   int m_FileType = 1;               // OVSdkBaseStimFile::OVSdkFileType
   bool IsExtensionSupported(const wxString& extension) const;
+  // "WAVE sound (*.wav), AIFF sound (*.aif, *.aiff)"; "none" for no types.
+  static wxString SupportedTypesDescriptionString(const std::vector<const OVStimFileType*>& types);
 };
 
 class OV_SDK_API OVPresenterCore : public OVSdkBase {
@@ -28,6 +30,10 @@ class OV_SDK_API OVPresenterCore : public OVSdkBase {
 
   virtual int GetXAxisOrientation() = 0;  // 17
   virtual int GetYAxisOrientation() = 0;  // 18
+
+  // An open-file filter of `types`: every type after the combined entry, or the combined entry
+  // alone when `combinedOnly`.
+  static wxString GetFileFilterString(const std::vector<const OVStimFileType*>& types, bool combinedOnly);
 
   void InitializeWithWxPresenterCommonTypes();
   void InitializeWithMacQuartzSupportedTypes();
