@@ -37,6 +37,8 @@ public:
             std::ofstream script(m_dir + "/test.pa");
             script << "load-module module-null-sink sink_name=ovtest_sink\n"
                       "set-default-sink ovtest_sink\n"
+                      // Recording hears what is played (benchmarks).
+                      "set-default-source ovtest_sink.monitor\n"
                       // Without a steady stream into it the idle sink renders in 2 s blocks and
                       // playback stalls.
                       "load-module module-null-source source_name=ovtest_silence\n"

@@ -129,6 +129,7 @@ void OVSdkAudioEditorPage::SetupPage(PageData) {
     source->Clear();
     source->Append(_("The Same File Every Time"));
     source->Append(_("A File Chosen From the List:"));
+    source->SetSelection(0);
   }
   m_pSettings = Find<OVSdkAudioPropPanel>(window, "audio_settings_panel");
   if (m_pSettings) m_pSettings->InitDlg(m_pHost, "event_plug_in");
