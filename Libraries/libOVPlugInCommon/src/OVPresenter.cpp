@@ -61,27 +61,45 @@ OVPresenterCore::~OVPresenterCore() = default;
 
 bool OVPresenterCore::GetString(int id, wxString& text) const {
   if (id != kStrOpenFileFilter && id != kStrOpenFileFilterAlt) return OVSdkBase::GetString(id, text);
-  // "All supported files|*.png;*.jpg|PNG image (*.png)|*.png|..."; the second variant lists
-  // only the combined entry.
+  std::vector<const OVStimFileType*> types;
+  for (const OVStimFileType& t : m_SupportedTypes) types.push_back(&t);
+  text = GetFileFilterString(types, id == kStrOpenFileFilterAlt);
+  return true;
+}
+
+namespace {
+wxString PatternsOf(const OVStimFileType& t, const char* separator) {
+  wxString patterns;
+  for (const wxString& e : t.m_Extensions) {
+    if (!patterns.empty()) patterns += separator;
+    patterns += "*." + e;
+  }
+  return patterns;
+}
+}  // namespace
+
+wxString OVPresenterCore::GetFileFilterString(const std::vector<const OVStimFileType*>& types,
+                                              bool combinedOnly) {
+  // "All supported files|*.png;*.jpg|PNG image (*.png)|*.png|..."
   wxString all, each;
-  for (const OVStimFileType& t : m_SupportedTypes) {
-    wxString patterns;
-    for (const wxString& e : t.m_Extensions) {
-      if (!patterns.empty()) patterns += ";";
-      patterns += "*." + e;
-    }
+  for (const OVStimFileType* t : types) {
+    const wxString patterns = PatternsOf(*t, ";");
     if (patterns.empty()) continue;
     if (!all.empty()) all += ";";
     all += patterns;
-    each += wxString::Format("|%s (%s)|%s", t.m_Description, patterns, patterns);
+    each += wxString::Format("|%s (%s)|%s", t->m_Description, patterns, patterns);
   }
-  if (all.empty()) {
-    text = "All files (*)|*";
-    return true;
+  if (all.empty()) return "All files (*)|*";
+  return "All supported files|" + all + (combinedOnly ? wxString() : each);
+}
+
+wxString OVStimFileType::SupportedTypesDescriptionString(const std::vector<const OVStimFileType*>& types) {
+  wxString text;
+  for (const OVStimFileType* t : types) {
+    if (!text.empty()) text += ", ";
+    text += wxString::Format("%s (%s)", t->m_Description, PatternsOf(*t, ", "));
   }
-  text = "All supported files|" + all;
-  if (id == kStrOpenFileFilter) text += each;
-  return true;
+  return text.empty() ? wxString("none") : text;
 }
 
 namespace {

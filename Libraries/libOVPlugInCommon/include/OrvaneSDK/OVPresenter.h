@@ -17,6 +17,8 @@ struct OV_SDK_API OVStimFileType {
   std::vector<wxString> m_Extensions;  // lower case, without the dot
   int m_FileType = 1;               // OVSdkBaseStimFile::OVSdkFileType
   bool IsExtensionSupported(const wxString& extension) const;
+  // "WAVE sound (*.wav), AIFF sound (*.aif, *.aiff)"; "none" for no types.
+  static wxString SupportedTypesDescriptionString(const std::vector<const OVStimFileType*>& types);
 };
 
 class OV_SDK_API OVPresenterCore : public OVSdkBase {
@@ -29,6 +31,10 @@ class OV_SDK_API OVPresenterCore : public OVSdkBase {
 
   virtual int GetXAxisOrientation() = 0;  // 17
   virtual int GetYAxisOrientation() = 0;  // 18
+
+  // An open-file filter of `types`: every type after the combined entry, or the combined entry
+  // alone when `combinedOnly`.
+  static wxString GetFileFilterString(const std::vector<const OVStimFileType*>& types, bool combinedOnly);
 
   void InitializeWithWxPresenterCommonTypes();
   void InitializeWithMacQuartzSupportedTypes();
@@ -51,7 +57,9 @@ class OV_SDK_API Interface_StreamingMediaPresenterPlugin : public OVPresenterCor
  public:
   virtual bool CanHandleThisFileType(const wxString& extension) = 0;                 // 19
   virtual bool IsPreferred() const { return false; }                                 // 20
-  virtual Interface_StreamableInputFile* CreateStreamingMediaFile(const wxString& path) = 0;  // 21
+  // The file object is not loaded yet; empty when the engine cannot make one.
+  virtual boost::shared_ptr<Interface_StreamableInputFile> CreateStreamingMediaFile(
+      const wxString& path) = 0;                                                     // 21
 };
 
 class OV_SDK_API OVPresenterBase : public OVPresenterCore {

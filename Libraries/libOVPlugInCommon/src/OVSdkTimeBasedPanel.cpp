@@ -1,0 +1,79 @@
+#include "OrvaneSDK/OVSdkTimeBasedPanel.h"
+
+#include "OrvaneSDK/OVSdkEditorPage.h"
+#include "OrvaneSDK/OVSdkEventInstance.h"
+
+#include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+namespace OrvaneSDK {
+
+wxIMPLEMENT_DYNAMIC_CLASS(OVSdkTimeBasedObjPropPanelBase, wxPanel);
+
+OVSdkTimeBasedObjPropPanelBase::OVSdkTimeBasedObjPropPanelBase() = default;
+
+OVSdkTimeBasedObjPropPanelBase::OVSdkTimeBasedObjPropPanelBase(wxWindow* parent, wxWindowID id) { Create(parent, id); }
+
+bool OVSdkTimeBasedObjPropPanelBase::Create(wxWindow* parent, wxWindowID id) {
+  if (!wxPanel::Create(parent, id)) return false;
+  BuildControls();
+  return true;
+}
+
+void OVSdkTimeBasedObjPropPanelBase::BuildControls() {
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  sizer->Add(new wxStaticText(this, wxID_ANY, _("When the event starts:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  wxArrayString choices;
+  choices.Add(_("Wait until it has finished playing"));
+  choices.Add(_("Go on to the next event while it plays"));
+  m_pEnd = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices);
+  m_pEnd->SetName("ch_media_end_action");
+  m_pEnd->SetSelection(kWaitForEnd);
+  sizer->Add(m_pEnd, 1, wxEXPAND);
+  SetSizer(sizer);
+}
+
+void OVSdkTimeBasedObjPropPanelBase::InitDlg(OVSdkBaseEditorPageHost* host, const wxString& context) {
+  (void)context;
+  m_pHost = host;
+}
+
+void OVSdkTimeBasedObjPropPanelBase::SetPageValues(OVSdkEventInstance& event) {
+  const int action = event.GetMediaEndAction();
+  m_OtherEndAction = action == kWaitForEnd || action == kGoOn ? -1 : action;
+  m_pEnd->SetSelection(action == kWaitForEnd ? kWaitForEnd : kGoOn);
+}
+
+void OVSdkTimeBasedObjPropPanelBase::GetPageValues(OVSdkEventInstance& event) {
+  const int chosen = m_pEnd->GetSelection() == kWaitForEnd ? kWaitForEnd : kGoOn;
+  // Other "go on" actions read from older files stay as they were unless the user chose to wait.
+  event.SetMediaEndAction(chosen == kGoOn && m_OtherEndAction >= 0 ? m_OtherEndAction : chosen);
+}
+
+OVSdkVisualEditorPageEvtHandler::OVSdkVisualEditorPageEvtHandler(OVSdkBaseEditorPageHost* host) : m_pHost(host) {
+  Bind(wxEVT_BUTTON, &OVSdkVisualEditorPageEvtHandler::OnPreviewButton, this, XRCID("ID_BT_PREVIEW"));
+  RefreshThumbVisibility(true);
+}
+
+OVSdkVisualEditorPageEvtHandler::~OVSdkVisualEditorPageEvtHandler() = default;
+
+void OVSdkVisualEditorPageEvtHandler::OnPreview(wxCommandEvent& event) { event.Skip(); }
+
+void OVSdkVisualEditorPageEvtHandler::RefreshThumbVisibility(bool show) {
+  wxWindow* panel = m_pHost ? m_pHost->GetPanel() : nullptr;
+  if (!panel) return;
+  if (wxWindow* thumb = panel->FindWindow("bmp_thumbnail")) thumb->Show(show);
+}
+
+void OVSdkVisualEditorPageEvtHandler::FillFileInfo(wxWindow* window, const wxFileName& file) {
+  if (!window) return;
+  if (auto* name = dynamic_cast<wxStaticText*>(window->FindWindow("st_file_name")))
+    name->SetLabel(file.GetFullName());
+  if (auto* folder = dynamic_cast<wxStaticText*>(window->FindWindow("st_file_folder")))
+    folder->SetLabel(file.GetFullName().empty() ? wxString() : file.GetPath());
+}
+
+}  // namespace OrvaneSDK

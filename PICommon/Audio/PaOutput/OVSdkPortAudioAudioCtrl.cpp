@@ -1,0 +1,186 @@
+#include "OVSdkPortAudioAudioCtrl.h"
+
+#include "OVSdkLibSndFileSoundFile.h"
+
+#include <OrvaneSDK/OVLog.h>
+#include <OrvaneSDK/OVTimer.h>
+#include <OrvaneSDK/Tavrel_Pa_Helpers.h>
+
+#include <portaudio.h>
+#include <wx/log.h>
+
+#include <algorithm>
+
+using Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent;
+
+namespace OrvaneSDK {
+namespace {
+// How long Play waits for PortAudio to take the first buffer before it gives the start up.
+constexpr double kFirstBufferTimeoutMs = 1000.0;
+// A device that reports its output further ahead than this is not believed.
+constexpr double kLongestBelievableLatencyMs = 250.0;
+}  // namespace
+
+struct OVSdkPortAudioAudioCtrl::PrivateImpl {
+  PaStream* stream = nullptr;
+  PaStreamParameters params{};
+  OVSdkPortAudioAudioCtrl* owner;
+
+  explicit PrivateImpl(OVSdkPortAudioAudioCtrl* o) : owner(o) {}
+
+  static int PortAudioPrimaryCallback(const void* in, void* out, unsigned long frames,
+                                      const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags,
+                                      void* user) {
+    if (!user) return paAbort;
+    return static_cast<PrivateImpl*>(user)->DoCallback(in, out, frames, time, flags);
+  }
+
+  int DoCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                 PaStreamCallbackFlags) {
+    OVSdkPortAudioAudioCtrl& c = *owner;
+    const unsigned long n = frames * (unsigned long)params.channelCount;
+    float* out = static_cast<float*>(output);
+    std::fill(out, out + n, 0.0f);
+    if (c.m_EndReached.load() || c.m_Finished.load()) return paAbort;
+    const unsigned long got = c.m_File->GetNextData((unsigned long)c.m_ReadPosition.load(), n, out);
+    c.m_ReadPosition.fetch_add(got);
+    if (!c.m_FirstBufferTaken.load()) {
+      // When this buffer reaches the device, on the run timer.
+      double ahead = time ? (time->outputBufferDacTime - time->currentTime) * 1000.0 : 0.0;
+      if (!(ahead >= 0.0 && ahead <= kLongestBelievableLatencyMs)) ahead = 0.0;
+      c.m_StartDacTime.store(Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() + ahead);
+      c.m_FirstBufferTaken.store(true);
+    }
+    if (got >= n) return paContinue;
+    c.ResetPosition();
+    c.m_EndReached.store(true);
+    c.m_Finished.store(true);
+    return paComplete;
+  }
+};
+
+boost::shared_ptr<OVSdkPortAudioAudioCtrl> OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio() {
+  return boost::shared_ptr<OVSdkPortAudioAudioCtrl>(new OVSdkPortAudioAudioCtrl);
+}
+
+OVSdkPortAudioAudioCtrl::OVSdkPortAudioAudioCtrl() : m_pImpl(new PrivateImpl(this)) {}
+
+OVSdkPortAudioAudioCtrl::~OVSdkPortAudioAudioCtrl() {
+  try {
+    if (m_pImpl->stream) {
+      Pa_AbortStream(m_pImpl->stream);
+      PrintPortAudioErrorIfPresent(Pa_CloseStream(m_pImpl->stream), "Ctrl shutdown");
+      m_pImpl->stream = nullptr;
+    }
+  } catch (...) {
+  }
+}
+
+void OVSdkPortAudioAudioCtrl::SetAudioMediaFile(boost::shared_ptr<OVSdkLibSndFileSoundFile> file) {
+  bool loaded = true;
+  if (file != m_File) {
+    m_File = file;
+    if (m_File) loaded = m_File->Load();
+  }
+  if (m_pImpl->stream) {
+    PrintPortAudioErrorIfPresent(Pa_CloseStream(m_pImpl->stream), "Swap sound file");
+    m_pImpl->stream = nullptr;
+  }
+  // A file that did not decode has no rate or channels to open a stream with.
+  if (!m_File || !loaded) return;
+  const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+  const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+  if (device == paNoDevice) wxLogError("No default audio device found.");
+  PaStreamParameters& p = m_pImpl->params;
+  p.device = device;
+  p.channelCount = m_File->GetNumChannels();
+  p.sampleFormat = paFloat32;
+  p.suggestedLatency = info ? info->defaultLowOutputLatency : double(0.001f);
+  p.hostApiSpecificStreamInfo = nullptr;
+  PaStream* stream = nullptr;
+  const PaError e = Pa_OpenStream(&stream, nullptr, &p, double(m_File->GetSampleRate()),
+                                  paFramesPerBufferUnspecified, paPrimeOutputBuffersUsingStreamCallback,
+                                  &PrivateImpl::PortAudioPrimaryCallback, m_pImpl.get());
+  if (!PrintPortAudioErrorIfPresent(e, "Open stream")) m_pImpl->stream = stream;
+}
+
+bool OVSdkPortAudioAudioCtrl::IsReadyToPlay() { return m_pImpl->stream != nullptr; }
+
+bool OVSdkPortAudioAudioCtrl::WaitForFirstBuffer() {
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  const double deadline = timer->GetElapsedTimeExact() + kFirstBufferTimeoutMs;
+  while (!m_FirstBufferTaken.load()) {
+    if (timer->GetElapsedTimeExact() > deadline) return false;
+    timer->BlockIfNecessary(0.1);
+  }
+  // The onset is when the sound leaves the device, not when PortAudio took the buffer.
+  timer->BlockUntil(m_StartDacTime.load());
+  return true;
+}
+
+int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
+  if (!m_pImpl->stream) return -1;
+  // Only a stopped stream can start; the flags of one still running (or completed and not yet
+  // stopped) belong to its audio thread.
+  const bool stopped = Pa_IsStreamStopped(m_pImpl->stream) == 1;
+  if (stopped) {
+    m_Finished.store(false);
+    m_FirstBufferTaken.store(false);
+    m_StartDacTime.store(-1.0);
+  }
+  if (PrintPortAudioErrorIfPresent(Pa_StartStream(m_pImpl->stream), "Start stream")) {
+    if (stopped) m_Finished.store(true);
+    return -1;
+  }
+  if (!WaitForFirstBuffer()) {
+    Pa_AbortStream(m_pImpl->stream);
+    wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Start stream"));
+    return -1;
+  }
+  if (started) started();
+  return 0;
+}
+
+void OVSdkPortAudioAudioCtrl::Pause() {
+  if (!m_pImpl->stream) return;
+  const PaError e = Pa_AbortStream(m_pImpl->stream);
+  if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Pause");
+  m_EndReached.store(false);
+}
+
+void OVSdkPortAudioAudioCtrl::Stop(bool) {
+  if (!m_pImpl->stream) return;
+  const PaError e = Pa_AbortStream(m_pImpl->stream);
+  if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Stop");
+  ResetPosition();
+  m_EndReached.store(false);
+}
+
+bool OVSdkPortAudioAudioCtrl::IsPlaying() const {
+  PaStream* s = m_pImpl->stream;
+  if (!s) return false;
+  const PaError active = Pa_IsStreamActive(s);
+  if (active == 1) return true;
+  if (active < 0) {
+    PrintPortAudioErrorIfPresent(active, "Is active");
+    return false;
+  }
+  if (Pa_IsStreamStopped(s) != 0) return false;
+  PrintPortAudioErrorIfPresent(Pa_StopStream(s), "State: callback stopped");
+  const_cast<OVSdkPortAudioAudioCtrl*>(this)->m_EndReached.store(false);
+  return false;
+}
+
+void OVSdkPortAudioAudioCtrl::WaitForStreamToFinish() {
+  OVLogUserDebug("Waiting for audio to finish playing...");
+  const bool cancelled = Orvane::OVTimer::GetTimer()->BlockEverythingExceptCancellationKeypress_PresenterPlugin(
+      [this] { return IsPlaying(); });
+  if (cancelled) {
+    Stop(true);
+    OVLogUserDebug("User Cancelled.  Stopping audio.");
+  } else {
+    OVLogUserDebug("Synchronous audio finished playing.");
+  }
+}
+
+}  // namespace OrvaneSDK

@@ -1,0 +1,54 @@
+#include "OVSdkPortAudioSoundPresenter.h"
+
+#include "OVSdkLibSndFileSoundFile.h"
+
+#include <OrvaneSDK/Tavrel_Pa_Helpers.h>
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+namespace OrvaneSDK {
+
+OVSdkPortAudioSoundPresenter::~OVSdkPortAudioSoundPresenter() {
+  try {
+    Tavrel_Pa_Helpers::Destroy_PortAudio();
+  } catch (...) {
+  }
+}
+
+int OVSdkPortAudioSoundPresenter::Init() {
+  const int base = OVSdkBase::Init();
+  if (base < 0) return base;
+  if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) return -1;
+  if (!OVSdkLibSndFileSoundFile::ThirdPartyFunctionPointersHaveBeenFound()) {
+    wxLogError("%s", _("Could not load the libSndFile plug-in!  Some required libSndFile symbols were missing."));
+    return -1;
+  }
+  InitializeWithPortAudioSupportedTypes();
+  return 0;
+}
+
+bool OVSdkPortAudioSoundPresenter::GetString(int id, wxString& text) const {
+  if (id == kStrDisplayName) {
+    text = _("PortAudio Presenter - CoreAudio");
+    return true;
+  }
+  return OVPresenterCore::GetString(id, text);
+}
+
+bool OVSdkPortAudioSoundPresenter::CanHandleThisFileType(const wxString& extension) {
+  for (const OVStimFileType& t : m_SupportedTypes)
+    if (t.IsExtensionSupported(extension)) return true;
+  return false;
+}
+
+boost::shared_ptr<Interface_StreamableInputFile> OVSdkPortAudioSoundPresenter::CreateStreamingMediaFile(
+    const wxString& path) {
+  if (!OVSdkLibSndFileSoundFile::ThirdPartyFunctionPointersHaveBeenFound()) {
+    wxLogError("%s", _("Could not create an audio file object using libSndFile!  Some required libSndFile symbols were missing."));
+    return boost::shared_ptr<Interface_StreamableInputFile>();
+  }
+  return OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(path);
+}
+
+}  // namespace OrvaneSDK

@@ -1,0 +1,3 @@
+#include "OVSdkPortAudioSoundPresenter.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVSdkPortAudioSoundPresenter)

@@ -1,0 +1,3 @@
+#include "SoundPlugIn.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVSdkSoundPlugIn)

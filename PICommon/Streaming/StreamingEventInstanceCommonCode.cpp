@@ -1,0 +1,131 @@
+#include "StreamingEventInstanceCommonCode.h"
+
+#include <OrvaneSDK/Interface_DREForPlugins.h>
+#include <OrvaneSDK/OVLog.h>
+#include <OrvaneSDK/OVStreaming.h>
+#include <OrvaneSDK/OVTimer.h>
+
+#include <TavrelLogHelpers.h>
+#include <boost/bind/bind.hpp>
+#include <wx/log.h>
+#include <wx/stattext.h>
+
+namespace OrvaneSDK {
+namespace {
+
+void AnnounceLabBroadcastOfOnset(boost::weak_ptr<const Interface_DREForPlugins> dre, int onsetCode, wxRect where) {
+  if (boost::shared_ptr<const Interface_DREForPlugins> env = dre.lock()) env->BroadcastStimulusOnset(onsetCode, where);
+}
+
+}  // namespace
+
+StreamingEventInstanceCommonCode::StreamingEventInstanceCommonCode(OVSdkBaseStimFile::OVSdkFileType fileType,
+                                                                   int onsetCode)
+    : m_fileType(fileType), m_onsetCode(onsetCode) {}
+
+int StreamingEventInstanceCommonCode::OnStartingTrial(OVSdkBaseStimFile** files, int fileCount, int startMode,
+                                                      const wxString& eventName, const OVSdkStimPosition* position,
+                                                      wxSize size, int mediaEndAction, const wxString& mediaKind,
+                                                      boost::shared_ptr<const Interface_DREForPlugins> dre) {
+  m_dre = dre;
+  if (startMode == 2) return 0;
+  if (fileCount < 1 || !files || !files[0]) {
+    wxLogError("No %s file available for playback on event \"%s\". Please attach a valid %s file to the event \"%s\".",
+               mediaKind, eventName, mediaKind, eventName);
+    return -2;
+  }
+  if (files[0]->GetFileType() != m_fileType) {
+    wxLogError("Invalid file attached to event \"%s\". Please attach a valid %s file to the event \"%s\".", eventName,
+               mediaKind, eventName);
+    return -1;
+  }
+  m_pStreamFile = dynamic_cast<Interface_StreamableInputFile*>(files[0]);
+  if (!m_pStreamFile) {
+    wxLogError("During start of trial, encountered an invalid file for %s event \"%s.\"", mediaKind, eventName);
+    return -2;
+  }
+  const OVSdkStimPosition where = position ? *position : OVSdkStimPosition();
+  boost::shared_ptr<Interface_PlayableMediaOutputStream> control =
+      LifetimeManagerForStreamingObjects::CreatePlaybackCtrl(m_pStreamFile, unsigned(mediaEndAction), where, size, false);
+  m_playbackControl = control;
+  if (control) return 0;
+  // Running the event without it would record an onset for silence.
+  wxLogError("The %s of event \"%s\" cannot be played (see the messages above). The event \"%s\" does not run.",
+             mediaKind, eventName, eventName);
+  return -2;
+}
+
+void StreamingEventInstanceCommonCode::StartEvent(int mediaEndAction, double volume) {
+  boost::shared_ptr<Interface_PlayableMediaOutputStream> control = m_playbackControl.lock();
+  if (!control) return;
+  if (volume >= -0.01) control->SetVolume(volume);
+  const wxRect where = control->GetRuntimePositionAndSizeInExperimentWindow_OVRect();
+  control->Play(nullptr, boost::bind(&AnnounceLabBroadcastOfOnset, m_dre, m_onsetCode, where));
+  if (mediaEndAction == 0) control->WaitForStreamToFinish();
+}
+
+int StreamingEventInstanceCommonCode::GetStreamingOnset_TIME_SENSITIVE_NotIdempotent(int mediaEndAction,
+                                                                                    const wxString& eventName) const {
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  const int t0 = timer->GetElapsedTime();
+  boost::shared_ptr<Interface_PlayableMediaOutputStream> control = m_playbackControl.lock();
+  if (mediaEndAction == 0 || !control || control->IsPlaying()) return t0;
+  for (;;) {
+    const int t = timer->GetElapsedTime();
+    if (t - t0 > 299) {
+      OVLogUserDebug("WARNING:  THIS STIMULUS MAY HAVE NEVER STARTED!  Unable to get stimulus onset time.");
+      Tavrel::EitherLogVerboseOrLogErrorBasedOnEnvironment(wxString::Format("Output may not have launched for media event \"%s.\"", eventName));
+      return t0;
+    }
+    if (control->IsPlaying()) return t;
+  }
+}
+
+void StreamingEventInstanceCommonCode::OnEndingEvent(bool flag) {
+  LifetimeManagerForStreamingObjects::OnEndEvent(flag);
+  boost::shared_ptr<Interface_PlayableMediaOutputStream> control = m_playbackControl.lock();
+  if (control && !control->IsPlaying()) control->Stop(true);
+}
+
+int StreamingEventInstanceCommonCode::OnEndingTrial(OVSdkBaseStimFile**, int) { return 0; }
+
+void StreamingEventInstanceCommonCode::SetStimuliFiles(OVSdkBaseStimFile** files, unsigned int count) {
+  m_pStreamFile = nullptr;
+  if (count != 0 && files && files[0] && files[0]->GetFileType() == m_fileType)
+    m_pStreamFile = dynamic_cast<Interface_StreamableInputFile*>(files[0]);
+}
+
+void StreamingEventInstanceCommonCode::SetVolume(double volume) {
+  if (auto control = m_playbackControl.lock()) control->SetVolume(volume);
+}
+
+bool StreamingEventInstanceCommonCode::ControlIsAlive() const { return !m_playbackControl.expired(); }
+
+void StreamingEventInstanceCommonCode::CalculateDimensionsForExperimentThenResizeToMatch(
+    int& x, int& y, wxSize& size, const OVSdkStimSize& stimSize, const OVSdkStimPosition* position, bool flag) {
+  if (auto control = m_playbackControl.lock())
+    control->CalculateDimensionsForExperimentThenResizeToMatch(x, y, size, stimSize, position, flag);
+}
+
+void StreamingEventInstanceCommonCode::PrintAudioMetadataDetails(wxStaticText* rate, wxStaticText* format,
+                                                                 wxStaticText* channels, wxStaticText* length,
+                                                                 wxStaticText* frames) const {
+  if (m_pStreamFile) {
+    m_pStreamFile->PrintFileMetadataDetails(rate, format, channels, length, frames);
+    return;
+  }
+  for (wxStaticText* label : {rate, format, channels, length, frames})
+    if (label) label->SetLabel(wxString());
+}
+
+wxString StreamingEventInstanceCommonCode::GetBaseFileName() const {
+  return m_pStreamFile ? m_pStreamFile->GetPath() : wxString();
+}
+
+boost::shared_ptr<Interface_PlayableMediaOutputStream> StreamingEventInstanceCommonCode::CreatePreviewPlayer(
+    const wxSize& size, bool requireFile) const {
+  if (!m_pStreamFile && requireFile) return boost::shared_ptr<Interface_PlayableMediaOutputStream>();
+  return LifetimeManagerForStreamingObjects::CreatePlaybackCtrl(m_pStreamFile, 6, OVSdkStimPosition(), size, true);
+}
+
+}  // namespace OrvaneSDK

@@ -1,0 +1,159 @@
+// Plays 100 clicks through the PortAudio engine into a private PulseAudio null sink and records
+// the sink's monitor with a PortAudio input stream. For each click it compares the onset the
+// engine announces (what a run records) with the moment the click shows up in the recording,
+// both on the run timer, and the moment Play was called with that.
+#include "OVSdkLibSndFileSoundFile.h"
+#include "OVSdkPortAudioAudioCtrl.h"
+#include "PulseTestServer.h"
+#include "SoundTestFiles.h"
+
+#include <OrvaneSDK/OVTimer.h>
+#include <OrvaneSDK/Tavrel_Pa_Helpers.h>
+
+#include <portaudio.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace OrvaneSDK;
+
+namespace {
+
+double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
+
+// The first loud input sample after `after` (run-timer ms), found by the input callback.
+struct Recorder {
+  std::atomic<double> armedAfter{1e300};
+  std::atomic<double> found{-1};
+  double rate = 48000;
+
+  static int Callback(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                      PaStreamCallbackFlags, void* user) {
+    auto* r = static_cast<Recorder*>(user);
+    // When the first sample of this buffer entered the monitor, on the run timer.
+    const double first = Now() - (time->currentTime - time->inputBufferAdcTime) * 1000.0;
+    const float* s = static_cast<const float*>(in);
+    if (r->found.load() < 0 && s) {
+      for (unsigned long i = 0; i < frames; ++i) {
+        const double t = first + 1000.0 * double(i) / r->rate;
+        if (t > r->armedAfter.load() && std::fabs(s[i]) > 0.25f) {
+          r->found.store(t);
+          break;
+        }
+      }
+    }
+    return paContinue;
+  }
+};
+
+struct Stats {
+  double median, sd, p95, min, max;
+};
+
+Stats Describe(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  double mean = 0;
+  for (double x : v) mean += x;
+  mean /= v.size();
+  double var = 0;
+  for (double x : v) var += (x - mean) * (x - mean);
+  auto abs95 = v;
+  for (double& x : abs95) x = std::fabs(x);
+  std::sort(abs95.begin(), abs95.end());
+  return {v[v.size() / 2], std::sqrt(var / (v.size() - 1)), abs95[size_t(0.95 * (v.size() - 1))], v.front(), v.back()};
+}
+
+void Print(const char* what, const Stats& s) {
+  std::printf("%-38s median %7.2f ms  SD %6.2f ms  p95(|x|) %7.2f ms  range %.2f .. %.2f ms\n", what, s.median,
+              s.sd, s.p95, s.min, s.max);
+}
+
+}  // namespace
+
+int main() {
+  wxInitializer init;
+  ovtest::PulseTestServer server;
+  if (!server.IsRunning()) {
+    std::fprintf(stderr, "bench_sound_onset: pulseaudio could not be started\n");
+    return 1;
+  }
+  if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) return 1;
+
+  const wxString click = ovtest::ScratchPath("click.wav");
+  {
+    // 5 ms of full-scale square wave after silence-free start: the first sample is loud.
+    const int rate = 48000, frames = rate / 200;
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(click.mb_str(), SFM_WRITE, &info);
+    std::vector<float> data(frames);
+    for (int i = 0; i < frames; ++i) data[i] = (i / 12) % 2 ? -0.9f : 0.9f;
+    sf_writef_float(f, data.data(), frames);
+    sf_close(f);
+  }
+  auto file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(click);
+  auto control = OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
+  control->SetAudioMediaFile(file);
+  if (!control->IsReadyToPlay()) return 1;
+
+  Recorder rec;
+  const PaDeviceIndex inDev = Pa_GetDefaultInputDevice();
+  if (inDev == paNoDevice) {
+    std::fprintf(stderr, "bench_sound_onset: no input device for the monitor\n");
+    return 1;
+  }
+  PaStreamParameters in{};
+  in.device = inDev;
+  in.channelCount = 1;
+  in.sampleFormat = paFloat32;
+  in.suggestedLatency = Pa_GetDeviceInfo(inDev)->defaultLowInputLatency;
+  PaStream* input = nullptr;
+  rec.rate = 48000;
+  if (Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(
+          Pa_OpenStream(&input, &in, nullptr, rec.rate, paFramesPerBufferUnspecified, paNoFlag, &Recorder::Callback, &rec),
+          "Open input") ||
+      Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(Pa_StartStream(input), "Start input"))
+    return 1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sink settles
+
+  std::vector<double> onsetError, playToSound, dacToSound;
+  int missed = 0;
+  for (int i = 0; i < 100; ++i) {
+    rec.found.store(-1);
+    const double called = Now();
+    rec.armedAfter.store(called - 50.0);
+    double announced = -1;
+    control->Play(nullptr, [&] { announced = Now(); });
+    const double dac = control->GetLastStartDacTime();
+    while (control->IsPlaying()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double wait = Now() + 300;
+    while (rec.found.load() < 0 && Now() < wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double heard = rec.found.load();
+    if (heard < 0 || announced < 0) {
+      ++missed;
+      continue;
+    }
+    onsetError.push_back(announced - heard);
+    playToSound.push_back(heard - called);
+    dacToSound.push_back(heard - dac);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + i % 17));
+  }
+  Pa_AbortStream(input);
+  Pa_CloseStream(input);
+  control.reset();
+  Tavrel_Pa_Helpers::Destroy_PortAudio();
+  std::printf("bench_sound_onset: %zu clicks heard, %d missed\n", onsetError.size(), missed);
+  if (onsetError.size() < 3) return 1;
+  Print("recorded minus captured onset", Describe(onsetError));
+  Print("play call to sound", Describe(playToSound));
+  Print("first buffer's DAC time to sound", Describe(dacToSound));
+  return 0;
+}

@@ -1,0 +1,205 @@
+// The engine runs sound events that wait for their sound or go on at once; the event log's
+// onsets must be when each sound started. Without an output device the run stops before the
+// trial, naming the event.
+#include "PictureExperiment.h"
+#include "PulseTestServer.h"
+#include "SoundTestFiles.h"
+#include "WxTestEnvironment.h"
+
+#include "OVCompiledExperiment.h"
+#include "OrvaneSDK/OVLog.h"
+#include "OrvaneSDK/OVStreaming.h"
+#include "OrvaneSDK/OVTimer.h"
+#include "OrvaneSDK/Tavrel_Pa_Helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+namespace {
+
+struct SoundEvent {
+  int ms;
+  int endAction;  // 0 waits for the sound
+};
+
+class SoundRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* dir = getenv("OV_PLUGIN_DIR");
+    ASSERT_TRUE(dir);
+    for (const char* name : {"ev-Sound", "pr-CoreGraphics"}) {
+      auto loader = std::make_unique<OrvaneSDK::OVPlugInLoader>();
+      ASSERT_TRUE(loader->Load(wxFileName(wxString::FromUTF8(dir), wxString(name) + ".so").GetFullPath()))
+          << loader->GetError();
+      m_loaders.push_back(std::move(loader));
+    }
+    sound = dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(m_loaders[0]->GetObject());
+    presenter = dynamic_cast<OrvaneSDK::OVPresenterBase*>(m_loaders[1]->GetObject());
+    ASSERT_TRUE(sound && presenter);
+    ASSERT_GE(sound->Init(), 0);
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(presenter);
+    log.reset(new ovtest::CapturedLog);  // nothing may reach a message box
+  }
+  void TearDown() override {
+    OrvaneSDK::SetUserDebugLogSink({});
+    OrvaneSDK::LifetimeManagerForStreamingObjects::DeInitStreaming();
+    Tavrel_Pa_Helpers::Destroy_PortAudio();
+    server.reset();
+    log.reset();
+  }
+
+  // One trial of the given sound events, each ending on a 50 ms time limit after it returns.
+  bool Run(const std::vector<SoundEvent>& events, std::string& error) {
+    using namespace Orvane;
+    OVExperiment x;
+    auto* block = ovdemo::AddElement<OVBlock>(x, "Sounds");
+    auto* trial = ovdemo::AddElement<OVTrial>(x, "t");
+    block->LinkChild(trial);
+    int n = 0;
+    for (const SoundEvent& e : events) {
+      const wxString name = wxString::Format("s%d", ++n);
+      const wxString path = ovtest::ScratchPath(name + ".wav");
+      EXPECT_TRUE(ovtest::WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+                                         44100L * e.ms / 1000, 44100, true));
+      std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(sound->CreateNewEventObject());
+      obj->SetMediaEndAction(e.endAction);
+      auto* ev = ovdemo::AddElement<OVEvent>(x, name);
+      ev->SetPlugInID(sound->GetPlugInID());
+      ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { obj->OnSaveToFile(nullptr, o); }));
+      sound->DeleteEventObject(obj.release());
+      auto* file = ovdemo::AddElement<OVStimFile>(x, name + ".wav");
+      file->Set(ovtest::ScratchDir(), name + ".wav", sound->GetPlugInID());
+      ev->GetUsedStimFiles().AddChildElement(file, 0);
+      ev->m_timeLimitMs = 50;
+      ev->m_endOnTimeLimit = true;
+      ev->m_recordResponse = true;
+      trial->LinkChild(ev);
+    }
+    const std::string data = testing::TempDir() + "sound-run.txt";
+    std::remove(data.c_str());
+    x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(data.c_str()));
+    OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+    OVPlugInLookup lookup;
+    lookup.event = [&](int id) { return id == sound->GetPlugInID() ? sound : nullptr; };
+    lookup.input = [](int) -> OrvaneSDK::OVSdkInputPlugin* { return nullptr; };
+    lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
+    lookup.presenter = [&] { return presenter; };
+    run.SetPlugInLookup(lookup);
+    wxString buildError;
+    if (!x.InstructCompiledExperimentBuilderToBuild(run, buildError)) {
+      error = buildError.ToStdString();
+      return false;
+    }
+    const bool ok = run.Run(false, false);
+    error = run.GetResult().error;
+    result = run.GetResult();
+    return ok;
+  }
+
+  // The private sound server, once its first stream has played (it may stall while the sink
+  // settles); from then on the event log's lines are kept.
+  void StartSoundOutput() {
+    server.reset(new ovtest::PulseTestServer);
+    ASSERT_TRUE(server->IsRunning());
+    std::string error;
+    ASSERT_TRUE(Run({{300, 0}}, error)) << error;
+    OrvaneSDK::SetUserDebugLogSink([this](const wxString& l) {
+      lines.push_back(l);
+      if (l.Contains("Waiting for audio to finish playing...")) ++waits;
+    });
+  }
+
+  std::vector<double> Onsets() const {
+    std::vector<double> onsets;
+    const std::regex re("Event [0-9]+: s[0-9]+, onset ([0-9.]+) ms");
+    for (const wxString& l : lines) {
+      std::smatch m;
+      const std::string s = l.ToStdString();
+      if (std::regex_search(s, m, re)) onsets.push_back(std::stod(m[1]));
+    }
+    return onsets;
+  }
+
+  OrvaneSDK::OVSdkEventPlugin* sound = nullptr;
+  OrvaneSDK::OVPresenterBase* presenter = nullptr;
+  std::vector<wxString> lines;
+  Orvane::OVRunResult result;
+  std::unique_ptr<ovtest::CapturedLog> log;
+  std::unique_ptr<ovtest::PulseTestServer> server;
+  std::atomic<int> waits{0};
+
+ private:
+  std::vector<std::unique_ptr<OrvaneSDK::OVPlugInLoader>> m_loaders;
+};
+
+}  // namespace
+
+TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
+  ASSERT_NO_FATAL_FAILURE(StartSoundOutput());
+  std::string error;
+  // Waiting 250 ms, going on at once (its 50 ms time limit ends it), waiting 150 ms, waiting 100.
+  ASSERT_TRUE(Run({{250, 0}, {300, 1}, {150, 0}, {100, 0}}, error)) << error;
+  const std::vector<double> onsets = Onsets();
+  ASSERT_EQ(onsets.size(), 4u);
+  // A waiting event lasts its sound (plus its time limit, counted from its onset and long over);
+  // the event that goes on lasts its time limit.
+  EXPECT_NEAR(onsets[1] - onsets[0], 250.0, 60.0);
+  EXPECT_NEAR(onsets[2] - onsets[1], 50.0, 30.0);
+  EXPECT_NEAR(onsets[3] - onsets[2], 150.0, 60.0);
+  int waiting = 0, finished = 0;
+  for (auto& l : lines) {
+    waiting += l.Contains("Waiting for audio to finish playing...");
+    finished += l.Contains("Synchronous audio finished playing.");
+  }
+  EXPECT_EQ(waiting, 3);
+  EXPECT_EQ(finished, 3);
+}
+
+TEST_F(SoundRun, NoOutputDeviceStopsTheRunNamingTheEvent) {
+  const char* old = getenv("PULSE_SERVER");
+  const std::string saved = old ? old : "";
+  setenv("PULSE_SERVER", "unix:/nonexistent/ov-no-server", 1);
+  std::string error;
+  EXPECT_FALSE(Run({{100, 0}}, error));
+  EXPECT_NE(error.find("\"s1\""), std::string::npos) << error;
+  EXPECT_EQ(log->Count("No default audio device found."), 1) << log->All();
+  if (old)
+    setenv("PULSE_SERVER", saved.c_str(), 1);
+  else
+    unsetenv("PULSE_SERVER");
+}
+
+TEST_F(SoundRun, EscapeStopsAWaitingSoundAndKeepsTheData) {
+  ASSERT_NO_FATAL_FAILURE(StartSoundOutput());
+  std::string error;
+  std::thread escape([&] {
+    // Escape while the second, long sound plays.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waits < 2 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    OrvaneSDK::OVSdkUserCancelChecker::MarkUserCancel();
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Run({{200, 0}, {5000, 0}, {100, 0}}, error));
+  const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  escape.join();
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_LT(took, 4000.0);  // the second sound lasts 5 s
+  int cancelled = 0;
+  for (auto& l : lines) cancelled += l.Contains("User Cancelled.  Stopping audio.");
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(log->Count("PortAudio"), 0) << log->All();
+  // The first event's row is kept in the incomplete file.
+  std::ifstream in(result.dataPath);
+  ASSERT_TRUE(in.good()) << result.dataPath;
+  std::string header, row;
+  std::getline(in, header);
+  EXPECT_TRUE(std::getline(in, row)) << result.dataPath;
+}
