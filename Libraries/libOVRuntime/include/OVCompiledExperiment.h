@@ -60,6 +60,7 @@ class OVCompiledExperiment : public ICompiledExperimentBuilder {
   static std::string ToFileSystemBytes(const wxString& path);
 
  private:
+  friend class OVRunPlanBuilder;  // the steps of BuildFromExperiment
   void ReleaseEventObjects();
 
   boost::function<void(bool, bool)> m_background;

@@ -143,6 +143,7 @@ public:
     OVErrorCodes& GetErrorCodes() { return m_errorCodes; }
     const OVErrorCodes& GetErrorCodes() const { return m_errorCodes; }
     virtual OVRunOptions& GetRunOptions() { return m_runOptions; }
+    const OVRunOptions& GetRunOptions() const { return m_runOptions; }
     LabStreamOptions& GetLabStreamOptions() { return m_labStreamOptions; }
     OVSaveDataOptions& GetSaveDataOptions() { return m_saveDataOptions; }
     const OVSaveDataOptions& GetSaveDataOptions() const { return m_saveDataOptions; }
