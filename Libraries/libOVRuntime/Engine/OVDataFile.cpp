@@ -1,5 +1,7 @@
 #include "OVDataFile.h"
 
+#include "EngineText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -12,6 +14,8 @@
 #include <unistd.h>
 
 namespace Orvane {
+
+using EngineText::Ms;
 
 namespace {
 
@@ -40,11 +44,6 @@ std::string Field(const std::string& s) {
   return out;
 }
 
-std::string Ms(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  return buf;
-}
 
 std::string SysError(const char* what, const std::string& path) {
   return std::string(what) + " \"" + path + "\": " + std::strerror(errno);

@@ -1,5 +1,7 @@
 #include "OVPlugInRunDevices.h"
 
+#include "EngineText.h"
+
 #include <algorithm>
 #include <atomic>
 #include <set>
@@ -26,11 +28,13 @@ using namespace OrvaneSDK;
 
 namespace Orvane {
 
+using EngineText::Utf8;
+constexpr auto Now = EngineText::TimerMs;
+
 namespace {
 
 std::atomic<bool> g_cancelRequested{false};
 
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
 
 std::string PlugInName(const OVSdkBase* p) {
   wxString name;
@@ -39,7 +43,6 @@ std::string PlugInName(const OVSdkBase* p) {
   return Utf8(name);
 }
 
-double Now() { return OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
 // Runs a plug-in call; a plug-in exception becomes an error text naming where it happened.
 template <class F>

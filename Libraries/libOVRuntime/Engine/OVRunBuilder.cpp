@@ -1,6 +1,8 @@
 // From the experiment model to a run plan, in named steps. A concern that changes what a run
 // presents (stimulus lists, trial variables, parameters, rules) adds its step to Build().
 #include <map>
+
+#include "EngineText.h"
 #include <set>
 
 #include <wx/filename.h>
@@ -19,9 +21,10 @@
 
 namespace Orvane {
 
+using EngineText::Utf8;
+
 namespace {
 
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
 
 template <class T>
 std::vector<T*> Linked(const OVUsedElements& links) {

@@ -1,5 +1,7 @@
 #include "OVRunEngine.h"
 
+#include "EngineText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,9 +16,11 @@
 
 namespace Orvane {
 
+using EngineText::Ms;
+using EngineText::TimerMs;
+
 namespace {
 // The engine runs on the process-wide run timer, which the plug-ins stamp their times with.
-double TimerMs() { return OVTimer::GetTimer()->GetElapsedTimeExact(); }
 // For the length of a run the run thread asks for real-time scheduling, so other work on a busy
 // machine does not push onsets late; where the system refuses, the run goes on as it is.
 class RunPriority {
@@ -55,11 +59,6 @@ class HoldLogLines {
   HoldLogLines& operator=(const HoldLogLines&) = delete;
 };
 
-std::string Ms(double ms) {
-  char text[32];
-  snprintf(text, sizeof text, "%.3f", ms);
-  return text;
-}
 
 }  // namespace
 
