@@ -10,22 +10,6 @@
 
 namespace Orvane {
 
-namespace {
-// Background work is off for the run and on again however Run is left.
-class BackgroundSwitch {
- public:
-  explicit BackgroundSwitch(const boost::function<void(bool, bool)>& f) : m_f(f) {
-    if (m_f) m_f(false, false);
-  }
-  ~BackgroundSwitch() {
-    if (m_f) m_f(true, true);
-  }
-
- private:
-  const boost::function<void(bool, bool)>& m_f;
-};
-}  // namespace
-
 OVCompiledExperiment::OVCompiledExperiment(boost::function<void(bool, bool)> background)
     : m_background(background) {
   m_setup.background = background;
@@ -74,7 +58,7 @@ std::string OVCompiledExperiment::ToFileSystemBytes(const wxString& path) {
 }
 
 bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
-  BackgroundSwitch off(m_background);
+  OVBackgroundWorkOff off(m_background);
   m_result = OVRunResult();
   m_setup.preview = preview;
   m_setup.showGrid = showGrid;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include <boost/function.hpp>
 #include <wx/string.h>
@@ -22,6 +23,24 @@ struct OVPlugInLookup {
   std::function<std::vector<OrvaneSDK::OVSdkBase*>()> allDevices;
   std::function<OrvaneSDK::OVPresenterBase*()> presenter;
 };
+
+// Switches the application's background work off for its lifetime and on again on every way
+// out, exceptions included: runs must not share the machine with downloads or disk work.
+class OVBackgroundWorkOff {
+ public:
+  explicit OVBackgroundWorkOff(boost::function<void(bool, bool)> background) : m_background(std::move(background)) {
+    if (m_background) m_background(false, false);
+  }
+  ~OVBackgroundWorkOff() {
+    if (m_background) m_background(true, true);
+  }
+  OVBackgroundWorkOff(const OVBackgroundWorkOff&) = delete;
+  OVBackgroundWorkOff& operator=(const OVBackgroundWorkOff&) = delete;
+
+ private:
+  boost::function<void(bool, bool)> m_background;
+};
+
 
 class OVCompiledExperiment : public ICompiledExperimentBuilder {
  public:

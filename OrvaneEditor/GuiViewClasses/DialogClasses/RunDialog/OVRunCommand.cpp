@@ -40,24 +40,6 @@ void UpdateBTEsSelectionFlag(OVExperiment& experiment)
     }
 }
 
-// Switches background work off for its lifetime, and on again on every way out.
-class BackgroundOff
-{
-public:
-    explicit BackgroundOff(const boost::function<void(bool, bool)>& background) : m_background(background)
-    {
-        if (m_background)
-            m_background(false, false);
-    }
-    ~BackgroundOff()
-    {
-        if (m_background)
-            m_background(true, true);
-    }
-
-private:
-    boost::function<void(bool, bool)> m_background;
-};
 } // namespace
 
 bool PromptForDataFileName(wxWindow* parent, OVExperiment& experiment, wxString& path,
@@ -133,7 +115,7 @@ bool RunExperimentFromWindow(wxWindow* parent, OVExperiment& experiment,
     }
 
     // Also restores the menus and background work when the run throws.
-    BackgroundOff off(background);
+    OVBackgroundWorkOff off(background);
     UpdateBTEsSelectionFlag(experiment);
     OVCompiledExperiment compiled(background);
 
