@@ -2,6 +2,7 @@
 // pad as input, against a simulated pad: devices are handed over from n = 1 (and -2 for every
 // device), started after binding and ended after the run; a setup change stored with the
 // experiment survives saving and reopening and alters the next run.
+#include "ExperimentBuilding.h"
 #include "OVCompiledExperiment.h"
 #include "OVCore/OVExperiment.h"
 #include "OVPlugInSettingsStore.h"
@@ -25,24 +26,7 @@ WX_TEST_ENVIRONMENT_BASE();
 namespace {
 
 OVPlugInData Stored(OVSdkDigitalOutObject& e) {
-  wxMemoryOutputStream mem;
-  {
-    wxDataOutputStream out(mem);
-    e.OnSaveToFile(nullptr, out);
-  }
-  OVPlugInData d;
-  d.formatVersion = OVExperiment::kFormatVersion;
-  d.bytes.resize(size_t(mem.GetSize()));
-  mem.CopyTo(d.bytes.data(), d.bytes.size());
-  return d;
-}
-
-template <class T>
-T* Add(OVExperiment& x, const wxString& name) {
-  T* e = new T(&x);
-  e->SetName(name);
-  x.AddNewElement(e);
-  return e;
+  return Orvane::Stored([&](wxDataOutputStream& out) { e.OnSaveToFile(nullptr, out); });
 }
 
 struct DeviceRun : ::testing::Test {

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "ExperimentBuilding.h"
 #include "OVCompiledExperiment.h"
 #include "OVCore/OVExperiment.h"
 #include "ScriptedRun.h"
@@ -16,26 +17,6 @@ using namespace Orvane;
 using namespace ovtest;
 
 namespace {
-
-template <class Write>
-OVPlugInData Stored(Write write) {
-  wxMemoryOutputStream mem;
-  wxDataOutputStream out(mem);
-  write(out);
-  OVPlugInData d;
-  d.formatVersion = OVExperiment::kFormatVersion;
-  d.bytes.resize(mem.GetSize());
-  mem.CopyTo(d.bytes.data(), d.bytes.size());
-  return d;
-}
-
-template <class T>
-T* Add(OVExperiment& x, const wxString& name) {
-  T* e = new T(&x);
-  e->SetName(name);
-  x.AddNewElement(e);
-  return e;
-}
 
 struct ModelRun : ::testing::Test {
   wxInitializer wx;
