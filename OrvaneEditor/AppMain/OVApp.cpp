@@ -299,8 +299,20 @@ bool OVApp::OnInit()
 void OVApp::OpenExperimentsFromCommandLine()
 {
     bool anyOpened = false;
+    wxDocument* last = nullptr;
     for (const wxString& path : m_startupOptions.GetFilesToOpen())
-        anyOpened = m_docManager->CreateDocument(path, wxDOC_SILENT) != nullptr || anyOpened;
+        if (wxDocument* doc = m_docManager->CreateDocument(path, wxDOC_SILENT))
+            last = doc, anyOpened = true;
+    // Windows opened together are mapped in no fixed order; the last file named is the one the
+    // user expects in front, once every window is up.
+    if (last)
+        CallAfter([this, last] {
+            for (wxDocument* doc : m_docManager->GetDocumentsVector())
+                if (doc == last)
+                    if (wxView* view = doc->GetFirstView())
+                        if (wxWindow* frame = view->GetFrame())
+                            frame->Raise();
+        });
     if (!m_startupOptions.IsRunnable())
     {
         // Every window of the editor belongs to an experiment: with none opened the program

@@ -2,7 +2,7 @@
 
 #include <wx/datstrm.h>
 
-#include "OVStreamLimits.h"
+#include <OrvaneSDK/OVStreamLimits.h>
 
 namespace Orvane {
 

@@ -7,7 +7,7 @@
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVTagSet.h"
 #include "OVElementsList.h"
-#include "OVStreamLimits.h"
+#include <OrvaneSDK/OVStreamLimits.h>
 
 namespace Orvane {
 

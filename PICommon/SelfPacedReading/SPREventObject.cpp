@@ -2,6 +2,7 @@
 
 #include "OrvaneSDK/Interface_DREForPlugins.h"
 #include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVStreamLimits.h"
 #include "OrvaneSDK/OVTimer.h"
 
 #include <wx/datstrm.h>
@@ -53,17 +54,6 @@ bool SkipPairs(wxDataInputStream& in, wxUint32 n) {
     in.Read32();
     if (!in.IsOk()) return false;
   }
-  return true;
-}
-
-bool ReadString(wxDataInputStream& in, wxString& text) {
-  // The same bounds as every stored text of the plug-in library.
-  const wxUint32 len = in.Read32();
-  if (!in.IsOk() || len > (1u << 20)) return false;
-  std::string bytes(len, '\0');
-  for (wxUint32 i = 0; i < len; ++i) bytes[i] = static_cast<char>(in.Read8());
-  if (!in.IsOk()) return false;
-  text = wxString::FromUTF8(bytes.data(), bytes.size());
   return true;
 }
 
@@ -515,10 +505,11 @@ bool SPREventObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* man
   wxUint32 pairs = 0;
   int draw = 0;
   bool replace = true;
-  if (!ReadString(in, passage)) return false;
+  if (!Orvane::StreamLimits::ReadString(in, passage)) return false;
   draw = static_cast<wxInt32>(in.Read32());
   pairs = in.Read32();
-  if (!in.IsOk() || !SkipPairs(in, pairs) || !ReadString(in, delimiters) || !ReadString(in, spare)) return false;
+  if (!in.IsOk() || !SkipPairs(in, pairs) || !Orvane::StreamLimits::ReadString(in, delimiters) ||
+      !Orvane::StreamLimits::ReadString(in, spare)) return false;
   if (version == 10) {
     in.Read8();
     if (!in.IsOk()) return false;
@@ -527,7 +518,7 @@ bool SPREventObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* man
     replace = in.Read8() != 0;
     if (!in.IsOk()) return false;
   }
-  if (!ReadString(in, placeholder)) return false;
+  if (!Orvane::StreamLimits::ReadString(in, placeholder)) return false;
   m_Passage = passage;
   m_DrawMethod = draw == kCumulative ? kCumulative : kNonCumulative;
   m_BlockDelimiters = delimiters;

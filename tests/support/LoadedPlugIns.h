@@ -2,6 +2,7 @@
 #pragma once
 
 #include "OrvaneSDK/OVPlugInLoader.h"
+#include "OrvaneSDK/OVSdkBase.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -11,6 +12,15 @@
 #include <vector>
 
 namespace ovtest {
+
+// Loads "<file>" from the folder OV_PLUGIN_DIR names into loader and initialises its plug-in
+// object; null when the folder is unset or the file does not load.
+inline OrvaneSDK::OVSdkBase* LoadAndInitPlugIn(OrvaneSDK::OVPlugInLoader& loader, const char* file) {
+  const char* dir = std::getenv("OV_PLUGIN_DIR");
+  if (!dir || !loader.Load(wxString(dir) + "/" + file)) return nullptr;
+  loader.GetObject()->Init();
+  return loader.GetObject();
+}
 
 class LoadedPlugIns {
  public:

@@ -29,8 +29,8 @@ OVElement::OVElement(OVElementType type, OVExperiment* experiment)
 {
 }
 
-OVElement::OVElement(const OVElement& other, OVExperiment* experiment)
-    : Minimal_OVElement(other.m_type, other.m_id), m_experiment(experiment), m_note(other.m_note),
+OVElement::OVElement(const OVElement& other)
+    : Minimal_OVElement(other.m_type, other.m_id), m_experiment(other.m_experiment), m_note(other.m_note),
       m_sortKey(other.m_sortKey), m_selected(other.m_selected)
 {
     m_name = other.m_name;
@@ -46,6 +46,15 @@ OVElement& OVElement::operator=(const OVElement& other)
         m_selected = other.m_selected;
     }
     return *this;
+}
+
+void OVElement::AdoptExperiment(OVExperiment* experiment)
+{
+    // An editing copy has no experiment; its links keep resolving in the source's.
+    if (experiment)
+        SetOwner(experiment);
+    else
+        m_experiment = nullptr;
 }
 
 void OVElement::SetOwner(OVExperiment* experiment)

@@ -189,8 +189,7 @@ wxString OVExperiment::CleanElementName(const wxString& name)
 {
     wxString out(name);
     for (auto it = out.begin(); it != out.end(); ++it) {
-        const wxUniChar c = *it;
-        if (c == '\n' || c == '\t' || c == '\a' || c == '\b' || c == '\r')
+        if (IsLineBreakingChar(static_cast<wxUniChar>(*it).GetValue()))
             *it = ' ';
     }
     return out;

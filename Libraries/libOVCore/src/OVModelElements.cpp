@@ -59,18 +59,6 @@ OVBlock::OVBlock(OVExperiment* experiment)
 {
 }
 
-OVBlock::OVBlock(const OVBlock& other, OVExperiment* experiment)
-    : OVElementT(other, experiment), Interface_UsesRules(), m_loopingMode(other.m_loopingMode),
-      m_loopCount(other.m_loopCount), m_trials(other.m_trials), m_rules(other.m_rules),
-      m_randomize(other.m_randomize), m_jumbleLists(other.m_jumbleLists), m_whenToRandomize(other.m_whenToRandomize),
-      m_timeLimitOn(other.m_timeLimitOn), m_timeLimitValue(other.m_timeLimitValue),
-      m_timeLimitUnit(other.m_timeLimitUnit), m_trialLimitOn(other.m_trialLimitOn),
-      m_trialLimitCount(other.m_trialLimitCount), m_pauseOn(other.m_pauseOn), m_pauseEvery(other.m_pauseEvery),
-      m_pauseMessage(other.m_pauseMessage), m_whenToPresent(other.m_whenToPresent)
-{
-    if (experiment)
-        SetOwner(experiment);
-}
 
 bool OVBlock::LinkChild(OVElement* child, uint32_t extra, int position)
 {
@@ -152,17 +140,6 @@ OVTrial::OVTrial(OVExperiment* experiment)
 {
 }
 
-OVTrial::OVTrial(const OVTrial& other, OVExperiment* experiment)
-    : OVElementT(other, experiment), Interface_UsesRules(), m_exceptFirst(other.m_exceptFirst),
-      m_exceptLast(other.m_exceptLast), m_newLevelOnRestart(other.m_newLevelOnRestart), m_events(other.m_events),
-      m_rules(other.m_rules), m_tags(other.m_tags), m_randomizeEvents(other.m_randomizeEvents),
-      m_randomizeWhen(other.m_randomizeWhen), m_trialSync(other.m_trialSync), m_startPeriod(other.m_startPeriod),
-      m_limitRepeatsOn(other.m_limitRepeatsOn), m_limitRepeats(other.m_limitRepeats),
-      m_listAccess(other.m_listAccess), m_whenToPresent(other.m_whenToPresent)
-{
-    if (experiment)
-        SetOwner(experiment);
-}
 
 bool OVTrial::LinkChild(OVElement* child, uint32_t extra, int position)
 {
@@ -278,21 +255,6 @@ OVEvent::OVEvent(OVExperiment* experiment)
 {
 }
 
-OVEvent::OVEvent(const OVEvent& other, OVExperiment* experiment)
-    : OVElementT(other, experiment), m_endImmediately(other.m_endImmediately),
-      m_endOnAnyResponse(other.m_endOnAnyResponse), m_endOnCorrectResponse(other.m_endOnCorrectResponse),
-      m_endOnTimeLimit(other.m_endOnTimeLimit), m_delayFeedbackActions(other.m_delayFeedbackActions),
-      m_timeLimitKind(other.m_timeLimitKind), m_timeLimitMs(other.m_timeLimitMs),
-      m_timeLimitVariableID(other.m_timeLimitVariableID), m_recordResponse(other.m_recordResponse),
-      m_resetTimer(other.m_resetTimer), m_clickable(other.m_clickable),
-      m_clickableResponseID(other.m_clickableResponseID), m_feedbackSet(other.m_feedbackSet),
-      m_plugInID(other.m_plugInID), m_plugInData(other.m_plugInData), m_stimListID(other.m_stimListID),
-      m_stimFiles(other.m_stimFiles), m_tags(other.m_tags), m_acceptedResponses(other.m_acceptedResponses),
-      m_responsesBasis(other.m_responsesBasis), m_correctTagSetID(other.m_correctTagSetID), m_correct(other.m_correct)
-{
-    if (experiment)
-        SetOwner(experiment);
-}
 
 void OVEvent::SetResponsesBasis(int32_t basis)
 {
@@ -407,12 +369,6 @@ OVParticipantGroup::OVParticipantGroup(OVExperiment* experiment)
 {
 }
 
-OVParticipantGroup::OVParticipantGroup(const OVParticipantGroup& other, OVExperiment* experiment)
-    : OVElementT(other, experiment), m_usesAllBlocks(other.m_usesAllBlocks), m_blocks(other.m_blocks)
-{
-    if (experiment)
-        SetOwner(experiment);
-}
 
 bool OVParticipantGroup::LinkChild(OVElement* child, uint32_t extra, int position)
 {
@@ -437,12 +393,6 @@ wxString OVTag::GetLongName_PrependsTagSetNameToTag() const
 
 OVTagSet::OVTagSet(OVExperiment* experiment) : OVElementT(experiment), m_tags(experiment, OVTagType) {}
 
-OVTagSet::OVTagSet(const OVTagSet& other, OVExperiment* experiment)
-    : OVElementT(other, experiment), m_tags(other.m_tags), m_context(other.m_context), m_deleteTags(other.m_deleteTags)
-{
-    if (experiment)
-        SetOwner(experiment);
-}
 
 OVTag* OVTagSet::AddTag(const wxString& name, int position)
 {
@@ -479,15 +429,6 @@ int OVTagSet::FindChild(const Minimal_OVElement* child) const
 // --- stimulus list -----------------------------------------------------------------------------
 OVStimList::OVStimList(OVExperiment* experiment) : OVElementT(experiment), m_sublists(experiment, OVStimListType) {}
 
-OVStimList::OVStimList(const OVStimList& other, OVExperiment* experiment)
-    : OVElementT(other, experiment), m_items(other.m_items), m_listTypeID(other.m_listTypeID),
-      m_filePlugInID(other.m_filePlugInID), m_sublists(other.m_sublists),
-      m_sublistRandomization(other.m_sublistRandomization), m_nextItemID(other.m_nextItemID),
-      m_listData(other.m_listData)
-{
-    if (experiment)
-        SetOwner(experiment);
-}
 
 bool OVStimList::HasValidPluginID() const
 {

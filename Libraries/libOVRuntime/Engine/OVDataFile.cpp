@@ -1,6 +1,7 @@
 #include "OVDataFile.h"
 
 #include "EngineText.h"
+#include "OVCore/OVExperiment.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,11 +37,11 @@ void SplitExt(const std::string& path, std::string& stem, std::string& ext) {
   }
 }
 
-// Names and texts must not break the table.
+// Names and texts must not break the table: the same characters as in element names.
 std::string Field(const std::string& s) {
   std::string out = s;
   for (char& c : out)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    if (Orvane::OVExperiment::IsLineBreakingChar(static_cast<unsigned char>(c))) c = ' ';
   return out;
 }
 

@@ -2,6 +2,7 @@
 // runs' handling of the log in the data-hook test mode.
 #include "OVStartupOptions.h"
 #include "OVCore/OVExperiment.h"
+#include "StartupOptionsParsing.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -118,10 +119,7 @@ TEST(CommandLineGui, DataHookModeKeepsRunMessagesOutOfTheLog)
             wxUnsetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION");
 
         Orvane::OVStartupOptions options;
-        wxCmdLineParser parser("-r -e \"" + path + "\"");
-        Orvane::DeclareCommandLineOptions(parser);
-        ASSERT_EQ(parser.Parse(false), 0);
-        options.Create(parser);
+        ASSERT_TRUE(ovtest::ParseStartupOptions(options, {"-r", "-e", path}));
 
         wxDocManager manager;
         // Nothing to run: the run is refused with an error message.
@@ -151,10 +149,7 @@ TEST(CommandLineGui, QueueSkipsADocumentClosedBeforeItsRun)
     const wxString path = wxFileName::CreateTempFileName("ovqueue") + ".ov5";
     wxFFile(path, "wb").Write(wxString("x"));
     Orvane::OVStartupOptions options;
-    wxCmdLineParser parser("-r -e \"" + path + "\"");
-    Orvane::DeclareCommandLineOptions(parser);
-    ASSERT_EQ(parser.Parse(false), 0);
-    options.Create(parser);
+    ASSERT_TRUE(ovtest::ParseStartupOptions(options, {"-r", "-e", path}));
 
     wxDocManager manager;
     auto* closed = new Orvane::OVExperiment;

@@ -104,13 +104,13 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
             const auto docs = app.GetDocManager()->GetDocumentsVector();
             Fact(wxString::Format("documents %zu", docs.size()));
             Fact(wxString::Format("main frame shown %d", app.GetMainFrame()->IsShown()));
-            // Files opened together are mapped in no fixed order; one of their windows has the
-            // focus, never the hidden main frame.
+            // The last file named has the focus, never the hidden main frame.
             wxFrame* active = nullptr;
             for (wxDocument* doc : docs)
                 if (FrameOf(doc)->IsActive())
                     active = FrameOf(doc);
             Fact(wxString::Format("an experiment window active %d", active != nullptr));
+            Fact(wxString::Format("last named file in front %d", active && active->GetTitle().Contains("Second")));
             for (wxDocument* doc : docs)
                 if (wxMenuBar* bar = FrameOf(doc)->GetMenuBar())
                     Fact(wxString::Format("window menu at %d, help at %d", bar->FindMenu("Window"),
@@ -162,6 +162,7 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
 
     const auto log = ovtest::ReadLines(folder + "/log.txt");
     for (const char* fact : {"FACT documents 2", "FACT main frame shown 0", "FACT an experiment window active 1",
+                             "FACT last named file in front 1",
                              "FACT dialog parent is the active window 1", "FACT new window active 1",
                              "FACT opened: warning shown 1", "FACT opened: warning clear of the buttons 1",
                              "FACT opened: participant focused 1", "FACT remembered P7/S2",

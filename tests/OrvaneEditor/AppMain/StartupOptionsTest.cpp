@@ -2,6 +2,7 @@
 // experiment list file becomes experiment paths.
 #include "OVStartupOptions.h"
 #include "OVCore/OVExperiment.h"
+#include "StartupOptionsParsing.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -68,24 +69,9 @@ struct Fixture : ::testing::Test
         return path;
     }
 
-    // Parses the arguments as the editor does; false when the parser rejects them.
     bool Parse(Orvane::OVStartupOptions& options, std::vector<wxString> args)
     {
-        args.insert(args.begin(), "OrvaneEditor");
-        std::vector<std::wstring> storage;
-        for (const auto& a : args)
-            storage.push_back(a.ToStdWstring());
-        std::vector<wxChar*> argv;
-        for (auto& a : storage)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        wxCmdLineParser parser;
-        parser.SetCmdLine(int(storage.size()), argv.data());
-        Orvane::DeclareCommandLineOptions(parser);
-        if (parser.Parse(false) != 0)
-            return false;
-        options.Create(parser);
-        return true;
+        return ovtest::ParseStartupOptions(options, std::move(args));
     }
 };
 } // namespace

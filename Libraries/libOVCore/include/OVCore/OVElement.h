@@ -46,7 +46,8 @@ public:
     // A new element gets a fresh id from the experiment; with no experiment its id is 0
     // until it is added to one.
     OVElement(OVElementType type, OVExperiment* experiment);
-    OVElement(const OVElement& other, OVExperiment* experiment);
+    // A copy keeps the identity (type, id) and the experiment; it is never an editing copy.
+    OVElement(const OVElement& other);
     OVElement& operator=(const OVElement& other);
     ~OVElement() override = default;
 
@@ -59,6 +60,8 @@ public:
 
     OVExperiment* GetExperiment() const { return m_experiment; }
     virtual void SetOwner(OVExperiment* experiment);
+    // Moves a fresh copy into an experiment (or none, for an editing copy).
+    void AdoptExperiment(OVExperiment* experiment);
     // Resolve the cached targets of this element's links again.
     virtual void RefreshChildElementPointers() {}
 

@@ -89,6 +89,9 @@ public:
 
     // Names: single line, not blank, unique among the elements of their type.
     static wxString CleanElementName(const wxString& name);
+    // The characters that break a name or a data-file field out of its line or column; all ASCII,
+    // so UTF-8 bytes can be tested one by one.
+    static bool IsLineBreakingChar(unsigned c) { return c == '\n' || c == '\t' || c == '\a' || c == '\b' || c == '\r'; }
     // Why the name cannot be used (empty when it can).
     wxString ProblemWithElementName(OVElementType type, const wxString& name, const Minimal_OVElement* self) const;
     // False, after logging the problem at error level, when the name is blank or taken.

@@ -8,7 +8,7 @@
 #include <wx/datstrm.h>
 #include <wx/string.h>
 #include "OVLinkT.h"
-#include "OVStreamLimits.h"
+#include <OrvaneSDK/OVStreamLimits.h>
 
 namespace Orvane {
 

@@ -29,12 +29,15 @@ class OVElementT : public OVElement {
 public:
     static constexpr OVElementType kType = Type;
     explicit OVElementT(OVExperiment* experiment) : OVElement(Type, experiment) {}
-    OVElementT(const OVElementT& other, OVExperiment* experiment) : OVElement(other, experiment) {}
+    OVElementT(const OVElementT& other) = default;
     OVElementT& operator=(const OVElementT& other) = default;
 
+    // Every field comes over by the class's own copy; only the experiment changes.
     OVElement* CopyForExperiment(OVExperiment* experiment) const override
     {
-        return new T(static_cast<const T&>(*this), experiment);
+        T* copy = new T(static_cast<const T&>(*this));
+        copy->AdoptExperiment(experiment);
+        return copy;
     }
     void WriteBody(wxDataOutputStream& out) const override
     {
@@ -71,7 +74,6 @@ public:
     enum TimeLimitExtraActionUnits { Seconds = 91, Milliseconds = 92 };
 
     explicit OVBlock(OVExperiment* experiment);
-    OVBlock(const OVBlock& other, OVExperiment* experiment);
     OVBlock& operator=(const OVBlock& other) = default;
 
     OVUsedElements& GetUsedTrials() { return m_trials; }
@@ -159,7 +161,6 @@ public:
 class OVTrial : public OVElementT<OVTrial, OVTrialType>, public Interface_UsesRules {
 public:
     explicit OVTrial(OVExperiment* experiment);
-    OVTrial(const OVTrial& other, OVExperiment* experiment);
     OVTrial& operator=(const OVTrial& other) = default;
 
     OVUsedElements& GetUsedEvents() { return m_events; }
@@ -282,7 +283,6 @@ public:
     enum TimeLimitKind { FixedTimeLimit = 0, VariableTimeLimit = 1 };
 
     explicit OVEvent(OVExperiment* experiment);
-    OVEvent(const OVEvent& other, OVExperiment* experiment);
     OVEvent& operator=(const OVEvent& other) = default;
 
     // The event plug-in and the bytes its event object wrote (SDK base fields first).
@@ -364,7 +364,6 @@ private:
 class OVResponse : public OVElementT<OVResponse, OVResponseType> {
 public:
     explicit OVResponse(OVExperiment* experiment) : OVElementT(experiment) {}
-    OVResponse(const OVResponse& other, OVExperiment* experiment) : OVElementT(other, experiment), m_plugInID(other.m_plugInID), m_data(other.m_data) {}
     OVResponse& operator=(const OVResponse& other) = default;
 
     int32_t GetPlugInID() const { return m_plugInID; }
@@ -384,7 +383,6 @@ private:
 class OVInputDevice : public OVElementT<OVInputDevice, OVInputDeviceType> {
 public:
     explicit OVInputDevice(OVExperiment* experiment) : OVElementT(experiment) {}
-    OVInputDevice(const OVInputDevice& other, OVExperiment* experiment) : OVElementT(other, experiment), m_plugInID(other.m_plugInID), m_settings(other.m_settings) {}
     OVInputDevice& operator=(const OVInputDevice& other) = default;
 
     int32_t GetPlugInID() const { return m_plugInID; }
@@ -403,7 +401,6 @@ private:
 class OVStimFile : public OVElementT<OVStimFile, OVStimFileType> {
 public:
     explicit OVStimFile(OVExperiment* experiment) : OVElementT(experiment) {}
-    OVStimFile(const OVStimFile& other, OVExperiment* experiment) : OVElementT(other, experiment), m_folder(other.m_folder), m_fileName(other.m_fileName), m_plugInID(other.m_plugInID) {}
     OVStimFile& operator=(const OVStimFile& other) = default;
 
     const wxString& GetFolder() const { return m_folder; }
@@ -424,7 +421,6 @@ private:
 class OVParticipantGroup : public OVElementT<OVParticipantGroup, OVParticipantGroupType> {
 public:
     explicit OVParticipantGroup(OVExperiment* experiment);
-    OVParticipantGroup(const OVParticipantGroup& other, OVExperiment* experiment);
     OVParticipantGroup& operator=(const OVParticipantGroup& other) = default;
 
     // The group's blocks in running order.
@@ -453,7 +449,6 @@ class OVTagSet;
 class OVTag : public OVElementT<OVTag, OVTagType> {
 public:
     explicit OVTag(OVExperiment* experiment) : OVElementT(experiment) {}
-    OVTag(const OVTag& other, OVExperiment* experiment) : OVElementT(other, experiment), m_parentTagSetID(other.m_parentTagSetID) {}
     OVTag& operator=(const OVTag& other) = default;
 
     OVTagSet* GetParentTagset() const;
@@ -473,7 +468,6 @@ public:
     enum TagsetContext { ContextTrials = 0, ContextEventsAndStimLists = 1 };
 
     explicit OVTagSet(OVExperiment* experiment);
-    OVTagSet(const OVTagSet& other, OVExperiment* experiment = nullptr);
     OVTagSet& operator=(const OVTagSet& other) = default;
 
     // Creates a tag in the experiment and links it at position (−1 = end); null when the
@@ -512,9 +506,6 @@ public:
     enum OVVarType { IntegerLevels = 2001, TextItems = 2002, ScreenLocations = 2003, Colours = 2006 };
 
     explicit OVTrialVariable(OVExperiment* experiment) : OVElementT(experiment) {}
-    OVTrialVariable(const OVTrialVariable& other, OVExperiment* experiment)
-        : OVElementT(other, experiment), m_variableKind(other.m_variableKind), m_varType(other.m_varType),
-          m_levels(other.m_levels), m_policyData(other.m_policyData) {}
     OVTrialVariable& operator=(const OVTrialVariable& other) = default;
 
     int32_t m_variableKind = 0;
@@ -528,9 +519,6 @@ public:
 class OVRule : public OVElementT<OVRule, OVRuleType> {
 public:
     explicit OVRule(OVExperiment* experiment) : OVElementT(experiment) {}
-    OVRule(const OVRule& other, OVExperiment* experiment)
-        : OVElementT(other, experiment), m_context(other.m_context), m_predicateData(other.m_predicateData),
-          m_actionData(other.m_actionData) {}
     OVRule& operator=(const OVRule& other) = default;
 
     int32_t m_context = 0; // rules context: 2 block rules, 4 trial rules
@@ -545,8 +533,6 @@ public:
     enum ParamType { Timer = 2101, Counter = 2102, Response = 2103, Text = 2104, CollectionOfTrials = 2201 };
 
     explicit OVParameter(OVExperiment* experiment) : OVElementT(experiment) {}
-    OVParameter(const OVParameter& other, OVExperiment* experiment)
-        : OVElementT(other, experiment), m_paramType(other.m_paramType), m_data(other.m_data) {}
     OVParameter& operator=(const OVParameter& other) = default;
 
     int32_t m_paramType = Counter;
@@ -573,7 +559,6 @@ public:
     };
 
     explicit OVStimList(OVExperiment* experiment);
-    OVStimList(const OVStimList& other, OVExperiment* experiment);
     OVStimList& operator=(const OVStimList& other) = default;
 
     // The list type is the id of the event plug-in whose events use it.

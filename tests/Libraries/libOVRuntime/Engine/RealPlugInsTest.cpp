@@ -8,6 +8,7 @@
 #include <wx/image.h>
 
 #include "OVCompiledExperiment.h"
+#include "LoadedPlugIns.h"
 #include "OrvaneSDK/OVPlugInLoader.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkEventPlugin.h"
@@ -29,13 +30,6 @@ using namespace OrvaneSDK;
 
 namespace {
 
-OVSdkBase* LoadPlugIn(OVPlugInLoader& loader, const char* file) {
-  const char* dir = std::getenv("OV_PLUGIN_DIR");
-  if (!dir || !loader.Load(wxString(dir) + "/" + file)) return nullptr;
-  loader.GetObject()->Init();
-  return loader.GetObject();
-}
-
 // Presses the key a while after the picture went up (the presenter's onset passes `after`).
 void PressKeyAfter(OVPresenterBase* presenter, int after, int ms, KeySym sym) {
   for (int i = 0; i < 1000 && presenter->LastStimOnset() <= after; ++i)
@@ -54,9 +48,9 @@ void PressKeyAfter(OVPresenterBase* presenter, int after, int ms, KeySym sym) {
 
 TEST(RealPlugIns, PictureShownAndKeyScored) {
   OVPlugInLoader presenterFile, pictureFile, keysFile;
-  auto* presenter = dynamic_cast<OVPresenterBase*>(LoadPlugIn(presenterFile, "pr-CoreGraphics.so"));
-  auto* picture = dynamic_cast<OVSdkEventPlugin*>(LoadPlugIn(pictureFile, "ev-Image.so"));
-  auto* keys = dynamic_cast<OVSdkInputPlugin*>(LoadPlugIn(keysFile, "in-KeyboardKeys.so"));
+  auto* presenter = dynamic_cast<OVPresenterBase*>(ovtest::LoadAndInitPlugIn(presenterFile, "pr-CoreGraphics.so"));
+  auto* picture = dynamic_cast<OVSdkEventPlugin*>(ovtest::LoadAndInitPlugIn(pictureFile, "ev-Image.so"));
+  auto* keys = dynamic_cast<OVSdkInputPlugin*>(ovtest::LoadAndInitPlugIn(keysFile, "in-KeyboardKeys.so"));
   ASSERT_TRUE(presenter && picture && keys) << presenterFile.GetError() << pictureFile.GetError() << keysFile.GetError();
   OVPresenterBase::SetActivePresenter(presenter);
 

@@ -2,6 +2,7 @@
 // loaded from their files, a simulated pad pressing at known delays after each onset; and the
 // pad's settings window. Screenshots go to <build>/screenshots.
 #include "OVCompiledExperiment.h"
+#include "LoadedPlugIns.h"
 #include "OVSdkQPx60Input.h"
 #include "KvdSimulator.h"
 #include "LogCapture.h"
@@ -42,13 +43,6 @@ namespace {
 
 double Now() { return OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
-OVSdkBase* LoadPlugIn(OVPlugInLoader& loader, const char* file) {
-  const char* dir = std::getenv("OV_PLUGIN_DIR");
-  if (!dir || !loader.Load(wxString(dir) + "/" + file)) return nullptr;
-  loader.GetObject()->Init();
-  return loader.GetObject();
-}
-
 std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
   std::vector<std::vector<std::string>> rows;
   std::ifstream in(path);
@@ -72,10 +66,10 @@ struct Modules {
 
   Modules() {
     setenv("OV_DEVCONFIG_DIR", (std::string(std::getenv("OV_SOURCE_DIR")) + "/PICommon/KVD/devconfig").c_str(), 1);
-    presenter = dynamic_cast<OVPresenterBase*>(LoadPlugIn(presenterFile, "pr-CoreGraphics.so"));
-    picture = dynamic_cast<OVSdkEventPlugin*>(LoadPlugIn(pictureFile, "ev-Image.so"));
-    device = dynamic_cast<OVHwBaseDevice*>(LoadPlugIn(deviceFile, "dv-KVD.so"));
-    pad = dynamic_cast<OVSdkInputPlugin*>(LoadPlugIn(padFile, "in-QPPad.so"));
+    presenter = dynamic_cast<OVPresenterBase*>(ovtest::LoadAndInitPlugIn(presenterFile, "pr-CoreGraphics.so"));
+    picture = dynamic_cast<OVSdkEventPlugin*>(ovtest::LoadAndInitPlugIn(pictureFile, "ev-Image.so"));
+    device = dynamic_cast<OVHwBaseDevice*>(ovtest::LoadAndInitPlugIn(deviceFile, "dv-KVD.so"));
+    pad = dynamic_cast<OVSdkInputPlugin*>(ovtest::LoadAndInitPlugIn(padFile, "in-QPPad.so"));
     if (pad && device) pad->SetHwDevicePtr(device, 1);  // as the registry does at load
     dir = std::string(wxFileName::CreateTempFileName("ovpad").utf8_str());
     wxRemoveFile(dir);

@@ -1,4 +1,4 @@
-#include "OVStreamLimits.h"
+#include <OrvaneSDK/OVStreamLimits.h>
 
 #include <wx/stream.h>
 
