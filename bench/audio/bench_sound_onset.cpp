@@ -125,20 +125,24 @@ int main() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sink settles
 
   std::vector<double> onsetError, playToSound, dacToSound;
-  int missed = 0;
+  int unheard = 0, unannounced = 0;
   for (int i = 0; i < 100; ++i) {
     rec.found.store(-1);
     const double called = Now();
     rec.armedAfter.store(called - 50.0);
-    double announced = -1;
-    control->Play(nullptr, [&] { announced = Now(); });
+    // Set from the audio thread when the stream's first buffer was taken.
+    std::atomic<double> announced{-1};
+    control->Play(nullptr, [&] { announced.store(Now()); });
     const double dac = control->GetLastStartDacTime();
     while (control->IsPlaying()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    const double wait = Now() + 300;
+    // A loaded machine can hold the sound back for hundreds of ms; wait long enough to tell a
+    // late click from a lost one.
+    const double wait = Now() + 2000;
     while (rec.found.load() < 0 && Now() < wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double heard = rec.found.load();
-    if (heard < 0 || announced < 0) {
-      ++missed;
+    if (heard < 0 || announced.load() < 0) {
+      unheard += heard < 0;
+      unannounced += announced.load() < 0;
       continue;
     }
     onsetError.push_back(announced - heard);
@@ -150,7 +154,8 @@ int main() {
   Pa_CloseStream(input);
   control.reset();
   Tavrel_Pa_Helpers::Destroy_PortAudio();
-  std::printf("bench_sound_onset: %zu clicks heard, %d missed\n", onsetError.size(), missed);
+  std::printf("bench_sound_onset: %zu clicks measured; %d not found in the recording, %d without an onset\n",
+              onsetError.size(), unheard, unannounced);
   if (onsetError.size() < 3) return 1;
   Print("recorded minus captured onset", Describe(onsetError));
   Print("play call to sound", Describe(playToSound));
