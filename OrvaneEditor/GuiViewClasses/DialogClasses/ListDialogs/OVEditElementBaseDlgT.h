@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 

@@ -8,6 +8,8 @@
 
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+
 namespace Orvane {
 
 std::map<int, int>& ElementEditorTabMemory() {

@@ -4,6 +4,7 @@
 #include "ListDialogsFixture.h"
 #include "OVCore/OVDeletionMgr.h"
 #include "OVTagSetDialogs.h"
+#include "WxTestScratch.h"
 
 #include <wx/textdlg.h>
 
