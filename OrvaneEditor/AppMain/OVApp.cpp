@@ -1,9 +1,11 @@
 #include "OVApp.h"
 
+#include "ExperimentSelectLaunchDialog.h"
 #include "GuiEssentials.h"
 #include "LogThatSuspendsDuringExpRun.h"
 #include "OVConfigCheck.h"
 #include "OVMainFrame.h"
+#include "OVParticipantGroupsDlg.h"
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
 #include "OVSplashScreen.h"
@@ -254,6 +256,7 @@ bool OVApp::OnInit()
     const unsigned int period = PumpPeriodFromEnvironment();
     m_docManager = new Tavrel::wxDocManagerASIO(1, true, period);
     RegisterExperimentTemplate(m_docManager);
+    RegisterListDialogs();
     RegisterRunCommand(
         [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
     Milestone(wxString::Format("Document manager created with pump period %u ms.", period));
@@ -446,10 +449,13 @@ void OVApp::OnFirstIdle()
     if (m_docManager && m_docManager->GetDocumentsVector().empty() &&
         m_startupOptions.HasZeroParameters())
     {
+        ExperimentSelectLaunchDialog launch(m_mainFrame, m_docManager, 10002, wxEmptyString, wxDefaultPosition,
+                                            wxDefaultSize,
+                                            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
         m_splash.reset();
-        // The experiment-select launch dialog takes this place once it exists; until then the
-        // editor opens a new untitled experiment.
-        m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW);
+        Milestone("Start-up dialog shown.");
+        launch.ShowModal();
+        launch.CarryOutUserRequest();
     }
     m_splash.reset();
 }

@@ -91,7 +91,17 @@ class OVRunPlanBuilder {
     for (int i = 0; i < 4; ++i)
       plan.codes[i] = Utf8(m_exp.GetErrorCodes().GetCodeAsString(OVErrorCodes::OVCorrectness(i)));
     for (int i = 0; i < kSaveOptionCount; ++i) plan.saveOptions[i] = m_exp.GetSaveDataOptions().GetSaveOption(i);
+    const OVElementsList& tagSets = *m_exp.GetElementsList(OVTagSetType);
+    for (unsigned i = 0; i < tagSets.Size(); ++i)
+      plan.tagSetColumns.push_back({int(tagSets[i]->GetElementID()), Utf8(tagSets[i]->GetName())});
     return true;
+  }
+
+  // Each tag by the set it belongs to.
+  static std::map<int, std::string> TagsBySet(const OVUsedElements& links) {
+    std::map<int, std::string> tags;
+    for (OVTag* tag : Linked<OVTag>(links)) tags[int(tag->GetParentTagsetID())] = Utf8(tag->GetName());
+    return tags;
   }
 
   // Device settings saved with the experiment apply to this run (and stay until changed).
@@ -178,11 +188,13 @@ class OVRunPlanBuilder {
     pt.pacingIntervalMs = t.GetStartPeriod();
     pt.limitRestarts = t.GetLimitOfRepeatsDueToFeedbackFlag();
     pt.restartLimit = t.GetLimitOfRepeatsDueToFeedback();
+    pt.tags = TagsBySet(t.GetUsedTags());
     for (OVEvent* e : Linked<OVEvent>(t.GetUsedEvents())) {
       OVPlanEvent pe;
       pe.id = int(e->GetElementID());
       pe.name = Utf8(e->GetName());
       pe.pluginId = e->GetPlugInID();
+      pe.tags = TagsBySet(e->GetUsedTags());
       if (e->IsListEvent())
         return Fail(wxString::Format("The event \"%s\" takes its stimuli from a stimulus list, which this "
                                      "version cannot run yet.", e->GetName()));

@@ -213,6 +213,7 @@ OVRunResult OVRunEngine::Run() {
   if (!m_dataPath.empty()) {
     std::vector<std::string> headers;
     for (const OVExtraColumn& c : m_extraColumns) headers.push_back(c.header);
+    for (const OVTagSetColumn& c : m_plan.tagSetColumns) headers.push_back(c.header);
     m_data.SetExtraColumns(headers);
     if (!m_data.Open(m_dataPath, m_plan.saveOptions, err)) {
       m_result.error = err;
@@ -448,6 +449,7 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
                          size_t(c.field - 1) < o.response.additional.size();
         row.extra.push_back(own ? o.response.additional[size_t(c.field - 1)] : std::string());
       }
+      for (const OVTagSetColumn& c : m_plan.tagSetColumns) row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId));
       m_data.AddRow(row);
     }
     try {

@@ -67,6 +67,7 @@ struct OVPlanEvent {
   std::vector<int> inputPluginIds;         // inputs this event listens to; empty = all used inputs
   std::vector<OVPlanFeedback> feedbacks;   // in the event's order
   int slot = -1;                           // index of the event's runtime object (see OVRunEngine)
+  std::map<int, std::string> tags;         // tag set id -> the name of the event's tag in it
 };
 
 struct OVPlanTrial {
@@ -81,6 +82,7 @@ struct OVPlanTrial {
   unsigned restartLimit = 0;
   unsigned presentations = 1;  // list access may expand a trial into several presentations
   std::vector<OVPlanEvent> events;
+  std::map<int, std::string> tags;  // tag set id -> the name of the trial's tag in it
 };
 
 struct OVPlanBlock {
@@ -110,14 +112,29 @@ struct OVRunIdentity {
   int groupId = -1;
 };
 
+struct OVTagSetColumn {  // one data-file column per tag set, headed by the set's name
+  int tagSetId = 0;
+  std::string header;
+};
+
 struct OVRunPlan {
   OVRunIdentity who;
+  std::vector<OVTagSetColumn> tagSetColumns;  // in the experiment's order of tag sets
   std::vector<OVPlanBlock> blocks;       // in the order the participant group runs them
   std::vector<OVPlanResponse> responses;
   std::string codes[4] = {"C", "E", "SC", "NR"};
   bool saveOptions[kSaveOptionCount] = {true, true, true, true, true, true, true, true,
                                         true, true, true, true, true};
   unsigned long long seed = 0;  // 0: drawn at run start and written to the run's log
+
+  // The row's tag in a tag set: the event's, or else its trial's; empty when neither has one.
+  static std::string TagOfRow(const OVPlanTrial& trial, const OVPlanEvent& event, int tagSetId) {
+    for (const auto* tags : {&event.tags, &trial.tags}) {
+      auto found = tags->find(tagSetId);
+      if (found != tags->end()) return found->second;
+    }
+    return std::string();
+  }
 
   const OVPlanResponse* FindResponse(int id) const {
     for (auto& r : responses)

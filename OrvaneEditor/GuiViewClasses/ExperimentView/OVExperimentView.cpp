@@ -14,6 +14,7 @@
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
 #include "TavrelLogHelpers.h"
+#include "InputSelectLaunchDialog.h"
 #include "WindowModalSheet.h"
 #include "wxAlert.h"
 
@@ -351,8 +352,16 @@ void OVExperimentView::OnIdle(wxIdleEvent& event)
     }
     if (!m_inputDeviceQuestionAsked && Tavrel::WindowHasVacancyForNewModalSheet(m_frame))
     {
-        // The input-select sheet comes with the launch dialogs; until then nothing is asked.
         m_inputDeviceQuestionAsked = true;
+        // Asked once per window, and never in unattended sessions, where nobody could answer.
+        if (experiment->IsLackingAnInputDevice() && !experiment->IsLocked() && !Tavrel::IsUnattendedSession())
+        {
+            auto* sheet = new InputSelectLaunchDialog(!experiment->ExperimentBelongsToSomeOnDiskFile(), m_frame,
+                                                      experiment, kInputSelectSheetId, wxEmptyString,
+                                                      wxDefaultPosition, wxSize(700, 300),
+                                                      wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxTAB_TRAVERSAL);
+            sheet->ShowWindowModal();
+        }
     }
 }
 

@@ -1,7 +1,11 @@
 #include "OVSimpleListView.h"
 
+// Registered under its full name, the one the layouts give.
+wxIMPLEMENT_DYNAMIC_CLASS(Orvane::OVSimpleListView, wxListView);
+
 namespace Orvane
 {
+
 OVSimpleListView::OVSimpleListView(wxWindow* parent, wxWindowID id, long style)
 {
     Create(parent, id, style);

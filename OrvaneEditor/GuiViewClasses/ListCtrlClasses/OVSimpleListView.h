@@ -7,6 +7,9 @@ namespace Orvane
 {
 class OVSimpleListView : public wxListView
 {
+    // Layouts name it as the class of their lists.
+    wxDECLARE_DYNAMIC_CLASS(OVSimpleListView);
+
 public:
     OVSimpleListView() = default;
     OVSimpleListView(wxWindow* parent, wxWindowID id, long style = wxLC_REPORT | wxLC_NO_HEADER);

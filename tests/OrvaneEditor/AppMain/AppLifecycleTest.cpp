@@ -1,6 +1,7 @@
 // The editor as a whole, each case in a child process of its own: start-up in order, the main
 // loop and its restart after a plug-in SDK exception, the background-work switch and shut-down.
 #include "AppScenario.h"
+#include "ExperimentSelectLaunchDialog.h"
 #include "MainMenuCommandIds.h"
 #include "OVMainFrame.h"
 #include "OVSplashScreen.h"
@@ -19,6 +20,18 @@ namespace
 bool OneDocumentOpen(ScriptedApp& app)
 {
     return app.GetDocManager()->GetDocumentsVector().size() == 1;
+}
+
+// Answers the start-up dialog as its "n" key does, then waits for the new experiment.
+bool NewExperimentFromStartUpDialog(ScriptedApp& app)
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* launch = wxDynamicCast(window, ExperimentSelectLaunchDialog); launch && launch->IsModal())
+        {
+            wxCommandEvent n(wxEVT_MENU, ExperimentSelectLaunchDialog::ID_START_NEW);
+            launch->GetEventHandler()->ProcessEvent(n);
+        }
+    return OneDocumentOpen(app);
 }
 
 bool CloseAllDocumentWindows(ScriptedApp& app)
@@ -47,7 +60,7 @@ TEST(EditorLifecycle, StartsUpInOrderAndShutsDownWhenTheLastWindowCloses)
     const std::string remembered = folder + "/remembered.ov5";
     ovtest::Scenario s;
     s.steps = {
-        OneDocumentOpen,
+        NewExperimentFromStartUpDialog,
         [](ScriptedApp& app) {
             Orvane::OVMainFrame* frame = app.GetMainFrame();
             Fact(wxString::Format("splash %s", app.GetSplash() ? "alive" : "released"));
@@ -81,6 +94,7 @@ TEST(EditorLifecycle, StartsUpInOrderAndShutsDownWhenTheLastWindowCloses)
                            "Start-up complete.",
                            "Main loop entered.",
                            "First idle.",
+                           "Start-up dialog shown.",
                            "FACT splash released",
                            "FACT main frame at -10000,-10000",
                            "FACT top window is main frame 1",
@@ -124,7 +138,7 @@ TEST(EditorLifecycle, SdkExceptionFromAHandlerRestartsTheLoop)
     const std::string folder = ovtest::TestFolder("exception");
     ovtest::Scenario s;
     s.steps = {
-        OneDocumentOpen,
+        NewExperimentFromStartUpDialog,
         [](ScriptedApp&) {
             // Thrown from a timer handler; the script goes on after the loop has restarted.
             static bool thrown = false;
@@ -165,7 +179,7 @@ TEST(EditorLifecycle, BackgroundWorkSwitchDetachesMenusAndLimitsTheGuardsReports
     const std::string folder = ovtest::TestFolder("switch");
     ovtest::Scenario s;
     s.steps = {
-        OneDocumentOpen,
+        NewExperimentFromStartUpDialog,
         [](ScriptedApp& app) {
             Orvane::OVMainFrame* frame = app.GetMainFrame();
             wxMenuBar* bar = frame->GetMenuBar();
@@ -232,7 +246,7 @@ TEST(EditorLifecycle, PumpPeriodOverride)
         ovtest::Scenario s;
         s.args = {"--nosplash"};
         s.env = {{"OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING", c.value}};
-        s.steps = {OneDocumentOpen, CloseAllDocumentWindows};
+        s.steps = {NewExperimentFromStartUpDialog, CloseAllDocumentWindows};
         EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
         const auto log = LogOf(folder);
         EXPECT_NE(Find(log, c.period), -1);

@@ -120,6 +120,9 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
             Fact(wxString::Format("dialog parent is the active window %d", active && box.GetParentForModalDialog() == active));
             SaveScreenArea(FrameOf(docs[1]), "desktop_experiment_window");
             g_newDocument = app.GetDocManager()->CreateDocument(wxEmptyString, wxDOC_NEW);
+            // Given an input before its first idle, the new window does not ask for one.
+            if (auto* created = dynamic_cast<Orvane::OVExperiment*>(g_newDocument))
+                created->LoadInputPlugin(2001);
             return true;
         },
         Settled,

@@ -122,6 +122,8 @@ wxString WriteExperiment(const wxString& name, int blocks, int trials, int event
         OVElement* parent = (*exp->GetElementsList(static_cast<OVElementType>(l.parentType)))[l.parent];
         parent->LinkChild((*exp->GetElementsList(childType))[l.child]);
     }
+    // With an input the window has no reason to ask for one.
+    exp->LoadInputPlugin(2001);
     exp->m_isLocked = locked;
     wxString error;
     EXPECT_TRUE(exp->SaveToFile(path, error)) << error;

@@ -140,3 +140,30 @@ TEST_F(ModelRun, WhatCannotRunIsRefusedWithItsName) {
     x.DeleteElementAndPurgeLinks(b);
   }
 }
+
+namespace {
+
+TEST_F(ModelRun, EachTagSetIsAColumnHoldingTheRowsTag) {
+  OVBlock* block = AddBlock("Stroop", 2);
+  auto* trial = static_cast<OVTrial*>(block->GetUsedTrials().GetElementPtr(0));
+  auto* second = static_cast<OVEvent*>(trial->GetUsedEvents().GetElementPtr(1));
+  auto* trialSet = Add<OVTagSet>(x, "Congruence");
+  auto* eventSet = Add<OVTagSet>(x, "Role");
+  Add<OVTagSet>(x, "Unused");
+  trial->GetUsedTags().AddChildElement(trialSet->AddTag("congruent"), 0);
+  second->GetUsedTags().AddChildElement(eventSet->AddTag("target"), 0);
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  auto rows = ReadTable(run->GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::string> last(rows[0].end() - 3, rows[0].end());
+  EXPECT_EQ(last, (std::vector<std::string>{"Congruence", "Role", "Unused"}));
+  EXPECT_EQ(std::vector<std::string>(rows[1].end() - 3, rows[1].end()),
+            (std::vector<std::string>{"congruent", "", ""}));
+  EXPECT_EQ(std::vector<std::string>(rows[2].end() - 3, rows[2].end()),
+            (std::vector<std::string>{"congruent", "target", ""}));
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#include "OrvaneSDK/GeneralAppHelpers.h"
+
+#include <wx/config.h>
+#include <wx/tokenzr.h>
+
+namespace Tavrel {
+namespace GeneralAppHelpers {
+
+void GetFloatArrayPreferenceValue(wxConfigBase* config, const wxString& group, const wxString& key,
+                                  std::vector<double>& values) {
+  values.clear();
+  if (!config) return;
+  const wxString oldPath = config->GetPath();
+  config->SetPath(group);
+  wxString text;
+  const bool found = config->Read(key, &text);
+  config->SetPath(oldPath);
+  if (!found) return;
+  wxStringTokenizer items(text, ",", wxTOKEN_STRTOK);
+  while (items.HasMoreTokens()) {
+    double value = 0;
+    if (items.GetNextToken().Trim(true).Trim(false).ToCDouble(&value)) values.push_back(value);
+  }
+}
+
+}  // namespace GeneralAppHelpers
+}  // namespace Tavrel

@@ -1,0 +1,65 @@
+#include "IOVListCtrl.h"
+
+#include "OVSimpleListView.h"
+
+namespace Orvane {
+
+namespace {
+bool IsRow(int row, int count) { return row >= 0 && row < count; }
+}  // namespace
+
+void IOVListCtrlImplForListCtrl::Clear() {
+  if (m_list) m_list->Clear();
+}
+int IOVListCtrlImplForListCtrl::GetSelection() { return m_list ? m_list->GetSelection() : -1; }
+int IOVListCtrlImplForListCtrl::GetCount() { return m_list ? m_list->GetCount() : 0; }
+void IOVListCtrlImplForListCtrl::SetSelection(int row) {
+  if (!m_list) return;
+  // One row at a time: the list view's own SetSelection adds to the selection.
+  m_list->DeselectAllItems();
+  if (IsRow(row, m_list->GetCount())) {
+    m_list->SetSelection(row);
+    m_list->EnsureVisible(row);
+  }
+}
+void IOVListCtrlImplForListCtrl::SetText(int row, const wxString& text) {
+  if (m_list && IsRow(row, m_list->GetCount())) m_list->SetItemText(row, text);
+}
+int IOVListCtrlImplForListCtrl::Insert(const wxString& text, int row) {
+  if (!m_list) return -1;
+  if (m_list->GetColumnCount() == 0) m_list->InitColumns();
+  const long at = row < 0 || row > m_list->GetCount() ? m_list->GetCount() : row;
+  return static_cast<int>(m_list->InsertItem(at, text));
+}
+void IOVListCtrlImplForListCtrl::SetUserData(int row, long data) {
+  if (m_list && IsRow(row, m_list->GetCount())) m_list->SetUserData(row, data);
+}
+long IOVListCtrlImplForListCtrl::GetUserData(int row) {
+  return m_list && IsRow(row, m_list->GetCount()) ? m_list->GetUserData(row) : 0;
+}
+wxWindow* IOVListCtrlImplForListCtrl::GetWnd() { return m_list; }
+
+void IOVListCtrlImplForListBox::Clear() { m_list->Clear(); }
+int IOVListCtrlImplForListBox::GetSelection() { return m_list->GetSelection(); }
+int IOVListCtrlImplForListBox::GetCount() { return static_cast<int>(m_list->GetCount()); }
+void IOVListCtrlImplForListBox::SetSelection(int row) {
+  m_list->SetSelection(IsRow(row, GetCount()) ? row : wxNOT_FOUND);
+}
+void IOVListCtrlImplForListBox::SetText(int row, const wxString& text) {
+  if (IsRow(row, GetCount())) m_list->SetString(row, text);
+}
+int IOVListCtrlImplForListBox::Insert(const wxString& text, int row) {
+  if (row < 0 || row > GetCount()) return m_list->Append(text);
+  return m_list->Insert(text, row);
+}
+void IOVListCtrlImplForListBox::SetUserData(int row, long data) {
+  if (IsRow(row, GetCount())) m_list->SetClientData(row, reinterpret_cast<void*>(data));
+}
+long IOVListCtrlImplForListBox::GetUserData(int row) {
+  return IsRow(row, GetCount()) && m_list->HasClientUntypedData()
+             ? reinterpret_cast<long>(m_list->GetClientData(row))
+             : 0;
+}
+wxWindow* IOVListCtrlImplForListBox::GetWnd() { return m_list; }
+
+}  // namespace Orvane

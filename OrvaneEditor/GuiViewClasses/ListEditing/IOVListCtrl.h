@@ -1,0 +1,63 @@
+#pragma once
+// A list window as the element editors and list-editing handlers see it, whether it is a list
+// view or a list box.
+#include <wx/ctrlsub.h>
+#include <wx/string.h>
+#include <wx/window.h>
+
+namespace Orvane {
+
+class OVSimpleListView;
+
+class IOVListCtrl {
+ public:
+  virtual ~IOVListCtrl() = default;
+  virtual void Clear() = 0;
+  virtual int GetSelection() = 0;
+  virtual int GetCount() = 0;
+  virtual void SetSelection(int row) = 0;
+  virtual void SetText(int row, const wxString& text) = 0;
+  virtual int Insert(const wxString& text, int row) = 0;
+  virtual void SetUserData(int row, long data) = 0;
+  virtual long GetUserData(int row) = 0;
+  virtual wxWindow* GetWnd() = 0;
+};
+
+// Over a list view that its owner may set, or leave null (then the list is empty).
+class IOVListCtrlImplForListCtrl : public IOVListCtrl {
+ public:
+  explicit IOVListCtrlImplForListCtrl(OVSimpleListView* list = nullptr) : m_list(list) {}
+  void SetListCtrl(OVSimpleListView* list) { m_list = list; }
+  void Clear() override;
+  int GetSelection() override;
+  int GetCount() override;
+  void SetSelection(int row) override;
+  void SetText(int row, const wxString& text) override;
+  int Insert(const wxString& text, int row) override;
+  void SetUserData(int row, long data) override;
+  long GetUserData(int row) override;
+  wxWindow* GetWnd() override;
+
+ private:
+  OVSimpleListView* m_list;
+};
+
+// Over a list box, choice or any other control with items; row data are client data pointers.
+class IOVListCtrlImplForListBox : public IOVListCtrl {
+ public:
+  explicit IOVListCtrlImplForListBox(wxControlWithItems* list) : m_list(list) {}
+  void Clear() override;
+  int GetSelection() override;
+  int GetCount() override;
+  void SetSelection(int row) override;
+  void SetText(int row, const wxString& text) override;
+  int Insert(const wxString& text, int row) override;
+  void SetUserData(int row, long data) override;
+  long GetUserData(int row) override;
+  wxWindow* GetWnd() override;
+
+ private:
+  wxControlWithItems* m_list;
+};
+
+}  // namespace Orvane

@@ -1,0 +1,118 @@
+// A small experiment and a window holding its group list, for the list-dialog tests; dialogs
+// are shown modally and answered from inside their own loops.
+#pragma once
+#include "EmbeddedLayouts.h"
+#include "OVListCtrlCheckableSimple.h"
+#include "OVParticipantGroupsDlg.h"
+#include "Screenshot.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <wx/xrc/xmlres.h>
+
+namespace ovtest {
+using namespace Orvane;
+
+
+class ListDialogs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    wxXmlResource::Get()->InitAllHandlers();
+    Init_ui_db_XRC();
+    wxDialogPersistentPosition::UsePersistence(false);
+  }
+  void SetUp() override {
+    x = std::make_unique<OVExperiment>();
+    frame = new wxFrame(nullptr, wxID_ANY, "experiment");
+    groupsList = new OVSimpleListView(frame, wxID_ANY);
+    ListDialogNoticeHook() = [this](wxWindow*, const wxString& message, const wxString& caption) {
+      notices.push_back(caption + ": " + message);
+    };
+  }
+  void TearDown() override { frame->Destroy(); }
+
+  OVBlock* AddBlock(const char* name) {
+    auto* block = new OVBlock(x.get());
+    block->SetName(name);
+    x->AddNewElement(block);
+    return block;
+  }
+  OVParticipantGroup* AddGroup(const char* name, std::vector<OVBlock*> used) {
+    auto* group = new OVParticipantGroup(x.get());
+    group->SetName(name);
+    group->m_usesAllBlocks = used.empty();
+    for (OVBlock* block : used) group->AddUsedBlock(block);
+    x->AddNewElement(group);
+    return group;
+  }
+  // The group list the editor is opened from, with the group's row selected.
+  void ListGroups(int selected) {
+    OVElementsListEditDlg::FillElementsList(x.get(), groupsList, OVParticipantGroupType);
+    groupsList->SetSelection(selected);
+  }
+  static void Idle(wxWindow* window) {
+    wxIdleEvent idle;
+    window->GetEventHandler()->ProcessEvent(idle);
+    window->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  }
+  static std::vector<wxString> Rows(OVEditGroupDlg& editor) {
+    std::vector<wxString> rows;
+    OVListCtrlCheckableSimple* list = editor.GetBlocksList();
+    for (int i = 0; i < list->GetCount(); ++i) rows.push_back(list->GetItemText(i) + (list->IsChecked(i) ? " [x]" : ""));
+    return rows;
+  }
+  static bool Enabled(wxWindow* dialog, const char* name) { return dialog->FindWindow(XRCID(name))->IsEnabled(); }
+  static void Click(wxWindow* dialog, int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(dialog->FindWindow(id));
+    dialog->GetEventHandler()->ProcessEvent(click);
+  }
+  // Shows the editor modally, runs act on it once it is up, and returns how it ended.
+  static int RunModal(wxDialog& dialog, const std::function<void()>& act) {
+    dialog.CallAfter([&dialog, act] {
+      ovtest::PumpUntil([&] { return dialog.IsShownOnScreen(); }, 2000);
+      Idle(&dialog);
+      act();
+      if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
+    });
+    return dialog.ShowModal();
+  }
+  static std::vector<wxString> BlockNames(const std::vector<OVBlock*>& blocks) {
+    std::vector<wxString> names;
+    for (const OVBlock* block : blocks) names.push_back(block->GetName());
+    return names;
+  }
+
+  std::unique_ptr<OVExperiment> x;
+  wxFrame* frame = nullptr;
+  OVSimpleListView* groupsList = nullptr;
+  std::vector<wxString> notices;
+};
+
+// Answers the next modal dialog of type D once it is up (polling, so it works whatever loop
+// shows it): act gets the dialog; gives up after five seconds.
+template <class D>
+void WhenModal(const std::function<void(D*)>& act) {
+  auto* timer = new wxTimer;
+  auto started = std::make_shared<wxStopWatch>();
+  timer->Bind(wxEVT_TIMER, [timer, act, started](wxTimerEvent&) {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<D*>(w); dialog && dialog->IsModal()) {
+        timer->Stop();
+        act(dialog);
+        timer->CallAfter([timer] { delete timer; });
+        return;
+      }
+    if (started->Time() > 5000) {
+      timer->Stop();
+      ADD_FAILURE() << "no dialog came up";
+    }
+  });
+  timer->Start(40);
+}
+
+}  // namespace ovtest
