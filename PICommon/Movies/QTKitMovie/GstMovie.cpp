@@ -169,7 +169,7 @@ bool GstMovie::ReadFormat(GstSample* sample) {
 }
 
 GstMovie::~GstMovie() {
-  if (m_sink) gst_app_sink_set_callbacks(GST_APP_SINK(m_sink), nullptr, nullptr, nullptr);
+  SetFrameReadyCallback({});
   if (m_pipeline) {
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     gst_object_unref(m_pipeline);

@@ -68,6 +68,7 @@ void MacSingleMovieOnscreenPaneForExperiments::ShowViewAndPlay(wxWindow*, boost:
   m_Stats = Stats();
   m_LastNumber = -1;
   m_LastPts = -1;
+  m_LastShown = -1;
   m_Summarised = false;
   if (!m_Alive) m_Alive = std::make_shared<bool>(true);
   const bool picture = !m_WithoutPicture && m_Frame.width > 0 && m_Frame.height > 0;
@@ -122,6 +123,7 @@ bool MacSingleMovieOnscreenPaneForExperiments::ShowFrame(const Tavrel::Media::Mo
   ++m_Stats.shown;
   m_LastNumber = number;
   m_LastPts = frame.ptsMs;
+  m_LastShown = shown;
   OVLogUserDebug(wxString::Format("Movie frame %d: PTS %.3f ms, due %.3f ms, shown %.3f ms", number, frame.ptsMs,
                                   dueMs, shown));
   return true;
@@ -144,9 +146,15 @@ void MacSingleMovieOnscreenPaneForExperiments::ShowDueFrames() {
 bool MacSingleMovieOnscreenPaneForExperiments::IsPlaybackActive() {
   if (!m_Movie) return false;
   ShowDueFrames();
-  const bool active = m_Movie->IsPlayingState() && !m_Movie->ReachedEnd();
-  if (!active && m_Shown) Summarise();
-  return active;
+  if (!m_Movie->IsPlayingState()) return false;
+  if (m_Movie->ReachedEnd()) {
+    // The last frame stays on for its own duration: the movie ends when that is over.
+    const double rate = m_Movie->FrameRate();
+    if (m_LastShown >= 0 && rate > 0 && RunTimeNow() < m_LastShown + 1000.0 / rate) return true;
+    if (m_Shown) Summarise();
+    return false;
+  }
+  return true;
 }
 
 void MacSingleMovieOnscreenPaneForExperiments::Summarise() {
@@ -183,11 +191,9 @@ void MacSingleMovieOnscreenPaneForExperiments::CloseChildWindow() {
   m_pChild->Destroy();
   m_pChild = nullptr;
   m_Surface.reset();
-  // The frame was drawn straight onto the screen: the experiment window paints over it again.
-  if (host) {
-    host->RefreshRect(where, false);
-    host->Update();
-  }
+  // The frame was drawn straight onto the screen: the experiment window paints over it when the
+  // run next lets events through (the next stimulus's own flush covers it sooner).
+  if (host) host->RefreshRect(where, false);
 }
 
 void MacSingleMovieOnscreenPaneForExperiments::EndPlaybackAndHide() {

@@ -55,6 +55,7 @@ class MacSingleMovieOnscreenPaneForExperiments : public Interface_MacPlaybackPan
   Stats m_Stats;
   int m_LastNumber = -1;
   double m_LastPts = -1;
+  double m_LastShown = -1;  // run time of the last frame's flush
   bool m_Summarised = false;
 };
 
