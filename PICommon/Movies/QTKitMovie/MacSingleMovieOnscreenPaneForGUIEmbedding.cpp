@@ -27,7 +27,9 @@ MovieView::MovieView(wxWindow* parent, MoviePtr movie) : wxPanel(parent, wxID_AN
   m_pPicture = new wxWindow(this, wxID_ANY);
   m_pPicture->SetBackgroundStyle(wxBG_STYLE_PAINT);
   m_pPicture->Bind(wxEVT_PAINT, &MovieView::OnPaintPicture, this);
-  m_pPlay = new wxButton(this, wxID_ANY, _("Play"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+  m_pPlay = new wxButton(this, wxID_ANY, _("Pause"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+  m_pPlay->SetMinSize(m_pPlay->GetBestSize());  // wide enough for either label
+  m_pPlay->SetLabel(_("Play"));
   m_pBar = new wxSlider(this, wxID_ANY, 0, 0, 1000);
   m_pPlay->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TogglePlay(); });
   m_pBar->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { SeekToPermille(m_pBar->GetValue()); });

@@ -9,6 +9,7 @@
 class wxButton;
 class wxSlider;
 class wxTimer;
+class wxTimerEvent;
 
 namespace OrvaneSDK {
 
