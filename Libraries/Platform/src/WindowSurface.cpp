@@ -88,11 +88,12 @@ void WindowSurface::Flush() {
     m_targetW = tw;
     m_targetH = th;
   }
+  const int left = x - tx + m_placeX, upper = y - ty + m_placeY;
   cairo_t* cr = cairo_create(m_target);
-  cairo_rectangle(cr, x - tx, y - ty, Width(), Height());
+  cairo_rectangle(cr, left, upper, Width(), Height());
   cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, src, x - tx, y - ty);
+  cairo_set_source_surface(cr, src, left, upper);
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(m_target);

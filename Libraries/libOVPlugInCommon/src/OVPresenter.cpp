@@ -57,6 +57,11 @@ bool OVStimFileType::IsExtensionSupported(const wxString& extension) const {
 }
 
 OVPresenterCore::OVPresenterCore() = default;
+
+bool OVPresenterCore::SupportsExtension(const wxString& extension) const {
+  return std::any_of(m_SupportedTypes.begin(), m_SupportedTypes.end(),
+                     [&](const OVStimFileType& t) { return t.IsExtensionSupported(extension); });
+}
 OVPresenterCore::~OVPresenterCore() = default;
 
 bool OVPresenterCore::GetString(int id, wxString& text) const {
@@ -130,6 +135,25 @@ void OVPresenterCore::InitializeWithPortAudioSupportedTypes() {
                       MakeType("AIFF sound", "aif aiff", OVSdkBaseStimFile::kSound),
                       MakeType("FLAC sound", "flac", OVSdkBaseStimFile::kSound),
                       MakeType("Ogg Vorbis sound", "ogg", OVSdkBaseStimFile::kSound)};
+}
+
+void OVPresenterCore::InitializeWithQuickTimeSupportedTypes() {
+  m_SupportedTypes = {MakeType("QuickTime movie", "mov qt", OVSdkBaseStimFile::kMovie),
+                      MakeType("MPEG-4 movie", "mp4 m4v", OVSdkBaseStimFile::kMovie),
+                      MakeType("WebM movie", "webm", OVSdkBaseStimFile::kMovie),
+                      MakeType("Matroska movie", "mkv", OVSdkBaseStimFile::kMovie),
+                      MakeType("Ogg movie", "ogv", OVSdkBaseStimFile::kMovie),
+                      MakeType("AVI movie", "avi", OVSdkBaseStimFile::kMovie),
+                      MakeType("MPEG movie", "mpg mpeg", OVSdkBaseStimFile::kMovie)};
+}
+
+boost::shared_ptr<wxWindow> OVPresenterCore::GetHiddenWindow_DontCallDestroyOnTheResult() {
+  static boost::weak_ptr<wxWindow> kept;
+  if (boost::shared_ptr<wxWindow> w = kept.lock()) return w;
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "hidden", wxDefaultPosition, wxDefaultSize, wxFRAME_NO_TASKBAR);
+  boost::shared_ptr<wxWindow> w(frame, [](wxWindow* f) { f->Destroy(); });
+  kept = w;
+  return w;
 }
 
 void OVPresenterCore::ConvertUserToTopLeftSpace(wxRect& rect, const wxSize* target) {

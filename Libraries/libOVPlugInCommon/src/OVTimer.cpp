@@ -130,4 +130,16 @@ std::atomic<bool> g_UserCancelled{false};
 bool OVSdkUserCancelChecker::HasUserCancelled() { return g_UserCancelled.load(); }
 void OVSdkUserCancelChecker::MarkUserCancel() { g_UserCancelled = true; }
 void OVSdkUserCancelChecker::ClearUserCancel() { g_UserCancelled = false; }
+
+namespace {
+boost::function<void()>& PendingInputDropper() {
+  static boost::function<void()> dropper;
+  return dropper;
+}
+}  // namespace
+
+void OVSdkPendingInput::SetDropper(boost::function<void()> dropper) { PendingInputDropper() = dropper; }
+void OVSdkPendingInput::DropPendingKeyAndMouseInput() {
+  if (PendingInputDropper()) PendingInputDropper()();
+}
 }  // namespace OrvaneSDK

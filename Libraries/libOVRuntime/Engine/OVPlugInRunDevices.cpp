@@ -165,6 +165,9 @@ bool OVPlugInRunDevices::StartRun(std::string& error) {
   OVSdkUserCancelChecker::ClearUserCancel();
   m_cancel.reset(new CancelWatch);
   OVTimer::GetTimer()->SetCancellationCheck([this] { return CancelRequested(); });
+  OVSdkPendingInput::SetDropper([this] {
+    for (auto* in : m_setup.inputs) in->OnFlushInput();
+  });
 
   // Every plug-in the run uses, once, in a stable order: event plug-ins, then inputs.
   std::vector<OVSdkBase*> used;
@@ -282,6 +285,7 @@ void OVPlugInRunDevices::EndRun() {
   }
   if (m_cancel) {
     OVTimer::GetTimer()->SetCancellationCheck(boost::function<bool()>());
+    OVSdkPendingInput::SetDropper(boost::function<void()>());
     m_cancel.reset();
   }
 }

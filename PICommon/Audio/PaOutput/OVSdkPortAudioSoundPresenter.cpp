@@ -37,9 +37,7 @@ bool OVSdkPortAudioSoundPresenter::GetString(int id, wxString& text) const {
 }
 
 bool OVSdkPortAudioSoundPresenter::CanHandleThisFileType(const wxString& extension) {
-  for (const OVStimFileType& t : m_SupportedTypes)
-    if (t.IsExtensionSupported(extension)) return true;
-  return false;
+  return SupportsExtension(extension);
 }
 
 boost::shared_ptr<Interface_StreamableInputFile> OVSdkPortAudioSoundPresenter::CreateStreamingMediaFile(

@@ -25,6 +25,12 @@ class WindowSurface : public Context {
   // New size; the picture is kept, anchored at the top-left corner of the window.
   bool Resize(int width, int height);
   GdkWindow* Window() const { return m_window; }
+  // Where the back buffer's top-left corner goes in the window (0, 0 unless set): a surface
+  // may cover only part of a window, as a movie over the experiment window does.
+  void SetPlacement(int x, int y) {
+    m_placeX = x;
+    m_placeY = y;
+  }
 
  private:
   WindowSurface(cairo_t* cr, int width, int height, GdkWindow* window);
@@ -32,6 +38,7 @@ class WindowSurface : public Context {
   GdkWindow* m_window = nullptr;
   cairo_surface_t* m_target = nullptr;  // xlib surface of the top-level window
   int m_targetW = 0, m_targetH = 0;
+  int m_placeX = 0, m_placeY = 0;
 };
 
 }}  // namespace Tavrel::Gfx

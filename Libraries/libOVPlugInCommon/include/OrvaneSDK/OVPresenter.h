@@ -39,7 +39,13 @@ class OV_SDK_API OVPresenterCore : public OVSdkBase {
   void InitializeWithWxPresenterCommonTypes();
   void InitializeWithMacQuartzSupportedTypes();
   void InitializeWithPortAudioSupportedTypes();
+  void InitializeWithQuickTimeSupportedTypes();
+  // A hidden top-level window where plug-ins park windows between uses. It lives while anyone
+  // holds it; destroying it is its owner's affair.
+  static boost::shared_ptr<wxWindow> GetHiddenWindow_DontCallDestroyOnTheResult();
   const std::vector<OVStimFileType>& GetSupportedTypes() const { return m_SupportedTypes; }
+  // Whether one of the supported types has the extension.
+  bool SupportsExtension(const wxString& extension) const;
 
   // The drawing area (x, y, width, height in pixels).
   wxRect GetPresenterRect() const { return m_PresenterRect; }

@@ -65,4 +65,12 @@ class OV_SDK_API OVSdkUserCancelChecker {
   static void ClearUserCancel();
 };
 
+// Key presses and mouse clicks waiting for the run's inputs. The host installs the dropper for a
+// run; a plug-in that held the run (a movie played to its end) drops what came meanwhile.
+class OV_SDK_API OVSdkPendingInput {
+ public:
+  static void SetDropper(boost::function<void()> dropper);
+  static void DropPendingKeyAndMouseInput();
+};
+
 }  // namespace OrvaneSDK

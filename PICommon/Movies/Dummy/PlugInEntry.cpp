@@ -1,0 +1,3 @@
+#include "OVMediaPresenterDummy.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVMediaPresenterDummy)

@@ -1,0 +1,3 @@
+#include "OVMediaPresenterQuickTime.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVMediaPresenterQuickTime)
