@@ -32,12 +32,9 @@ public:
     OVElementT(const OVElementT& other) = default;
     OVElementT& operator=(const OVElementT& other) = default;
 
-    // Every field comes over by the class's own copy; only the experiment changes.
     OVElement* CopyForExperiment(OVExperiment* experiment) const override
     {
-        T* copy = new T(static_cast<const T&>(*this));
-        copy->AdoptExperiment(experiment);
-        return copy;
+        return new T(static_cast<const T&>(*this), experiment);
     }
     void WriteBody(wxDataOutputStream& out) const override
     {
@@ -45,6 +42,11 @@ public:
     }
     bool ReadBody(int, wxDataInputStream& in) override { return Fields::GetAll(in, T::Tie(static_cast<T&>(*this))); }
 };
+
+// The copy of an element for an experiment (or none, for an editing copy): every field comes
+// over by the class's own copy, so no field list is repeated; only the experiment changes.
+#define OV_ELEMENT_COPY_FOR_EXPERIMENT(T)                                             \
+    T(const T& other, OVExperiment* experiment) : T(other) { AdoptExperiment(experiment); }
 
 // Makes every link list of an element resolve in the element's experiment.
 #define OV_ELEMENT_LINK_LISTS(...)                                                    \
@@ -74,6 +76,7 @@ public:
     enum TimeLimitExtraActionUnits { Seconds = 91, Milliseconds = 92 };
 
     explicit OVBlock(OVExperiment* experiment);
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVBlock)
     OVBlock& operator=(const OVBlock& other) = default;
 
     OVUsedElements& GetUsedTrials() { return m_trials; }
@@ -161,6 +164,7 @@ public:
 class OVTrial : public OVElementT<OVTrial, OVTrialType>, public Interface_UsesRules {
 public:
     explicit OVTrial(OVExperiment* experiment);
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVTrial)
     OVTrial& operator=(const OVTrial& other) = default;
 
     OVUsedElements& GetUsedEvents() { return m_events; }
@@ -283,6 +287,7 @@ public:
     enum TimeLimitKind { FixedTimeLimit = 0, VariableTimeLimit = 1 };
 
     explicit OVEvent(OVExperiment* experiment);
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVEvent)
     OVEvent& operator=(const OVEvent& other) = default;
 
     // The event plug-in and the bytes its event object wrote (SDK base fields first).
@@ -364,6 +369,7 @@ private:
 class OVResponse : public OVElementT<OVResponse, OVResponseType> {
 public:
     explicit OVResponse(OVExperiment* experiment) : OVElementT(experiment) {}
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVResponse)
     OVResponse& operator=(const OVResponse& other) = default;
 
     int32_t GetPlugInID() const { return m_plugInID; }
@@ -383,6 +389,7 @@ private:
 class OVInputDevice : public OVElementT<OVInputDevice, OVInputDeviceType> {
 public:
     explicit OVInputDevice(OVExperiment* experiment) : OVElementT(experiment) {}
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVInputDevice)
     OVInputDevice& operator=(const OVInputDevice& other) = default;
 
     int32_t GetPlugInID() const { return m_plugInID; }
@@ -401,6 +408,7 @@ private:
 class OVStimFile : public OVElementT<OVStimFile, OVStimFileType> {
 public:
     explicit OVStimFile(OVExperiment* experiment) : OVElementT(experiment) {}
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVStimFile)
     OVStimFile& operator=(const OVStimFile& other) = default;
 
     const wxString& GetFolder() const { return m_folder; }
@@ -421,6 +429,7 @@ private:
 class OVParticipantGroup : public OVElementT<OVParticipantGroup, OVParticipantGroupType> {
 public:
     explicit OVParticipantGroup(OVExperiment* experiment);
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVParticipantGroup)
     OVParticipantGroup& operator=(const OVParticipantGroup& other) = default;
 
     // The group's blocks in running order.
@@ -449,6 +458,7 @@ class OVTagSet;
 class OVTag : public OVElementT<OVTag, OVTagType> {
 public:
     explicit OVTag(OVExperiment* experiment) : OVElementT(experiment) {}
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVTag)
     OVTag& operator=(const OVTag& other) = default;
 
     OVTagSet* GetParentTagset() const;
@@ -468,6 +478,7 @@ public:
     enum TagsetContext { ContextTrials = 0, ContextEventsAndStimLists = 1 };
 
     explicit OVTagSet(OVExperiment* experiment);
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVTagSet)
     OVTagSet& operator=(const OVTagSet& other) = default;
 
     // Creates a tag in the experiment and links it at position (−1 = end); null when the
@@ -506,6 +517,7 @@ public:
     enum OVVarType { IntegerLevels = 2001, TextItems = 2002, ScreenLocations = 2003, Colours = 2006 };
 
     explicit OVTrialVariable(OVExperiment* experiment) : OVElementT(experiment) {}
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVTrialVariable)
     OVTrialVariable& operator=(const OVTrialVariable& other) = default;
 
     int32_t m_variableKind = 0;
@@ -519,6 +531,7 @@ public:
 class OVRule : public OVElementT<OVRule, OVRuleType> {
 public:
     explicit OVRule(OVExperiment* experiment) : OVElementT(experiment) {}
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVRule)
     OVRule& operator=(const OVRule& other) = default;
 
     int32_t m_context = 0; // rules context: 2 block rules, 4 trial rules
@@ -533,6 +546,7 @@ public:
     enum ParamType { Timer = 2101, Counter = 2102, Response = 2103, Text = 2104, CollectionOfTrials = 2201 };
 
     explicit OVParameter(OVExperiment* experiment) : OVElementT(experiment) {}
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVParameter)
     OVParameter& operator=(const OVParameter& other) = default;
 
     int32_t m_paramType = Counter;
@@ -559,6 +573,7 @@ public:
     };
 
     explicit OVStimList(OVExperiment* experiment);
+    OV_ELEMENT_COPY_FOR_EXPERIMENT(OVStimList)
     OVStimList& operator=(const OVStimList& other) = default;
 
     // The list type is the id of the event plug-in whose events use it.

@@ -228,7 +228,9 @@ TEST_F(MovieRun, AWaitingMovieShowsEveryFrameInPlaceAndEndsWithIt) {
   ASSERT_GE(frames.size(), 14u) << seen;
   // Frames came in order, and the screen showed each one as it was logged.
   for (size_t i = 0; i < frames.size(); ++i) {
-    if (i) EXPECT_GT(frames[i].number, frames[i - 1].number);
+    if (i) {
+      EXPECT_GT(frames[i].number, frames[i - 1].number);
+    }
     EXPECT_EQ(frames[i].seen, frames[i].number) << "frame " << frames[i].number;
   }
   const auto onsets = Onsets();
