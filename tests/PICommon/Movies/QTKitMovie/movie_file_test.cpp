@@ -7,7 +7,9 @@
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
 
+#include <OrvaneSDK/OVLog.h>
 #include <OrvaneSDK/OVStreaming.h>
+#include <OrvaneSDK/OVTimer.h>
 
 #include <wx/ffile.h>
 
@@ -35,16 +37,20 @@ struct Loader : Interface_PluginSpecificFileLoader {
 struct RecordingPlatform : Interface_AbstractMoviePlatform {
   void BeginShowViewAndPlay(wxWindow*, boost::function<void()>) override {}
   void PauseAndHide() override {}
-  bool Pause() override { return true; }
+  bool Pause() override {
+    ++pauses;
+    return true;
+  }
   bool StopAndResetPosition() override { return true; }
   void Resize(wxPoint corner, wxSize size, bool) override { resized = wxRect(corner, size); }
   void DestroyAndCleanupMedia() override {}
   void ApplyVolume(double v) override { volume = v; }
-  bool IsVideoActive() override { return false; }
+  bool IsVideoActive() override { return activeFor-- > 0; }
   wxSize GetNaturalOnScreenDimensions() const override { return natural; }
   void OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool) override {}
   void SetEnablednessOfGuiDialogEmbedding(bool) override {}
   double volume = -1;
+  int pauses = 0, activeFor = 0;
   wxSize natural{64, 48};
   wxRect resized;
 };
@@ -124,4 +130,39 @@ TEST(MoviePlayer, ControlClampsTheVolumeAndPlacesTheMovie) {
   control->SetMovieMediaFile(file, platform);
   EXPECT_EQ(control->GetRuntimePositionAndSizeInExperimentWindow_OVRect(), wxRect(0, 0, 0, 0));
   EXPECT_EQ(control->GetPlatform(), platform.get());
+}
+
+TEST(MoviePlayer, AWaitEndsWithTheMovieOrTheCancelKeyAndDropsTheInputMeanwhile) {
+  const wxString path = wxString::FromUTF8(Clip("wait.webm", ovtest::ClipKind::WebM).c_str());
+  std::vector<wxString> lines;
+  SetUserDebugLogSink([&](const wxString& l) { lines.push_back(l.AfterFirst('\t')); });
+  int drops = 0;
+  OVSdkPendingInput::SetDropper([&] { ++drops; });
+  struct {
+    bool cancel;
+    const char* last;
+    int pauses;
+  } cases[] = {{false, "Synchronous movie finished playing.", 0}, {true, "User Cancelled.  Stopping movie.", 1}};
+  for (auto c : cases) {
+    lines.clear();
+    drops = 0;
+    OVSdkUserCancelChecker::ClearUserCancel();
+    if (c.cancel) OVSdkUserCancelChecker::MarkUserCancel();
+    auto file = OVMovieFile::FactoryFunction_CreateMovieFile(path);
+    boost::shared_ptr<RecordingPlatform> platform(new RecordingPlatform);
+    platform->activeFor = 5;
+    auto control = OVMovieControl::FactoryFunction_CreatePlayableOutput(OVSdkStimPosition(), wxSize(0, 0));
+    control->SetMovieMediaFile(file, platform);
+    control->WaitForStreamToFinish();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Waiting for movie to finish playing...");
+    EXPECT_EQ(lines[1], c.last);
+    EXPECT_EQ(platform->pauses, c.pauses);
+    EXPECT_EQ(platform->activeFor, c.cancel ? 5 : -1);  // cancelled before the movie was asked
+    EXPECT_EQ(OVSdkUserCancelChecker::HasUserCancelled(), c.cancel);
+    EXPECT_EQ(drops, 1);
+  }
+  OVSdkUserCancelChecker::ClearUserCancel();
+  OVSdkPendingInput::SetDropper({});
+  SetUserDebugLogSink({});
 }
