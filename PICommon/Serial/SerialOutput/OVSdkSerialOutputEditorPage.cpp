@@ -159,8 +159,11 @@ void OVSdkSerialOutputPageEvtHandler::UpdateOutputDescription(int form) {
 }
 
 void OVSdkSerialOutputPageEvtHandler::UpdateLineFeedDescription(bool cr) {
-  if (auto* c = Control<wxCheckBox>(m_pPanel, "check_lf"))
+  if (auto* c = Control<wxCheckBox>(m_pPanel, "check_lf")) {
     c->SetLabel(cr ? _("...and a line feed (LF)") : _("A line feed (LF)"));
+    c->InvalidateBestSize();  // the longer label must not be cut off
+    m_pPanel->Layout();
+  }
 }
 
 void OVSdkSerialOutputPageEvtHandler::OnModeChange(wxCommandEvent& event) {

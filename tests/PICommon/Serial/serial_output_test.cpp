@@ -5,7 +5,7 @@
 #include "WxTestEnvironment.h"
 
 #include "LogCapture.h"
-#include "OVCompiledExperiment.h"
+#include "ExperimentBuilding.h"
 #include "OrvaneSDK/OVTimer.h"
 
 #include <gtest/gtest.h>
@@ -159,22 +159,13 @@ namespace {
 // A run of serial-output events, each ending at once.
 bool RunEvents(OVSdkSerialOutput& plugin, std::vector<OVSdkSerialOutputObject> events, std::string& error) {
   Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
-  Orvane::OVPlanTrial trial;
-  trial.name = "T";
+  std::vector<OVSdkEventInstance*> objects;
   for (auto& e : events) {
-    Orvane::OVPlanEvent pe;
-    pe.name = "send";
-    pe.endTimeLimit = true;
-    pe.fixedTimeLimitMs = 20;
     auto* obj = static_cast<OVSdkSerialOutputObject*>(plugin.CreateNewEventObject());
     *obj = e;
-    pe.slot = run.AddEventObject(&plugin, obj);
-    trial.events.push_back(pe);
+    objects.push_back(obj);
   }
-  Orvane::OVPlanBlock block;
-  block.name = "B";
-  block.trials = {trial};
-  run.Plan().blocks = {block};
+  Orvane::PlanOneTrial(run, plugin, objects, 20);
   OVSdkBase* serial = &OVHwSerialPort::GetSerialPortDevice();
   run.Setup().findDevice = [serial](int id) -> OVSdkBase* { return id == 3000 ? serial : nullptr; };
   run.Setup().allDevices = [serial] { return std::vector<OVSdkBase*>{serial}; };

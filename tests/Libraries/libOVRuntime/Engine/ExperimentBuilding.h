@@ -76,6 +76,27 @@ inline bool BuildAndRun(const OVExperiment& x, const OVPlugInLookup& lookup, boo
   return ok;
 }
 
+// Plans one block of one trial with an event per object of `plugin`, each ending at once or,
+// with `limitMs`, after that time.
+inline void PlanOneTrial(OVCompiledExperiment& run, OrvaneSDK::OVSdkEventPlugin& plugin,
+                         const std::vector<OrvaneSDK::OVSdkEventInstance*>& objects, double limitMs = 0) {
+  OVPlanTrial trial;
+  trial.name = "T";
+  for (OrvaneSDK::OVSdkEventInstance* obj : objects) {
+    OVPlanEvent pe;
+    pe.name = "e";
+    pe.endImmediately = limitMs <= 0;
+    pe.endTimeLimit = limitMs > 0;
+    pe.fixedTimeLimitMs = limitMs;
+    pe.slot = run.AddEventObject(&plugin, obj);
+    trial.events.push_back(pe);
+  }
+  OVPlanBlock block;
+  block.name = "B";
+  block.trials = {trial};
+  run.Plan().blocks = {block};
+}
+
 // One column of a data file with a header, by name: a cell per row (empty when the row has none).
 inline std::vector<std::string> DataColumn(const std::string& path, const std::string& name) {
   std::ifstream in(path);
