@@ -143,7 +143,6 @@ class OV_SDK_API OVHwNatInstDevice : public OVHwDeviceT<OVHwPhyNatInst> {
   void SetDeviceUsageInfo(int modelID, int port, const wxString& name, int n) override;
   bool SetDigitalOutputLines(int connection, int port, unsigned value, bool keepOthers) override;
   OVHwBaseModel* CreateHwModelObject(unsigned id, unsigned parentDeviceID, const wxString& name) const override;
-  bool HasSetupDialog(int) const override { return true; }
 
   // Loads the support plug-in (once); the I/O object, or null with `status` -10 (no file),
   // -11 (the file is there but cannot be loaded) or another failure.
