@@ -14,6 +14,7 @@
 #include <wx/datstrm.h>
 #include <wx/ffile.h>
 #include <wx/fileconf.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/mstream.h>
 
@@ -310,4 +311,41 @@ TEST_F(NiRig, DigitalOutputEventsDriveTheSimulatedLines) {
   device->ApplyUserSettingsToModelObjects();
   EXPECT_FALSE(Model(2001)->GetPortByIndex(0)->HasAllFlags(0x102));
   EXPECT_TRUE(Model(2001)->GetPortByIndex(0)->HasAllFlags(0x201));
+}
+
+// The Comedi support plug-in: without a board (no $OV_COMEDI_DEVICE and no /dev/comedi*) a used
+// model reports its missing board; with the board $OV_COMEDI_DEVICE names, port 0 takes writes.
+TEST_F(NiRig, ComediSupportPlugIn) {
+  const char* plugins = std::getenv("OV_PLUGIN_DIR");
+  const wxString module = wxString::FromUTF8(plugins ? plugins : ".") + "/National Instruments IO Comedi.so";
+  if (!wxFileName::FileExists(module)) GTEST_SKIP() << "built without comedilib";
+  const wxString dir = ovtest::ScratchDir() + "/ni-comedi";
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  wxCopyFile(module, dir + "/National Instruments IO Comedi.so");
+  setenv("OV_NI_SUPPORT_DIR", dir.utf8_str(), 1);
+  int status = 0;
+  OVNationalInstrumentsIO* io = device->LoadCustomPlugIn(status);
+  ASSERT_TRUE(io) << status;
+  const char* board = std::getenv("OV_COMEDI_DEVICE");
+  wxString name, product;
+  short number = 0;
+  if (!board) {
+    if (io->GetDeviceInfo(0, name, product, number)) GTEST_SKIP() << "a Comedi board is present; name it in OV_COMEDI_DEVICE";
+    LogCapture log;
+    config->Write(OVHwNatInstModel::ConfigKey("USB-X", "Autodetect"), "true");
+    device->SetDeviceUsageInfo(2001, 0, "a", 0);
+    EXPECT_EQ(device->OnStartExperiment(necessities), -1);
+    EXPECT_EQ(log.Count("Orvane couldn't find a National Instruments device connected to this computer."), 1u);
+    device->OnEndExperiment();
+    return;
+  }
+  ASSERT_TRUE(io->GetDeviceInfo(0, name, product, number));
+  config->Write(OVHwNatInstModel::ConfigKey("USB-X", "Autodetect"), "false");
+  config->Write(OVHwNatInstModel::ConfigKey("USB-X", "DeviceName"), name);
+  device->SetDeviceUsageInfo(2001, 0, "a", 0);
+  ASSERT_EQ(device->OnStartExperiment(necessities), 0);
+  const int c = device->FindOpenConnectionIndex(2001);
+  EXPECT_TRUE(device->SetDigitalOutputLines(c, 0, 0x5A, false));
+  EXPECT_TRUE(device->ClearDigitalOutputLines(c, 0, 0x0A, true));
+  device->OnEndExperiment();
 }
