@@ -276,6 +276,7 @@ bool OVApp::OnInit()
     if (!LocateAllPlugIns(display))
         wxLogWarning(_("There were one or more errors loading plug-ins.  Some functionality may "
                        "not be available."));
+    KeepPlugInSettingsWithExperiments(m_docManager);
     Milestone("Plug-ins loaded.");
     if (display)
         display->ShowText(_("Loading user-interface elements..."));

@@ -6,14 +6,25 @@
 #include "OVExperimentView.h"
 #include "OVMainFrame.h"
 #include "OVPlugIn.h"
+#include "OVPlugInSettingsStore.h"
 
 #include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkAbi.h"
+#include "OrvaneSDK/OVSdkSettings.h"
 
 bool Orvane::LocateAllPlugIns(IPlugInLoadProgressDisplay* display)
 {
     return OVPlugIn::LocateAll(display);
+}
+
+void Orvane::KeepPlugInSettingsWithExperiments(wxDocManager* manager)
+{
+    // A confirmed setup dialog changes the experiment in use: saved with it, applied to its runs.
+    OrvaneSDK::OVSdkSetSettingsChangedHandler([manager](OrvaneSDK::OVSdkBase& plugin) {
+        if (auto* experiment = dynamic_cast<OVExperiment*>(manager->GetCurrentDocument()))
+            KeepChangedPlugInSettings(*experiment, plugin);
+    });
 }
 
 void Orvane::InstallActivePresenter()

@@ -7,6 +7,8 @@ class wxDocManager;
 namespace Orvane
 {
 bool LocateAllPlugIns(IPlugInLoadProgressDisplay* display);
+// Keeps the settings a plug-in dialog changes with the experiment in use.
+void KeepPlugInSettingsWithExperiments(wxDocManager* manager);
 // Makes the Core Graphics presenter the active presenter (null when it is not loaded).
 void InstallActivePresenter();
 void ReleaseAllPlugIns();

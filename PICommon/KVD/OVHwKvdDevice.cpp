@@ -350,6 +350,7 @@ bool OVHwKvdDevice::DoSetupDialog(wxWindow* parent, int modelID) {
   }
   const bool ok = dlg->ShowModal() == wxID_OK;
   dlg->Destroy();
+  if (ok) OVSdkSettingsChanged(*this);
   return ok;
 }
 

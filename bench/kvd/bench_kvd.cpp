@@ -16,6 +16,7 @@
 
 #include <wx/init.h>
 
+#include "BenchRunTiming.h"
 #include "KvdSimulator.h"
 #include "OVCompiledExperiment.h"
 #include "OVSdkDigitalOutput.h"
@@ -25,21 +26,9 @@
 
 using namespace Orvane;
 using namespace OrvaneSDK;
+using namespace ovbench;
 
 namespace {
-
-double Now() { return OVTimer::GetTimer()->GetElapsedTimeExact(); }
-
-double Quantile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
-}
-
-void Report(const char* what, const std::vector<double>& v) {
-  std::printf("%-52s n=%zu  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, v.size(), Quantile(v, 0.5),
-              Quantile(v, 0.99), Quantile(v, 1.0));
-}
 
 // A stimulus that shows nothing: it only marks its onset for the pressing thread.
 std::atomic<int> g_onsets{0};
@@ -56,23 +45,6 @@ class MarkPlugin : public OVSdkEventPlugin {
     return 0;
   }
   OVSdkBaseEditorPage* CreatePropertyPage(OVSdkBaseEditorPageHost*) override { return nullptr; }
-};
-
-// Onsets on the run timer, from the run's timing lines.
-struct OnsetLog {
-  OnsetLog() {
-    SetUserDebugLogSink([this](const wxString& line) {
-      std::lock_guard<std::mutex> lock(mutex);
-      const std::string s(line.utf8_str());
-      if (s.find("Run started") != std::string::npos) start = std::atof(s.c_str());
-      const size_t at = s.find(", onset ");
-      if (at != std::string::npos) onsets.push_back(start + std::atof(s.c_str() + at + 8));
-    });
-  }
-  ~OnsetLog() { SetUserDebugLogSink(boost::function<void(const wxString&)>()); }
-  std::mutex mutex;
-  double start = 0;
-  std::vector<double> onsets;
 };
 
 OVPlanTrial OneEventTrial(OVCompiledExperiment& run, OVSdkEventPlugin& plugin, OVSdkEventInstance* obj, bool waitForResponse) {

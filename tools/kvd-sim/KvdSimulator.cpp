@@ -20,33 +20,11 @@ namespace kvdsim {
 namespace {
 double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
-int SpeedToBaud(speed_t s) {
-  switch (s) {
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
-  }
-}
 }  // namespace
 
 KvdSimulator::KvdSimulator(const Config& config) : m_Config(config), m_Lines(config.initialLines) {
-  m_Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (m_Master < 0 || grantpt(m_Master) != 0 || unlockpt(m_Master) != 0)
-    throw std::runtime_error("no pseudo-terminal");
-  m_Path = ptsname(m_Master);
-  // Holding the slave open keeps the master readable between the host's opens; raw, so
-  // nothing is echoed before the host sets its own line settings.
-  m_KeepSlave = ::open(m_Path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios t{};
-  tcgetattr(m_KeepSlave, &t);
-  cfmakeraw(&t);
-  cfsetispeed(&t, B9600);
-  cfsetospeed(&t, B9600);
-  tcsetattr(m_KeepSlave, TCSANOW, &t);
-  fcntl(m_Master, F_SETFL, fcntl(m_Master, F_GETFL) | O_NONBLOCK);
+  m_Master = m_Pty.Master();
+  m_Path = m_Pty.Path();
   m_Thread = std::thread([this] { Run(); });
   // A device answers at once whatever the computer is doing: run ahead of ordinary threads
   // where the system allows it (root or CAP_SYS_NICE), as it is otherwise.
@@ -61,8 +39,6 @@ KvdSimulator::~KvdSimulator() {
     m_Stop = true;
   }
   m_Thread.join();
-  ::close(m_KeepSlave);
-  ::close(m_Master);
 }
 
 std::string KvdSimulator::KeyPacket(int port, int key, bool pressed, uint32_t stamp) {
@@ -76,20 +52,7 @@ std::string KvdSimulator::KeyPacket(int port, int key, bool pressed, uint32_t st
   return p;
 }
 
-void KvdSimulator::Send(const std::string& bytes) {
-  // A host that stops reading fills the terminal's buffer: the rest is dropped after 200 ms.
-  size_t done = 0;
-  const double giveUp = Now() + 200;
-  while (done < bytes.size() && Now() < giveUp) {
-    ssize_t n = ::write(m_Master, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += size_t(n);
-    else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
-    else {
-      pollfd p{m_Master, POLLOUT, 0};
-      ::poll(&p, 1, 1);
-    }
-  }
-}
+void KvdSimulator::Send(const std::string& bytes) { m_Pty.Send(bytes); }
 
 void KvdSimulator::SendKeyAfterTrialStart(int key, bool pressed, double delayMs, int afterE5) {
   std::lock_guard<std::mutex> lock(m_Mutex);
@@ -133,12 +96,7 @@ char KvdSimulator::Mode() const {
   return m_Config.mode;
 }
 
-int KvdSimulator::HostBaud() const {
-  // The simulator's own hold on the slave sees the line settings the host gave the port.
-  termios t{};
-  if (tcgetattr(m_KeepSlave, &t) != 0) return 0;
-  return SpeedToBaud(cfgetispeed(&t));
-}
+int KvdSimulator::HostBaud() const { return m_Pty.HostBaud(); }
 
 bool KvdSimulator::BaudMatches() const { return m_Config.baud == 0 || HostBaud() == m_Config.baud; }
 

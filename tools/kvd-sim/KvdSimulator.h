@@ -2,6 +2,8 @@
 // A simulated KVD device on a pseudo-terminal: it answers the probe, the inquiries, the mode,
 // accessory and trial-start commands and the line commands, keeps a record of what it got
 // (stamped with the run timer), and sends key packets, junk, split packets or nothing.
+#include "SerialPty.h"
+
 #include <cstdint>
 #include <condition_variable>
 #include <deque>
@@ -75,8 +77,8 @@ class KvdSimulator {
   bool BaudMatches() const;
 
   Config m_Config;
+  serialpty::Pty m_Pty;
   int m_Master = -1;
-  int m_KeepSlave = -1;
   std::string m_Path;
   mutable std::mutex m_Mutex;
   std::condition_variable m_Changed;

@@ -2,6 +2,7 @@
 
 #include "StreamHelpers.h"
 
+#include <wx/choice.h>
 #include <wx/dir.h>
 #include <wx/log.h>
 #include <wx/tokenzr.h>
@@ -172,7 +173,8 @@ int OVHwPhySerial::Open() {
     ::close(fd);
     return Fail(e, "could not be configured (" + ErrnoText(e) + ").");
   }
-  tcflush(fd, TCIOFLUSH);
+  // Stale input goes; output still on its way (a previous close of the same port) is kept.
+  tcflush(fd, TCIFLUSH);
   m_Fd = fd;
   return 0;
 }
@@ -316,6 +318,16 @@ bool OVHwSerialPort::GetString(int id, wxString& text) const {
 int OVHwSerialPort::OnEndExperiment() {
   CloseAllConnections();
   return OVHwBaseDevice::OnEndExperiment();
+}
+
+void OVHwSerialPort::FillPortChoice(wxChoice& choice, const wxString& selected) const {
+  std::vector<wxString> ports;
+  OVHwPhySerial::EnumerateConnections(ports);
+  if (!selected.empty() && std::find(ports.begin(), ports.end(), selected) == ports.end())
+    ports.push_back(selected);
+  choice.Clear();
+  for (const wxString& p : ports) choice.Append(p);
+  choice.SetStringSelection(selected);
 }
 
 OVHwSerialPort& OVHwSerialPort::GetSerialPortDevice() {

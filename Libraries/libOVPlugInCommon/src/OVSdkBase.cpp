@@ -4,6 +4,7 @@
 #include "OrvaneSDK/OVSdkEventInstance.h"
 #include "OrvaneSDK/OVSdkEventPlugin.h"
 #include "OrvaneSDK/OVSdkInputPlugin.h"
+#include "OrvaneSDK/OVSdkSettings.h"
 #include "OrvaneSDK/OVSdkStimFile.h"
 #include "StreamHelpers.h"
 
@@ -217,6 +218,25 @@ void OVSdkInputPlugin::SetResponseIDForLastResponse(OVSdkBaseResponse& response,
 
 bool OVSdkInputPlugin::CheckIfResponseIsDefined(const OVSdkBaseResponse& response) const {
   return m_TrialDRE && m_TrialDRE->FindIDOfDefinedResponse(response) >= 0;
+}
+
+namespace {
+SettingsChangedHandler& ChangedHandler() {
+  static SettingsChangedHandler handler;
+  return handler;
+}
+}  // namespace
+
+void OVSdkSetSettingsChangedHandler(SettingsChangedHandler handler) { ChangedHandler() = handler; }
+
+void OVSdkSettingsChanged(OVSdkBase& plugin) {
+  if (ChangedHandler()) ChangedHandler()(plugin);
+}
+
+int OVSdkInputPlugin::GetBitNumber(unsigned mask) {
+  for (int n = 0; n < 32; ++n)
+    if (mask & (1u << n)) return n;
+  return -1;
 }
 
 // ---- responses and key settings

@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
@@ -57,6 +58,33 @@ void InputGUIFunctions::EnableOrDisableKvdSetupButton(wxWindow& window, bool ena
 
 void InputGUIFunctions::UpdateAccessoryConnectorMode(wxWindow& window, int mode) {
   if (auto* t = Control<wxStaticText>(window, "text_acc_mode")) t->SetLabel(DescribeAccessoryConnectorMode(mode));
+}
+
+bool InputGUIFunctions::ApplySerialPortData(const wxWindow& window, OVSdkSerialPortSettings& settings,
+                                            const wxString& deviceName) {
+  DiscreteKeySettingsProcessing::MutateSettingsToApplyWaitForKeyPressValues(window, settings.GetKeySettings());
+  auto* ports = Control<wxChoice>(window, "choice_port");
+  if (!ports || ports->GetSelection() == wxNOT_FOUND) {
+    wxLogWarning(_("No serial port is chosen for the %s; it keeps the port it had."), wxGetTranslation(deviceName));
+    return false;
+  }
+  settings.GetPortConfig().m_PortName = ports->GetStringSelection().Strip(wxString::trailing);
+  return true;
+}
+
+void InputGUIFunctions::ConfigureSerialPortDataUsingPluginState(wxWindow& window, bool enable,
+                                                                const OVSdkSerialPortSettings& settings,
+                                                                OVHwSerialPort* device, const wxString& plugInPath,
+                                                                bool keysOnly) {
+  (void)plugInPath;  // the port list is the machine's, whatever plug-in asks
+  DiscreteKeySettingsProcessing::SetWaitForKeyPressControlValues(window, settings.GetKeySettings());
+  DiscreteKeySettingsProcessing::UpdateWaitForKeyPressControls(window, settings.GetKeySettings());
+  if (keysOnly) return;
+  if (auto* ports = Control<wxChoice>(window, "choice_port")) {
+    OVHwSerialPort& serial = device ? *device : OVHwSerialPort::GetSerialPortDevice();
+    serial.FillPortChoice(*ports, settings.GetPortConfig().m_PortName);
+    ports->Enable(enable);
+  }
 }
 
 wxDEFINE_EVENT(OV_EVT_MODEL_CHANGE, OVSdkModelChangeNotifyEvent);

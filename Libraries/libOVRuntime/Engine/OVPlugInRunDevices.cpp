@@ -357,8 +357,17 @@ bool OVPlugInRunDevices::Listens(const OVPlanEvent* ev, int id) const {
 
 void OVPlugInRunDevices::StartEventInput(const OVPlanEvent& ev) {
   m_dre->SetDefinedResponses(&Slot(ev));
-  for (auto* in : m_setup.inputs)
-    if (Listens(&ev, in->GetPlugInID())) in->OnStartEventInput();
+  for (auto* in : m_setup.inputs) {
+    if (!Listens(&ev, in->GetPlugInID())) continue;
+    // Where releases count, a key still down from before would answer this event on its
+    // release: wait until everything is up. Input that came between events is dropped.
+    if (!in->GetConstReferenceToKeypressKeyreleaseSettings().m_IgnoreReleases) {
+      RAII_InputDetectionForCyclingOverAllDevices context(m_dre);
+      if (in->WaitForAllKeysToBeReleased(&context)) RequestCancel();
+    }
+    in->OnFlushInput();
+    in->OnStartEventInput();
+  }
 }
 
 int OVPlugInRunDevices::SubEventCount(const OVPlanEvent& pe) {

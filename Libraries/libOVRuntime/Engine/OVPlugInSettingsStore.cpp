@@ -6,6 +6,7 @@
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "OrvaneSDK/OVSdkBase.h"
+#include "OrvaneSDK/OVSdkInputPlugin.h"
 #include "OrvaneSDK/OVSdkSettings.h"
 
 namespace Orvane {
@@ -48,6 +49,20 @@ void StorePlugInSettingsInExperiment(OVExperiment& exp, const std::vector<Orvane
   for (int32_t id : exp.GetUsedInputPlugInIDs())
     if (OVInputDevice* device = exp.GetInputDevice(id))
       if (input && CapturePlugInSettings(input(id), version, data)) device->SetSettingsData(data);
+}
+
+bool KeepChangedPlugInSettings(OVExperiment& exp, OrvaneSDK::OVSdkBase& plugin) {
+  OVPlugInData data;
+  if (!CapturePlugInSettings(&plugin, OVExperiment::kFormatVersion, data)) return false;
+  if (dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(&plugin)) {
+    OVInputDevice* device = exp.GetInputDevice(plugin.GetPlugInID());
+    if (!device) return false;  // an input this experiment does not use
+    device->SetSettingsData(data);
+  } else {
+    exp.SetPlugInSettings(plugin.GetPlugInID(), data);
+  }
+  exp.Modify(true);
+  return true;
 }
 
 }  // namespace Orvane

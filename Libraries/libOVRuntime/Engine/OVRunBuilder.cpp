@@ -218,6 +218,7 @@ class OVRunPlanBuilder {
     if (!plugin)
       return Fail(wxString::Format("The event \"%s\" needs the event plug-in %d, which is not installed.", e.GetName(),
                                    e.GetPlugInID()));
+    if (!ApplyEventPlugInSettings(*plugin)) return false;
     OrvaneSDK::OVSdkEventInstance* obj = plugin->CreateNewEventObject();
     if (!obj) return Fail(wxString::Format("The plug-in of the event \"%s\" could not make its event object.", e.GetName()));
     std::vector<wxString> files;
@@ -250,6 +251,16 @@ class OVRunPlanBuilder {
     }
     if (slot.responses.empty())  // no choice made: every response of the experiment
       for (auto& o : m_responseObjects) slot.responses.push_back({int(o.first), o.second});
+    return true;
+  }
+
+  // Settings an event plug-in shares across its events (a serial port) are kept with the
+  // experiment by plug-in id, like device settings, and apply once per run.
+  bool ApplyEventPlugInSettings(OrvaneSDK::OVSdkEventPlugin& plugin) {
+    if (!m_settingsApplied.insert(&plugin).second) return true;
+    if (!ApplyStoredSettings(&plugin, m_exp.GetPlugInSettings(plugin.GetPlugInID()), kVersion))
+      return Fail(wxString::Format("The settings of the event plug-in %d stored in the experiment could not be read.",
+                                   plugin.GetPlugInID()));
     return true;
   }
 
@@ -339,6 +350,7 @@ class OVRunPlanBuilder {
   std::map<int, OrvaneSDK::OVSdkInputPlugin*> m_inputs;
   std::map<uint32_t, boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse>> m_responseObjects;
   std::map<uint32_t, int> m_slots;
+  std::set<OrvaneSDK::OVSdkEventPlugin*> m_settingsApplied;
 };
 
 bool OVCompiledExperiment::BuildFromExperiment(const OVExperiment& exp, wxString& error) {

@@ -8,6 +8,7 @@
 #include "KvdSimulator.h"
 #include "LogCapture.h"
 #include "Screenshot.h"
+#include "TestPageHost.h"
 #include "WxTestEnvironment.h"
 
 #include "OrvaneSDK/OVSdkEditorPage.h"
@@ -32,22 +33,12 @@ WX_TEST_ENVIRONMENT_GUI();
 
 namespace {
 
-class TestHost : public OVSdkBaseEditorPageHost {
- public:
-  wxPanel* panel = nullptr;
-  wxPanel* GetPanel() override { return panel; }
-  bool ProcessPreviewEvent(bool) override { return false; }
-  OVSdkVarValueProviderBase* GetVarValueProvider(bool) override { return nullptr; }
-  boost::shared_ptr<Interface_DREForPlugins> GetDummyDREPointer() override { return {}; }
-  bool AreListPreviewsAllowed() override { return false; }
-};
-
 struct PanelFixture : ::testing::Test {
   ovtest::LogCapture log;  // no message box may wait for a person
   kvdsim::KvdSimulator sim{Gate()};
   std::unique_ptr<OVHwKvdDevice> device;
   OVSdkDigitalOutput plugin;
-  TestHost host;
+  ovtest::TestPageHost host;
   wxFrame* frame = nullptr;
   DigitalOutputEventPanel* panel = nullptr;
   std::unique_ptr<OVSdkBaseEditorPage> page;
@@ -194,7 +185,7 @@ TEST_F(PanelFixture, AReflectiveAccessoryPortIsOfferedOnlyAfterSetup) {
 
 TEST(DigitalOutputPanelAlone, WithoutDevicesTheMenuSaysSoAndTheEventKeepsItsDevice) {
   OVSdkDigitalOutput plugin;
-  TestHost host;
+  ovtest::TestPageHost host;
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Digital Output");
   auto* panel = dynamic_cast<DigitalOutputEventPanel*>(plugin.FactoryFunction_GetNewEventPluginConfigPanel(frame));
   host.panel = panel;

@@ -4,6 +4,7 @@
 
 #include "SPREditorPage.h"
 #include "SelfPacedReading.h"
+#include "TestPageHost.h"
 #include "WindowScreenshot.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
@@ -22,26 +23,6 @@ using namespace OrvaneSDK;
 
 namespace {
 
-// The event editor as far as a page sees it.
-class TestHost : public OVSdkBaseEditorPageHost {
- public:
-  explicit TestHost(wxPanel* panel) : m_panel(panel) {}
-  wxPanel* GetPanel() override { return m_panel; }
-  bool ProcessPreviewEvent(bool) override {
-    ++previews;
-    return true;
-  }
-  OVSdkVarValueProviderBase* GetVarValueProvider(bool) override { return nullptr; }
-  boost::shared_ptr<Interface_DREForPlugins> GetDummyDREPointer() override {
-    return boost::shared_ptr<Interface_DREForPlugins>();
-  }
-  bool AreListPreviewsAllowed() override { return false; }
-  int previews = 0;
-
- private:
-  wxPanel* m_panel;
-};
-
 wxString WriteFile(const char* name, const char* bytes) {
   const wxString path = ovtest::ScratchDir() + "/" + name;
   wxFFile f(path, "wb");
@@ -56,7 +37,7 @@ class Page : public ::testing::Test {
     panel = dynamic_cast<EventPagePanelSPRnRSVP*>(plugin.FactoryFunction_GetNewEventPluginConfigPanel(frame));
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->GetId(), 10000);
-    host.reset(new TestHost(panel));
+    host.reset(new ovtest::TestPageHost(panel, true));
     page.reset(dynamic_cast<SPREditorPage*>(plugin.CreatePropertyPage(host.get())));
     ASSERT_TRUE(page);
     event.reset(dynamic_cast<SPREventObject*>(plugin.CreateNewEventObject()));
@@ -73,7 +54,7 @@ class Page : public ::testing::Test {
   SelfPacedReading plugin;
   wxFrame* frame = nullptr;
   EventPagePanelSPRnRSVP* panel = nullptr;
-  std::unique_ptr<TestHost> host;
+  std::unique_ptr<ovtest::TestPageHost> host;
   std::unique_ptr<SPREditorPage> page;
   std::unique_ptr<SPREventObject> event;
 };

@@ -4,6 +4,7 @@
 #include "OrvaneSDK/OVSdkResponse.h"
 
 struct termios;
+class wxChoice;
 
 namespace OrvaneSDK {
 
@@ -91,6 +92,9 @@ class OV_SDK_API OVHwSerialPort : public OVHwDeviceT<OVHwPhySerial> {
 
   // The one serial-port device of the process.
   static OVHwSerialPort& GetSerialPortDevice();
+  // Fills `choice` with the machine's serial ports and selects `selected`; a stored port that
+  // is not there now is listed too, so choosing nothing keeps it.
+  virtual void FillPortChoice(wxChoice& choice, const wxString& selected) const;
 };
 
 // Settings of a plug-in that talks over a serial port.

@@ -5,11 +5,13 @@
 
 #include <wx/event.h>
 
+class wxChoice;
 class wxWindow;
 
 namespace OrvaneSDK {
 
 class OVSdkSerialPortSettings;
+class OVHwSerialPort;
 
 // The controls named "check_wait_for_release" (releases count as responses when ticked),
 // "check_defined_responses_only" and "check_key_in_data", where a window has them.
@@ -27,6 +29,17 @@ OV_SDK_API void EnableOrDisableKvdSetupButton(wxWindow& window, bool enable, int
 OV_SDK_API void UpdateAccessoryConnectorMode(wxWindow& window, int accessoryMode);
 // The text shown for an accessory connector mode (5 and 7 reflective, 6 output).
 OV_SDK_API wxString DescribeAccessoryConnectorMode(int accessoryMode);
+// The serial-port controls of a serial input's window: "choice_port" and the key settings.
+// Takes the chosen port (trailing blanks dropped) and the key controls into the settings;
+// false, with a warning naming `deviceName`, when no port is chosen (the port then stays).
+OV_SDK_API bool ApplySerialPortData(const wxWindow& window, OVSdkSerialPortSettings& settings,
+                                    const wxString& deviceName);
+// Fills "choice_port" with the ports of `device` (the settings' port selected) and the key
+// controls from the settings; `enable` enables the port choice.
+OV_SDK_API void ConfigureSerialPortDataUsingPluginState(wxWindow& window, bool enable,
+                                                        const OVSdkSerialPortSettings& settings,
+                                                        OVHwSerialPort* device, const wxString& plugInPath,
+                                                        bool keysOnly);
 }  // namespace InputGUIFunctions
 
 // Sent to the window's handler before a model choice is changed by code; a veto keeps the old one.

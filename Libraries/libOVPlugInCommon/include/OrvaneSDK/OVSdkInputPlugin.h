@@ -58,6 +58,8 @@ class OV_SDK_API OVSdkInputPlugin : public OVSdkBase {
   // Whether `response` matches a response defined for the current event (environment of the
   // last OnStartTrial); false outside runs.
   bool CheckIfResponseIsDefined(const OVSdkBaseResponse& response) const;
+  // The number of the lowest set bit of `mask` (bit n is line n); -1 when none is set.
+  static int GetBitNumber(unsigned mask);
 
  protected:
   wxString m_TrialName;

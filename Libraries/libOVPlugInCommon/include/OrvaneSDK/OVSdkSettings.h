@@ -6,6 +6,14 @@
 
 namespace OrvaneSDK {
 
+class OVSdkBase;
+
+// A plug-in's dialog changed its settings (the user confirmed it): the host keeps them with the
+// open experiment. Without a handler (tests, unattended runs) nothing happens.
+typedef boost::function<void(OVSdkBase&)> SettingsChangedHandler;
+OV_SDK_API void OVSdkSetSettingsChangedHandler(SettingsChangedHandler handler);
+OV_SDK_API void OVSdkSettingsChanged(OVSdkBase& plugin);
+
 // What a settings class reads its stored form from: the stream and the file's format version.
 class OV_SDK_API PlugInSettingsStreamingHelper {
  public:

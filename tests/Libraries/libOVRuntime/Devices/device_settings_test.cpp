@@ -65,27 +65,8 @@ struct DeviceRun : ::testing::Test {
     ev->m_endImmediately = true;
     t->LinkChild(ev);
   }
-  OVPlugInLookup Lookup() {
-    OVPlugInLookup lookup;
-    lookup.event = [this](int id) -> OVSdkEventPlugin* { return id == 1000 ? &digital : nullptr; };
-    lookup.input = [this](int id) -> OVSdkInputPlugin* { return id == 2011 ? &pad : nullptr; };
-    lookup.device = [this](int id) -> OVSdkBase* { return id == 3100 ? device.get() : nullptr; };
-    lookup.allDevices = [this] { return std::vector<OVSdkBase*>{device.get()}; };
-    lookup.presenter = [] { return nullptr; };
-    return lookup;
-  }
-  bool Run(OVExperiment& x, std::string& error) {
-    OVCompiledExperiment run{boost::function<void(bool, bool)>()};
-    run.SetPlugInLookup(Lookup());
-    wxString why;
-    if (!x.InstructCompiledExperimentBuilderToBuild(run, why)) {
-      error = std::string(why.utf8_str());
-      return false;
-    }
-    const bool ok = run.Run(true, false);
-    error = run.GetResult().error;
-    return ok;
-  }
+  OVPlugInLookup Lookup() { return LookupOf({{1000, &digital}}, {{2011, &pad}}, {device.get()}); }
+  bool Run(OVExperiment& x, std::string& error) { return BuildAndRun(x, Lookup(), true, error); }
 };
 
 }  // namespace
@@ -129,4 +110,47 @@ TEST_F(DeviceRun, SetupChangeSavedWithTheExperimentAltersTheNextRun) {
   // Port 0 of the pad now carries output lines.
   EXPECT_TRUE(device->GetModelPtrByID(3002)->GetPortByIndex(0)->HasAllFlags(0x102));
   EXPECT_EQ(digital.GetDevices().size(), 1u);
+}
+
+TEST_F(DeviceRun, WhereReleasesCountAnEventWaitsUntilThePadKeysAreUp) {
+  OVExperiment x;
+  x.LoadInputPlugin(2011);
+  auto* b = Add<OVBlock>(x, "B");
+  auto* t = Add<OVTrial>(x, "T");
+  b->LinkChild(t);
+  OVSdkDigitalOutObject raise;
+  raise.m_ModelID = 3002;
+  raise.m_Action = OVSdkDigitalOutObject::kRaiseLines;
+  raise.m_Value = 0x01;
+  for (const char* name : {"first", "second"}) {
+    auto* ev = Add<OVEvent>(x, name);
+    ev->SetPlugInID(1000);
+    ev->SetPlugInData(Stored(raise));
+    ev->m_endImmediately = false;
+    ev->m_endOnAnyResponse = ev->m_endOnTimeLimit = ev->m_recordResponse = true;
+    ev->m_timeLimitMs = 2000;
+    t->LinkChild(ev);
+  }
+  boost::shared_ptr<OVSdkKvdInputSettings> padSettings(new OVSdkKvdInputSettings);
+  padSettings->SetModelID(3002);
+  padSettings->GetPortConfig().m_PortName = wxString::FromUTF8(sim.Path());
+  padSettings->GetPortConfig().m_Baud = 115200;
+  padSettings->GetKeySettings().m_IgnoreReleases = false;
+  pad.SettingsManager()->ApplySettingsSuiteToCurrentPluginState(padSettings);
+  StorePlugInSettingsInExperiment(x, {device.get()}, Lookup().input);
+  // Key 2 pressed 20 ms into the trial ends the first event and is held for 300 ms; key 3 is
+  // pressed 150 ms after its release.
+  sim.SendKeyAfterTrialStart(2, true, 20, 0);
+  sim.SendKeyAfterTrialStart(2, false, 320, 0);
+  sim.SendKeyAfterTrialStart(3, true, 470, 0);
+  std::string error, written;
+  ASSERT_TRUE(BuildAndRun(x, Lookup(), false, error, wxString::FromUTF8(dir + ".txt"), &written)) << error;
+  const std::vector<std::string> rt = DataColumn(written, "RT");
+  ASSERT_EQ(rt.size(), 2u);
+  // The second event began only after the release, so it answered to key 3 (about 150 ms
+  // after its onset), not to key 2's release (300 ms after the onset it would have had).
+  EXPECT_FALSE(rt[1].empty());
+  EXPECT_LT(std::atof(rt[1].c_str()), 200.0);
+  EXPECT_GT(std::atof(rt[1].c_str()), 100.0);
+  wxRemoveFile(wxString::FromUTF8(written));
 }

@@ -5,6 +5,7 @@
 #include "PulseTestServer.h"
 #include "SoundPlugIn.h"
 #include "SoundTestFiles.h"
+#include "TestPageHost.h"
 #include "WxTestEnvironment.h"
 
 #include <OrvaneSDK/OVSdkStimFile.h>
@@ -25,21 +26,9 @@
 using namespace OrvaneSDK;
 
 
+using ovtest::TestPageHost;
+
 namespace {
-
-class TestPageHost : public OVSdkBaseEditorPageHost
-{
-public:
-    explicit TestPageHost(wxPanel* panel) : m_panel(panel) {}
-    wxPanel* GetPanel() override { return m_panel; }
-    bool ProcessPreviewEvent(bool) override { return false; }
-    OVSdkVarValueProviderBase* GetVarValueProvider(bool) override { return nullptr; }
-    boost::shared_ptr<Interface_DREForPlugins> GetDummyDREPointer() override { return {}; }
-    bool AreListPreviewsAllowed() override { return false; }
-
-private:
-    wxPanel* m_panel;
-};
 
 void Settle(int ms = 50)
 {

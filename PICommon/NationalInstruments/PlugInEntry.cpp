@@ -1,0 +1,3 @@
+#include "OVHwNatInst.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVHwNatInstDevice)

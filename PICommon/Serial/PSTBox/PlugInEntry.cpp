@@ -1,0 +1,3 @@
+#include "OVSdkPSTInput.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVSdkPSTInput)

@@ -1,0 +1,3 @@
+#include "OVSdkMSMouseInput.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVSdkMSMouseInput)

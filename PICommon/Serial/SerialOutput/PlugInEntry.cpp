@@ -1,0 +1,3 @@
+#include "OVSdkSerialOutput.h"
+
+OV_SDK_DECLARE_PLUGIN(OrvaneSDK::OVSdkSerialOutput)
