@@ -39,6 +39,7 @@ public:
     int answer = wxID_YES;
     wxString archiveToChoose; // empty: the file dialog is cancelled
     std::vector<wxString> messages;
+    int fileDialogs = 0;
     wxString proposedName;
     int proposedFilter = -1;
 
@@ -47,6 +48,7 @@ protected:
     {
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
         {
+            ++fileDialogs;
             proposedName = files->GetFilename();
             proposedFilter = files->GetFilterIndex();
             if (archiveToChoose.empty())
@@ -224,6 +226,11 @@ TEST_F(ExperimentPackage, CtrlKOnAModifiedExperimentAsksSavesAndPacksEveryStimul
                                          "pack/experiment/Sounds/s1.wav"};
     EXPECT_EQ(ZipEntries(m_root + "/pack.zip"), expected);
     EXPECT_EQ(ToolEntries("unzip -Z1 " + m_root + "/pack.zip"), expected);
+    wxString listing;
+    for (const wxString& line : ToolEntries("unzip -l " + m_root + "/pack.zip"))
+        listing += line + "\n";
+    for (const wxString& entry : expected)
+        EXPECT_TRUE(listing.Contains("   " + entry + "\n")) << listing;
     EXPECT_EQ(FilesIn(m_root), std::vector<wxString>{"pack.zip"});
 }
 
@@ -337,4 +344,17 @@ TEST_F(ExperimentPackage, ANonEnglishSystemIsOfferedATgz)
     EXPECT_EQ(m_dialogs.proposedName, "Studie.tgz");
     EXPECT_EQ(m_dialogs.proposedFilter, 1);
     EXPECT_EQ(FilesIn(m_root), std::vector<wxString>{});
+}
+
+TEST_F(ExperimentPackage, ANeverSavedExperimentWhoseSavingIsCancelledIsNotPacked)
+{
+    wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
+    ovtest::PumpFor(50);
+    ASSERT_TRUE(doc);
+    m_dialogs.archiveToChoose.clear(); // the save dialog is cancelled
+    wxCommandEvent pack(wxEVT_MENU, ID_CREATE_PACKAGE);
+    doc->GetFirstView()->ProcessEvent(pack);
+    EXPECT_EQ(m_dialogs.fileDialogs, 1) << "only the save dialog of the experiment";
+    EXPECT_TRUE(m_dialogs.messages.empty());
+    EXPECT_FALSE(doc->GetDocumentSaved());
 }
