@@ -235,7 +235,9 @@ TEST(CompanionProgram, StartsOnlyASafeProgramAndNeverThroughAShell)
         EXPECT_EQ(wxFileExists(marker), c.starts);
         EXPECT_EQ(log->Has("Skipping creation of OVIPC connection."), !c.starts) << log->all;
         if (connection)
+        {
             EXPECT_FALSE(connection->PeriodicCheckinToVerifyChildIsShownAndInteractive());
+        }
     }
     EXPECT_FALSE(wxFileExists(folder + "/pwned"));
     EXPECT_FALSE(Orvane::CreateQtProcess(wxString()));
