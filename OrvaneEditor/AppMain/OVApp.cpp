@@ -9,9 +9,13 @@
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
 #include "OVSplashScreen.h"
+#include "OVStartupDiagnostics.h"
+#include "OVVersionCheckHelper.h"
 #include "ShellInterim.h"
 
+#include "ConnectionViaShmem.h"
 #include "OVCore/OVExperiment.h"
+#include "OVRunOptions.h"
 #include "OrvaneSDK/OVException.h"
 
 #include "TavrelImagesArtworkEtc.h"
@@ -368,8 +372,11 @@ bool OVApp::OnCmdLineParsed(wxCmdLineParser& parser)
 
 int OVApp::OnRun()
 {
+    EmitErrorIfGarbageCollectorIsFound();
+    m_companion = CreateQtProcess(CompanionProgramPath());
     if (Tavrel::RunningInObtrusiveDiagnosticMode())
         Tavrel::TavrelImagesArtworkEtc::TestAllImages();
+    StartVersionCheck();
     int exitCode = 0;
     for (;;)
     {
@@ -395,15 +402,51 @@ int OVApp::OnRun()
         }
     }
     Milestone("Main loop ended.");
+    if (m_versionChecker)
+    {
+        m_versionChecker->DisposeOfVersionTesterObj();
+        m_versionChecker.reset();
+    }
     if (m_startupOptions.ExitStatus() != 0)
         return m_startupOptions.ExitStatus();
     return exitCode;
 }
 
+void OVApp::StartVersionCheck()
+{
+    // A script's run has nobody to tell about a newer version.
+    if (wxGetEnv("TAVREL_ORVANE_DISABLE_VERSION_UPDATE_CHECKING", nullptr) || m_startupOptions.IsUnattended())
+        return;
+    m_versionChecker.reset(new OVVersionCheckHelper);
+    m_versionChecker->GetVersionInfo([this](bool ok, wxString message) { VersionCheckCallback(ok, message); });
+    Milestone("Version check started.");
+}
+
+void OVApp::VersionCheckCallback(bool ok, wxString message)
+{
+    if (!m_versionChecker)
+        return;
+    if (ok)
+    {
+        m_changeLog = m_versionChecker->GetChangeLogString();
+        m_latestVersion = m_versionChecker->GetLatestVersionString();
+        if (!m_versionChecker->IsCurrentAppOutOfDate(&m_updateNotice))
+            m_updateNotice.clear();
+    }
+    else
+    {
+        Tavrel::EitherLogVerboseOrLogErrorBasedOnEnvironment(
+            "Obtrusive diagnostics: Error retrieving version file. Message: \"" + message + "\"");
+    }
+    m_versionChecker->DisposeOfVersionTesterObj();
+    m_versionChecker.reset();
+    Milestone("Version check completed.");
+}
+
 int OVApp::FilterEvent(wxEvent& event)
 {
     if (event.GetEventType() != wxEVT_IDLE)
-        return -1;
+        return m_companion && m_companion->PeriodicCheckinToVerifyChildIsShownAndInteractive() ? 1 : -1;
 
     if (!m_queuedExperiments.empty() || m_queuePending)
     {
@@ -568,13 +611,12 @@ void OVApp::AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(bool allow, 
 
 bool OVApp::LanguageNameIsDefinitelyNonEng(const wxString& canonicalName)
 {
-    return !canonicalName.empty() && !canonicalName.StartsWith("en");
+    return Tavrel::LanguageNameIsDefinitelyNonEnglish(canonicalName);
 }
 
 bool OVApp::AppLocaleIsDefinitelyNonEng() const
 {
-    const wxLanguageInfo* info = wxLocale::GetLanguageInfo(wxLocale::GetSystemLanguage());
-    return info && LanguageNameIsDefinitelyNonEng(info->CanonicalName);
+    return Tavrel::SystemLanguageIsDefinitelyNonEnglish();
 }
 
 int OVApp::OnExit()
@@ -605,10 +647,25 @@ void OVApp::CleanUp()
 void OVApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
                             const wxChar* msg)
 {
-    // Toolkit assertions never open the toolkit's dialog; they go to standard error.
-    wxMessageOutputStderr().Printf("%s - line %d - func %s - cond [[ %s ]] - msg: %s\n",
-                                   wxString(file), line, wxString(func), wxString(cond),
-                                   wxString(msg));
+    // Toolkit assertions never open the toolkit's dialog. An assertion raised while one is
+    // being logged is dropped rather than logged in a loop.
+    static bool reporting = false;
+    if (reporting || IsDroppedToolkitAssertion(file, line, msg))
+        return;
+    reporting = true;
+    const wxString report = FormatAssertionReport(file, line, func, cond, msg);
+    OVRunOptions().PushAssertionFailureToAutomatedTestPluginIfPossible(report);
+    wxLogVerbose("%s", report);
+    reporting = false;
+}
+
+void OVApp::GenerateReport(wxDebugReport::Context context)
+{
+    OVDebugReport report;
+    report.AddAll(context);
+    wxDebugReportPreviewStd preview;
+    if (preview.Show(report) && report.Process())
+        wxLogMessage(_("The debug report was saved as \"%s\"."), report.GetCompressedFileName());
 }
 
 wxWindow* OVApp::GetTopWindow() const

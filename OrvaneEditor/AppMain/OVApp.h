@@ -3,6 +3,9 @@
 
 #include "TavrelThreads/wxASIO.h"
 
+#include <boost/shared_ptr.hpp>
+#include <wx/debugrpt.h>
+
 #include <wx/dnd.h>
 #include <wx/intl.h>
 
@@ -12,9 +15,15 @@
 class wxDocument;
 class wxLog;
 
+namespace Tavrel
+{
+class ConnectionViaShmem;
+}
+
 namespace Orvane
 {
 class OVMainFrame;
+class OVVersionCheckHelper;
 class RAII_SplashScreenHelper;
 
 // Lets code that knows the application only by this interface hide and re-show the splash.
@@ -72,6 +81,13 @@ public:
     wxString GetUpdateStringOrEmptyStringMeansNoUpdates() const { return m_updateNotice; }
     wxString GetChangelogString() const { return m_changeLog; }
     wxString GetVersionString() const { return m_latestVersion; }
+    // Completion of the start-up version check.
+    void VersionCheckCallback(bool ok, wxString message);
+    // True while the start-up version check waits for its answer.
+    bool VersionCheckPending() const { return bool(m_versionChecker); }
+    // Shows the toolkit's debug report for the context; when the user accepts, saves it and
+    // names the file. No command of the editor offers it.
+    void GenerateReport(wxDebugReport::Context context);
 
     static void EnsureThatGUIDisplayEssentialsAreInitialized();
     static bool ConfigureTheSingletonWxConfigObject();
@@ -97,9 +113,12 @@ private:
     // -q (or --quit) among the arguments, seen before the parser runs.
     bool CommandLineAsksForUnattendedRun() const;
     void ShowSplashWindow(bool show);
+    void StartVersionCheck();
 
     OVStartupOptions m_startupOptions;
     std::list<wxDocument*> m_queuedExperiments;
+    boost::shared_ptr<OVVersionCheckHelper> m_versionChecker;
+    boost::shared_ptr<Tavrel::ConnectionViaShmem> m_companion;
     wxLocale m_locale;
     Tavrel::wxDocManagerASIO* m_docManager = nullptr;
     OVMainFrame* m_mainFrame = nullptr;

@@ -5,6 +5,7 @@
 #include "MainMenuCommandIds.h"
 #include "OVApp.h"
 #include "OVToolBar.h"
+#include "OVVersionCheckHelper.h"
 
 #include "TavrelImagesArtworkEtc.h"
 #include "TavrelLogHelpers.h"
@@ -23,37 +24,6 @@
 
 namespace Orvane
 {
-namespace WebPages
-{
-const char* const kManual = "https://orvane.tavrel.org/v5/manual.htm";
-const char* const kHome = "https://orvane.tavrel.org/";
-const char* const kFeedback = "https://orvane.tavrel.org/v5/feedback.htm";
-const char* const kExperiments = "https://orvane.tavrel.org/v5/experiments.htm";
-const char* const kUpgrade = "https://orvane.tavrel.org/orvane/update/v5";
-} // namespace WebPages
-
-std::string SimpleWebAnalytics::ComputeThe_GET_StringStd(bool encode)
-{
-    wxString os = Tavrel::BriefOperatingSystemVersionString();
-    wxString version = kProgramVersion;
-    if (encode)
-    {
-        os = Tavrel::UrlEncode_But_DontConvert_NonReservedChars(os);
-        version = Tavrel::UrlEncode_But_DontConvert_NonReservedChars(version);
-    }
-    return std::string(("?ovapp_os=" + os + "&ovapp_ov=" + version).utf8_str());
-}
-
-wxString SimpleWebAnalytics::ComputeThe_GET_StringWx(bool encode)
-{
-    return wxString::FromUTF8(ComputeThe_GET_StringStd(encode));
-}
-
-void SimpleWebAnalytics::LaunchWebFeedback()
-{
-    wxLaunchDefaultBrowser(wxString(WebPages::kFeedback) + ComputeThe_GET_StringWx(false));
-}
-
 namespace
 {
 wxMenuBar* g_mainMenuBar = nullptr;
@@ -248,9 +218,43 @@ void OVMainFrame::OnAbout(wxCommandEvent&)
     about.m_noticeLabel->Show();
     about.Fit();
     m_versionResultLabel = about.m_updateLabel;
+    m_versionChecker.reset(new OVVersionCheckHelper);
+    m_versionChecker->GetVersionInfo([this](bool ok, wxString message) { VersionCheckCallback(ok, message); });
     about.Centre(wxBOTH);
     about.ShowModal();
+    // Closed before the answer came: the check ends here and no callback follows.
+    if (m_versionChecker)
+    {
+        m_versionChecker->DisposeOfVersionTesterObj();
+        m_versionChecker.reset();
+    }
     m_versionResultLabel = nullptr;
+}
+
+void OVMainFrame::VersionCheckCallback(bool ok, wxString message)
+{
+    wxString text;
+    if (ok && m_versionChecker)
+        m_versionChecker->IsCurrentAppOutOfDate(&text);
+    else if (!ok)
+        text = message;
+    if (text.empty())
+    {
+        Tavrel::EitherLogVerboseOrLogErrorBasedOnEnvironment(
+            "Version update routine produced neither a success message nor an error message.");
+        text = wxString("Visit ") + WebPages::kUpgrade + " for news.";
+    }
+    if (m_versionResultLabel)
+    {
+        m_versionResultLabel->SetLabel(text);
+        if (wxWindow* box = wxGetTopLevelParent(m_versionResultLabel))
+            box->Layout();
+    }
+    if (m_versionChecker)
+    {
+        m_versionChecker->DisposeOfVersionTesterObj();
+        m_versionChecker.reset();
+    }
 }
 
 void OVMainFrame::OnHelp(wxCommandEvent&)

@@ -2,9 +2,14 @@
 #include <wx/docmdi.h>
 #include <wx/stattext.h>
 
+#include <boost/shared_ptr.hpp>
+
+#include "SimpleWebAnalytics.h"
+
 namespace Orvane
 {
 class OVApp;
+class OVVersionCheckHelper;
 
 // The editor's one main frame. It owns the main menu bar, answers the application-level
 // commands, keeps experiment commands disabled while no experiment is open, gives document
@@ -32,6 +37,11 @@ public:
     // The menu bar built by the first main frame of the process (null before).
     static wxMenuBar* GetMainMenuBar();
 
+    // Completion of the About box's version check: the box's update label gets the result.
+    void VersionCheckCallback(bool ok, wxString message);
+    // True while the About box's version check waits for its answer.
+    bool VersionCheckPending() const { return bool(m_versionChecker); }
+
     void OnAbout(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnGoToWeb(wxCommandEvent& event);
@@ -49,25 +59,9 @@ private:
     bool AnyExperimentOpen() const;
 
     wxStaticText* m_versionResultLabel = nullptr;
+    boost::shared_ptr<OVVersionCheckHelper> m_versionChecker;
     OVApp* m_ownerApp = nullptr;
     wxMenuBar* m_setAsideMenuBar = nullptr;
 };
 
-// Addresses of the vendor's web pages.
-namespace WebPages
-{
-extern const char* const kManual;
-extern const char* const kHome;
-extern const char* const kFeedback;
-extern const char* const kExperiments;
-extern const char* const kUpgrade;
-} // namespace WebPages
-
-// The usage query sent with web requests: "?ovapp_os=<system>&ovapp_ov=<version>".
-namespace SimpleWebAnalytics
-{
-std::string ComputeThe_GET_StringStd(bool encode);
-wxString ComputeThe_GET_StringWx(bool encode);
-void LaunchWebFeedback();
-} // namespace SimpleWebAnalytics
 } // namespace Orvane

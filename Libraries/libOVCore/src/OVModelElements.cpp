@@ -445,7 +445,15 @@ void OVStimList::FillItemSummaries(std::vector<PublicDataSummaryForListItem>& ou
     out.clear();
     out.reserve(m_items.size());
     for (const auto& i : m_items)
-        out.push_back(PublicDataSummaryForListItem{i.m_id, i.m_label});
+    {
+        PublicDataSummaryForListItem summary;
+        summary.m_itemID = i.m_id;
+        summary.m_label = i.m_label;
+        const OVStimFile* file = i.m_stimFileID && GetExperiment() ? GetExperiment()->GetElement<OVStimFile>(i.m_stimFileID) : nullptr;
+        if (file)
+            summary.m_filePath = file->GetFullPath();
+        out.push_back(summary);
+    }
 }
 
 OVStimList::Item& OVStimList::AddItem(const wxString& label)

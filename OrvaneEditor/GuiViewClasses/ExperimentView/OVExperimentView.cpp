@@ -13,8 +13,10 @@
 #include "ExperimentCanvas.h"
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
+#include "SimpleWebAnalytics.h"
 #include "TavrelLogHelpers.h"
 #include "InputSelectLaunchDialog.h"
+#include "VersionCheckChangeLogWindow.h"
 #include "WindowModalSheet.h"
 #include "wxAlert.h"
 
@@ -294,7 +296,7 @@ void OVExperimentView::RefreshUpdateNotice()
         return;
     status->SetLabel(text);
     link->SetLabel(show ? _("Click here for list of changes.") : wxString());
-    link->SetURL("https://www.tavrel.com/orvane/changes");
+    link->SetURL(WebPages::kChanges);
     m_canvas->GetSizer()->Layout();
     m_canvas->GetInfoPanel()->Layout();
     m_canvas->SetMinSize(m_canvas->GetBestSize());
@@ -375,19 +377,13 @@ void OVExperimentView::OnHyperlinkClick(wxHyperlinkEvent&)
 {
     auto& services = DocumentWindowServices::Get();
     wxWindow* parent = m_frame ? wxGetTopLevelParent(m_frame) : nullptr;
-    wxDialog dlg(parent, 10027, _("Latest Changes"), wxDefaultPosition, wxSize(400, 300),
-                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(&dlg, wxID_ANY,
-                                services.versionString ? services.versionString().Left(kNoticeMaxChars) : wxString()),
-               0, wxALL, 5);
-    sizer->Add(new wxTextCtrl(&dlg, wxID_ANY, services.changeLog ? services.changeLog() : wxString(), wxDefaultPosition,
-                              wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY),
-               1, wxEXPAND | wxALL, 5);
-    sizer->Add(dlg.CreateButtonSizer(wxOK), 0, wxEXPAND | wxALL, 5);
-    dlg.SetSizer(sizer);
-    dlg.CentreOnScreen(wxBOTH);
-    dlg.ShowModal();
+    VersionCheckChangeLogWindow window(parent, 10027, _("Latest Changes"), wxDefaultPosition, wxSize(400, 300),
+                                       wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    window.SetChangeLogHeaderContents(services.versionString ? services.versionString().Left(kNoticeMaxChars)
+                                                             : wxString());
+    window.SetChangeLogContents(services.changeLog ? services.changeLog() : wxString());
+    window.CentreOnScreen(wxBOTH);
+    window.ShowModal();
 }
 
 void OVExperimentView::OnSendFeedback(wxCommandEvent&)

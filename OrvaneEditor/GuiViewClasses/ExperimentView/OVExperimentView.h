@@ -1,9 +1,11 @@
 #pragma once
 // The document view of one open experiment: its window, lists, element commands, saving and
 // locking.
+#include <set>
 #include <vector>
 
 #include <wx/docview.h>
+#include <wx/filename.h>
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 
@@ -12,6 +14,7 @@
 
 class ExperimentCanvas;
 class wxWindowModalDialogEvent;
+class wxArchiveOutputStream;
 
 namespace Orvane
 {
@@ -111,7 +114,27 @@ public:
     void OnHyperlinkClick(wxHyperlinkEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnInputSelectLaunchDlgClose(wxWindowModalDialogEvent& event);
+    // Experiment packages: the saved experiment file and every stimulus file it uses in one
+    // archive.
+    enum OVArchiveType
+    {
+        kArchiveZip = 0,
+        kArchiveTar = 1,
+        kArchiveTarGz = 2
+    };
     void OnPack(wxCommandEvent& event);
+    // Writes the archive beside archivePath and renames it there at the end; archivePath returns
+    // the name written. On failure says which file failed and leaves nothing under that name.
+    bool DoPack(const wxString& experimentPath, wxString& archivePath, OVArchiveType type);
+    // Adds one file and its "._" companion; false on a failure that spoils the archive.
+    bool DoPackFile(wxArchiveOutputStream& archive, const wxString& entryName, const wxFileName& file);
+    void FillStimFilePath(std::set<wxString>& paths);
+    void FillStimListPath(std::set<wxString>& paths);
+    static wxFileName IntersectPath(std::vector<wxFileName>& files);
+    static wxString SubtractPath(const wxFileName& file, const wxFileName& common, wxString prefix);
+    // The type a chosen file name asks for, and the name the archive of that type gets.
+    static OVArchiveType ArchiveTypeForPath(const wxString& path);
+    static wxString ArchivePathForType(const wxString& chosenPath, OVArchiveType type);
     void OnCodes(wxCommandEvent& event);
     void OnExpandEvents(wxCommandEvent& event);
     void OnEditParticipantGroups(wxCommandEvent& event);

@@ -593,7 +593,6 @@ OV_DIALOG_HANDLER(OnEditTrialVariables, ID_TRIAL_LEVELS, _("The trial-variables 
 OV_DIALOG_HANDLER(OnEditStimuliLists, ID_STIMULUS_LISTS, _("The stimulus-list manager"))
 OV_DIALOG_HANDLER(OnOptions, ID_EXPERIMENT_OPTIONS, _("The experiment options dialog"))
 OV_DIALOG_HANDLER(OnEditMetadata, ID_ABOUT_EXPERIMENT, _("The experiment information dialog"))
-OV_DIALOG_HANDLER(OnPack, ID_CREATE_PACKAGE, _("Packing an experiment with its stimulus files"))
 #undef OV_DIALOG_HANDLER
 
 wxDocument* ExpandEventsIntoNewDocument(OVExperiment* experiment)

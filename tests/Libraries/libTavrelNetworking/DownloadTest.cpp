@@ -1,5 +1,7 @@
 #include "TavrelNetworking/OVSdkNetConnectionInfo.h"
 #include "TavrelThreads/AsynchronousServicesLayer.h"
+#include "LocalHttpServer.h"
+#include "PolledCompletionLayer.h"
 
 #include <gtest/gtest.h>
 #include <boost/asio/ip/tcp.hpp>
@@ -15,63 +17,9 @@
 using boost::asio::ip::tcp;
 using TavrelAsynchronous::AsynchronousServicesLayer;
 using TavrelSDK::OVSdkNetConnectionInfo;
+using ovtest::LocalServer;
 
 namespace {
-
-// A one-thread HTTP server on the loopback interface; answer() gets the request and returns
-// the raw reply, or an empty text to keep silent until the client gives up.
-class LocalServer
-{
-public:
-    explicit LocalServer(std::function<std::string(const std::string&)> answer)
-        : m_acceptor(m_io, tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0)), m_answer(std::move(answer))
-    {
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~LocalServer()
-    {
-        m_stop = true;
-        boost::system::error_code ignored;
-        tcp::socket poke(m_io);
-        poke.connect(m_acceptor.local_endpoint(), ignored);
-        m_thread.join();
-    }
-    std::string Host() const { return "127.0.0.1:" + std::to_string(m_acceptor.local_endpoint().port()); }
-    int Connections() const { return m_connections; }
-    std::string LastRequest() const { return m_lastRequest; }
-
-private:
-    void Serve()
-    {
-        while (!m_stop) {
-            tcp::socket s(m_io);
-            boost::system::error_code ec;
-            m_acceptor.accept(s, ec);
-            if (ec || m_stop)
-                return;
-            ++m_connections;
-            boost::asio::streambuf buf;
-            boost::asio::read_until(s, buf, "\r\n\r\n", ec);
-            std::string request(boost::asio::buffers_begin(buf.data()), boost::asio::buffers_end(buf.data()));
-            m_lastRequest = request;
-            const std::string reply = m_answer(request);
-            if (reply.empty()) {
-                char c;
-                s.read_some(boost::asio::buffer(&c, 1), ec); // until the client closes
-                continue;
-            }
-            boost::asio::write(s, boost::asio::buffer(reply), ec);
-        }
-    }
-
-    boost::asio::io_context m_io;
-    tcp::acceptor m_acceptor;
-    std::function<std::string(const std::string&)> m_answer;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_connections{0};
-    std::string m_lastRequest;
-};
 
 struct Result
 {
@@ -81,19 +29,9 @@ struct Result
     std::thread::id thread;
 };
 
-// Registers a polled completion layer, as the editor's document manager does, and pumps it.
-class DownloadTest : public ::testing::Test
+class DownloadTest : public ovtest::PolledCompletionLayerTest
 {
 protected:
-    void SetUp() override
-    {
-        m_layer = AsynchronousServicesLayer::FactoryFunction_GetAsynchronousServicesLayer(
-            TavrelAsynchronous::THREADING_TYPE_POLLED_BY_OWNER, nullptr);
-        m_layer->StartServicing();
-        AsynchronousServicesLayer::SetCompletionLayer(m_layer);
-    }
-    void TearDown() override { AsynchronousServicesLayer::SetCompletionLayer(nullptr); }
-
     OVSdkNetConnectionInfo::Completion Into(Result& r)
     {
         return [&r](bool ok, wxString message, wxString content) {
@@ -104,17 +42,6 @@ protected:
             r.thread = std::this_thread::get_id();
         };
     }
-    void PumpUntil(const std::function<bool()>& done, int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            m_layer->PollReadyHandlers();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_layer->PollReadyHandlers();
-    }
-
-    std::shared_ptr<AsynchronousServicesLayer> m_layer;
 };
 
 } // namespace

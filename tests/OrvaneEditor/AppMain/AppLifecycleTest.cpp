@@ -13,15 +13,13 @@
 
 using ovtest::Count;
 using ovtest::Find;
+using ovtest::CloseAllDocumentWindows;
+using ovtest::Fact;
+using ovtest::OneDocumentOpen;
 using ovtest::ScriptedApp;
 
 namespace
 {
-bool OneDocumentOpen(ScriptedApp& app)
-{
-    return app.GetDocManager()->GetDocumentsVector().size() == 1;
-}
-
 // Answers the start-up dialog as its "n" key does, then waits for the new experiment.
 bool NewExperimentFromStartUpDialog(ScriptedApp& app)
 {
@@ -32,20 +30,6 @@ bool NewExperimentFromStartUpDialog(ScriptedApp& app)
             launch->GetEventHandler()->ProcessEvent(n);
         }
     return OneDocumentOpen(app);
-}
-
-bool CloseAllDocumentWindows(ScriptedApp& app)
-{
-    for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector())
-        if (wxView* view = doc->GetFirstView())
-            if (view->GetFrame())
-                view->GetFrame()->Close();
-    return true;
-}
-
-void Fact(const wxString& text)
-{
-    wxLogMessage("FACT %s", text);
 }
 
 std::vector<std::string> LogOf(const std::string& folder)

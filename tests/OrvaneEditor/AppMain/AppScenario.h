@@ -5,6 +5,7 @@
 #include "OVApp.h"
 
 #include <gtest/gtest.h>
+#include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/timer.h>
@@ -127,6 +128,27 @@ inline std::string TestFolder(const std::string& name)
     const int rc = wxEntry(argc, argv.data());
     std::fflush(nullptr);
     _exit(rc);
+}
+
+// Script helpers: a fact the parent process looks for in the log, the start-up document, and
+// closing every experiment window (the editor then ends).
+inline void Fact(const wxString& text)
+{
+    wxLogMessage("FACT %s", text);
+}
+
+inline bool OneDocumentOpen(ScriptedApp& app)
+{
+    return app.GetDocManager()->GetDocumentsVector().size() == 1;
+}
+
+inline bool CloseAllDocumentWindows(ScriptedApp& app)
+{
+    for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector())
+        if (wxView* view = doc->GetFirstView())
+            if (view->GetFrame())
+                view->GetFrame()->Close();
+    return true;
 }
 
 inline std::vector<std::string> ReadLines(const std::string& path)

@@ -23,16 +23,12 @@
 #include <fstream>
 
 using ovtest::Find;
+using ovtest::Fact;
 using ovtest::ScriptedApp;
 
 namespace
 {
 const auto* const g_wm = ::testing::AddGlobalTestEnvironment(new ovtest::WindowManagerEnvironment);
-
-void Fact(const wxString& text)
-{
-    wxLogMessage("FACT %s", text);
-}
 
 wxFrame* FrameOf(wxDocument* doc)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/docview.h>
+#include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/image.h>
 #include <wx/toolbar.h>
@@ -38,5 +39,27 @@ inline wxDocManager* SetUpExperimentWindows()
     Orvane::OVExperiment::CreateOneWxDocTemplate(manager, CLASSINFO(Orvane::OVExperimentView));
     return manager;
 }
+
+// A test suite of experiment windows: one event loop and one document manager for the suite.
+class ExperimentWindowSuite : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        s_loop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(s_loop);
+        s_manager = SetUpExperimentWindows();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_manager;
+        s_manager = nullptr;
+        delete wxConfigBase::Set(nullptr);
+    }
+
+protected:
+    inline static wxGUIEventLoop* s_loop = nullptr;
+    inline static wxDocManager* s_manager = nullptr;
+};
 
 } // namespace ovtest

@@ -187,22 +187,8 @@ void SaveScreenshot(wxWindow* window, const wxString& name)
 }
 } // namespace
 
-class ExperimentWindow : public ::testing::Test
+class ExperimentWindow : public ovtest::ExperimentWindowSuite
 {
-public:
-    static void SetUpTestSuite()
-    {
-        s_loop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(s_loop);
-        s_manager = ovtest::SetUpExperimentWindows();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_manager;
-        s_manager = nullptr;
-        delete wxConfigBase::Set(nullptr);
-    }
-
 protected:
     void SetUp() override
     {
@@ -269,15 +255,10 @@ protected:
         return wxPoint((first + last) / 2, r.y + r.height / 2);
     }
 
-    static wxDocManager* s_manager;
-    static wxGUIEventLoop* s_loop;
     CaptureLog* m_log = nullptr;
     wxLog* m_oldLog = nullptr;
     AnswerModals m_modals;
 };
-
-wxDocManager* ExperimentWindow::s_manager = nullptr;
-wxGUIEventLoop* ExperimentWindow::s_loop = nullptr;
 
 TEST_F(ExperimentWindow, OpensWithThreeListsAndLinksThroughCheckBoxes)
 {

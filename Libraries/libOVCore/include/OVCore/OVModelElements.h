@@ -555,10 +555,14 @@ public:
     static auto Tie(OVParameter& p) { return std::tie(p.m_paramType, p.m_data); }
 };
 
-// The summary of one stimulus-list item.
+// The summary of one stimulus-list item; m_filePath is empty for items that are not files.
 struct PublicDataSummaryForListItem {
     int m_itemID = 0;
     wxString m_label;
+    wxString m_text;
+    int64_t m_value = 0;
+    wxString m_detail;
+    wxString m_filePath;
 };
 
 class OVStimList : public OVElementT<OVStimList, OVStimListType> {

@@ -1,5 +1,7 @@
 #include "TavrelSystemHelpers.h"
 
+#include <wx/intl.h>
+
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -51,6 +53,28 @@ wxString BriefOperatingSystemVersionString()
     int sysMajor = 0, sysMinor = 0;
     wxGetOsVersion(&sysMajor, &sysMinor);
     return wxString::Format("mac%d_%d", sysMajor, sysMinor);
+}
+
+bool LanguageNameIsDefinitelyNonEnglish(const wxString& canonicalName)
+{
+    return !canonicalName.empty() && !canonicalName.StartsWith("en");
+}
+
+bool SystemLanguageIsDefinitelyNonEnglish()
+{
+    if (const wxLanguageInfo* info = wxLocale::GetLanguageInfo(wxLocale::GetSystemLanguage()))
+        return LanguageNameIsDefinitelyNonEnglish(info->CanonicalName);
+    // The toolkit knows only languages whose locale is installed; the user's choice still
+    // stands in the environment ("de_DE.UTF-8").
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    {
+        wxString value;
+        if (!wxGetEnv(variable, &value) || value.empty())
+            continue;
+        const wxString name = value.BeforeFirst('.').BeforeFirst('@');
+        return name != "C" && name != "POSIX" && LanguageNameIsDefinitelyNonEnglish(name);
+    }
+    return false;
 }
 
 bool ModernBuildForElCapitan_HardcodedOnWin32ToTrue()

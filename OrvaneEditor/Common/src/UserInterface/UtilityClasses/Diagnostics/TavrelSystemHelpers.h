@@ -21,6 +21,11 @@ bool CurrSystemMatchesLocalHostName(wxString pattern);
 // The matching rule above applied to a given host name.
 bool HostNameContainsPattern(const wxString& hostName, const wxString& pattern);
 
+// True when the canonical language name is known and not English ("de_DE"; not "en_GB", not "").
+bool LanguageNameIsDefinitelyNonEnglish(const wxString& canonicalName);
+// The same for the system's default language.
+bool SystemLanguageIsDefinitelyNonEnglish();
+
 // Whether the file begins with non-empty valid UTF-8 text (its first 1003 bytes are examined).
 bool CheckIfFileIsValidUTF8(wxString path);
 
