@@ -71,6 +71,8 @@ public:
     enum TimeLimitExtraActionUnits { Seconds = 91, Milliseconds = 92 };
 
     explicit OVBlock(OVExperiment* experiment);
+    // Damaged stored rule bytes make the element unreadable (newer ones are kept).
+    bool ReadBody(int version, wxDataInputStream& in) override;
     OVBlock(const OVBlock& other, OVExperiment* experiment);
     OVBlock& operator=(const OVBlock& other) = default;
 
@@ -159,6 +161,8 @@ public:
 class OVTrial : public OVElementT<OVTrial, OVTrialType>, public Interface_UsesRules {
 public:
     explicit OVTrial(OVExperiment* experiment);
+    // Damaged stored rule bytes make the element unreadable (newer ones are kept).
+    bool ReadBody(int version, wxDataInputStream& in) override;
     OVTrial(const OVTrial& other, OVExperiment* experiment);
     OVTrial& operator=(const OVTrial& other) = default;
 
@@ -282,6 +286,8 @@ public:
     enum TimeLimitKind { FixedTimeLimit = 0, VariableTimeLimit = 1 };
 
     explicit OVEvent(OVExperiment* experiment);
+    // Damaged stored rule bytes make the element unreadable (newer ones are kept).
+    bool ReadBody(int version, wxDataInputStream& in) override;
     OVEvent(const OVEvent& other, OVExperiment* experiment);
     OVEvent& operator=(const OVEvent& other) = default;
 
@@ -528,6 +534,8 @@ public:
 class OVRule : public OVElementT<OVRule, OVRuleType> {
 public:
     explicit OVRule(OVExperiment* experiment) : OVElementT(experiment) {}
+    // Damaged stored rule bytes make the element unreadable (newer ones are kept).
+    bool ReadBody(int version, wxDataInputStream& in) override;
     OVRule(const OVRule& other, OVExperiment* experiment)
         : OVElementT(other, experiment), m_context(other.m_context), m_predicateData(other.m_predicateData),
           m_actionData(other.m_actionData) {}
