@@ -299,6 +299,22 @@ bool BuildRuleProgram(const OVExperiment& experiment, OVRuleProgram& program, wx
 // ---------------------------------------------------------------------------------------------
 OVRunRules::OVRunRules(OVRuleProgram program, const OVRunPlan& plan) : m_program(std::move(program)), m_plan(plan) {
   m_tags = m_program.trialTags;
+  for (auto& c : m_program.blockConditions) m_blockConditions[c.first] = Compile(c.second);
+  for (auto& c : m_program.trialConditions) m_trialConditions[c.first] = Compile(c.second);
+  for (auto* from : {&m_program.blockRules, &m_program.trialRules}) {
+    auto& to = from == &m_program.blockRules ? m_blockRules : m_trialRules;
+    for (auto& element : *from)
+      for (const auto& r : element.second) to[element.first].push_back({Compile(r.when), &r.actions});
+  }
+}
+
+OVRunRules::Condition OVRunRules::Compile(const MetaTFPredicate& p) {
+  Condition c;
+  c.negated = p.m_negated;
+  for (const ExpressionFromGUI& f : p.m_rows)
+    c.rows.push_back({f.m_kind, f.m_measure, f.m_operator, f.m_number, f.m_comparandKind, f.m_elementId,
+                      f.ComparandMilliseconds(), Utf8(f.m_text), f.m_trialSubset, f.m_joinedByAnd});
+  return c;
 }
 
 void OVRunRules::RunStarted(IOVRunClock& clock, IOVRunDevices& devices) {
@@ -312,8 +328,8 @@ std::map<int, int>& OVRunRules::TagsOf(int trialId) { return m_tags[trialId]; }
 bool OVRunRules::PresentBlock(const OVPlanBlock& block) {
   m_block = &block;
   m_trialId = -1;
-  auto c = m_program.blockConditions.find(block.id);
-  return c == m_program.blockConditions.end() || Holds(c->second, kContextBlockCondition);
+  auto c = m_blockConditions.find(block.id);
+  return c == m_blockConditions.end() || Holds(c->second);
 }
 
 void OVRunRules::BlockStarted(const OVPlanBlock& block) {
@@ -321,6 +337,7 @@ void OVRunRules::BlockStarted(const OVPlanBlock& block) {
   m_blockStart = m_clock ? m_clock->Now() : 0;
   m_presented.clear();
   m_history.clear();
+  ++m_historyVersion;
   m_skipNext = false;
 }
 
@@ -330,10 +347,10 @@ bool OVRunRules::PresentTrial(const OVPlanBlock& block, const OVPlanTrial& trial
     m_skipNext = false;
     return false;
   }
-  auto c = m_program.trialConditions.find(trial.id);
-  if (c == m_program.trialConditions.end()) return true;
+  auto c = m_trialConditions.find(trial.id);
+  if (c == m_trialConditions.end()) return true;
   m_trialId = trial.id;
-  return Holds(c->second, kContextTrialCondition);
+  return Holds(c->second);
 }
 
 void OVRunRules::TrialStarted(const OVPlanTrial& trial) {
@@ -358,19 +375,20 @@ void OVRunRules::EventDone(const OVPlanEvent& ev, const OVEventOutcome& o) {
 void OVRunRules::TrialEnded(const OVPlanTrial& trial) {
   m_current.tags = TagsOf(trial.id);
   m_history.push_back(m_current);
+  ++m_historyVersion;
 }
 
 OVFlow OVRunRules::AfterTrial(const OVPlanTrial& trial) {
   m_trialId = trial.id;
-  auto r = m_program.trialRules.find(trial.id);
-  return r == m_program.trialRules.end() ? OVFlow::Continue : RunRules(&r->second, kContextTrialRules);
+  auto r = m_trialRules.find(trial.id);
+  return r == m_trialRules.end() ? OVFlow::Continue : RunRules(r->second, kContextTrialRules);
 }
 
 OVFlow OVRunRules::AfterBlock(const OVPlanBlock& block) {
   m_block = &block;
   m_trialId = -1;
-  auto r = m_program.blockRules.find(block.id);
-  return r == m_program.blockRules.end() ? OVFlow::Continue : RunRules(&r->second, kContextBlockRules);
+  auto r = m_blockRules.find(block.id);
+  return r == m_blockRules.end() ? OVFlow::Continue : RunRules(r->second, kContextBlockRules);
 }
 
 OVFlow OVRunRules::OnFeedback(const OVPlanEvent& ev, const OVPlanFeedback& fb, const OVEventOutcome&) {
@@ -385,100 +403,114 @@ std::vector<int> OVRunRules::TakeEventsToPresent() {
 }
 
 // Each rule whose condition holds acts; the first action that changes the flow ends the rules.
-OVFlow OVRunRules::RunRules(const std::vector<OVRuleProgram::Rule>* rules, int context) {
-  for (const auto& rule : *rules) {
-    if (!Holds(rule.when, context)) continue;
-    OVFlow f = Act(rule.actions, context);
+OVFlow OVRunRules::RunRules(const std::vector<Rule>& rules, int context) {
+  for (const Rule& rule : rules) {
+    if (!Holds(rule.when)) continue;
+    OVFlow f = Act(*rule.actions, context);
     if (f != OVFlow::Continue) return f;
   }
   return OVFlow::Continue;
 }
 
-// Rows combine left to right: each join links its row to the result of the rows above it.
-bool OVRunRules::Holds(const MetaTFPredicate& p, int context) {
+// Rows combine left to right: each join links its row to the result of the rows above it, so a
+// row that cannot change the result is not evaluated.
+bool OVRunRules::Holds(const Condition& c) {
+  m_now = m_clock ? m_clock->Now() : 0;
   bool result = true;
-  for (size_t i = 0; i < p.m_rows.size(); ++i) {
-    const ExpressionFromGUI& row = p.m_rows[i];
+  for (size_t i = 0; i < c.rows.size(); ++i) {
+    const Criterion& row = c.rows[i];
     if (i == 0)
-      result = Criterion(row, context);
-    else if (row.m_joinedByAnd)
-      result = result && Criterion(row, context);
+      result = Holds(row);
+    else if (row.joinedByAnd)
+      result = result && Holds(row);
     else
-      result = result || Criterion(row, context);
+      result = result || Holds(row);
   }
-  return p.m_negated ? !result : result;
+  return c.negated ? !result : result;
 }
 
-bool OVRunRules::Criterion(const OrderFormForExpressionCreation& f, int context) {
-  if (f.m_kind == kExprAlways) return true;
-  const double now = m_clock ? m_clock->Now() : 0;
-  switch (f.m_measure) {
-    case kMeasureTimeInBlock: return CompareNumbers(now - m_blockStart, f.m_operator, f.ComparandMilliseconds());
-    case kMeasureTimeInRun: return CompareNumbers(now - m_runStart, f.m_operator, f.ComparandMilliseconds());
-    case kMeasureParticipant: return CompareTexts(m_plan.who.participant, f.m_operator, Utf8(f.m_text));
-    case kMeasureTypedText: return CompareTexts(m_lastText, f.m_operator, Utf8(f.m_text));
+bool OVRunRules::Holds(const Criterion& f) {
+  if (f.kind == kExprAlways) return true;
+  switch (f.measure) {
+    case kMeasureTimeInBlock: return CompareNumbers(m_now - m_blockStart, f.op, f.ms);
+    case kMeasureTimeInRun: return CompareNumbers(m_now - m_runStart, f.op, f.ms);
+    case kMeasureParticipant: return CompareTexts(m_plan.who.participant, f.op, f.text);
+    case kMeasureTypedText: return CompareTexts(m_lastText, f.op, f.text);
     case kMeasureLastResponse: {
-      const bool same = f.m_number == kUnsetResponse ? !m_haveResponse : m_haveResponse && m_lastResponse == f.m_number;
-      return f.m_operator == kOpEqual ? same : !same;
+      const bool same = f.number == kUnsetResponse ? !m_haveResponse : m_haveResponse && m_lastResponse == f.number;
+      return f.op == kOpEqual ? same : !same;
     }
-    case kMeasureTrialRT:
-      return m_current.responded && CompareNumbers(m_current.rt, f.m_operator, f.ComparandMilliseconds());
+    case kMeasureTrialRT: return m_current.responded && CompareNumbers(m_current.rt, f.op, f.ms);
     case kMeasurePresentationsBefore: case kMeasurePresentations: {
       // Conditions see the presentations before this one; rules include the one just ended.
       auto it = m_presented.find(m_trialId);
       const unsigned n = it == m_presented.end() ? 0 : it->second;
-      return CompareNumbers(n, f.m_operator, f.m_number);
+      return CompareNumbers(n, f.op, f.number);
     }
     case kMeasureTagCondition: case kMeasureTagRules: return TagCriterion(f);
     case kMeasureBlockStats: return BlockStatistic(f);
-    default: (void)context; return false;
+    default: return false;
   }
 }
 
-bool OVRunRules::TagCriterion(const OrderFormForExpressionCreation& f) {
+bool OVRunRules::TagCriterion(const Criterion& f) {
   const std::map<int, int>& tags = TagsOf(m_trialId);
-  auto own = tags.find(f.m_number);
+  auto own = tags.find(f.number);
   const int mine = own == tags.end() ? -1 : own->second;
-  int wanted = f.m_elementId;
+  int wanted = f.elementId;
   if (wanted == kSameTagAsPreviousTrial) {
     // The trial presented before this one: for a condition the last in the history, for rules
     // the one before the trial that just ended.
-    const size_t back = f.m_measure == kMeasureTagRules ? 2 : 1;
-    if (m_history.size() < back) return f.m_operator == kOpNotEqual;
+    const size_t back = f.measure == kMeasureTagRules ? 2 : 1;
+    if (m_history.size() < back) return f.op == kOpNotEqual;
     const auto& prev = m_history[m_history.size() - back].tags;
-    auto p = prev.find(f.m_number);
+    auto p = prev.find(f.number);
     wanted = p == prev.end() ? -1 : p->second;
-    if (wanted < 0) return f.m_operator == kOpNotEqual;
+    if (wanted < 0) return f.op == kOpNotEqual;
   }
   const bool same = mine >= 0 && mine == wanted;
-  return f.m_operator == kOpEqual ? same : !same;
+  return f.op == kOpEqual ? same : !same;
 }
 
-bool OVRunRules::BlockStatistic(const OrderFormForExpressionCreation& f) {
-  const TrialSubsetDescription& s = f.m_trialSubset;
+const OVRunRules::Statistic& OVRunRules::StatisticOf(const TrialSubsetDescription& s) {
+  Statistic* st = nullptr;
+  for (Statistic& c : m_statistics)
+    if (c.subset == s) st = &c;
+  if (!st) {
+    m_statistics.push_back(Statistic());
+    st = &m_statistics.back();
+    st->subset = s;
+  }
+  if (st->version == m_historyVersion) return *st;
+  *st = Statistic();
+  st->subset = s;
+  st->version = m_historyVersion;
   const size_t limit = s.m_rangeKind == TrialSubsetDescription::LastTrials ? size_t(std::max(0, int(s.m_lastCount)))
                                                                           : m_history.size();
-  unsigned count = 0, correct = 0, responded = 0;
-  double rtSum = 0;
+  auto set = m_program.tagSetOfTag.find(s.m_rangeTagId);
   // Newest first, so "the last N trials" stops early.
-  for (auto it = m_history.rbegin(); it != m_history.rend() && count < limit; ++it) {
+  for (auto it = m_history.rbegin(); it != m_history.rend() && st->count < limit; ++it) {
     if (s.m_useTag) {
-      auto set = m_program.tagSetOfTag.find(s.m_rangeTagId);
-      if (set == m_program.tagSetOfTag.end()) continue;
+      if (set == m_program.tagSetOfTag.end()) break;
       auto t = it->tags.find(set->second);
       if (t == it->tags.end() || t->second != s.m_rangeTagId) continue;
     }
-    ++count;
-    if (it->correct) ++correct;
+    ++st->count;
+    if (it->correct) ++st->correct;
     if (it->responded) {
-      ++responded;
-      rtSum += it->rt;
+      ++st->responded;
+      st->rtSum += it->rt;
     }
   }
-  switch (f.m_comparandKind) {
-    case kComparandCount: return CompareNumbers(count, f.m_operator, f.m_number);
-    case kComparandPercent: return count > 0 && CompareNumbers(100.0 * correct / count, f.m_operator, f.m_number);
-    case kComparandAverageRT: return responded > 0 && CompareNumbers(rtSum / responded, f.m_operator, f.m_number);
+  return *st;
+}
+
+bool OVRunRules::BlockStatistic(const Criterion& f) {
+  const Statistic& s = StatisticOf(f.subset);
+  switch (f.comparand) {
+    case kComparandCount: return CompareNumbers(s.count, f.op, f.number);
+    case kComparandPercent: return s.count > 0 && CompareNumbers(100.0 * s.correct / s.count, f.op, f.number);
+    case kComparandAverageRT: return s.responded > 0 && CompareNumbers(s.rtSum / s.responded, f.op, f.number);
     default: return false;
   }
 }
@@ -495,12 +527,16 @@ OVFlow OVRunRules::Act(const OVActionList& list, int context) {
       case kActTrialFlow: return a.m_operation == kTrialFlowRestart ? OVFlow::RestartTrial : OVFlow::EndTrial;
       case kActSkipNextTrial: m_skipNext = true; break;
       case kActPresentEvent: m_eventsToPresent.push_back(a.m_targetId); break;
-      case kActClearBuiltInCollection: m_history.clear(); break;
+      case kActClearBuiltInCollection:
+        m_history.clear();
+        ++m_historyVersion;
+        break;
       case kActSetTrialTag:
         if (m_trialId >= 0) TagsOf(m_trialId)[a.m_targetId] = a.m_secondTargetId;
         // Rules act on the trial that just ended: later "previous trial" criteria see the new tag.
         if (context == kContextTrialRules && !m_history.empty() && m_history.back().trialId == m_trialId)
           m_history.back().tags[a.m_targetId] = a.m_secondTargetId;
+        ++m_historyVersion;
         break;
       case kActSetBlockTag:
         if (m_block)

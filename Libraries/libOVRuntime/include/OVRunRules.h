@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,23 +71,52 @@ class OVRunRules : public IOVRunRules {
     double rt = 0;
     std::map<int, int> tags;  // tag set -> tag, as the trial carried them
   };
-  bool Holds(const MetaTFPredicate& p, int context);
-  bool Criterion(const OrderFormForExpressionCreation& f, int context);
-  bool BlockStatistic(const OrderFormForExpressionCreation& f);
-  bool TagCriterion(const OrderFormForExpressionCreation& f);
-  OVFlow RunRules(const std::vector<OVRuleProgram::Rule>* rules, int context);
+  // A criterion as evaluated: texts in UTF-8 and times in milliseconds, read once.
+  struct Criterion {
+    int kind, measure, op, number, comparand, elementId;
+    double ms;
+    std::string text;
+    TrialSubsetDescription subset;
+    bool joinedByAnd;
+  };
+  struct Condition {
+    bool negated = false;
+    std::vector<Criterion> rows;
+  };
+  struct Rule {
+    Condition when;
+    const OVActionList* actions;
+  };
+  // Block statistics of one subset, kept until the block's history changes.
+  struct Statistic {
+    TrialSubsetDescription subset;
+    unsigned version = 0;
+    unsigned count = 0, correct = 0, responded = 0;
+    double rtSum = 0;
+  };
+  static Condition Compile(const MetaTFPredicate& p);
+  bool Holds(const Condition& c);
+  bool Holds(const Criterion& f);
+  bool BlockStatistic(const Criterion& f);
+  const Statistic& StatisticOf(const TrialSubsetDescription& s);
+  bool TagCriterion(const Criterion& f);
+  OVFlow RunRules(const std::vector<Rule>& rules, int context);
   OVFlow Act(const OVActionList& list, int context);
   std::map<int, int>& TagsOf(int trialId);
 
   OVRuleProgram m_program;
   const OVRunPlan& m_plan;
+  std::unordered_map<int, Condition> m_blockConditions, m_trialConditions;
+  std::unordered_map<int, std::vector<Rule>> m_blockRules, m_trialRules;
   IOVRunClock* m_clock = nullptr;
   IOVRunDevices* m_devices = nullptr;
-  double m_runStart = 0, m_blockStart = 0;
+  double m_runStart = 0, m_blockStart = 0, m_now = 0;
   const OVPlanBlock* m_block = nullptr;
-  int m_trialId = -1;                   // the trial a criterion is about
-  std::map<int, unsigned> m_presented;  // trial id -> presentations in this block
-  std::deque<TrialRecord> m_history;    // presented trials of this block, oldest first
+  int m_trialId = -1;                             // the trial a criterion is about
+  std::unordered_map<int, unsigned> m_presented;  // trial id -> presentations in this block
+  std::deque<TrialRecord> m_history;              // presented trials of this block, oldest first
+  unsigned m_historyVersion = 1;
+  std::vector<Statistic> m_statistics;
   TrialRecord m_current;
   std::map<int, std::map<int, int>> m_tags;  // trial id -> tags as changed during the run
   bool m_skipNext = false;

@@ -19,7 +19,8 @@ sources=("$src"/Libraries/libOVCore/src/*.cpp "$src"/OrvaneEditor/OVCore/*.cpp
          "$src"/OrvaneEditor/NonPersistentHelpers/OVElementsList.cpp)
 includes=(-I"$src/Libraries/libOVCore/include" -I"$src/OrvaneEditor/OVCore"
           -I"$src/OrvaneEditor/NonPersistentHelpers" -I"$src/Libraries/libOVRuntime/include"
-          -I"$src/tests/Libraries/libOVCore" -I"$src/Libraries/libOVPlugInCommon/include")
+          -I"$src/tests/Libraries/libOVCore" -I"$src/Libraries/libOVPlugInCommon/include"
+          -I"$src/Libraries/RunOptions/include")
 wxflags=$(wx-config --cxxflags)
 wxlibs="$(wx-config --libs base,core) -L$build/bin -lOVPlugInCommon -Wl,-rpath,$build/bin"
 
