@@ -288,6 +288,14 @@ TEST(RunRules, TagsAndBackground) {
            r.program.trialRules[t] = {R({Tag(kMeasureTagRules, kOpEqual, 50, kSameTagAsPreviousTrial)}, {A(kActExitBlock)})};
        },
        "B1.T1 B1.T2 B1.T3"},
+      {"block statistics over the trials tagged 52",
+       [](RulesRun& r) {
+         ExpressionFromGUI tagged = Stat(kComparandCount, kOpEqual, 2);
+         tagged.m_trialSubset.m_useTag = true;
+         tagged.m_trialSubset.m_rangeTagId = 52;
+         for (int t = 11; t <= 14; ++t) r.program.trialRules[t] = {R({tagged}, {A(kActExitBlock)})};
+       },
+       "B1.T1 B1.T2 B1.T3"},
       {"set tag on all trials in block, then a condition",
        [](RulesRun& r) {
          r.program.trialRules[11] = {R({Always()}, {A(kActSetBlockTag, 50, 52)})};

@@ -1,0 +1,35 @@
+#pragma once
+// Static operations that tie a rule row's left-hand choice to its right-hand side: the menus of a
+// context, the forms a fresh row starts with, the submenu id ranges and the operator drop-downs.
+#include <boost/shared_ptr.hpp>
+#include <wx/choice.h>
+
+#include "OVCore/RulesOrderForms.h"
+#include "RulesConfigMultidimensionalStructures.h"
+
+namespace Orvane {
+
+class RulesHelperMappingsFromLeftSideToRightSideAndMore {
+public:
+    static int UNIQUE_ID_FOR_UNDEF_RESPONSES() { return kUnsetResponse; }
+
+    static bool TheIdBelongsToTagsSubmenu(int id);
+    static bool TheIdBelongsToTrialLevelSubmenu(int id);
+    static bool TheIdBelongsToScalarParameterSubmenu(int id);
+    static bool TheIdBelongsToCollParameterSubmenu(int id);
+    static int GetElementTypeFromSubmenuId(int id);
+
+    static void PrepareChoiceControl_EqGtLt(wxChoice* choice);
+    static void PrepareChoiceControl_GtLt(wxChoice* choice);
+    static void PrepareChoiceControl_SetNotSet(wxChoice* choice);
+    static void PrepareChoiceControl_IsIsNot(wxChoice* choice);
+    static void PrepareChoiceControl_StringFunc(wxChoice* choice);
+
+    static boost::shared_ptr<RulesSubmenusMadnessHelper> GetExtendedMenu(OVExperiment* experiment, int context,
+                                                                         bool isAction);
+    // The form of a fresh row; valid until the next request, so callers copy it.
+    static const ExpressionFromGUI& GetFormForExpressionRowDefaults(bool veryFirstRow);
+    static const OrderFormForActionCreation& GetFormForActionRowDefaults();
+};
+
+} // namespace Orvane

@@ -1,0 +1,230 @@
+// The vocabularies of rule rows: menus per rules context, lookups, operators, the submenus of
+// experiment content and the forms a fresh row starts with.
+#include <gtest/gtest.h>
+
+#include <wx/choice.h>
+#include <wx/frame.h>
+
+#include "HelpersToPopulateGuiUsingExperimentContent.h"
+#include "ModelFixtures.h"
+#include "OVCore/OVExperiment.h"
+#include "RulesConfigMultidimensionalStructures.h"
+#include "GUIDataNeededByRulesHelper.h"
+#include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
+#include "WxTestEnvironment.h"
+
+WX_TEST_ENVIRONMENT_GUI();
+
+using namespace Orvane;
+using Mappings = RulesHelperMappingsFromLeftSideToRightSideAndMore;
+
+namespace {
+
+// The labels of a menu, "-" for separators, "[x]" after disabled items, ">" before submenus.
+std::string Describe(const wxMenu* m)
+{
+    std::string s;
+    for (const wxMenuItem* item : m->GetMenuItems()) {
+        if (!s.empty())
+            s += "|";
+        if (item->IsSeparator()) {
+            s += "-";
+            continue;
+        }
+        s += (item->IsSubMenu() ? ">" : "") + item->GetItemLabelText().utf8_string();
+        if (!item->IsEnabled())
+            s += "[x]";
+    }
+    return s;
+}
+
+struct Logs : OVTest::LogCapture {};
+
+} // namespace
+
+TEST(RulesVocabulary, MenusOfAContext)
+{
+    auto criteria = GetMenuForContext(nullptr, 1, GLOBAL_VECTOR_CRITERIA_MENU_INFOS());
+    ASSERT_EQ(criteria->menus->size(), 2u);
+    EXPECT_EQ(Describe((*criteria->menus)[0]),
+              "Always|-|Last participant response|Last text typed by participant|Participant name|-|>Parameter|"
+              ">Trial Level|-|Percentage of trials presented in block|Number of trials presented in block|"
+              "Average RT of trials presented in this block|-|Time since start of block|Time since start of experiment");
+    // The placeholder exists only in the full menu, disabled.
+    EXPECT_NE(Describe((*criteria->menus)[1]).find("Dynamic Element[x]"), std::string::npos);
+    EXPECT_EQ(Describe((*criteria->menus)[0]).find("Dynamic Element"), std::string::npos);
+
+    auto feedback = GetMenuForContext(nullptr, 5, GLOBAL_VECTOR_ACTIONS_MENU_INFOS());
+    const std::string v = Describe((*feedback->menus)[0]);
+    EXPECT_NE(v.find("Pause timer|-|Add trial to collection|-|Present event|Restart trial|Skip remaining events in trial|-|"),
+              std::string::npos)
+        << v;
+    EXPECT_EQ(v.find("Exit experiment"), std::string::npos);
+
+    // Without an experiment each submenu holds only its disabled empty item.
+    const wxMenuItem* tags = (*criteria->menus)[0]->FindItem(13399);
+    ASSERT_TRUE(tags && tags->GetSubMenu());
+    EXPECT_EQ(Describe(tags->GetSubMenu()), "No trial levels available[x]");
+    EXPECT_TRUE(ItemIsAllowedInCurrentContext("1235", 999));
+    EXPECT_FALSE(ItemIsAllowedInCurrentContext("1235", 3));
+}
+
+TEST(RulesVocabulary, LookupsAndOperators)
+{
+    const auto& actions = GLOBAL_VECTOR_ACTIONS_MENU_INFOS();
+    EXPECT_EQ(GetMenuLabelByPtPo(actions, 0, 5), "Reset parameter");
+    EXPECT_EQ(GetMenuLabelByPtPo(actions, 2201, 5), "Clear collection");
+    EXPECT_EQ(GetMenuLabelByPtPo(actions, 2101, 11), "Start timer");
+    EXPECT_EQ(GetMenuLabelByPtPo(actions, 1, 1), "[unknown parameter-related option]");
+    EXPECT_EQ(FindActionMenuLabelByMenuId(15004), "[unknown option]");
+    EXPECT_EQ(MapExprMenuToBookPage().at(13092), 29u);
+    EXPECT_EQ(MapActionMenuToBookPage().count(0), 0u);
+    struct Case {
+        int menuId, type, operation;
+        bool logs;
+    } cases[] = {{15002, 2103, 6, false}, {15016, -1, -1, false}, {15004, -99, -99, true}};
+    for (auto c : cases) {
+        Logs logs;
+        int type = 0, operation = 0;
+        GetParameterEnums(c.menuId, actions, &type, &operation);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(operation, c.operation);
+        EXPECT_EQ(logs.Contains("Global configuration did not contain parameter id numbers for menu 15004."), c.logs);
+    }
+    EXPECT_TRUE(LHS_MenuIdBelongsToSetThatAllowsParameterOnRHS(13093));
+    EXPECT_FALSE(LHS_MenuIdBelongsToSetThatAllowsParameterOnRHS(15011));
+
+    EXPECT_EQ(GetCompText(5), wxString::FromUTF8("\xe2\x89\xa0"));
+    EXPECT_EQ(GetCompText(14), "error.error.error.error.error.error.error.error");
+    EXPECT_EQ(GetCompTextByContextAndOpID(0, 0), "=");
+    EXPECT_EQ(GetCompTextByContextAndOpID(1, 0), "is");
+    EXPECT_EQ(GetCompTextByContextAndOpID(2, 1), "is not equal to");
+    EXPECT_EQ(GetCompTextByContextAndOpID(3, 1), "is not set to");
+    EXPECT_EQ(GetCompTextByContextAndOpID(1, 2), "error-error-error-error-error-error-error-error");
+    EXPECT_EQ(GetCriteriaOp("is set to"), 0);
+    EXPECT_EQ(GetCriteriaOp("ends with"), 7);
+    EXPECT_EQ(GetCriteriaOp("Is"), -1);
+    {
+        Logs logs;
+        EXPECT_EQ(GetStringsContextByParamType(2102), 0);
+        EXPECT_TRUE(logs.messages.empty());
+        EXPECT_EQ(GetStringsContextByParamType(2201), -1);
+        EXPECT_TRUE(logs.Contains("Type 2201 is unrecognized in the mappings to string context."));
+    }
+}
+
+TEST(RulesVocabulary, SubmenuRangesAndOperatorChoices)
+{
+    EXPECT_EQ(Mappings::GetElementTypeFromSubmenuId(25999), 11);
+    EXPECT_EQ(Mappings::GetElementTypeFromSubmenuId(26000), 3);
+    EXPECT_EQ(Mappings::GetElementTypeFromSubmenuId(28999), 73);
+    EXPECT_EQ(Mappings::GetElementTypeFromSubmenuId(29000), -1);
+    {
+        Logs logs;
+        EXPECT_EQ(Mappings::GetElementTypeFromSubmenuId(-4), -1);
+        EXPECT_TRUE(logs.messages.empty());
+        EXPECT_FALSE(Mappings::TheIdBelongsToTagsSubmenu(-4));
+        EXPECT_TRUE(logs.Contains("Negative menu id not allowed."));
+    }
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "rules");
+    wxChoice* choice = new wxChoice(frame, wxID_ANY);
+    Mappings::PrepareChoiceControl_GtLt(choice);
+    choice->SetSelection(0);  // "<"
+    Mappings::PrepareChoiceControl_EqGtLt(choice);
+    EXPECT_EQ(choice->GetStringSelection(), "<");
+    Mappings::PrepareChoiceControl_IsIsNot(choice);
+    Mappings::PrepareChoiceControl_EqGtLt(choice);
+    EXPECT_EQ(choice->GetStringSelection(), "=");
+    Mappings::PrepareChoiceControl_StringFunc(choice);
+    EXPECT_EQ(choice->GetCount(), 6u);
+    frame->Destroy();
+}
+
+TEST(RulesVocabulary, ExperimentContentInSubmenusAndChoices)
+{
+    OVExperiment x;
+    for (auto [name, type] : {std::pair<const char*, int>{"count", OVParameter::Counter},
+                              {"bag", OVParameter::CollectionOfTrials},
+                              {"words", OVParameter::Text}}) {
+        auto* p = new OVParameter(&x);
+        p->SetName(name);
+        p->m_paramType = type;
+        x.AddNewElement(p);
+    }
+    auto keeper = Mappings::GetExtendedMenu(&x, 4, false);
+    const wxMenuItem* params = (*keeper->menus)[0]->FindItem(13299);
+    ASSERT_TRUE(params && params->GetSubMenu());
+    EXPECT_EQ(Describe(params->GetSubMenu()), "count|words|-|bag");
+    EXPECT_EQ(params->GetSubMenu()->FindItem(27002)->GetItemLabelText(), "words");
+    EXPECT_EQ(keeper->ElNameByMenuId(28000), "bag");
+    EXPECT_EQ(keeper->ElNameByMenuId(27001), "");
+    EXPECT_EQ(keeper->ElemIdByTypeAndSubmenuId(11, 25000), -1);
+    const wxMenuItem* tags = (*keeper->menus)[0]->FindItem(13199);
+    EXPECT_EQ(Describe(tags->GetSubMenu()), "No tags available[x]");
+
+    // Filling choices before there is an experiment does nothing.
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "rules");
+    wxChoice* choice = new wxChoice(frame, wxID_ANY);
+    choice->Append("kept");
+    ExperimentContentGuiHelpers::DoNameAndIDForOVItems(nullptr, OVBlockType, {}, choice);
+    EXPECT_EQ(choice->GetCount(), 1u);
+    EXPECT_EQ(ExperimentContentGuiHelpers::PriorChoicePreservationHelper(choice),
+              ExperimentContentGuiHelpers::SelectionMarker());
+    ExperimentContentGuiHelpers::PutSubsetOfParametersOnChoiceDropdown(&x, choice, OVParameter::Timer, "", "(none)");
+    EXPECT_EQ(choice->GetStringSelection(), "(none)");
+    EXPECT_FALSE(choice->IsEnabled());
+    frame->Destroy();
+}
+
+TEST(RulesVocabulary, FreshRowForms)
+{
+    const ExpressionFromGUI& first = Mappings::GetFormForExpressionRowDefaults(true);
+    EXPECT_EQ(first.m_kind, kExprAlways);
+    const ExpressionFromGUI& other = Mappings::GetFormForExpressionRowDefaults(false);
+    EXPECT_EQ(&first, &other);
+    EXPECT_EQ(other.m_kind, kExprMeasure);
+    EXPECT_EQ(other.m_measure, kMeasureTimeInBlock);
+    EXPECT_EQ(other.m_number, 0);
+    EXPECT_EQ(other.m_operator, kOpLess);  // the time page offers "<" and ">" only
+    EXPECT_EQ(other.m_featureTags, TIMEUNITS_MILLIS);
+    const OrderFormForActionCreation& action = Mappings::GetFormForActionRowDefaults();
+    EXPECT_EQ(action.m_kind, kActParameter);
+    EXPECT_EQ(action.m_parameterType, 0);
+    EXPECT_EQ(action.m_operation, 5);
+}
+
+TEST(RulesVocabulary, RowValueStateAndCollectionFunction)
+{
+    GUIDataNeededByRulesHelper state;
+    EXPECT_EQ(state.GetOriginalValueOrElseThis("1"), "1");
+    state.SetTextFieldContent("  ");
+    EXPECT_EQ(state.m_fieldText, "  ");
+    EXPECT_TRUE(state.m_firstFieldText.empty());
+    state.SetTextFieldContent("12");
+    state.SetTextFieldContent("7");
+    EXPECT_EQ(state.m_fieldText, "7");
+    EXPECT_EQ(state.GetOriginalValueOrElseThis("1"), "12");
+    GUIDataNeededByRulesHelper copy = state;
+    copy.m_fieldText = "9";
+    EXPECT_EQ(state.m_fieldText, "7");
+    state.ResetDefaults();
+    EXPECT_EQ(state.m_levelChoice, 0);
+    EXPECT_EQ(state.m_collectionFunction.m_functionType, 5);
+
+    OVExperiment x;
+    CollectionFunctionInfo f;
+    f.m_functionType = 0;
+    f.m_tagId = 4242;
+    EXPECT_EQ(f.GetSummaryDescription(&x), "num. trials tagged {missing tag}");
+    f.m_functionType = 1;
+    EXPECT_EQ(f.GetSummaryDescription(&x), "% trials tagged {missing tag}");
+    f.m_functionType = 4;
+    EXPECT_EQ(f.GetSummaryDescription(&x), "average reation time");
+    ExpressionFromGUI form;
+    form.m_featureTags = COLLFUNC_NOT_CONT;
+    CollectionFunctionInfo().TranslateInfoOntoExpressionForm(form);
+    EXPECT_EQ(form.m_comparandKind, 5);
+    EXPECT_EQ(form.m_elementId, -1);
+    EXPECT_EQ(form.m_measure, 1);
+    EXPECT_EQ(form.m_featureTags, COLLFUNC_YES_CONT);
+}
