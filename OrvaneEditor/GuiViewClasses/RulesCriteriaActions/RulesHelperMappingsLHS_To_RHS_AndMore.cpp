@@ -3,6 +3,8 @@
 #include <initializer_list>
 
 #include "HelpersToPopulateGuiUsingExperimentContent.h"
+#include "OVCore/OVExperiment.h"
+#include "OrvaneSDK/OVSdkResponse.h"
 
 namespace Orvane {
 
@@ -26,6 +28,30 @@ void FillOperators(wxChoice* choice, std::initializer_list<int> operatorIds)
     for (int id : operatorIds)
         choice->Append(GetCompText(id));
     ExperimentContentGuiHelpers::SelectionRestorationHelper(choice, before);
+}
+
+// The entry field as a whole base-10 number, cut to 32 bits; 0 when it is not a number.
+int32_t FieldNumber(const GUIDataNeededByRulesHelper& state)
+{
+    long n = 0;
+    return state.m_fieldText.ToLong(&n, 10) ? int32_t(n) : 0;
+}
+
+int ParamTypeByName(const OVExperiment* x, const wxString& name)
+{
+    if (!x)
+        return -1;
+    const OVElementsList& params = *x->GetElementsList(OVParameterType);
+    for (unsigned long i = 0; i < params.Size(); ++i)
+        if (params[i]->GetName() == name)
+            return static_cast<const OVParameter*>(params[i])->m_paramType;
+    return -1;
+}
+
+void AddTimerTag(ExpressionFromGUI& form)
+{
+    form.RemoveAnyStringsForTimerFeature503();
+    form.m_featureTags += TIMER_EXPR_503;
 }
 
 } // namespace
@@ -97,6 +123,129 @@ const OrderFormForActionCreation& Mappings::GetFormForActionRowDefaults()
     form.m_parameterName.clear();
     GetParameterEnums(15001, GLOBAL_VECTOR_ACTIONS_MENU_INFOS(), &form.m_parameterType, &form.m_operation);
     return form;
+}
+
+void Mappings::PlaceRowGUIStateOntoThisExpressionForm(int menuId, GUIDataNeededByRulesHelper state,
+                                                      ExpressionFromGUI& form, int context,
+                                                      boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper)
+{
+    static const char* const kOp = "PlaceRowGUIStateOntoThisExpressionForm";
+    const auto fail = [&](const char* why) { LogRulesError(kSource, kOp, why); };
+    form.ResetDefaults();
+    form.m_joinedByAnd = true;
+    const int op = GetCriteriaOp(state.m_choiceOneText);
+    const auto measure = [&](int m, bool withNumber) {
+        form.m_kind = kExprMeasure;
+        form.m_measure = m;
+        form.m_operator = op;
+        if (withNumber)
+            form.m_number = FieldNumber(state);
+    };
+    switch (menuId) {
+    case 13091: form.m_kind = kExprAlways; return;
+    case 13092: measure(kMeasureLastResponse, false); form.m_number = state.m_selectionIdTwo; return;
+    case 13093:
+        measure(kMeasureTypedText, false);
+        if (state.m_rhsDirective == kComparandParameter) {
+            form.m_text = state.m_choiceTwoText;
+            form.m_comparandKind = kComparandParameter;
+        } else {
+            form.m_text = state.m_fieldText;
+            form.m_comparandKind = kComparandFixedText;
+        }
+        return;
+    case 13094: measure(kMeasureTrialRT, true); return;
+    case 13095:
+        measure(context == 3 ? kMeasurePresentationsBefore : context == 4 ? kMeasurePresentations : -1, true);
+        if (form.m_measure < 0)
+            fail("Failed to create trial-presentation-count criterion.");
+        return;
+    case 13096: measure(kMeasureParticipant, false); form.m_text = state.m_fieldText; return;
+    case 14098: case 14099: case 14100:
+        measure(kMeasureBlockStats, true);
+        form.m_comparandKind = menuId == 14098 ? kComparandPercent : menuId == 14099 ? kComparandCount : kComparandAverageRT;
+        form.m_trialSubset = state.m_trialSubset;
+        return;
+    case 14101: case 14102:
+        measure(menuId == 14101 ? kMeasureTimeInBlock : kMeasureTimeInRun, true);
+        form.ApplyAppropriateTimeUnitTranslation(state.m_choiceTwoText, form.m_number);
+        return;
+    case 14103: break;
+    default:
+        if (menuId >= 14090 && menuId <= 14097) {
+            measure(menuId, true);
+            return;
+        }
+        fail("Unable to create an expression matching the current menu selection.");
+        return;
+    }
+    const int type = GetElementTypeFromSubmenuId(state.m_lhsSubmenuId);
+    if (!keeper && type > 0) {
+        fail("Unable to create an expression matching the current menu selection.");
+        return;
+    }
+    if (type == 11) {
+        form.m_kind = kExprMeasure;
+        form.m_elementId = state.m_selectionIdTwo;
+        if (state.m_selectionIdTwo < 1 && state.m_selectionIdTwo != kSameTagAsPreviousTrial)
+            fail("Panel unable to detect valid tag id. Please cancel all edits.");
+        form.m_operator = op;
+        form.m_number = keeper->ElemIdByTypeAndSubmenuId(11, state.m_lhsSubmenuId);
+        form.m_measure = context == 4 ? kMeasureTagRules : context == 3 ? kMeasureTagCondition : -1;
+        if (form.m_measure < 0)
+            fail("Failed to create trial-tag criterion.");
+    } else if (type == 3) {
+        form.m_kind = kExprTrialLevel;
+        form.m_elementId = keeper->ElemIdByTypeAndSubmenuId(3, state.m_lhsSubmenuId);
+        if (form.m_elementId < 1)
+            fail("Panel unable to detect valid trial level id. Please cancel all edits.");
+        form.m_operator = op;
+        form.m_number = state.m_selectionIdTwo;
+    } else if (type == 72 && (state.m_rhsDirective == kComparandParameter || state.m_rhsDirective == kComparandFixedValue)) {
+        form.m_kind = kExprParameter;
+        form.m_parameterName = keeper->ElNameByMenuId(state.m_lhsSubmenuId);
+        form.m_operator = op;
+        const int paramType = ParamTypeByName(keeper->experiment, form.m_parameterName);
+        if (state.m_rhsDirective == kComparandParameter) {
+            form.m_elementId = paramType;
+            form.m_comparandKind = kComparandParameter;
+            form.m_text = state.m_choiceTwoText;
+            if (paramType == OVParameter::Timer)
+                AddTimerTag(form);
+            return;
+        }
+        switch (paramType) {
+        case OVParameter::Timer:
+            form.m_comparandKind = kComparandFixedNumber;
+            form.m_number = FieldNumber(state);
+            form.ApplyAppropriateTimeUnitTranslation(state.m_choiceTwoText, form.m_number);
+            AddTimerTag(form);
+            break;
+        case OVParameter::Counter:
+            form.m_comparandKind = kComparandFixedNumber;
+            form.m_number = FieldNumber(state);
+            break;
+        case OVParameter::Response:
+            form.m_comparandKind = kComparandFixedNumber;
+            form.m_number = form.m_elementId = state.m_selectionIdTwo == kUnsetResponse
+                                                   ? OrvaneSDK::OVSdkBaseResponse::GetUniqueIdForUndefined()
+                                                   : state.m_selectionIdTwo;
+            break;
+        case OVParameter::Text:
+            form.m_comparandKind = kComparandFixedText;
+            form.m_text = state.m_fieldText;
+            break;
+        default: fail("Left-hand parameter name did not map to any expected value. Please cancel all edits.");
+        }
+    } else if (type == 73) {
+        form.m_kind = kExprCollection;
+        state.m_collectionFunction.TranslateInfoOntoExpressionForm(form);
+        form.m_parameterName = keeper->ElNameByMenuId(state.m_lhsSubmenuId);
+        form.m_number = FieldNumber(state);
+        form.m_operator = op;
+    } else {
+        fail("Unable to create an expression matching the current menu selection.");
+    }
 }
 
 } // namespace Orvane

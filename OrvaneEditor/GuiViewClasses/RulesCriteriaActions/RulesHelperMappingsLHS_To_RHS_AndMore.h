@@ -4,6 +4,7 @@
 #include <boost/shared_ptr.hpp>
 #include <wx/choice.h>
 
+#include "GUIDataNeededByRulesHelper.h"
 #include "OVCore/RulesOrderForms.h"
 #include "RulesConfigMultidimensionalStructures.h"
 
@@ -30,6 +31,11 @@ public:
     // The form of a fresh row; valid until the next request, so callers copy it.
     static const ExpressionFromGUI& GetFormForExpressionRowDefaults(bool veryFirstRow);
     static const OrderFormForActionCreation& GetFormForActionRowDefaults();
+
+    // A criteria row (its left-hand id and value state) as the criterion form the model stores.
+    static void PlaceRowGUIStateOntoThisExpressionForm(int menuId, GUIDataNeededByRulesHelper state,
+                                                       ExpressionFromGUI& form, int context,
+                                                       boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper);
 };
 
 } // namespace Orvane

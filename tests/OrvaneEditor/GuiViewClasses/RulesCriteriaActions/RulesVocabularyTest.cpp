@@ -2,6 +2,8 @@
 // experiment content and the forms a fresh row starts with.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <wx/choice.h>
 #include <wx/frame.h>
 
@@ -11,6 +13,7 @@
 #include "RulesConfigMultidimensionalStructures.h"
 #include "GUIDataNeededByRulesHelper.h"
 #include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
+#include "OrvaneSDK/OVSdkResponse.h"
 #include "WxTestEnvironment.h"
 
 WX_TEST_ENVIRONMENT_GUI();
@@ -227,4 +230,70 @@ TEST(RulesVocabulary, RowValueStateAndCollectionFunction)
     EXPECT_EQ(form.m_elementId, -1);
     EXPECT_EQ(form.m_measure, 1);
     EXPECT_EQ(form.m_featureTags, COLLFUNC_YES_CONT);
+}
+
+TEST(RulesVocabulary, CriteriaRowsBecomeForms)
+{
+    OVExperiment x;
+    for (auto [name, type] : {std::pair<const char*, int>{"clock", OVParameter::Timer},
+                              {"answer", OVParameter::Response}}) {
+        auto* p = new OVParameter(&x);
+        p->SetName(name);
+        p->m_paramType = type;
+        x.AddNewElement(p);
+    }
+    auto* tags = new OVTagSet(&x);
+    tags->SetName("colour");
+    x.AddNewElement(tags);
+    boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper = Mappings::GetExtendedMenu(&x, 4, false);
+    struct Case {
+        const char* what;
+        int menuId, context;
+        std::function<void(GUIDataNeededByRulesHelper&)> edit;
+        std::function<void(const ExpressionFromGUI&)> check;
+        const char* logs;
+    };
+    const Case cases[] = {
+        {"presentations in a condition", 13095, 3, [](auto& s) { s.m_choiceOneText = "<"; s.m_fieldText = "3"; },
+         [](auto& f) { EXPECT_EQ(f.m_measure, kMeasurePresentationsBefore); EXPECT_EQ(f.m_number, 3); EXPECT_EQ(f.m_operator, kOpLess); },
+         ""},
+        {"presentations in rules", 13095, 4, [](auto& s) { s.m_choiceOneText = "<"; s.m_fieldText = "3"; },
+         [](auto& f) { EXPECT_EQ(f.m_measure, kMeasurePresentations); }, ""},
+        {"presentations in block rules", 13095, 2, [](auto&) {}, [](auto& f) { EXPECT_EQ(f.m_measure, -1); },
+         "Failed to create trial-presentation-count criterion."},
+        {"number then letters, unknown operator", 13094, 4, [](auto& s) { s.m_fieldText = "12ab"; s.m_choiceOneText = "~"; },
+         [](auto& f) { EXPECT_EQ(f.m_number, 0); EXPECT_EQ(f.m_operator, -1); }, ""},
+        {"time in seconds", 14102, 1, [](auto& s) { s.m_fieldText = "2"; s.m_choiceTwoText = "seconds"; },
+         [](auto& f) { EXPECT_EQ(f.m_featureTags, TIMEUNITS_SECS); EXPECT_EQ(f.m_measure, kMeasureTimeInRun); }, ""},
+        {"same tag as the previous trial", 14103, 4,
+         [](auto& s) { s.m_lhsSubmenuId = 25000; s.m_selectionIdTwo = kSameTagAsPreviousTrial; s.m_choiceOneText = "is set to"; },
+         [&](auto& f) { EXPECT_EQ(f.m_elementId, int(kSameTagAsPreviousTrial)); EXPECT_EQ(f.m_number, int(tags->GetElementID())); EXPECT_EQ(f.m_measure, kMeasureTagRules); },
+         ""},
+        {"timer against a parameter", 14103, 4,
+         [](auto& s) { s.m_lhsSubmenuId = 27000; s.m_rhsDirective = 882; s.m_choiceTwoText = "other"; },
+         [](auto& f) { EXPECT_EQ(f.m_elementId, 2101); EXPECT_EQ(f.m_featureTags, TIMER_EXPR_503); }, ""},
+        {"timer against a value", 14103, 4,
+         [](auto& s) { s.m_lhsSubmenuId = 27000; s.m_rhsDirective = 881; s.m_fieldText = "5"; s.m_choiceTwoText = "minutes"; },
+         [](auto& f) { EXPECT_EQ(f.m_elementId, -1); EXPECT_EQ(f.m_featureTags, TIMEUNITS_MIN + TIMER_EXPR_503); }, ""},
+        {"response unset", 14103, 4, [](auto& s) { s.m_lhsSubmenuId = 27001; s.m_rhsDirective = 881; s.m_selectionIdTwo = -2; },
+         [](auto& f) { EXPECT_EQ(f.m_number, OrvaneSDK::OVSdkBaseResponse::GetUniqueIdForUndefined()); EXPECT_EQ(f.m_elementId, f.m_number); },
+         ""},
+        {"unmapped id", 15001, 4, [](auto&) {}, [](auto& f) { EXPECT_EQ(f.m_kind, -1); },
+         "Unable to create an expression matching the current menu selection."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Logs logs;
+        GUIDataNeededByRulesHelper state;
+        c.edit(state);
+        ExpressionFromGUI form;
+        form.m_joinedByAnd = false;
+        Mappings::PlaceRowGUIStateOntoThisExpressionForm(c.menuId, state, form, c.context, keeper);
+        EXPECT_TRUE(form.m_joinedByAnd);
+        c.check(form);
+        if (*c.logs)
+            EXPECT_TRUE(logs.Contains(c.logs));
+        else
+            EXPECT_TRUE(logs.messages.empty()) << logs.messages[0];
+    }
 }
