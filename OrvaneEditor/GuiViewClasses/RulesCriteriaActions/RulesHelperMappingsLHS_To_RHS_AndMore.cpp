@@ -248,4 +248,69 @@ void Mappings::PlaceRowGUIStateOntoThisExpressionForm(int menuId, GUIDataNeededB
     }
 }
 
+void Mappings::PlaceRowGUIStateOntoThisActionForm(int menuId, GUIDataNeededByRulesHelper state,
+                                                  OrderFormForActionCreation& form)
+{
+    form.ResetDefaults();
+    const auto parameter = [&](int kind) {
+        form.m_kind = kind;
+        form.m_parameterName = state.m_choiceOneText;
+        GetParameterEnums(menuId, GLOBAL_VECTOR_ACTIONS_MENU_INFOS(), &form.m_parameterType, &form.m_operation);
+    };
+    const auto simple = [&](int kind, int operation = -1) {
+        form.m_kind = kind;
+        form.m_operation = operation;
+    };
+    switch (menuId) {
+    case 15001: case 15002: case 15003: case 15011: case 15013: case 15014: parameter(kActParameter); return;
+    case 15046: case 15047:
+        parameter(kActParameter);
+        form.RemoveAnyStringsForTimerFeature503();
+        form.m_featureTags += TIMER_FEATURES_503;
+        return;
+    case 15015: simple(kActClearBuiltInCollection); return;
+    case 15016: simple(kActExitRun); return;
+    case 15018: simple(kActExitBlock); form.m_targetId = -1; return;
+    case 15019: simple(kActPreviousBlock); return;
+    case 15022: simple(kActRepeatBlock); return;
+    case 15024: simple(kActRepeatTrial); return;
+    case 15025: simple(kActSkipNextTrial); return;
+    case 15035: simple(kActTrialFlow, kTrialFlowRestart); return;
+    case 15036: simple(kActTrialFlow, kTrialFlowSkipRest); return;
+    case 15044: case 15045:
+        simple(menuId == 15044 ? kActSetTrialTag : kActSetBlockTag);
+        form.m_targetId = state.m_selectionIdOne;
+        form.m_secondTargetId = state.m_selectionIdTwo;
+        return;
+    case 15005: case 15006: case 15008: case 15009: case 15010:
+        if (state.m_rhsDirective == kComparandParameter) {
+            parameter(kActParameterFromParameter);
+            form.m_text = state.m_choiceTwoText;
+        } else if (menuId == 15005 || menuId == 15006) {
+            parameter(kActParameter);
+            form.m_text = state.m_fieldText;
+        } else {
+            parameter(kActParameter);
+            long n = 0;
+            form.m_number = state.m_fieldText.ToLong(&n, 10) ? int32_t(n) : 1;
+        }
+        return;
+    case 15020: simple(kActPresentBlock); form.m_targetId = state.m_selectionIdOne; return;
+    case 15023: simple(kActPresentEvent); form.m_targetId = state.m_selectionIdOne; return;
+    case 15038: case 15039:
+        simple(kActTrialLevel, menuId == 15038 ? kTrialLevelNext : kTrialLevelPrevious);
+        form.m_targetId = state.m_selectionIdOne;
+        return;
+    case 15040:
+        simple(kActTrialLevel, state.m_levelChoice);
+        form.m_targetId = state.m_selectionIdOne;
+        form.m_number = state.m_selectionIdTwo;
+        return;
+    case 15042: simple(kActParameter, kOperationBackground); form.m_colour = state.m_colour; return;
+    default:
+        LogRulesError(kSource, "PlaceRowGUIStateOntoThisActionForm",
+                      "Unable to create an action matching the current menu selection.");
+    }
+}
+
 } // namespace Orvane

@@ -36,6 +36,10 @@ public:
     static void PlaceRowGUIStateOntoThisExpressionForm(int menuId, GUIDataNeededByRulesHelper state,
                                                        ExpressionFromGUI& form, int context,
                                                        boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper);
+    // An action row as the action form the model stores; an id without a mapping leaves the form
+    // reset (kind -1), which the model's factory refuses.
+    static void PlaceRowGUIStateOntoThisActionForm(int menuId, GUIDataNeededByRulesHelper state,
+                                                   OrderFormForActionCreation& form);
 };
 
 } // namespace Orvane

@@ -13,6 +13,7 @@
 #include "RulesConfigMultidimensionalStructures.h"
 #include "GUIDataNeededByRulesHelper.h"
 #include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
+#include "OVCore/RulesStoredForms.h"
 #include "OrvaneSDK/OVSdkResponse.h"
 #include "WxTestEnvironment.h"
 
@@ -296,4 +297,47 @@ TEST(RulesVocabulary, CriteriaRowsBecomeForms)
         else
             EXPECT_TRUE(logs.messages.empty()) << logs.messages[0];
     }
+}
+
+TEST(RulesVocabulary, ActionRowsBecomeFormsAndUnmappedOnesAreRefused)
+{
+    struct Case {
+        int menuId, directive;
+        const char* field;
+        int kind, operation, type, number;
+    } cases[] = {
+        {15001, -1, "", kActParameter, 5, 0, -1},
+        {15046, -1, "", kActParameter, 11, 2101, -1},
+        {15008, 881, "12x", kActParameter, 2, 2102, 1},  // not a number: 1
+        {15009, 881, "4", kActParameter, 3, 2102, 4},
+        {15006, 882, "", kActParameterFromParameter, 7, 2104, -1},
+        {15035, -1, "", kActTrialFlow, kTrialFlowRestart, -1, -1},
+        {15036, -1, "", kActTrialFlow, kTrialFlowSkipRest, -1, -1},
+        {15042, -1, "", kActParameter, kOperationBackground, -1, -1},
+        {15024, -1, "", kActRepeatTrial, -1, -1, -1},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.menuId);
+        GUIDataNeededByRulesHelper state;
+        state.m_rhsDirective = c.directive;
+        state.m_fieldText = c.field;
+        state.m_choiceOneText = "p";
+        OrderFormForActionCreation form;
+        Mappings::PlaceRowGUIStateOntoThisActionForm(c.menuId, state, form);
+        EXPECT_EQ(form.m_kind, c.kind);
+        EXPECT_EQ(form.m_operation, c.operation);
+        EXPECT_EQ(form.m_parameterType, c.type);
+        EXPECT_EQ(form.m_number, c.number);
+    }
+    Logs logs;
+    GUIDataNeededByRulesHelper state;
+    OrderFormForActionCreation unmapped;
+    Mappings::PlaceRowGUIStateOntoThisActionForm(15004, state, unmapped);
+    EXPECT_TRUE(logs.Contains("Unable to create an action matching the current menu selection."));
+    EXPECT_EQ(unmapped.m_kind, -1);
+    std::vector<uint8_t> stored = {9};
+    wxString error;
+    EXPECT_FALSE(ActionFactory::BuildFromForms({unmapped}, 4, stored, error));
+    EXPECT_EQ(error, "Row 1 of the trial rules has no choice the model knows; nothing was stored.");
+    EXPECT_EQ(stored, std::vector<uint8_t>{9});
 }
