@@ -4,6 +4,7 @@
 
 #include "HelpersToPopulateGuiUsingExperimentContent.h"
 #include "OVCore/OVExperiment.h"
+#include "OVCore/RulesStoredForms.h"
 #include "OrvaneSDK/OVSdkResponse.h"
 
 namespace Orvane {
@@ -311,6 +312,83 @@ void Mappings::PlaceRowGUIStateOntoThisActionForm(int menuId, GUIDataNeededByRul
         LogRulesError(kSource, "PlaceRowGUIStateOntoThisActionForm",
                       "Unable to create an action matching the current menu selection.");
     }
+}
+
+wxString Mappings::PlaceActionFormStateOntoRowState(const OrderFormForActionCreation& form,
+                                                   GUIDataNeededByRulesHelper& state, int& directive)
+{
+    state.ResetDefaults();
+    directive = -1;
+    const auto label = [](int id) { return FindActionMenuLabelByMenuId(id); };
+    const auto byTypeAndOperation = [&] {
+        state.m_choiceOneText = form.m_parameterName;
+        return GetMenuLabelByPtPo(GLOBAL_VECTOR_ACTIONS_MENU_INFOS(), form.m_parameterType, form.m_operation);
+    };
+    switch (form.m_kind) {
+    case kActExitRun: return label(15016);
+    case kActTrialFlow:
+        if (form.m_operation == kTrialFlowRestart)
+            return label(15035);
+        if (form.m_operation == kTrialFlowSkipRest)
+            return label(15036);
+        break;
+    case kActSetTrialTag: case kActSetBlockTag:
+        state.m_selectionIdOne = form.m_targetId;
+        state.m_selectionIdTwo = form.m_secondTargetId;
+        return label(form.m_kind == kActSetTrialTag ? 15044 : 15045);
+    case kActSkipNextTrial: return label(15025);
+    case kActRepeatBlock: return label(15022);
+    case kActRepeatTrial: return label(15024);
+    case kActClearBuiltInCollection: return label(15015);
+    case kActParameter:
+        switch (form.m_operation) {
+        case 5: case 6: case 8: case 9: case 10: case 11: case 12: return byTypeAndOperation();
+        case 1: case 7:
+            state.SetTextFieldContent(form.m_text);
+            directive = kComparandFixedValue;
+            return byTypeAndOperation();
+        case 2: case 3: case 4:
+            state.SetTextFieldContent(wxString::Format("%d", int(form.m_number)));
+            directive = kComparandFixedValue;
+            return byTypeAndOperation();
+        case kOperationBackground: state.m_colour = form.m_colour; return label(15042);
+        default: break;
+        }
+        break;
+    case kActTrialLevel:
+        state.m_selectionIdOne = form.m_targetId;
+        if (form.m_operation == kTrialLevelNext)
+            return label(15038);
+        if (form.m_operation == kTrialLevelPrevious)
+            return label(15039);
+        if (form.m_operation >= kTrialLevelFirst && form.m_operation <= kTrialLevelSpecific) {
+            state.m_levelChoice = form.m_operation;
+            state.m_choiceTwoText = ActionFactory::GetDropDownLabelForTrialLevelForcedTarget(form.m_operation);
+            state.m_selectionIdTwo = form.m_number;
+            return label(15040);
+        }
+        break;
+    case kActParameterFromParameter:
+        if (form.m_operation == 1 || form.m_operation == 2 || form.m_operation == 3 || form.m_operation == 4 ||
+            form.m_operation == 7) {
+            state.m_choiceTwoText = form.m_text;
+            state.m_rhsDirective = directive = kComparandParameter;
+            return byTypeAndOperation();
+        }
+        break;
+    case kActPresentBlock: state.m_selectionIdOne = form.m_targetId; return label(15020);
+    case kActPresentEvent: state.m_selectionIdOne = form.m_targetId; return label(15023);
+    case kActPreviousBlock: return label(15019);
+    case kActExitBlock:
+        if (form.m_targetId == -1)
+            return label(15018);
+        break;
+    default: break;
+    }
+    state.ResetDefaults();
+    directive = -1;
+    LogRulesError(kSource, "PlaceActionFormStateOntoGUI", "Unable to display the stored action using the current GUI.");
+    return wxString();
 }
 
 } // namespace Orvane

@@ -40,6 +40,11 @@ public:
     // reset (kind -1), which the model's factory refuses.
     static void PlaceRowGUIStateOntoThisActionForm(int menuId, GUIDataNeededByRulesHelper state,
                                                    OrderFormForActionCreation& form);
+    // The row-state half of showing a stored action: resets and fills the state and gives the
+    // left-hand label the row's menu is to choose, and the right-hand directive (881, 882 or -1 to
+    // leave it); an empty label when the action cannot be shown (reported, state left reset).
+    static wxString PlaceActionFormStateOntoRowState(const OrderFormForActionCreation& form,
+                                                     GUIDataNeededByRulesHelper& state, int& directive);
 };
 
 } // namespace Orvane

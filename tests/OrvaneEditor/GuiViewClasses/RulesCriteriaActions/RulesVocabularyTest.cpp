@@ -341,3 +341,43 @@ TEST(RulesVocabulary, ActionRowsBecomeFormsAndUnmappedOnesAreRefused)
     EXPECT_EQ(error, "Row 1 of the trial rules has no choice the model knows; nothing was stored.");
     EXPECT_EQ(stored, std::vector<uint8_t>{9});
 }
+
+// Every action row, made into a form, shown again on a row and made into a form once more, gives
+// the same form and the row's own label.
+TEST(RulesVocabulary, StoredActionsShowOnTheirRows)
+{
+    for (const RulesComponentRowsInfo& row : GLOBAL_VECTOR_ACTIONS_MENU_INFOS()) {
+        if (row.menuId == 0)
+            continue;
+        for (int directive : {881, 882}) {
+            SCOPED_TRACE(row.label + wxString::Format(" %d", directive));
+            GUIDataNeededByRulesHelper state;
+            state.m_choiceOneText = "target";
+            state.m_choiceTwoText = "source";
+            state.m_rhsDirective = directive;
+            state.m_fieldText = "7";
+            state.m_selectionIdOne = 3;
+            state.m_selectionIdTwo = row.menuId == 15040 ? int(kRandomLevel) : 4;
+            state.m_levelChoice = kTrialLevelRandom;
+            state.m_colour = wxColour(1, 2, 3);
+            OrderFormForActionCreation form;
+            Mappings::PlaceRowGUIStateOntoThisActionForm(row.menuId, state, form);
+            GUIDataNeededByRulesHelper shown;
+            int shownDirective = 0;
+            const wxString label = Mappings::PlaceActionFormStateOntoRowState(form, shown, shownDirective);
+            EXPECT_EQ(label, row.label);
+            shown.m_rhsDirective = shownDirective < 0 ? directive : shownDirective;
+            OrderFormForActionCreation again;
+            Mappings::PlaceRowGUIStateOntoThisActionForm(row.menuId, shown, again);
+            EXPECT_TRUE(again == form);
+        }
+    }
+    Logs logs;
+    OrderFormForActionCreation odd;
+    odd.m_kind = kActExitBlock;
+    odd.m_targetId = 5;
+    GUIDataNeededByRulesHelper state;
+    int directive = 0;
+    EXPECT_TRUE(Mappings::PlaceActionFormStateOntoRowState(odd, state, directive).empty());
+    EXPECT_TRUE(logs.Contains("Unable to display the stored action using the current GUI."));
+}
