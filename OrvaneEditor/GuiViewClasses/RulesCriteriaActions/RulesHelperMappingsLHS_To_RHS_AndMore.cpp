@@ -391,4 +391,127 @@ wxString Mappings::PlaceActionFormStateOntoRowState(const OrderFormForActionCrea
     return wxString();
 }
 
+bool Mappings::PlaceExpressionFormStateOntoRowState(const ExpressionFromGUI& form, GUIDataNeededByRulesHelper& state,
+                                                    boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper,
+                                                    wxString& label, int& directive)
+{
+    static const char* const kOp = "PlaceExpressionFormStateOntoGUI";
+    state.ResetDefaults();
+    label.clear();
+    directive = -1;
+    const auto opText = [&](int stringsContext) {
+        state.m_choiceOneText = GetCompTextByContextAndOpID(stringsContext, form.m_operator);
+    };
+    const auto number = [&] { state.SetTextFieldContent(wxString::Format("%d", int(form.m_number))); };
+    const auto choose = [&](int id) {
+        label = FindExpressionMenuLabelByMenuId(id);
+        return true;
+    };
+    const OVExperiment* x = keeper ? keeper->experiment : nullptr;
+    if (form.m_kind == kExprAlways)
+        return choose(13091);
+    if (form.m_kind == kExprMeasure) {
+        switch (form.m_measure) {
+        case kMeasureLastResponse: opText(1); state.m_selectionIdTwo = form.m_number; return choose(13092);
+        case kMeasureTrialRT: opText(0); number(); return choose(13094);
+        case kMeasurePresentationsBefore: case kMeasurePresentations: number(); opText(0); return choose(13095);
+        case kMeasureParticipant: opText(2); state.SetTextFieldContent(form.m_text); return choose(13096);
+        case kMeasureTypedText:
+            if (form.m_comparandKind == kComparandFixedText) {
+                directive = state.m_rhsDirective = kComparandFixedValue;
+                opText(2);
+                state.SetTextFieldContent(form.m_text);
+                return choose(13093);
+            }
+            if (form.m_comparandKind == kComparandParameter) {
+                directive = state.m_rhsDirective = kComparandParameter;
+                opText(2);
+                state.m_choiceTwoText = form.m_text;
+                return choose(13093);
+            }
+            break;
+        case kMeasureBlockStats:
+            if (form.m_comparandKind >= kComparandCount && form.m_comparandKind <= kComparandAverageRT) {
+                state.m_trialSubset = form.m_trialSubset;
+                number();
+                opText(0);
+                return choose(form.m_comparandKind == kComparandCount ? 14099
+                              : form.m_comparandKind == kComparandPercent ? 14098 : 14100);
+            }
+            break;
+        case kMeasureTimeInBlock: case kMeasureTimeInRun:
+            number();
+            opText(0);
+            state.m_choiceTwoText = form.GetUserInterfaceStringFromTimeUnitCode();
+            return choose(form.m_measure == kMeasureTimeInBlock ? 14101 : 14102);
+        case kMeasureTagCondition: case kMeasureTagRules: {
+            int tagSet = form.m_number;
+            if (form.m_elementId != kSameTagAsPreviousTrial) {
+                auto* tag = x ? dynamic_cast<OVTag*>(x->GetElementByTypeAndID(OVTagType, uint32_t(form.m_elementId))) : nullptr;
+                tagSet = tag ? int(tag->GetParentTagsetID()) : 0;
+            }
+            state.m_lhsSubmenuId = keeper ? keeper->SubmenuIdByTypeAndOVElemId(11, tagSet) : -1;
+            state.m_selectionIdTwo = form.m_elementId;
+            opText(3);
+            if (tagSet <= 0)
+                LogRulesError(kSource, kOp, "Tag no longer exists.");
+            return true;
+        }
+        default:
+            if (form.m_measure >= 14090 && form.m_measure <= 14097) {
+                opText(0);
+                number();
+                return choose(form.m_measure);
+            }
+        }
+    } else if (form.m_kind == kExprParameter &&
+               (form.m_comparandKind == kComparandParameter || form.m_comparandKind == kComparandFixedNumber ||
+                form.m_comparandKind == kComparandFixedText)) {
+        state.m_lhsSubmenuId = keeper ? keeper->SubmenuIdByTypeAndElName(72, form.m_parameterName) : -1;
+        if (state.m_lhsSubmenuId < 1)
+            LogRulesError(kSource, kOp, "Parameter no longer exists.");
+        const int type = x ? ParamTypeByName(x, form.m_parameterName) : -1;
+        opText(GetStringsContextByParamType(type));
+        if (form.m_comparandKind == kComparandParameter) {
+            directive = state.m_rhsDirective = kComparandParameter;
+            state.m_choiceTwoText = form.m_text;
+            return true;
+        }
+        directive = state.m_rhsDirective = kComparandFixedValue;
+        if (type == OVParameter::Timer || type == OVParameter::Counter)
+            number();
+        else if (type == OVParameter::Text)
+            state.SetTextFieldContent(form.m_text);
+        else if (type == OVParameter::Response)
+            state.m_selectionIdTwo =
+                form.m_number == OrvaneSDK::OVSdkBaseResponse::GetUniqueIdForUndefined() ? int(kUnsetResponse) : form.m_number;
+        if (type == OVParameter::Timer)
+            state.m_choiceTwoText = form.GetUserInterfaceStringFromTimeUnitCode();
+        return true;
+    } else if (form.m_kind == kExprTrialLevel) {
+        state.m_lhsSubmenuId = keeper ? keeper->SubmenuIdByTypeAndOVElemId(3, form.m_elementId) : -1;
+        if (state.m_lhsSubmenuId < 1)
+            LogRulesError(kSource, kOp, "Trial level variable no longer exists.");
+        state.m_selectionIdTwo = form.m_number;
+        opText(1);
+        return true;
+    } else if (form.m_kind == kExprCollection) {
+        state.m_lhsSubmenuId = keeper ? keeper->SubmenuIdByTypeAndElName(73, form.m_parameterName) : -1;
+        if (state.m_lhsSubmenuId < 1)
+            LogRulesError(kSource, kOp, "Collection no longer exists.");
+        CollectionFunctionInfo& f = state.m_collectionFunction;
+        f.m_functionType = form.m_comparandKind;  // codes 2 and 3 are kept as stored
+        f.m_tagId = form.m_elementId;
+        f.m_correct = form.m_measure != 0;
+        f.m_doesNotContain = form.m_featureTags.Contains(COLLFUNC_NOT_CONT);
+        opText(0);
+        number();
+        return true;
+    }
+    state.ResetDefaults();
+    directive = -1;
+    LogRulesError(kSource, kOp, "Unable to display the stored criterion using the current GUI.");
+    return false;
+}
+
 } // namespace Orvane

@@ -43,6 +43,12 @@ public:
     // The row-state half of showing a stored action: resets and fills the state and gives the
     // left-hand label the row's menu is to choose, and the right-hand directive (881, 882 or -1 to
     // leave it); an empty label when the action cannot be shown (reported, state left reset).
+    // The row-state half of showing a stored criterion: fills the state, gives the label to
+    // choose (empty where the state's submenu id names the element) and the directive; false when
+    // the criterion cannot be shown (reported, state left reset).
+    static bool PlaceExpressionFormStateOntoRowState(const ExpressionFromGUI& form, GUIDataNeededByRulesHelper& state,
+                                                     boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper,
+                                                     wxString& label, int& directive);
     static wxString PlaceActionFormStateOntoRowState(const OrderFormForActionCreation& form,
                                                      GUIDataNeededByRulesHelper& state, int& directive);
 };

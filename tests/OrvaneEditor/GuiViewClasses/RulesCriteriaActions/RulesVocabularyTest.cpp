@@ -381,3 +381,69 @@ TEST(RulesVocabulary, StoredActionsShowOnTheirRows)
     EXPECT_TRUE(Mappings::PlaceActionFormStateOntoRowState(odd, state, directive).empty());
     EXPECT_TRUE(logs.Contains("Unable to display the stored action using the current GUI."));
 }
+
+// Criteria rows made into forms and shown again give back the same form.
+TEST(RulesVocabulary, StoredCriteriaShowOnTheirRows)
+{
+    OVExperiment x;
+    auto* timer = new OVParameter(&x);
+    timer->SetName("clock");
+    timer->m_paramType = OVParameter::Timer;
+    x.AddNewElement(timer);
+    auto* bag = new OVParameter(&x);
+    bag->SetName("bag");
+    bag->m_paramType = OVParameter::CollectionOfTrials;
+    x.AddNewElement(bag);
+    auto* set = new OVTagSet(&x);
+    set->SetName("colour");
+    x.AddNewElement(set);
+    OVTag* red = set->AddTag("red");
+    ASSERT_TRUE(red);
+    boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper = Mappings::GetExtendedMenu(&x, 4, false);
+    struct Case {
+        int menuId;
+        std::function<void(GUIDataNeededByRulesHelper&)> edit;
+    };
+    const Case cases[] = {
+        {13091, [](auto&) {}},
+        {13092, [](auto& s) { s.m_choiceOneText = "is not"; s.m_selectionIdTwo = -2; }},
+        {13093, [](auto& s) { s.m_choiceOneText = "contains"; s.m_fieldText = "yes"; s.m_rhsDirective = 881; }},
+        {13095, [](auto& s) { s.m_choiceOneText = "<"; s.m_fieldText = "3"; }},
+        {14098, [](auto& s) { s.m_choiceOneText = ">"; s.m_fieldText = "50"; s.m_trialSubset.m_rangeKind = 1; }},
+        {14101, [](auto& s) { s.m_choiceOneText = "<"; s.m_fieldText = "2"; s.m_choiceTwoText = "minutes"; }},
+        {14103, [&](auto& s) { s.m_lhsSubmenuId = 25000; s.m_selectionIdTwo = int(red->GetElementID()); s.m_choiceOneText = "is set to"; }},
+        {14103, [](auto& s) { s.m_lhsSubmenuId = 27000; s.m_rhsDirective = 881; s.m_fieldText = "9"; s.m_choiceOneText = ">"; s.m_choiceTwoText = "seconds"; }},
+        {14103, [](auto& s) {
+             s.m_lhsSubmenuId = 28000;
+             s.m_collectionFunction.m_functionType = 3;  // no longer offered, kept as stored
+             s.m_collectionFunction.m_doesNotContain = true;
+             s.m_fieldText = "10";
+             s.m_choiceOneText = "=";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menuId);
+        GUIDataNeededByRulesHelper state;
+        c.edit(state);
+        ExpressionFromGUI form;
+        Mappings::PlaceRowGUIStateOntoThisExpressionForm(c.menuId, state, form, 4, keeper);
+        GUIDataNeededByRulesHelper shown;
+        wxString label;
+        int directive = 0;
+        ASSERT_TRUE(Mappings::PlaceExpressionFormStateOntoRowState(form, shown, keeper, label, directive));
+        if (c.menuId != 14103) {
+            EXPECT_EQ(label, FindExpressionMenuLabelByMenuId(c.menuId));
+        }
+        ExpressionFromGUI again;
+        Mappings::PlaceRowGUIStateOntoThisExpressionForm(c.menuId, shown, again, 4, keeper);
+        EXPECT_TRUE(again == form) << again.m_featureTags << " / " << form.m_featureTags;
+    }
+    Logs logs;
+    ExpressionFromGUI seven;
+    seven.m_kind = 7;
+    GUIDataNeededByRulesHelper state;
+    wxString label;
+    int directive = 0;
+    EXPECT_FALSE(Mappings::PlaceExpressionFormStateOntoRowState(seven, state, keeper, label, directive));
+    EXPECT_TRUE(logs.Contains("Unable to display the stored criterion using the current GUI."));
+}
