@@ -4,6 +4,7 @@
 
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVExperiment.h"
+#include "OVCore/RulesStoredForms.h"
 
 namespace Orvane {
 
@@ -45,10 +46,24 @@ wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVEle
         users += experiment.UseCountFromEventsForThisResponse(element->GetElementID());
     if (element->GetElementType() == OVTagSetType)
         users += static_cast<const OVTagSet*>(element)->GetNumberOfUsedTags() ? 1 : 0;
-    if (!users)
+    wxString text;
+    if (users)
+        text = wxString::Format(_("The %s \"%s\" is used in %u place(s); those links will be removed."),
+                                element->GetTypeName().Lower(), element->GetName(), users);
+    const wxString rules = DescribeRulesNaming(experiment, element);
+    return text.empty() || rules.empty() ? text + rules : text + "\n" + rules;
+}
+
+// Rules keep element ids inside their stored forms, so deleting the element breaks them unseen.
+wxString OVDeletionMgr::DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element)
+{
+    wxString names;
+    for (const OVRule* r : RulesNamingElement(experiment, element->GetElementType(), element->GetElementID()))
+        names += (names.empty() ? "\"" : ", \"") + r->GetName() + "\"";
+    if (names.empty())
         return wxString();
-    return wxString::Format(_("The %s \"%s\" is used in %u place(s); those links will be removed."),
-                            element->GetTypeName().Lower(), element->GetName(), users);
+    return wxString::Format(_("The rules %s name the %s \"%s\"; runs stop at them until they are changed."), names,
+                            element->GetTypeName().Lower(), element->GetName());
 }
 
 bool OVDeletionMgr::HandleDeletion(int removalType, bool askUser, bool carryOut)

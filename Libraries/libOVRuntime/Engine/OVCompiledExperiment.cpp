@@ -69,7 +69,7 @@ bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
   OVMonotonicRunClock timer;
   OVPlugInRunDevices devices(m_setup);
   OVRunEngine engine(m_plan, devices, m_clock ? *m_clock : timer);
-  engine.SetRules(m_rules);
+  engine.SetRules(m_rules ? m_rules : m_ownRules.get());
   if (!preview && !m_dataPath.empty()) engine.SetDataFile(ToFileSystemBytes(m_dataPath));
   m_result = engine.Run();
 

@@ -290,6 +290,13 @@ void OVPlugInRunDevices::EndRun() {
   }
 }
 
+// The new colour fills the window from the next erase on, as the experiment's own would.
+void OVPlugInRunDevices::SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) {
+  m_setup.backgroundColour = wxColour(r, g, b);
+  m_dre->SetBackground(m_setup.backgroundColour);
+  if (OVPresenterBase* pr = m_setup.presenter) pr->SetExperimentBackgroundColour(m_setup.backgroundColour);
+}
+
 bool OVPlugInRunDevices::StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& order,
                                     std::string& error) {
   ++m_trialNumber;

@@ -1,5 +1,6 @@
 // From the experiment model to a run plan, in named steps. A concern that changes what a run
 // presents (stimulus lists, trial variables, parameters, rules) adds its step to Build().
+#include <algorithm>
 #include <map>
 
 #include "EngineText.h"
@@ -11,6 +12,7 @@
 
 #include "OVCompiledExperiment.h"
 #include "OVPlugInSettingsStore.h"
+#include "OVRunRules.h"
 #include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
@@ -54,7 +56,7 @@ class OVRunPlanBuilder {
 
   bool Build() {
     return ChooseBlocks() && DescribeRun() && ApplyDeviceSettings() && BindInputs() && ReadResponses() &&
-           PlanBlocks() && DescribePresentation();
+           PlanBlocks() && ReadRules() && DescribePresentation();
   }
 
  private:
@@ -154,25 +156,57 @@ class OVRunPlanBuilder {
   bool PlanBlocks() {
     for (OVBlock* b : m_blocks) {
       OVPlanBlock pb;
-      pb.id = int(b->GetElementID());
-      pb.name = Utf8(b->GetName());
-      pb.randomizeTrials = b->GetRandomizeFlag();
-      pb.randomizeWhen = b->GetWhenToRandomize();
-      pb.loopMode = b->m_loopingMode;
-      pb.loopCount = unsigned(std::max<int32_t>(b->m_loopCount, 0));
-      OVBlock::TimeLimitExtraActionUnits unit;
-      b->GetTimeLimitExtraActionSettings(pb.timeLimitOn, pb.timeLimitValue, unit);
-      pb.timeLimitUnit = unit;
-      b->GetTrialLimitExtraActionSettings(pb.trialLimitOn, pb.trialLimit);
-      wxString pause;
-      b->GetPauseExtraActionSettings(pb.pauseOn, pb.pauseEvery, pause);
-      pb.pauseMessage = Utf8(pause);
-      for (OVTrial* t : Linked<OVTrial>(b->GetUsedTrials())) {
-        OVPlanTrial pt;
-        if (!PlanTrial(*t, pt)) return false;
-        if (!pt.events.empty()) pb.trials.push_back(pt);
-      }
+      if (!PlanBlock(*b, pb)) return false;
       m_run.m_plan.blocks.push_back(pb);
+    }
+    return true;
+  }
+
+  // The experiment's conditions and rules; the blocks and events they present join the plan.
+  bool ReadRules() {
+    OVRuleProgram program;
+    if (!BuildRuleProgram(m_exp, program, m_error)) return false;
+    OVRunPlan& plan = m_run.m_plan;
+    for (int id : program.blocksToPlan) {
+      auto* b = m_exp.GetElement<OVBlock>(uint32_t(id));
+      const auto planned = [&](const std::vector<OVPlanBlock>& v) {
+        return std::any_of(v.begin(), v.end(), [&](const OVPlanBlock& p) { return p.id == id; });
+      };
+      if (!b || planned(plan.blocks) || planned(plan.ruleBlocks)) continue;
+      OVPlanBlock pb;
+      if (!PlanBlock(*b, pb)) return false;
+      plan.ruleBlocks.push_back(pb);
+    }
+    for (int id : program.eventsToPlan) {
+      auto* e = m_exp.GetElement<OVEvent>(uint32_t(id));
+      if (!e || std::any_of(plan.ruleEvents.begin(), plan.ruleEvents.end(), [&](const OVPlanEvent& p) { return p.id == id; }))
+        continue;
+      OVPlanEvent pe;
+      if (!PlanEvent(*e, pe)) return false;
+      plan.ruleEvents.push_back(pe);
+    }
+    if (!program.Empty()) m_run.m_ownRules.reset(new OVRunRules(std::move(program), plan));
+    return true;
+  }
+
+  bool PlanBlock(const OVBlock& blk, OVPlanBlock& pb) {
+    pb.id = int(blk.GetElementID());
+    pb.name = Utf8(blk.GetName());
+    pb.randomizeTrials = blk.GetRandomizeFlag();
+    pb.randomizeWhen = blk.GetWhenToRandomize();
+    pb.loopMode = blk.m_loopingMode;
+    pb.loopCount = unsigned(std::max<int32_t>(blk.m_loopCount, 0));
+    OVBlock::TimeLimitExtraActionUnits unit;
+    blk.GetTimeLimitExtraActionSettings(pb.timeLimitOn, pb.timeLimitValue, unit);
+    pb.timeLimitUnit = unit;
+    blk.GetTrialLimitExtraActionSettings(pb.trialLimitOn, pb.trialLimit);
+    wxString pause;
+    blk.GetPauseExtraActionSettings(pb.pauseOn, pb.pauseEvery, pause);
+    pb.pauseMessage = Utf8(pause);
+    for (OVTrial* t : Linked<OVTrial>(blk.GetUsedTrials())) {
+      OVPlanTrial pt;
+      if (!PlanTrial(*t, pt)) return false;
+      if (!pt.events.empty()) pb.trials.push_back(pt);
     }
     return true;
   }
@@ -191,19 +225,25 @@ class OVRunPlanBuilder {
     pt.tags = TagsBySet(t.GetUsedTags());
     for (OVEvent* e : Linked<OVEvent>(t.GetUsedEvents())) {
       OVPlanEvent pe;
-      pe.id = int(e->GetElementID());
-      pe.name = Utf8(e->GetName());
-      pe.pluginId = e->GetPlugInID();
-      pe.tags = TagsBySet(e->GetUsedTags());
-      if (e->IsListEvent())
-        return Fail(wxString::Format("The event \"%s\" takes its stimuli from a stimulus list, which this "
-                                     "version cannot run yet.", e->GetName()));
-      if (!BindEventObject(*e, pe)) return false;
-      PlanEventInputs(*e, pe);
-      PlanEventEnding(*e, pe);
-      PlanScoringAndFeedback(*e, pe);
+      if (!PlanEvent(*e, pe)) return false;
       pt.events.push_back(pe);
     }
+    return true;
+  }
+
+  bool PlanEvent(const OVEvent& ev, OVPlanEvent& pe) {
+    const OVEvent* e = &ev;
+    pe.id = int(e->GetElementID());
+    pe.name = Utf8(e->GetName());
+    pe.pluginId = e->GetPlugInID();
+    pe.tags = TagsBySet(e->GetUsedTags());
+    if (e->IsListEvent())
+      return Fail(wxString::Format("The event \"%s\" takes its stimuli from a stimulus list, which this "
+                                   "version cannot run yet.", e->GetName()));
+    if (!BindEventObject(*e, pe)) return false;
+    PlanEventInputs(*e, pe);
+    PlanEventEnding(*e, pe);
+    PlanScoringAndFeedback(*e, pe);
     return true;
   }
 

@@ -231,13 +231,8 @@ OVRunResult OVRunEngine::Run() {
       return "Run started: participant \"" + m_plan.who.participant + "\", group \"" + m_plan.who.group +
              "\", session \"" + m_plan.who.session + "\"";
     });
-    int blockNumber = 0;
-    for (const auto& block : m_plan.blocks) {
-      if (!m_rules->PresentBlock(block)) continue;
-      OVFlow f = RunBlock(block, ++blockNumber);
-      if (f == OVFlow::Continue || f == OVFlow::EndBlock) f = m_rules->AfterBlock(block);
-      if (f == OVFlow::EndRun) break;
-    }
+    m_rules->RunStarted(m_clock, m_dev);
+    RunBlocks();
     m_result.complete = true;
   } catch (const Abort&) {
   } catch (const std::exception& e) {
@@ -259,8 +254,118 @@ OVRunResult OVRunEngine::Run() {
   return m_result;
 }
 
+const OVPlanBlock* OVRunEngine::FindBlock(int id) const {
+  for (const auto* list : {&m_plan.blocks, &m_plan.ruleBlocks})
+    for (const auto& b : *list)
+      if (b.id == id) return &b;
+  return nullptr;
+}
+
+const OVPlanEvent* OVRunEngine::FindEvent(int id) const {
+  for (const auto& e : m_plan.ruleEvents)
+    if (e.id == id) return &e;
+  for (const auto& b : m_plan.blocks)
+    for (const auto& t : b.trials)
+      for (const auto& e : t.events)
+        if (e.id == id) return &e;
+  return nullptr;
+}
+
+// The blocks in the group's order, with the jumps rules ask for: repeat, go back, present.
+void OVRunEngine::RunBlocks() {
+  const unsigned kMaxJumps = 1000;
+  size_t next = 0;                          // position in the group's order
+  const OVPlanBlock* inserted = nullptr;    // a block rules asked to present next
+  int blockNumber = 0;
+  while (inserted || next < m_plan.blocks.size()) {
+    CheckCancel();
+    const OVPlanBlock& block = inserted ? *inserted : m_plan.blocks[next];
+    const bool wasInserted = inserted != nullptr;
+    inserted = nullptr;
+    if (!m_rules->PresentBlock(block)) {
+      if (!wasInserted) ++next;
+      continue;
+    }
+    OVFlow f = RunBlock(block, ++blockNumber);
+    if (f == OVFlow::Continue || f == OVFlow::EndBlock) f = m_rules->AfterBlock(block);
+    PresentRuleEvents(block, blockNumber, nullptr, 0);
+    if (f == OVFlow::EndRun) return;
+    const bool jump = f == OVFlow::RepeatBlock || f == OVFlow::PreviousBlock || f == OVFlow::PresentBlock;
+    if (jump && ++m_jumpsWithoutTrial > kMaxJumps)
+      Fail("The rules moved between blocks " + std::to_string(kMaxJumps) +
+           " times without presenting a trial (last in the block \"" + block.name + "\"); the run stops.");
+    if (f == OVFlow::RepeatBlock) {
+      if (wasInserted) inserted = &block;
+      continue;
+    }
+    if (!wasInserted) ++next;
+    if (f == OVFlow::PreviousBlock) {
+      // The block before the one that asked in the group's order; the first block has none.
+      if (next >= 2) next -= 2;
+    } else if (f == OVFlow::PresentBlock) {
+      inserted = FindBlock(m_rules->FlowTarget());
+      if (!inserted) Fail("A rule of the block \"" + block.name + "\" presents a block that is not in the run.");
+    }
+  }
+}
+
+void OVRunEngine::PresentRuleEvents(const OVPlanBlock& block, int blockNumber, const OVPlanTrial* trial,
+                                    int trialNumber) {
+  const unsigned kMaxDepth = 16;
+  std::vector<int> ids = m_rules->TakeEventsToPresent();
+  if (ids.empty()) return;
+  if (++m_ruleEventDepth > kMaxDepth)
+    Fail("Events presented by rules kept presenting further events (more than " + std::to_string(kMaxDepth) +
+         " in a chain, last in the block \"" + block.name + "\"); the run stops.");
+  for (int id : ids) {
+    const OVPlanEvent* ev = FindEvent(id);
+    if (!ev) Fail("A rule presents an event that is not in the run.");
+    OVPlanTrial host;
+    host.id = trial ? trial->id : 0;
+    host.name = trial ? trial->name : std::string();
+    host.events = {*ev};
+    std::string err;
+    if (!m_dev.StartTrial(host, {0}, err)) Fail(err);
+    double rtZero = 0;
+    try {
+      RunEvent(block, blockNumber, host, trialNumber, host.events[0], 1, rtZero, true);
+    } catch (...) {
+      m_dev.EndTrial(host);
+      std::string ignored;
+      m_data.EndTrial(ignored);
+      throw;
+    }
+    m_dev.EndTrial(host);
+    EndTrialData();
+    PresentRuleEvents(block, blockNumber, trial, trialNumber);
+  }
+  --m_ruleEventDepth;
+}
+
+OVFlow OVRunEngine::RunTrialWithRules(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
+                                      unsigned& presented) {
+  unsigned restarts = 0;
+  for (;;) {
+    CheckCancel();
+    m_jumpsWithoutTrial = 0;
+    m_rules->TrialStarted(trial);
+    OVFlow f = RunTrial(block, blockNumber, trial, int(++presented));
+    m_rules->TrialEnded(trial);
+    if (f == OVFlow::Continue || f == OVFlow::EndTrial) f = m_rules->AfterTrial(trial);
+    PresentRuleEvents(block, blockNumber, &trial, int(presented));
+    if (f == OVFlow::RestartTrial && !(trial.limitRestarts && restarts >= trial.restartLimit)) {
+      ++restarts;
+      continue;
+    }
+    if (f == OVFlow::RepeatTrial) continue;
+    if (f == OVFlow::RestartTrial || f == OVFlow::EndTrial) f = OVFlow::Continue;
+    return f;
+  }
+}
+
 OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
   const double blockStart = m_clock.Now();
+  m_rules->BlockStarted(block);
   LogRun([&] { return "Block " + std::to_string(blockNumber) + ": " + block.name; });
   const double limitMs = block.TimeLimitMs();
   unsigned presented = 0;
@@ -278,17 +383,8 @@ OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
       if (block.pauseOn && block.pauseEvery > 0 && presented > 0 && presented % block.pauseEvery == 0)
         Pause(block.pauseMessage);
       anyShown = true;
-      unsigned restarts = 0;
-      for (;;) {
-        OVFlow f = RunTrial(block, blockNumber, trial, int(++presented));
-        if (f == OVFlow::Continue || f == OVFlow::EndTrial) f = m_rules->AfterTrial(trial);
-        if (f == OVFlow::RestartTrial && !(trial.limitRestarts && restarts >= trial.restartLimit)) {
-          ++restarts;
-          continue;
-        }
-        if (f == OVFlow::EndBlock || f == OVFlow::EndRun) return f;
-        break;
-      }
+      OVFlow f = RunTrialWithRules(block, blockNumber, trial, presented);
+      if (f != OVFlow::Continue) return f;
     }
     if (!anyShown) break;  // a loop that would present nothing must not spin forever
   }
@@ -425,6 +521,7 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
         line += ", no response before the time limit";
       return line + ", " + m_plan.codes[o.code];
     });
+    m_rules->EventDone(ev, o);
     if (ev.record) {
       OVDataRow row;
       row.participant = m_plan.who.participant;

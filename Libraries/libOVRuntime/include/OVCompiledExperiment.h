@@ -88,6 +88,7 @@ class OVCompiledExperiment : public ICompiledExperimentBuilder {
   OVPlugInRunSetup m_setup;
   wxString m_dataPath;
   IOVRunRules* m_rules = nullptr;
+  std::unique_ptr<IOVRunRules> m_ownRules;  // the experiment's rules, unless a caller sets its own
   IOVRunClock* m_clock = nullptr;
   OVRunResult m_result;
 };

@@ -110,6 +110,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
   double FramePeriodMs() override;
   void ShowPendingDrawing() override;
+  void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override;
   bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override;
   void EndEventInput(const OVPlanEvent& ev) override;
   void EndEvent(const OVPlanEvent& ev, bool cancelled) override;

@@ -60,6 +60,8 @@ class IOVRunDevices {
                           std::string& error) = 0;
   virtual void EndTrial(const OVPlanTrial& trial) = 0;
   virtual void StartEventInput(const OVPlanEvent& ev) = 0;
+  // A rule changed the background colour of the experiment window.
+  virtual void SetBackgroundColour(unsigned char, unsigned char, unsigned char) {}
   // Segments the event splits itself into (0: presented whole; negative: it has nothing to
   // present). Presenting and ending then walk the segments in order.
   virtual int SubEventCount(const OVPlanEvent&) { return 0; }
@@ -92,14 +94,23 @@ struct OVEventOutcome {
   std::vector<OVRunResponse> all;
 };
 
-enum class OVFlow { Continue, RestartTrial, EndTrial, EndBlock, EndRun };
+// What follows a trial, an event's feedback or a block. RepeatTrial presents the trial again as a
+// new presentation; PresentBlock runs the block the rules name (FlowTarget) next.
+enum class OVFlow { Continue, RestartTrial, EndTrial, EndBlock, EndRun, RepeatTrial, RepeatBlock, PreviousBlock, PresentBlock };
 
 // Where rules, criteria, parameters and list access plug into a run.
 class IOVRunRules {
  public:
   virtual ~IOVRunRules() = default;
+  virtual void RunStarted(IOVRunClock&, IOVRunDevices&) {}
   virtual bool PresentBlock(const OVPlanBlock&) { return true; }
+  virtual void BlockStarted(const OVPlanBlock&) {}
   virtual bool PresentTrial(const OVPlanBlock&, const OVPlanTrial&, unsigned /*presentation*/) { return true; }
+  virtual void TrialStarted(const OVPlanTrial&) {}
+  // Every presentation of an event (each segment), before its feedback.
+  virtual void EventDone(const OVPlanEvent&, const OVEventOutcome&) {}
+  // Every trial that was presented, whatever ended it, before AfterTrial.
+  virtual void TrialEnded(const OVPlanTrial&) {}
   virtual OVFlow AfterTrial(const OVPlanTrial&) { return OVFlow::Continue; }
   virtual OVFlow AfterBlock(const OVPlanBlock&) { return OVFlow::Continue; }
   // The actions of a feedback whose condition is true.
@@ -110,6 +121,10 @@ class IOVRunRules {
   virtual double VariableTimeLimit(const OVPlanEvent&) { return -1; }
   // The list item or tag that keys the correct responses of an event of basis 8 or 12.
   virtual int CorrectResponseKey(const OVPlanEvent&) { return 0; }
+  // The block id of the last PresentBlock flow.
+  virtual int FlowTarget() { return -1; }
+  // Events the rules asked to present ("Present event"), by id; emptied by the call.
+  virtual std::vector<int> TakeEventsToPresent() { return {}; }
 };
 
 struct OVRunResult {
@@ -136,7 +151,13 @@ class OVRunEngine {
 
  private:
   struct Abort {};  // leaves the walk on cancel or error; the reason is in m_result
+  void RunBlocks();
+  const OVPlanBlock* FindBlock(int id) const;
+  const OVPlanEvent* FindEvent(int id) const;
   OVFlow RunBlock(const OVPlanBlock& block, int blockNumber);
+  OVFlow RunTrialWithRules(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, unsigned& presented);
+  // Presents the events rules asked for, each as a trial of its own in the data.
+  void PresentRuleEvents(const OVPlanBlock& block, int blockNumber, const OVPlanTrial* trial, int trialNumber);
   OVFlow RunTrial(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber);
   OVEventOutcome Present(const OVPlanEvent& ev, const OVCorrectSpec& spec, double& rtZero, bool first,
                          double& deadline);
@@ -165,6 +186,8 @@ class OVRunEngine {
   OVRunOrder* m_order = nullptr;
   OVRunResult m_result;
   double m_runStart = 0;
+  unsigned m_jumpsWithoutTrial = 0;  // block jumps since a trial was last presented
+  unsigned m_ruleEventDepth = 0;     // events presented by rules from events presented by rules
   double m_lastTrialStart = std::numeric_limits<double>::quiet_NaN();
   // Recent times from asking for a presentation to its onset.
   std::vector<double> m_presentLatencies;

@@ -121,6 +121,9 @@ struct OVRunPlan {
   OVRunIdentity who;
   std::vector<OVTagSetColumn> tagSetColumns;  // in the experiment's order of tag sets
   std::vector<OVPlanBlock> blocks;       // in the order the participant group runs them
+  // Blocks and events outside that order that rules present ("Present block", "Present event").
+  std::vector<OVPlanBlock> ruleBlocks;
+  std::vector<OVPlanEvent> ruleEvents;
   std::vector<OVPlanResponse> responses;
   std::string codes[4] = {"C", "E", "SC", "NR"};
   bool saveOptions[kSaveOptionCount] = {true, true, true, true, true, true, true, true,

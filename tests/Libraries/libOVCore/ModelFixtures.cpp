@@ -1,4 +1,5 @@
 #include "ModelFixtures.h"
+#include "OVCore/RulesStoredForms.h"
 
 #include <zlib.h>
 
@@ -83,7 +84,17 @@ std::unique_ptr<OVExperiment> MakeFullExperiment(const Size& size)
     var->m_levels = {"100", "200"};
     auto* rule = Add<OVRule>(*x, "Skip");
     rule->m_context = 4;
-    rule->m_predicateData = {7, 7};
+    MetaTFPredicate when;
+    when.m_rows.resize(2);
+    when.m_rows[0].m_kind = kExprAlways;
+    when.m_rows[1].m_kind = kExprMeasure;
+    when.m_rows[1].m_measure = kMeasurePresentations;
+    when.m_rows[1].m_joinedByAnd = false;
+    rule->m_predicateData = when.Encode();
+    OVActionList actions;
+    actions.m_actions.resize(1);
+    actions.m_actions[0].m_kind = kActSkipNextTrial;
+    rule->m_actionData = actions.Encode();
     auto* param = Add<OVParameter>(*x, "Score");
     param->m_paramType = OVParameter::Counter;
 

@@ -2,6 +2,7 @@
 // unique names and exit status 0, or a message on standard error and a non-zero status.
 #include "ModelFixtures.h"
 #include "OVCore/OVExperiment.h"
+#include "OVCore/RulesStoredForms.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -406,4 +408,77 @@ TEST_F(UnattendedRun, DataHookCopyNeverReplacesAnyFile)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Bytes("out/Demo.ov5"), "someone else's file");
     EXPECT_TRUE(Exists("out/Demo 1.ov5"));
+}
+
+// Rules stored in an experiment file change what an unattended run presents; a rule the engine
+// cannot run stops the run before it starts, naming the rule.
+TEST_F(UnattendedRun, StoredRulesChangeTheRunAndBrokenOnesStopIt)
+{
+    using namespace Orvane;
+    std::ifstream demo(OV_QUICK_DEMO_DIR "/Demo.ov5", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
+    OVExperiment x;
+    wxString problem;
+    ASSERT_TRUE(x.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), problem)) << problem;
+    auto* trial = x.GetElementAt<OVTrial>(0);
+    auto* rule = new OVRule(&x);
+    rule->SetName("three times");
+    rule->m_context = kContextTrialRules;
+    MetaTFPredicate when;
+    when.m_rows.resize(1);
+    when.m_rows[0].m_kind = kExprMeasure;
+    when.m_rows[0].m_measure = kMeasurePresentations;
+    when.m_rows[0].m_operator = kOpLess;
+    when.m_rows[0].m_number = 3;
+    rule->m_predicateData = when.Encode();
+    OVActionList actions;
+    actions.m_actions.resize(1);
+    actions.m_actions[0].m_kind = kActRepeatTrial;
+    rule->m_actionData = actions.Encode();
+    x.AddNewElement(rule);
+    trial->LinkRule(rule);
+    const auto save = [&](const std::string& name) {
+        const std::vector<uint8_t> out = x.SerializeToBytes();
+        std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), long(out.size()));
+    };
+    save("rules.ov5");
+    // The stimuli go beside the copy, where its relative file names look for them.
+    for (const auto& f : std::filesystem::directory_iterator(OV_QUICK_DEMO_DIR))
+        if (f.path().extension() != ".ov5")
+            std::filesystem::copy(f.path(), dir + "/" + f.path().filename().string());
+
+    Outcome o = Run("-q -e '" + dir + "/rules.ov5' -o '" + dir + "/out.txt' -n P1");
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream data(dir + "/out.txt");
+    std::string line;
+    std::getline(data, line);
+    std::vector<std::string> header;
+    for (std::stringstream h(line); std::getline(h, line, '\t');)
+        header.push_back(line);
+    const auto column = std::find(header.begin(), header.end(), "TrialName") - header.begin();
+    int presentations = 0;
+    std::string previous;
+    while (std::getline(data, line)) {
+        std::vector<std::string> cells;
+        for (std::stringstream r(line); std::getline(r, line, '\t');)
+            cells.push_back(line);
+        // Count each presentation once (a trial may have several events): the number changes.
+        if (size_t(column) < cells.size() && cells[size_t(column)] == trial->GetName().utf8_string() &&
+            cells[size_t(column) + 1] != previous) {
+            ++presentations;
+            previous = cells[size_t(column) + 1];
+        }
+    }
+    EXPECT_EQ(presentations, 3);
+
+    // The rule now presents a block that was deleted.
+    actions.m_actions[0].m_kind = kActPresentBlock;
+    actions.m_actions[0].m_targetId = 99999;
+    rule->m_actionData = actions.Encode();
+    save("broken.ov5");
+    o = Run("-q -e '" + dir + "/broken.ov5' -o '" + dir + "/broken.txt' -n P1");
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("\"three times\""), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("names a block that no longer exists"), std::string::npos) << o.err;
+    EXPECT_FALSE(Exists("broken.txt"));
 }

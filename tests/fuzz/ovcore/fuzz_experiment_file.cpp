@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include <wx/init.h>
+#include "FuzzWx.h"
 
 #include "ModelFixtures.h"
 
@@ -25,13 +25,6 @@ void Try(const std::vector<uint8_t>& b)
         std::abort();
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    wxInitialize();
-    wxLog::EnableLogging(false);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

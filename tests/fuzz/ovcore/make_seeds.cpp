@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <wx/init.h>
 #include "ModelFixtures.h"
+#include "OVCore/RulesStoredForms.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +24,14 @@ int main(int argc, char** argv)
     FILE* f = std::fopen((std::string(argv[1]) + "/empty.ov5").c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+    // Stored rules of the fixture, for the rules target.
+    auto x = OVTest::MakeFullExperiment();
+    const auto* rule = x->GetElementAt<Orvane::OVRule>(0);
+    for (const auto* data : {&rule->m_predicateData, &rule->m_actionData}) {
+        FILE* r = std::fopen((std::string(argv[1]) + "/rule" + std::to_string(n++) + ".bin").c_str(), "wb");
+        std::fwrite(data->data(), 1, data->size(), r);
+        std::fclose(r);
+    }
     wxUninitialize();
     return 0;
 }

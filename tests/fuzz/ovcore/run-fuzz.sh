@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the experiment-file fuzzer with clang (libFuzzer + AddressSanitizer) and runs it.
-# Usage: tests/fuzz/ovcore/run-fuzz.sh [seconds]   (default 600)
+# Usage: tests/fuzz/ovcore/run-fuzz.sh [seconds] [target]   (default 600, experiment_file;
+#        the other target is "rules": stored conditions and action lists)
 # Needs the normal build first (OV_BUILD_DIR, default build/): the fuzzer links its plug-in
 # interface library. Work files go to $OV_FUZZ_DIR (default <build dir>/fuzz/ovcore); crashes
 # are saved there.
@@ -10,19 +11,22 @@ src=$(cd "$here/../../.." && pwd)
 build=${OV_BUILD_DIR:-$src/build}
 out=${OV_FUZZ_DIR:-$build/fuzz/ovcore}
 seconds=${1:-600}
+target=${2:-experiment_file}
+out=$out/$target
 mkdir -p "$out/corpus" "$out/artifacts"
 
 sources=("$src"/Libraries/libOVCore/src/*.cpp "$src"/OrvaneEditor/OVCore/*.cpp
          "$src"/OrvaneEditor/NonPersistentHelpers/OVElementsList.cpp)
 includes=(-I"$src/Libraries/libOVCore/include" -I"$src/OrvaneEditor/OVCore"
           -I"$src/OrvaneEditor/NonPersistentHelpers" -I"$src/Libraries/libOVRuntime/include"
-          -I"$src/tests/Libraries/libOVCore" -I"$src/Libraries/libOVPlugInCommon/include")
+          -I"$src/tests/Libraries/libOVCore" -I"$src/Libraries/libOVPlugInCommon/include"
+          -I"$src/Libraries/RunOptions/include")
 wxflags=$(wx-config --cxxflags)
 wxlibs="$(wx-config --libs base,core) -L$build/bin -lOVPlugInCommon -Wl,-rpath,$build/bin"
 
 # shellcheck disable=SC2086
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all $wxflags "${includes[@]}" \
-  "$here/fuzz_experiment_file.cpp" "$src/tests/Libraries/libOVCore/ModelFixtures.cpp" "${sources[@]}" $wxlibs -lz -o "$out/fuzz_experiment_file"
+  "$here/fuzz_$target.cpp" "$src/tests/Libraries/libOVCore/ModelFixtures.cpp" "${sources[@]}" $wxlibs -lz -o "$out/fuzz_$target"
 # shellcheck disable=SC2086
 clang++ -std=c++17 -O1 $wxflags "${includes[@]}" "$here/make_seeds.cpp" \
   "$src/tests/Libraries/libOVCore/ModelFixtures.cpp" "${sources[@]}" $wxlibs -lz -o "$out/make_seeds"
@@ -30,5 +34,5 @@ clang++ -std=c++17 -O1 $wxflags "${includes[@]}" "$here/make_seeds.cpp" \
 
 # wx keeps a few process-lifetime allocations; leaks inside the model are still reported.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
-exec "$out/fuzz_experiment_file" "$out/corpus" -artifact_prefix="$out/artifacts/" \
+exec "$out/fuzz_$target" "$out/corpus" -artifact_prefix="$out/artifacts/" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1

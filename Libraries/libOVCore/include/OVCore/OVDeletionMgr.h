@@ -30,6 +30,8 @@ public:
 
     // What uses the element, as a sentence for the question (empty when nothing does).
     static wxString DescribeUses(const OVExperiment& experiment, const OVElement* element);
+    // The rules whose stored forms name the element, or empty text.
+    static wxString DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element);
 
 private:
     wxWindow* m_parent;

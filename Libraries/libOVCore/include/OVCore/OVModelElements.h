@@ -77,6 +77,8 @@ public:
 
     explicit OVBlock(OVExperiment* experiment);
     OV_ELEMENT_COPY_FOR_EXPERIMENT(OVBlock)
+    // Damaged stored rule bytes make the element unreadable (newer ones are kept).
+    bool ReadBody(int version, wxDataInputStream& in) override;
     OVBlock& operator=(const OVBlock& other) = default;
 
     OVUsedElements& GetUsedTrials() { return m_trials; }
@@ -165,6 +167,8 @@ class OVTrial : public OVElementT<OVTrial, OVTrialType>, public Interface_UsesRu
 public:
     explicit OVTrial(OVExperiment* experiment);
     OV_ELEMENT_COPY_FOR_EXPERIMENT(OVTrial)
+    // Damaged stored rule bytes make the element unreadable (newer ones are kept).
+    bool ReadBody(int version, wxDataInputStream& in) override;
     OVTrial& operator=(const OVTrial& other) = default;
 
     OVUsedElements& GetUsedEvents() { return m_events; }
@@ -288,6 +292,8 @@ public:
 
     explicit OVEvent(OVExperiment* experiment);
     OV_ELEMENT_COPY_FOR_EXPERIMENT(OVEvent)
+    // Damaged stored rule bytes make the element unreadable (newer ones are kept).
+    bool ReadBody(int version, wxDataInputStream& in) override;
     OVEvent& operator=(const OVEvent& other) = default;
 
     // The event plug-in and the bytes its event object wrote (SDK base fields first).
@@ -532,6 +538,8 @@ class OVRule : public OVElementT<OVRule, OVRuleType> {
 public:
     explicit OVRule(OVExperiment* experiment) : OVElementT(experiment) {}
     OV_ELEMENT_COPY_FOR_EXPERIMENT(OVRule)
+    // Damaged stored rule bytes make the element unreadable (newer ones are kept).
+    bool ReadBody(int version, wxDataInputStream& in) override;
     OVRule& operator=(const OVRule& other) = default;
 
     int32_t m_context = 0; // rules context: 2 block rules, 4 trial rules

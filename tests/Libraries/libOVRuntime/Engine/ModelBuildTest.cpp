@@ -10,6 +10,8 @@
 #include "ExperimentBuilding.h"
 #include "OVCompiledExperiment.h"
 #include "OVCore/OVExperiment.h"
+#include "OVCore/RulesStoredForms.h"
+#include "RulesFormsFixtures.h"
 #include "ScriptedRun.h"
 #include "TestPlugIns.h"
 
@@ -139,6 +141,94 @@ TEST_F(ModelRun, WhatCannotRunIsRefusedWithItsName) {
     }
     x.DeleteElementAndPurgeLinks(b);
   }
+}
+
+namespace {
+
+OVRule* AddRule(OVExperiment& x, const wxString& name, std::vector<ExpressionFromGUI> when,
+                std::vector<OrderFormForActionCreation> actions, bool negated = false) {
+  auto* rule = Add<OVRule>(x, name);
+  rule->m_context = kContextTrialRules;
+  MetaTFPredicate p;
+  p.m_rows = std::move(when);
+  p.m_negated = negated;
+  rule->m_predicateData = p.Encode();
+  OVActionList a;
+  a.m_actions = std::move(actions);
+  rule->m_actionData = a.Encode();
+  return rule;
+}
+
+OVTrial* FirstTrial(OVBlock* b) { return static_cast<OVTrial*>(b->GetUsedTrials().GetElementPtr(0)); }
+
+}  // namespace
+
+TEST_F(ModelRun, StoredRulesChangeTheRun) {
+  OVBlock* first = AddBlock("First");
+  OVBlock* second = AddBlock("Second");
+  OVBlock* extra = AddBlock("Extra");  // not in the group: only a rule presents it
+  auto* group = Add<OVParticipantGroup>(x, "G");
+  group->m_usesAllBlocks = false;
+  group->AddUsedBlock(first);
+  group->AddUsedBlock(second);
+  x.GetRunOptions().SetGroupID(int(group->GetElementID()));
+  // Rules run in the experiment's rule order: "jump" is listed after "again".
+  FirstTrial(first)->LinkRule(
+      AddRule(x, "again", {OVTest::Crit(kExprMeasure, kMeasurePresentations, kOpLess, 3)}, {OVTest::Act(kActRepeatTrial)}));
+  first->LinkRule(AddRule(x, "jump", {OVTest::Crit(kExprAlways, -1, -1, -1)},
+                          {OVTest::Act(kActPresentBlock, int(extra->GetElementID()))}));
+  MetaTFPredicate notZoe;
+  notZoe.m_rows = {OVTest::Crit(kExprMeasure, kMeasureParticipant, kOpEqual, -1, -1, -1, "Zoë")};
+  notZoe.m_negated = true;
+  FirstTrial(second)->SetWhenToPresentData(notZoe.Encode());
+
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  auto rows = ReadTable(run->GetResult().dataPath);
+  std::vector<std::string> order;
+  for (size_t i = 1; i < rows.size(); ++i) order.push_back(rows[i][7] + "#" + rows[i][6]);
+  EXPECT_EQ(order, (std::vector<std::string>{"First e1#1", "First e1#2", "First e1#3", "Extra e1#1"}));
+}
+
+TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
+  struct Case {
+    const char* what;
+    std::vector<ExpressionFromGUI> when;
+    std::vector<OrderFormForActionCreation> actions;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a deleted block", {}, {OVTest::Act(kActPresentBlock, 4711)}, "names a block that no longer exists"},
+      {"a deleted tag", {OVTest::Crit(kExprMeasure, kMeasureTagRules, kOpEqual, 4711, -1, 4712)}, {},
+       "names a tag set that no longer exists"},
+      {"a deleted response", {OVTest::Crit(kExprMeasure, kMeasureLastResponse, kOpEqual, 4711)}, {},
+       "names a response that no longer exists"},
+      {"a parameter", {OVTest::Crit(kExprParameter, -1, kOpEqual, 1, kComparandFixedNumber, 2102, "", "n")}, {},
+       "parameters cannot be run by this version yet"},
+      {"a trial variable", {}, {OVTest::Act(kActTrialLevel, 3, -1, kTrialLevelNext)},
+       "trial variables cannot be run by this version yet"},
+      {"an unknown code", {OVTest::Crit(kExprMeasure, 14093, kOpEqual, 1)}, {}, "does not know"},
+  };
+  AddBlock("Only");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVRule* rule = AddRule(x, wxString::Format("rule with %s", c.what), c.when, c.actions);
+    FirstTrial(x.GetElementAt<OVBlock>(0))->LinkRule(rule);
+    wxString error;
+    EXPECT_FALSE(Build(error));
+    EXPECT_TRUE(error.Contains(wxString::Format("\"rule with %s\"", c.what))) << error;
+    EXPECT_TRUE(error.Contains(c.says)) << error;
+    x.DeleteElementAndPurgeLinks(rule);
+  }
+  // Bytes of a newer layout are kept, and running them is refused.
+  OVRule* newer = AddRule(x, "from a newer version", {OVTest::Crit(kExprAlways, -1, -1, -1)}, {});
+  newer->m_predicateData[4] = kRulesFormVersion + 1;
+  FirstTrial(x.GetElementAt<OVBlock>(0))->LinkRule(newer);
+  wxString error;
+  EXPECT_FALSE(Build(error));
+  EXPECT_TRUE(error.Contains("\"from a newer version\"") && error.Contains("newer version")) << error;
 }
 
 namespace {

@@ -26,6 +26,7 @@ struct VirtualClock : IOVRunClock {
 struct ScriptedResponse {
   double afterOnset;  // ms after the onset of the presentation it belongs to
   int responseId;
+  std::string text = {};  // the input's first extra value (a typed text)
 };
 
 struct ScriptedDevices : IOVRunDevices {
@@ -51,7 +52,7 @@ struct ScriptedDevices : IOVRunDevices {
   void EndRun() override { calls.push_back("run-"); }
   bool StartTrial(const OVPlanTrial& t, const std::vector<size_t>&, std::string& error) override {
     calls.push_back("trial+ " + t.name);
-    if (t.name == failTrial) {
+    if (!failTrial.empty() && t.name == failTrial) {
       error = "The trial \"" + t.name + "\" could not start: missing stimulus file \"x.png\".";
       return false;
     }
@@ -75,6 +76,7 @@ struct ScriptedDevices : IOVRunDevices {
         r.responseId = s.responseId;
         r.name = names.count(s.responseId) ? names[s.responseId] : "r" + std::to_string(s.responseId);
         r.time = onset + s.afterOnset;
+        if (!s.text.empty()) r.additional = {s.text};
         pending.push_back(r);
       }
     std::sort(pending.begin(), pending.end(),
@@ -101,6 +103,9 @@ struct ScriptedDevices : IOVRunDevices {
   }
   bool CancelRequested() override { return cancel; }
   double FramePeriodMs() override { return framePeriod; }
+  void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override {
+    calls.push_back("background " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+  }
   void ShowPause(const std::string& m) override { calls.push_back("pause " + m); pauseShownAt = clock.t; }
   void EndPause() override {}
 };
