@@ -3,6 +3,7 @@
 // the focus, dialogs take the experiment window as parent, every window carries the Window
 // menu, and the run dialog opens ready for typing with its warning clear of the buttons.
 #include "AppScenario.h"
+#include "InputSelectLaunchDialog.h"
 #include "OVExperimentView.h"
 #include "OVMainFrame.h"
 #include "OVRunDlg.h"
@@ -116,15 +117,19 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
             Fact(wxString::Format("dialog parent is the active window %d", active && box.GetParentForModalDialog() == active));
             SaveScreenArea(FrameOf(docs[1]), "desktop_experiment_window");
             g_newDocument = app.GetDocManager()->CreateDocument(wxEmptyString, wxDOC_NEW);
-            // Given an input before its first idle, the new window does not ask for one.
-            if (auto* created = dynamic_cast<Orvane::OVExperiment*>(g_newDocument))
-                created->LoadInputPlugin(2001);
             return true;
         },
         Settled,
         [](ScriptedApp&) {
             wxFrame* created = FrameOf(g_newDocument);
-            Fact(wxString::Format("new window active %d", created && created->IsActive()));
+            // The new experiment has no input, so its window asks for one in a sheet of its own.
+            InputSelectLaunchDialog* sheet = nullptr;
+            for (wxWindow* child : created->GetChildren())
+                if (auto* found = dynamic_cast<InputSelectLaunchDialog*>(child))
+                    sheet = found;
+            Fact(wxString::Format("new window active %d", created->IsActive() || (sheet && sheet->IsActive())));
+            if (sheet)
+                Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);
             auto* experiment = dynamic_cast<Orvane::OVExperiment*>(g_newDocument);
             experiment->GetRunOptions().SetSubjectName("P7");
             experiment->GetRunOptions().SetSessionID("S2");

@@ -5,6 +5,7 @@
 #include "OVCore/OVExperiment.h"
 #include "PanelWithHoverActions.h"
 #include "TavrelSystemHelpers.h"
+#include "WindowModalSheet.h"
 
 #include <wx/accel.h>
 #include <wx/button.h>
@@ -224,31 +225,37 @@ PanelWithHoverActions* ExperimentSelectLaunchDialog::GetRecentPanel(int number) 
 void ExperimentSelectLaunchDialog::EndWithChoiceMade() {
   // A second click or key press while the dialog closes must do nothing.
   m_eventBlocker = std::make_unique<wxEventBlocker>(this);
-  EndModal(wxID_OK);
+  if (IsModal()) EndModal(wxID_OK);
 }
 
 void ExperimentSelectLaunchDialog::OnNewExperiment(wxCommandEvent&) {
+  if (m_eventBlocker) return;
   m_newRequested = true;
   EndWithChoiceMade();
 }
 
 void ExperimentSelectLaunchDialog::OnOpenExperiment(wxCommandEvent&) {
+  if (m_eventBlocker) return;
   FlashRecentFileButtonDueToKeyPress(m_openPanel);
-  Hide();
-  wxFileDialog chooser(this, _("Select an experiment"), wxEmptyString, wxEmptyString,
-                       _("Orvane Experiment (*.ov4, *.ov5)|*.ov4;*.ov5|All Files (*.*)|*.*||"),
-                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (chooser.ShowModal() == wxID_OK) m_chosenPath = chooser.GetPath();
+  {
+    // On GTK hiding a modal dialog ends its loop; this hides it and keeps the loop.
+    Tavrel::RAII_TemporaryHidingForOpenModalDialog hidden(this);
+    wxFileDialog chooser(this, _("Select an experiment"), wxEmptyString, wxEmptyString,
+                         _("Orvane Experiment (*.ov4, *.ov5)|*.ov4;*.ov5|All Files (*.*)|*.*||"),
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (chooser.ShowModal() == wxID_OK) m_chosenPath = chooser.GetPath();
+  }
   EndWithChoiceMade();
 }
 
 void ExperimentSelectLaunchDialog::OnRecentExperiment(wxCommandEvent& event) {
+  if (m_eventBlocker) return;  // the choice is made already
   for (int i = 0; i < 4; ++i) {
     if (event.GetId() != kRecentIds[i]) continue;
     FlashRecentFileButtonDueToKeyPress(m_recent[i]);
     m_chosenPath = m_recent[i]->GetFullFilenameFromPanel();
   }
-  Hide();
+  // Ending the modal loop hides the dialog; hiding it first would end the loop as cancelled.
   EndWithChoiceMade();
 }
 

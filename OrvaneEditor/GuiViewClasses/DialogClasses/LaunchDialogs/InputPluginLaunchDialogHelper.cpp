@@ -50,8 +50,16 @@ bool InputPluginLaunchDialogHelper::CheckConflictsForStartupDialog() const {
 }
 
 void InputPluginLaunchDialogHelper::CommitPluginSelection(int index, Orvane::OVExperiment* experiment,
-                                                          bool /*newExperiment*/) const {
+                                                          bool newExperiment) const {
   if (!experiment) return;
+  // Inputs chosen as a new experiment is made are part of making it, not an unsaved change.
+  struct KeepUntouched {
+    Orvane::OVExperiment* x;
+    bool keep;
+    ~KeepUntouched() {
+      if (keep) x->Modify(false);
+    }
+  } untouched{experiment, newExperiment && !experiment->IsModified()};
   const int n = static_cast<int>(m_inputPlugIns.size());
   if (index >= 0 && index < n) {
     experiment->LoadInputPlugin(m_inputPlugIns[index]->GetPlugInID());

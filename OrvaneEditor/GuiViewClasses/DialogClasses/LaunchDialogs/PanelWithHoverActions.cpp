@@ -3,6 +3,7 @@
 #include "GetBitmapRsrc.h"
 
 #include <wx/settings.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -172,8 +173,7 @@ void PanelWithHoverActions::SetBitmapsAccordingToFileNumber(unsigned number) {
 
 void PanelWithHoverActions::OverrideHoverState(bool hovered) {
   m_ownHover = hovered;
-  wxIdleEvent idle;
-  OnIdle(idle);
+  ApplyGroupHover();
 }
 
 void PanelWithHoverActions::OnNotifiedSomethingInPanelWasClicked() {
@@ -192,6 +192,19 @@ void PanelWithHoverActions::OnMouseEvent(wxMouseEvent& event) {
 
 void PanelWithHoverActions::OnIdle(wxIdleEvent& event) {
   event.Skip();
+  // A pointer that left through a child straight out of the panel may bring no leave event
+  // to the panel itself; where the pointer is settles it.
+  if (!GetScreenRect().Contains(wxGetMousePosition())) {
+    m_ownHover = false;
+    for (HoverLabelBase* label : {static_cast<HoverLabelBase*>(m_nameLabel), static_cast<HoverLabelBase*>(m_folderLabel)})
+      label->ClearHover();
+    m_standardIcon->SetHover(false);
+    m_hoverIcon->SetHover(false);
+  }
+  ApplyGroupHover();
+}
+
+void PanelWithHoverActions::ApplyGroupHover() {
   const bool hovered = m_standardIcon->HasOurHover() || m_hoverIcon->HasOurHover() || m_nameLabel->HasOurHover() ||
                        m_folderLabel->HasOurHover() || m_ownHover;
   if (hovered != m_groupHover) {

@@ -46,6 +46,7 @@ class HoverLabelBase : public wxStaticText {
   void Init() { m_hover = false; }
   virtual void CreateControls() {}
   bool HasOurHover() const { return m_hover; }
+  void ClearHover() { m_hover = false; }
   virtual void NotifyGroupState(bool) {}
   void OnMouseEvent(wxMouseEvent& event);
 
@@ -106,6 +107,7 @@ class PanelWithHoverActions : public wxPanel {
   void OnIdle(wxIdleEvent& event);
 
  private:
+  void ApplyGroupHover();
   wxBoxSizer* m_iconSizer;
   StaticBitmapWithHoverNotification* m_standardIcon;
   StaticBitmapWithHoverNotification* m_hoverIcon;

@@ -39,7 +39,7 @@ class LaunchDialogs : public ::testing::Test {
     Orvane::OVPlugIn::LocateAll(nullptr);  // the broken test plug-ins make it answer false
   }
   static void TearDownTestSuite() {
-    for (wxDocument* doc : s_manager->GetDocumentsVector()) doc->DeleteAllViews();
+    CloseAll();
     PumpFor(50);
     delete s_manager;
     Orvane::OVPlugIn::DeleteAllObjects();
@@ -51,8 +51,15 @@ class LaunchDialogs : public ::testing::Test {
   }
   void TearDown() override {
     delete wxLog::SetActiveTarget(m_oldLog);
-    for (wxDocument* doc : s_manager->GetDocumentsVector()) doc->DeleteAllViews();
+    CloseAll();
     PumpFor(20);
+  }
+  // Closes every experiment window without asking to save.
+  static void CloseAll() {
+    for (wxDocument* doc : s_manager->GetDocumentsVector()) {
+      doc->Modify(false);
+      doc->DeleteAllViews();
+    }
   }
   static void StoreLastKnownSet(const wxString& value) {
     wxConfigBase::Get()->Write("/most_recent_input_set", value);
@@ -104,7 +111,8 @@ TEST_F(LaunchDialogs, InputListFollowsTheLastKnownSet) {
   } cases[] = {
       {"", {"Keys Input", "Pad Input"}, 0, false},
       {"9102", {"Keys Input", "Pad Input"}, 1, false},
-      {"777", {"Keys Input", "Pad Input"}, -1, false},
+      {"777", {"Keys Input", "Pad Input"}, 0, false},   // unknown ids are skipped
+      {"9201", {"Keys Input", "Pad Input"}, -1, false},  // a device, not an input
       {"9102,777,9101", {"Keys Input", "Pad Input", "Last Known Setup (Pad, Keys)"}, 2, true},
       {"garbage,,9101", {"Keys Input", "Pad Input"}, 0, false},
   };
@@ -142,8 +150,9 @@ TEST_F(LaunchDialogs, StartUpDialogOffersFourRecentFilesWithCutNames) {
   EXPECT_EQ(Choices(dialog.GetInputChoice()).back(), "Last Known Setup (Keys, Pad)");
   EXPECT_EQ(dialog.GetInputChoice()->GetSelection(), 2);
   EXPECT_TRUE(dialog.GetConflictPanel()->IsShown());
-  EXPECT_EQ(dialog.GetConflictText()->GetLabel(),
-            "These 2 input devices may conflict. Go to Participant Input to modify the settings.");
+  wxString sentence = dialog.GetConflictText()->GetLabel();
+  sentence.Replace("\n", " ");  // wrapped at 280 pixels
+  EXPECT_EQ(sentence, "These 2 input devices may conflict. Go to Participant Input to modify the settings.");
 
   EXPECT_EQ(dialog.GetRecentPanel(1)->GetNameLabel()->GetLabel(), "first.ov5");
   EXPECT_EQ(dialog.GetRecentPanel(2)->GetNameLabel()->GetLabel(), longName.Left(150) + "...");
@@ -191,7 +200,11 @@ TEST_F(LaunchDialogs, KeysOpenRecentEntriesAndNewExperiments) {
     ExperimentSelectLaunchDialog dialog(nullptr, s_manager);
     const int code = RunModal(dialog, [&] {
       wxUIActionSimulator keys;
+      // The keypad gives digits only with Num Lock on, as a user has it for typing numbers.
+      const bool keypad = c.key == WXK_NUMPAD2;
+      if (keypad) keys.Char(WXK_NUMLOCK);
       keys.Char(c.key);
+      if (keypad) keys.Char(WXK_NUMLOCK);
       PumpUntil([&] { return !dialog.IsModal(); }, 3000);
       if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
     });
@@ -215,20 +228,21 @@ TEST_F(LaunchDialogs, NewExperimentGetsTheChosenInputs) {
   auto* experiment = wxDynamicCast(s_manager->GetDocumentsVector().back(), Orvane::OVExperiment);
   ASSERT_NE(experiment, nullptr);
   EXPECT_EQ(experiment->GetUsedInputPlugInIDs(), (std::vector<int32_t>{kKeys, kPad}));
+  EXPECT_FALSE(experiment->IsModified()) << "closing an untouched new experiment must not ask to save";
 }
 
 TEST_F(LaunchDialogs, CancelledFileDialogOpensNothing) {
   s_manager->AddFileToHistory(ovtest::ScratchDir() + "/a.ov5");
   const size_t before = s_manager->GetDocumentsVector().size();
   ExperimentSelectLaunchDialog dialog(nullptr, s_manager);
-  bool fileDialogSeen = false;
+  // The native file chooser is no toolkit window: it is answered with Escape, as a user would.
+  bool modalWhileChoosing = false;
+  int ticks = 0;
   wxTimer closer;
   closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* files = wxDynamicCast(w, wxFileDialog); files && files->IsModal()) {
-        fileDialogSeen = true;
-        files->EndModal(wxID_CANCEL);
-      }
+    if (++ticks < 3 || ticks > 20) return;
+    modalWhileChoosing = modalWhileChoosing || dialog.IsModal();
+    wxUIActionSimulator().Char(WXK_ESCAPE);
   });
   closer.Start(300);
   RunModal(dialog, [&] {
@@ -237,14 +251,14 @@ TEST_F(LaunchDialogs, CancelledFileDialogOpensNothing) {
     PumpUntil([&] { return !dialog.IsModal(); }, 5000);
   });
   closer.Stop();
-  EXPECT_TRUE(fileDialogSeen);
+  EXPECT_TRUE(modalWhileChoosing) << "stepping aside for the file chooser must not end the dialog's loop";
   EXPECT_TRUE(dialog.GetChosenPath().empty());
   dialog.CarryOutUserRequest();
   EXPECT_EQ(s_manager->GetDocumentsVector().size(), before);
 }
 
 TEST_F(LaunchDialogs, ClosingWithoutSelectionLogsAndOpensNothing) {
-  StoreLastKnownSet("777");
+  StoreLastKnownSet("9201");
   const size_t before = s_manager->GetDocumentsVector().size();
   ExperimentSelectLaunchDialog dialog(nullptr, s_manager);
   EXPECT_EQ(dialog.GetInputChoice()->GetSelection(), wxNOT_FOUND);
@@ -284,7 +298,7 @@ TEST_F(LaunchDialogs, InputSheetShowsTheConflictAndLoadsOnOk) {
 }
 
 TEST_F(LaunchDialogs, InputSheetRefusesALockedExperimentAndFallsBackWithoutSelection) {
-  StoreLastKnownSet("777");
+  StoreLastKnownSet("9201");
   struct Case {
     bool locked;
     std::vector<int32_t> loaded;

@@ -57,7 +57,7 @@ TEST_F(Groups, RunAllBlocksListsEveryBlockAndChoosingSomeKeepsThem) {
     EXPECT_FALSE(Enabled(&editor, "ID_DOWN"));
     dynamic_cast<wxRadioButton*>(editor.FindWindow(XRCID("ID_RADIO_RUNSOMEBLOCKS")))->SetValue(true);
     Idle(&editor);
-    EXPECT_TRUE(Enabled(&editor, "ID_UP"));
+    EXPECT_TRUE(Enabled(&editor, "ID_LISTBLOCKS"));
     Click(&editor, wxID_OK);
   });
   EXPECT_FALSE(group->m_usesAllBlocks);

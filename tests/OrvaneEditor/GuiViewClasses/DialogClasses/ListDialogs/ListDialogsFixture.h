@@ -5,9 +5,13 @@
 #include "OVListCtrlCheckableSimple.h"
 #include "OVParticipantGroupsDlg.h"
 #include "Screenshot.h"
+#include "WxTestScratch.h"
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
@@ -21,11 +25,17 @@ using namespace Orvane;
 class ListDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    delete wxLog::SetActiveTarget(s_suiteLog = new CaptureLog);
+    wxInitAllImageHandlers();
     wxXmlResource::Get()->InitAllHandlers();
     Init_ui_db_XRC();
     wxDialogPersistentPosition::UsePersistence(false);
+    if (!s_suiteLog->all.empty()) std::cout << "logged while loading layouts: " << s_suiteLog->all.utf8_str() << "\n";
   }
+  static inline CaptureLog* s_suiteLog = nullptr;
   void SetUp() override {
+    // Whatever the dialogs log is kept and shown with the test, never in a message box.
+    m_oldLog = wxLog::SetActiveTarget(m_log = new CaptureLog);
     x = std::make_unique<OVExperiment>();
     frame = new wxFrame(nullptr, wxID_ANY, "experiment");
     groupsList = new OVSimpleListView(frame, wxID_ANY);
@@ -33,7 +43,13 @@ class ListDialogs : public ::testing::Test {
       notices.push_back(caption + ": " + message);
     };
   }
-  void TearDown() override { frame->Destroy(); }
+  void TearDown() override {
+    frame->Destroy();
+    if (!m_log->all.empty()) std::cout << "logged: " << m_log->all.utf8_str() << "\n";
+    delete wxLog::SetActiveTarget(m_oldLog);
+  }
+  CaptureLog* m_log = nullptr;
+  wxLog* m_oldLog = nullptr;
 
   OVBlock* AddBlock(const char* name) {
     auto* block = new OVBlock(x.get());
@@ -54,9 +70,11 @@ class ListDialogs : public ::testing::Test {
     OVElementsListEditDlg::FillElementsList(x.get(), groupsList, OVParticipantGroupType);
     groupsList->SetSelection(selected);
   }
+  // One idle pass; the buttons' state follows the list's, so the update runs twice.
   static void Idle(wxWindow* window) {
     wxIdleEvent idle;
     window->GetEventHandler()->ProcessEvent(idle);
+    window->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     window->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   }
   static std::vector<wxString> Rows(OVEditGroupDlg& editor) {

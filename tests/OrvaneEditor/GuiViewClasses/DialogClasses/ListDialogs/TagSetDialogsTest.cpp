@@ -30,7 +30,7 @@ OVTagSet* AddTagSet(OVExperiment* x, const char* name, std::vector<const char*> 
   return set;
 }
 
-std::vector<wxString> Rows(OVSimpleListView* list) {
+std::vector<wxString> ListRows(OVSimpleListView* list) {
   std::vector<wxString> rows;
   for (int i = 0; i < list->GetCount(); ++i) rows.push_back(list->GetItemText(i));
   return rows;
@@ -41,7 +41,7 @@ TEST_F(TagSets, TagsAreTidiedWhenShownAndTheTidyingIsSaved) {
   x->Modify(false);
   OVManageAllTagSetsDlg manager(frame, x.get());
   RunModal(manager, [&] {
-    EXPECT_EQ(Rows(manager.GetValuesList()), (std::vector<wxString>{"red", "(empty)", "  blue"}));
+    EXPECT_EQ(ListRows(manager.GetValuesList()), (std::vector<wxString>{"red", "(empty)", "  blue"}));
     ovtest::SaveScreenshot(&manager, "tag_set_manager");
     EXPECT_FALSE(Enabled(&manager, "ID_VAL_EDIT")) << "no tag selected";
     manager.GetValuesList()->SetSelection(0);
@@ -61,8 +61,7 @@ TEST_F(TagSets, TagsAreTidiedWhenShownAndTheTidyingIsSaved) {
 TEST_F(TagSets, TagsAreAddedRenamedAndTheLastOneKept) {
   AddTagSet(x.get(), "Colour", {"red", "green"});
   x->Modify(false);
-  ovtest::CaptureLog* log = new ovtest::CaptureLog;
-  wxLog* old = wxLog::SetActiveTarget(log);
+  ovtest::CaptureLog* log = m_log;
   OVManageAllTagSetsDlg manager(frame, x.get());
   RunModal(manager, [&] {
     AnswerNextPrompt(&manager, "   ");
@@ -71,25 +70,24 @@ TEST_F(TagSets, TagsAreAddedRenamedAndTheLastOneKept) {
     EXPECT_FALSE(x->IsModified());
     AnswerNextPrompt(&manager, "blue");
     Click(&manager, XRCID("ID_VAL_NEW"));
-    EXPECT_EQ(Rows(manager.GetValuesList()), (std::vector<wxString>{"red", "green", "blue"}));
+    EXPECT_EQ(ListRows(manager.GetValuesList()), (std::vector<wxString>{"red", "green", "blue"}));
     EXPECT_TRUE(x->IsModified()) << "an added tag is a change to save";
 
     manager.GetValuesList()->SetSelection(0);
     AnswerNextPrompt(&manager, "crimson");
     Click(&manager, XRCID("ID_VAL_EDIT"));
-    EXPECT_EQ(Rows(manager.GetValuesList()), (std::vector<wxString>{"crimson", "green", "blue"}));
+    EXPECT_EQ(ListRows(manager.GetValuesList()), (std::vector<wxString>{"crimson", "green", "blue"}));
 
     for (int i = 0; i < 2; ++i) {
       manager.GetValuesList()->SetSelection(0);
       Click(&manager, XRCID("ID_VAL_DELETE"));
     }
-    EXPECT_EQ(Rows(manager.GetValuesList()), (std::vector<wxString>{"blue"}));
+    EXPECT_EQ(ListRows(manager.GetValuesList()), (std::vector<wxString>{"blue"}));
     manager.GetValuesList()->SetSelection(0);
     Click(&manager, XRCID("ID_VAL_DELETE"));
     EXPECT_TRUE(log->Has("Sorry, each tag set must contain at least one tag."));
-    EXPECT_EQ(Rows(manager.GetValuesList()), (std::vector<wxString>{"blue"}));
+    EXPECT_EQ(ListRows(manager.GetValuesList()), (std::vector<wxString>{"blue"}));
   });
-  delete wxLog::SetActiveTarget(old);
 }
 
 TEST_F(TagSets, NewSetGetsItsFirstTagEvenWhenThePromptIsCancelled) {
@@ -105,8 +103,8 @@ TEST_F(TagSets, NewSetGetsItsFirstTagEvenWhenThePromptIsCancelled) {
     });
     Click(&manager, XRCID("ID_NEW"));
     Idle(&manager);
-    EXPECT_EQ(Rows(manager.GetListView()), (std::vector<wxString>{"Congruence"}));
-    EXPECT_EQ(Rows(manager.GetValuesList()), (std::vector<wxString>{"Tag 1"}));
+    EXPECT_EQ(ListRows(manager.GetListView()), (std::vector<wxString>{"Congruence"}));
+    EXPECT_EQ(ListRows(manager.GetValuesList()), (std::vector<wxString>{"Tag 1"}));
   });
   ASSERT_EQ(x->GetElementsList(OVTagSetType)->Size(), 1u);
   const OVTagSet* set = x->GetElementAt<OVTagSet>(0);
@@ -124,16 +122,21 @@ TEST_F(TagSets, DeclinedDeletionKeepsTheSetAndItsFlag) {
   x->AddNewElement(trial);
   trial->GetUsedTags().AddChildElement(kept->GetCollectionOfUsedTags_deprecated().GetElementPtr(0), 0);
   bool asked = false;
-  OVDeletionMgr::SetConfirmer([&](wxWindow*, const wxString&) { return asked = true, false; });
+  // The first question (about "Kept") is declined, any later one agreed to.
+  OVDeletionMgr::SetConfirmer([&](wxWindow*, const wxString&) {
+    const bool agree = asked;
+    asked = true;
+    return agree;
+  });
   x->Modify(false);
   OVManageAllTagSetsDlg manager(frame, x.get());
   RunModal(manager, [&] {
     Click(&manager, XRCID("ID_DELETE"));  // row 0, "Kept": declined
-    EXPECT_EQ(Rows(manager.GetListView()), (std::vector<wxString>{"Kept", "Gone"}));
+    EXPECT_EQ(ListRows(manager.GetListView()), (std::vector<wxString>{"Kept", "Gone"}));
     manager.GetList()->SetSelection(1);
     Click(&manager, XRCID("ID_DELETE"));
-    EXPECT_EQ(Rows(manager.GetListView()), (std::vector<wxString>{"Kept"}));
-    EXPECT_EQ(Rows(manager.GetValuesList()), (std::vector<wxString>{"a"})) << "the set that took the place shows";
+    EXPECT_EQ(ListRows(manager.GetListView()), (std::vector<wxString>{"Kept"}));
+    EXPECT_EQ(ListRows(manager.GetValuesList()), (std::vector<wxString>{"a"})) << "the set that took the place shows";
   });
   OVDeletionMgr::SetConfirmer(nullptr);
   EXPECT_TRUE(asked);
