@@ -15,23 +15,12 @@ using ovtest::Count;
 using ovtest::Find;
 using ovtest::CloseAllDocumentWindows;
 using ovtest::Fact;
+using ovtest::NewExperimentFromStartUpDialog;
 using ovtest::OneDocumentOpen;
 using ovtest::ScriptedApp;
 
 namespace
 {
-// Answers the start-up dialog as its "n" key does, then waits for the new experiment.
-bool NewExperimentFromStartUpDialog(ScriptedApp& app)
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* launch = wxDynamicCast(window, ExperimentSelectLaunchDialog); launch && launch->IsModal())
-        {
-            wxCommandEvent n(wxEVT_MENU, ExperimentSelectLaunchDialog::ID_START_NEW);
-            launch->GetEventHandler()->ProcessEvent(n);
-        }
-    return OneDocumentOpen(app);
-}
-
 std::vector<std::string> LogOf(const std::string& folder)
 {
     return ovtest::ReadLines(folder + "/log.txt");

@@ -2,6 +2,8 @@
 // driven by a script of steps on a timer, with every log record written to a file that the
 // parent process reads afterwards.
 #pragma once
+#include "ExperimentSelectLaunchDialog.h"
+#include "InputSelectLaunchDialog.h"
 #include "OVApp.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,29 @@ inline void Fact(const wxString& text)
 inline bool OneDocumentOpen(ScriptedApp& app)
 {
     return app.GetDocManager()->GetDocumentsVector().size() == 1;
+}
+
+// Answers the start-up dialog (shown when the editor starts without files) as its "n" key does,
+// then waits for the new experiment.
+inline bool NewExperimentFromStartUpDialog(ScriptedApp& app)
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* launch = wxDynamicCast(window, ExperimentSelectLaunchDialog); launch && launch->IsModal())
+        {
+            wxCommandEvent n(wxEVT_MENU, ExperimentSelectLaunchDialog::ID_START_NEW);
+            launch->GetEventHandler()->ProcessEvent(n);
+        }
+    return OneDocumentOpen(app);
+}
+
+// The input sheet a window without inputs shows over itself; null when there is none.
+inline InputSelectLaunchDialog* InputSheetOf(wxWindow* frame)
+{
+    InputSelectLaunchDialog* sheet = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* found = dynamic_cast<InputSelectLaunchDialog*>(child))
+            sheet = found;
+    return sheet;
 }
 
 inline bool CloseAllDocumentWindows(ScriptedApp& app)

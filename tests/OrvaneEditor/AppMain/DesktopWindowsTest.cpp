@@ -123,10 +123,7 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
         [](ScriptedApp&) {
             wxFrame* created = FrameOf(g_newDocument);
             // The new experiment has no input, so its window asks for one in a sheet of its own.
-            InputSelectLaunchDialog* sheet = nullptr;
-            for (wxWindow* child : created->GetChildren())
-                if (auto* found = dynamic_cast<InputSelectLaunchDialog*>(child))
-                    sheet = found;
+            InputSelectLaunchDialog* sheet = ovtest::InputSheetOf(created);
             Fact(wxString::Format("new window active %d", created->IsActive() || (sheet && sheet->IsActive())));
             if (sheet)
                 Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);

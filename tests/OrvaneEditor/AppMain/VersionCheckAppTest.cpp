@@ -9,6 +9,7 @@
 #include "OVMainFrame.h"
 #include "Screenshot.h"
 #include "VersionCheckChangeLogWindow.h"
+#include "WindowModalSheet.h"
 
 #include <wx/debugrpt.h>
 #include <wx/docview.h>
@@ -25,7 +26,7 @@ using ovtest::Find;
 using ovtest::LocalServer;
 using ovtest::CloseAllDocumentWindows;
 using ovtest::Fact;
-using ovtest::OneDocumentOpen;
+using ovtest::NewExperimentFromStartUpDialog;
 using ovtest::ScriptedApp;
 
 namespace
@@ -96,6 +97,9 @@ protected:
             m_watcher = std::make_unique<AboutWatcher>(about);
             return wxID_NONE;
         }
+        // The start-up dialog is answered by the scenario's first step.
+        if (dynamic_cast<ExperimentSelectLaunchDialog*>(dialog))
+            return wxID_NONE;
         ++others;
         Fact("other dialog [" + dialog->GetTitle() + "]");
         return wxID_OK;
@@ -154,11 +158,18 @@ TEST(VersionCheck, ANewerVersionIsAnnouncedInTheAboutBoxAndInNewWindows)
     s.steps = {
         [](ScriptedApp& app) {
             Dialogs();
-            return OneDocumentOpen(app) && !app.VersionCheckPending();
+            return NewExperimentFromStartUpDialog(app) && !app.VersionCheckPending();
         },
         [](ScriptedApp& app) {
             Fact("notice [" + app.GetUpdateStringOrEmptyStringMeansNoUpdates() + "]");
             return app.GetDocManager()->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr;
+        },
+        [](ScriptedApp& app) {
+            // A new experiment has no input: its window asks for one first, once it is up.
+            InputSelectLaunchDialog* sheet = ovtest::InputSheetOf(NewestView(app)->GetFrame());
+            if (sheet)
+                Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);
+            return sheet != nullptr;
         },
         [](ScriptedApp& app) {
             Orvane::OVExperimentView* view = NewestView(app);
@@ -220,7 +231,7 @@ TEST(VersionCheck, AServerThatFailsGivesNoNoticeAndDelaysNothing)
             [](ScriptedApp& app) {
                 Dialogs().closeAboutAtOnce = true;
                 static const auto start = std::chrono::steady_clock::now();
-                return OneDocumentOpen(app) &&
+                return NewExperimentFromStartUpDialog(app) &&
                        (!app.VersionCheckPending() || std::chrono::steady_clock::now() - start > std::chrono::seconds(1));
             },
             [](ScriptedApp& app) {
@@ -266,7 +277,7 @@ TEST(VersionCheck, TheEnvironmentSwitchKeepsTheCheckFromAsking)
     ovtest::Scenario s;
     s.env = {{"TAVREL_ORVANE_DISABLE_VERSION_UPDATE_CHECKING", "1"}, {"ORVANE_UPDATE_SERVER", server.Host()}};
     s.steps = {
-        OneDocumentOpen,
+        NewExperimentFromStartUpDialog,
         [](ScriptedApp& app) {
             static int ticks = 0;
             if (++ticks < 20) // 1 s
@@ -288,7 +299,7 @@ TEST(StartupDiagnostics, AssertionsAreFilteredAndTheDebugReportIsSavedUnderItsNa
     const std::string folder = ovtest::TestFolder("diagnostics");
     ovtest::Scenario s;
     s.steps = {
-        OneDocumentOpen,
+        NewExperimentFromStartUpDialog,
         [](ScriptedApp& app) {
             Dialogs();
             app.OnAssertFailure(L"../src/osx/carbon/font.cpp", 463, L"SetPointSize", L"size > 0",

@@ -106,6 +106,8 @@ wxString WriteExperiment(const wxString& path, const std::vector<wxString>& stim
             if (l == stimulus)
                 list->AddItem(name.GetName()).m_stimFileID = file->GetElementID();
     }
+    // With an input the window has no reason to ask for one.
+    exp->LoadInputPlugin(2001);
     wxString error;
     EXPECT_TRUE(exp->SaveToFile(path, error)) << error;
     return path;
