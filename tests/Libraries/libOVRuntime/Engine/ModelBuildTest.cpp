@@ -173,8 +173,8 @@ TEST_F(ModelRun, StoredRulesChangeTheRun) {
   group->AddUsedBlock(second);
   x.GetRunOptions().SetGroupID(int(group->GetElementID()));
   // Rules run in the experiment's rule order: "jump" is listed after "again".
-  FirstTrial(first)->LinkRule(
-      AddRule(x, "again", {OVTest::Crit(kExprMeasure, kMeasurePresentations, kOpLess, 3)}, {OVTest::Act(kActRepeatTrial)}));
+  FirstTrial(first)->LinkRule(AddRule(x, "again", {OVTest::Crit(kExprMeasure, kMeasurePresentations, kOpLess, 3)},
+                                      {OVTest::Act(kActRepeatTrial)}));
   first->LinkRule(AddRule(x, "jump", {OVTest::Crit(kExprAlways, -1, -1, -1)},
                           {OVTest::Act(kActPresentBlock, int(extra->GetElementID()))}));
   MetaTFPredicate notZoe;
@@ -201,13 +201,21 @@ TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
   };
   const Case cases[] = {
       {"a deleted block", {}, {OVTest::Act(kActPresentBlock, 4711)}, "names a block that no longer exists"},
-      {"a deleted tag", {OVTest::Crit(kExprMeasure, kMeasureTagRules, kOpEqual, 4711, -1, 4712)}, {},
+      {"a deleted tag",
+       {OVTest::Crit(kExprMeasure, kMeasureTagRules, kOpEqual, 4711, -1, 4712)},
+       {},
        "names a tag set that no longer exists"},
-      {"a deleted response", {OVTest::Crit(kExprMeasure, kMeasureLastResponse, kOpEqual, 4711)}, {},
+      {"a deleted response",
+       {OVTest::Crit(kExprMeasure, kMeasureLastResponse, kOpEqual, 4711)},
+       {},
        "names a response that no longer exists"},
-      {"a parameter", {OVTest::Crit(kExprParameter, -1, kOpEqual, 1, kComparandFixedNumber, 2102, "", "n")}, {},
+      {"a parameter",
+       {OVTest::Crit(kExprParameter, -1, kOpEqual, 1, kComparandFixedNumber, 2102, "", "n")},
+       {},
        "parameters cannot be run by this version yet"},
-      {"a trial variable", {}, {OVTest::Act(kActTrialLevel, 3, -1, kTrialLevelNext)},
+      {"a trial variable",
+       {},
+       {OVTest::Act(kActTrialLevel, 3, -1, kTrialLevelNext)},
        "trial variables cannot be run by this version yet"},
       {"an unknown code", {OVTest::Crit(kExprMeasure, 14093, kOpEqual, 1)}, {}, "does not know"},
   };
