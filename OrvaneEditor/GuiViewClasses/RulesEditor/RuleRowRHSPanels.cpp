@@ -1,0 +1,400 @@
+#include "RuleRowRHSPanels.h"
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+#include "GetBitmapRsrc.h"
+#include "HelpersToPopulateGuiUsingExperimentContent.h"
+#include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
+#include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+#include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
+
+using Mappings = Orvane::RulesHelperMappingsFromLeftSideToRightSideAndMore;
+using Orvane::ExperimentContentGuiHelpers;
+
+namespace {
+
+enum {
+    ID_OPERATOR = 10114,
+    ID_LINK = 10120,
+    ID_TEXT_FIELD = 10142,
+    ID_NUMBER_FIELD = 10157,
+    ID_LABEL = 5105,
+    ID_SECOND_PARAMETER = 10110,
+    ID_UNITS = 10122,
+    ID_TAG = 10229,
+    ID_LEVEL = 10132,
+    ID_RESET_PARAMETER = 10135,
+};
+
+const wxColour kPageBackground(230, 239, 247);
+const wxColour kLinkColour(0, 0, 255);
+constexpr int CV = wxALIGN_CENTER_VERTICAL;
+
+// Lays a panel's controls out left to right in one horizontal sizer.
+class RowBuilder {
+public:
+    explicit RowBuilder(wxPanel* panel) : m_panel(panel), m_sizer(new wxBoxSizer(wxHORIZONTAL))
+    {
+        panel->SetBackgroundColour(kPageBackground);
+        panel->SetSizer(m_sizer);
+    }
+
+    wxHyperlinkCtrl* Link(const char* label, int flags, int border)
+    {
+        auto* link = new wxHyperlinkCtrl(m_panel, ID_LINK, wxGetTranslation(label), wxEmptyString, wxDefaultPosition,
+                                         wxDefaultSize, wxHL_DEFAULT_STYLE, "settings_hyperlink");
+        link->SetNormalColour(kLinkColour);
+        link->SetVisitedColour(kLinkColour);
+        link->SetHoverColour(kLinkColour);
+        m_sizer->Add(link, 0, flags, border);
+        return link;
+    }
+
+    // Items are translated; the initial selection is looked up by its translated
+    // text.
+    wxChoice* Choice(int id, std::initializer_list<const char*> items, const char* selected, const char* name,
+                     int flags, int border)
+    {
+        wxArrayString texts;
+        for (const char* item : items)
+            texts.Add(wxGetTranslation(item));
+        auto* choice = new wxChoice(m_panel, id, wxDefaultPosition, wxDefaultSize, texts, 0, wxDefaultValidator, name);
+        if (selected)
+            choice->SetStringSelection(wxGetTranslation(selected));
+        m_sizer->Add(choice, 0, flags, border);
+        return choice;
+    }
+
+    wxTextCtrl* Field(int id, const char* text, int width, int proportion, int flags, int border)
+    {
+        auto* field = new wxTextCtrl(m_panel, id, wxGetTranslation(text), wxDefaultPosition, wxSize(width, -1), 0,
+                                     wxDefaultValidator, "rule_rhs_field1");
+        m_sizer->Add(field, proportion, flags, border);
+        return field;
+    }
+
+    wxStaticText* Label(int id, const char* text, int flags, int border, const char* name = wxStaticTextNameStr)
+    {
+        auto* label = new wxStaticText(m_panel, id, wxGetTranslation(text), wxDefaultPosition, wxDefaultSize, 0, name);
+        m_sizer->Add(label, 0, flags, border);
+        return label;
+    }
+
+    void Spacer(int w, int h, int flags, int border) { m_sizer->Add(w, h, 0, flags, border); }
+
+    // The start of the numeric comparisons: subset link, operator, a gap and the number field.
+    void NumberComparison(int linkFlags, std::initializer_list<const char*> operators, const char* selected,
+                          int gapWidth, int fieldWidth, wxHyperlinkCtrl*& link, wxChoice*& operatorChoice,
+                          wxTextCtrl*& numberField)
+    {
+        link = Link("(view subset)", linkFlags, 5);
+        operatorChoice = Choice(ID_OPERATOR, operators, selected, "rule_rhs_choice1", CV | wxRIGHT, 2);
+        Spacer(gapWidth, 5, CV | wxALL, 0);
+        numberField = Field(ID_NUMBER_FIELD, "0", fieldWidth, 0, CV | wxLEFT | wxRIGHT, 1);
+    }
+
+private:
+    wxPanel* m_panel;
+    wxBoxSizer* m_sizer;
+};
+
+// The full constructor's steps after creation: hand the lockable controls to
+// the book, put the operator list in, fill from the experiment, fit.
+template <class Panel>
+void FinishFullConstruction(Panel* panel, wxWindow* parent, std::initializer_list<wxWindow*> registered,
+                            void (*prepareOperators)(wxChoice*), wxChoice* operatorChoice,
+                            Orvane::OVExperiment* experiment)
+{
+    if (auto* book = dynamic_cast<RuleRowRHSChoiceBookWithHiddenCtrl*>(parent))
+        for (wxWindow* control : registered)
+            book->RegisterControl(control);
+    if (prepareOperators && operatorChoice)
+        prepareOperators(operatorChoice);
+    if (experiment)
+        panel->RepopulateUsingExperimentData(dynamic_cast<RuleRowRHSChoiceBookWithHiddenCtrl*>(parent), experiment);
+    if (panel->GetSizer())
+        panel->GetSizer()->Fit(panel);
+}
+
+// Lists the experiment's parameters that pass the filter, keeping the chosen
+// name where it is still listed (otherwise the first one).
+void RefillParameterChoice(wxChoice* choice, Orvane::OVExperiment* experiment,
+                           const std::function<bool(const Orvane::OVParameter&)>& filter)
+{
+    if (!choice || !experiment)
+        return;
+    const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(choice);
+    choice->Clear();
+    const Orvane::OVElementsList& params = *experiment->GetElementsList(Orvane::OVParameterType);
+    for (unsigned long i = 0; i < params.Size(); ++i) {
+        auto* p = static_cast<const Orvane::OVParameter*>(params[i]);
+        if (filter(*p))
+            choice->Append(p->GetName());
+    }
+    ExperimentContentGuiHelpers::SelectionRestorationHelper(choice, prior);
+}
+
+} // namespace
+
+// Everything a value panel shares outside its controls: the full constructor
+// with the controls it hands to the book (the trailing arguments, in order) and
+// its operator list, and two-step creation.
+#define OV_RULE_RHS_PANEL_IMPL(Name, prepareOperators, operatorChoice, ...)                                      \
+    Name::Name(Orvane::OVExperiment* x, wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, \
+               long style)                                                                                       \
+    {                                                                                                            \
+        Init();                                                                                                  \
+        Create(parent, id, pos, size, style);                                                                    \
+        FinishFullConstruction(this, parent, {__VA_ARGS__}, prepareOperators, operatorChoice, x);                \
+    }                                                                                                            \
+    wxIMPLEMENT_DYNAMIC_CLASS(Name, wxPanel);                                                                    \
+    wxBEGIN_EVENT_TABLE(Name, wxPanel) wxEND_EVENT_TABLE();                                                      \
+    bool Name::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)       \
+    {                                                                                                            \
+        wxPanel::Create(parent, id, pos, size, style);                                                           \
+        CreateControls();                                                                                        \
+        if (GetSizer())                                                                                          \
+            GetSizer()->Fit(this);                                                                               \
+        return true;                                                                                             \
+    }                                                                                                            \
+    wxBitmap Name::GetBitmapResource(const wxString& name)                                                       \
+    {                                                                                                            \
+        return Orvane::GetBitmapRsrc(name);                                                                      \
+    }
+
+// Panels whose lists depend on the left-hand choice: the book fills them, not
+// the experiment.
+#define OV_RULE_RHS_NO_REFILL(Name) \
+    void Name::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment*) {}
+
+// Page 0: the operator stays usable on a locked experiment, only the compared
+// parameter locks.
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel01, &Mappings::PrepareChoiceControl_StringFunc, m_operatorChoice,
+                       m_secondParameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel02, nullptr, nullptr)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel03, &Mappings::PrepareChoiceControl_EqGtLt, m_operatorChoice, m_numberField,
+                       m_operatorChoice, m_link)
+// Page 3: the units drop-down does not lock; it only shows for clocks that run
+// long.
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel04, &Mappings::PrepareChoiceControl_GtLt, m_operatorChoice, m_operatorChoice,
+                       m_unitsLabel, m_numberField, m_link)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel05, &Mappings::PrepareChoiceControl_GtLt, m_operatorChoice, m_operatorChoice,
+                       m_percentLabel, m_numberField, m_link)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel06, &Mappings::PrepareChoiceControl_StringFunc, m_operatorChoice,
+                       m_operatorChoice, m_textField)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel07, &Mappings::PrepareChoiceControl_SetNotSet, m_operatorChoice, m_tagChoice,
+                       m_operatorChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel08, &Mappings::PrepareChoiceControl_IsIsNot, m_operatorChoice, m_levelChoice,
+                       m_operatorChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel09, nullptr, nullptr, m_parameterChoice)
+// Page 30: what it shows comes from the collection function, never from the
+// experiment.
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel39, &Mappings::PrepareChoiceControl_EqGtLt, m_operatorChoice, m_link,
+                       m_operatorChoice, m_numberField)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel01)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel02)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel03)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel04)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel05)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel06)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel07)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel08)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel39)
+
+// Page 0
+// -------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel01::Init()
+{
+    m_operatorChoice = m_secondParameterChoice = nullptr;
+}
+
+void RuleRowRHSPanel01::CreateControls()
+{
+    RowBuilder row(this);
+    m_operatorChoice = row.Choice(ID_OPERATOR, {"="}, "=", "rule_rhs_choice1", CV | wxRIGHT, 2);
+    row.Spacer(5, 5, CV | wxALL, 0);
+    m_secondParameterChoice =
+        row.Choice(ID_SECOND_PARAMETER, {"No Parameters"}, "No Parameters", "rule_rhs_choice2", CV, 2);
+}
+
+// Page 1
+// -------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel02::Init()
+{
+    m_link = nullptr;
+}
+
+void RuleRowRHSPanel02::CreateControls()
+{
+    RowBuilder row(this);
+    m_link = row.Link("configure", CV | wxLEFT | wxRIGHT, 5);
+    row.Spacer(5, 5, CV | wxALL, 5);
+}
+
+// Page 2
+// -------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel03::Init()
+{
+    m_link = nullptr;
+    m_operatorChoice = nullptr;
+    m_numberField = nullptr;
+}
+
+void RuleRowRHSPanel03::CreateControls()
+{
+    RowBuilder row(this);
+    row.NumberComparison(CV | wxRIGHT, {"=", "<", ">"}, "=", 7, 60, m_link, m_operatorChoice, m_numberField);
+}
+
+// Page 3
+// -------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel04::Init()
+{
+    m_link = nullptr;
+    m_operatorChoice = nullptr;
+    m_numberField = nullptr;
+    m_unitsChoice = nullptr;
+    m_unitsLabel = nullptr;
+}
+
+void RuleRowRHSPanel04::CreateControls()
+{
+    RowBuilder row(this);
+    row.NumberComparison(CV | wxRIGHT, {"<", ">"}, "<", 5, 60, m_link, m_operatorChoice, m_numberField);
+    row.Spacer(5, 5, CV | wxALL, 0);
+    m_unitsChoice = row.Choice(ID_UNITS, {"milliseconds", "seconds", "minutes"}, "milliseconds", "rule_rhs_choice2",
+                               CV | wxLEFT | wxRIGHT, 2);
+    m_unitsLabel = row.Label(ID_LABEL, "milliseconds", CV | wxRIGHT, 5);
+    SetVisibilityForSecondsMinutesOptions(false);
+}
+
+void RuleRowRHSPanel04::SetVisibilityForSecondsMinutesOptions(bool showUnitsChoice)
+{
+    wxSizer* sizer = GetSizer();
+    if (!sizer || !m_unitsChoice || !m_unitsLabel)
+        return;
+    sizer->Show(m_unitsChoice, showUnitsChoice, true);
+    sizer->Show(m_unitsLabel, !showUnitsChoice, true);
+    sizer->Layout();
+}
+
+// Page 4
+// -------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel05::Init()
+{
+    m_link = nullptr;
+    m_operatorChoice = nullptr;
+    m_numberField = nullptr;
+    m_percentLabel = nullptr;
+}
+
+void RuleRowRHSPanel05::CreateControls()
+{
+    RowBuilder row(this);
+    row.NumberComparison(CV | wxRIGHT, {"<", ">"}, "<", 5, 40, m_link, m_operatorChoice, m_numberField);
+    m_percentLabel = row.Label(ID_LABEL, " %", CV | wxRIGHT, 5);
+}
+
+// Page 5
+// -------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel06::Init()
+{
+    m_operatorChoice = nullptr, m_textField = nullptr;
+}
+
+void RuleRowRHSPanel06::CreateControls()
+{
+    RowBuilder row(this);
+    m_operatorChoice =
+        row.Choice(ID_OPERATOR, {"contains", "does not contain", "begins with", "ends with", "is equal to"}, "contains",
+                   "rule_rhs_choice1", CV | wxRIGHT, 2);
+    row.Spacer(5, 5, CV | wxALL, 0);
+    m_textField = row.Field(ID_TEXT_FIELD, "", -1, 1, CV | wxLEFT | wxRIGHT, 1);
+}
+
+// Page 6
+// -------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel07::Init()
+{
+    m_operatorChoice = m_tagChoice = nullptr;
+}
+
+void RuleRowRHSPanel07::CreateControls()
+{
+    RowBuilder row(this);
+    m_operatorChoice = row.Choice(ID_OPERATOR, {"is", "is not"}, "is", "rule_rhs_choice1", CV | wxRIGHT, 2);
+    row.Spacer(5, 5, CV | wxALL, 0);
+    m_tagChoice = row.Choice(ID_TAG, {"Same as That of Previous Trial", "------ [sep.]", "[List  tags]"},
+                             "Same as That of Previous Trial", "rule_rhs_choice2", CV | wxRIGHT, 2);
+}
+
+// Page 7
+// -------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel08::Init()
+{
+    m_operatorChoice = m_levelChoice = nullptr;
+}
+
+void RuleRowRHSPanel08::CreateControls()
+{
+    RowBuilder row(this);
+    m_operatorChoice = row.Choice(ID_OPERATOR, {"is", "is not"}, "is", "rule_rhs_choice1", CV | wxRIGHT, 2);
+    row.Spacer(5, 5, CV | wxALL, 0);
+    // Not named "rule_rhs_choice2": the book fills the levels itself, through
+    // this pointer.
+    m_levelChoice = row.Choice(ID_LEVEL, {}, nullptr, "rule_rhs_not_yet_using_autoname_feature_here", CV | wxRIGHT, 2);
+}
+
+// Page 8
+// -------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel09::Init()
+{
+    m_parameterChoice = nullptr;
+}
+
+void RuleRowRHSPanel09::CreateControls()
+{
+    RowBuilder row(this);
+    m_parameterChoice =
+        row.Choice(ID_RESET_PARAMETER, {"No Parameters"}, "No Parameters", "rule_rhs_choice1", CV | wxRIGHT, 2);
+}
+
+void RuleRowRHSPanel09::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, [](const Orvane::OVParameter& p) {
+        return p.m_paramType != Orvane::OVParameter::CollectionOfTrials;
+    });
+}
+
+// Page 30
+// ------------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel39::Init()
+{
+    m_link = nullptr;
+    m_operatorChoice = nullptr;
+    m_numberField = nullptr;
+    m_unitsLabel = nullptr;
+}
+
+void RuleRowRHSPanel39::CreateControls()
+{
+    RowBuilder row(this);
+    row.NumberComparison(CV | wxLEFT | wxRIGHT, {"<", ">"}, "<", 5, 60, m_link, m_operatorChoice, m_numberField);
+    m_unitsLabel = row.Label(wxID_ANY, " milliseconds", CV | wxRIGHT, 5, "rule_rhs_units_label");
+}

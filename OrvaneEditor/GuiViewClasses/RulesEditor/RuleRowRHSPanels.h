@@ -1,0 +1,128 @@
+#pragma once
+// The value pages of a rule row's right-hand book. Each panel only builds its
+// controls, hands the lockable ones to the book and refills its drop-downs from
+// the experiment; their events travel up to the row.
+#include <wx/bitmap.h>
+#include <wx/choice.h>
+#include <wx/hyperlink.h>
+#include <wx/icon.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+class RuleRowRHSChoiceBookWithHiddenCtrl;
+namespace Orvane {
+class OVExperiment;
+}
+
+// What every value panel has: both constructors, two-step creation, the refill
+// and the resources.
+#define OV_RULE_RHS_PANEL_COMMON(Name)                                                                              \
+public:                                                                                                             \
+    Name()                                                                                                          \
+    {                                                                                                               \
+        Init();                                                                                                     \
+    }                                                                                                               \
+    Name(Orvane::OVExperiment* experiment, wxWindow* parent, wxWindowID id = wxID_ANY,                              \
+         const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,                                \
+         long style = wxTAB_TRAVERSAL | wxNO_BORDER);                                                               \
+    bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,                 \
+                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxNO_BORDER);                    \
+    void Init();                                                                                                    \
+    void CreateControls();                                                                                          \
+    void RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl* book, Orvane::OVExperiment* experiment); \
+    static bool ShowToolTips()                                                                                      \
+    {                                                                                                               \
+        return true;                                                                                                \
+    }                                                                                                               \
+    wxBitmap GetBitmapResource(const wxString& name);                                                               \
+    wxIcon GetIconResource(const wxString&)                                                                         \
+    {                                                                                                               \
+        return wxNullIcon;                                                                                          \
+    }                                                                                                               \
+                                                                                                                    \
+private:                                                                                                            \
+    wxDECLARE_DYNAMIC_CLASS(Name);                                                                                  \
+    wxDECLARE_EVENT_TABLE();                                                                                        \
+                                                                                                                    \
+public:
+
+// Page 0: a parameter compared with another parameter of its type.
+class RuleRowRHSPanel01 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel01)
+    wxChoice* m_operatorChoice;
+    wxChoice* m_secondParameterChoice;
+};
+
+// Page 1: no right-hand value.
+class RuleRowRHSPanel02 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel02)
+    wxHyperlinkCtrl* m_link;
+};
+
+// Page 2: a whole number.
+class RuleRowRHSPanel03 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel03)
+    wxHyperlinkCtrl* m_link;
+    wxChoice* m_operatorChoice;
+    wxTextCtrl* m_numberField;
+};
+
+// Page 3: a time, in milliseconds or, for clocks that run long, in chosen
+// units.
+class RuleRowRHSPanel04 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel04)
+    void SetVisibilityForSecondsMinutesOptions(bool showUnitsChoice);
+    wxHyperlinkCtrl* m_link;
+    wxChoice* m_operatorChoice;
+    wxTextCtrl* m_numberField;
+    wxChoice* m_unitsChoice;
+    wxStaticText* m_unitsLabel;
+};
+
+// Page 4: a percentage.
+class RuleRowRHSPanel05 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel05)
+    wxHyperlinkCtrl* m_link;
+    wxChoice* m_operatorChoice;
+    wxTextCtrl* m_numberField;
+    wxStaticText* m_percentLabel;
+};
+
+// Page 5: a text.
+class RuleRowRHSPanel06 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel06)
+    wxChoice* m_operatorChoice;
+    wxTextCtrl* m_textField;
+};
+
+// Page 6: the trial's tag within a tag set.
+class RuleRowRHSPanel07 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel07)
+    wxChoice* m_operatorChoice;
+    wxChoice* m_tagChoice;
+};
+
+// Page 7: a trial variable's level; the book fills the levels through this
+// pointer.
+class RuleRowRHSPanel08 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel08)
+    wxChoice* m_operatorChoice;
+    wxChoice* m_levelChoice;
+};
+
+// Page 8: the parameter to reset (any kind but a trial collection).
+class RuleRowRHSPanel09 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel09)
+    wxChoice* m_parameterChoice;
+};
+
+// Page 30: a function of a trial collection, compared with a number where it is
+// numeric.
+class RuleRowRHSPanel39 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel39)
+    wxHyperlinkCtrl* m_link;
+    wxChoice* m_operatorChoice;
+    wxTextCtrl* m_numberField;
+    wxStaticText* m_unitsLabel;
+};
