@@ -30,6 +30,10 @@ enum {
     ID_TAG = 10229,
     ID_LEVEL = 10132,
     ID_RESET_PARAMETER = 10135,
+    ID_RESPONSE_PARAMETER = 10137,
+    ID_TEXT_PARAMETER = 10139,
+    ID_COUNTER_PARAMETER = 10152,
+    ID_COLLECTION_PARAMETER = 10173,
 };
 
 const wxColour kPageBackground(230, 239, 247);
@@ -140,6 +144,13 @@ void RefillParameterChoice(wxChoice* choice, Orvane::OVExperiment* experiment,
     ExperimentContentGuiHelpers::SelectionRestorationHelper(choice, prior);
 }
 
+// The parameters of one kind.
+void RefillParameterChoice(wxChoice* choice, Orvane::OVExperiment* experiment, int paramType)
+{
+    RefillParameterChoice(choice, experiment,
+                          [paramType](const Orvane::OVParameter& p) { return p.m_paramType == paramType; });
+}
+
 } // namespace
 
 // Everything a value panel shares outside its controls: the full constructor
@@ -193,6 +204,15 @@ OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel07, &Mappings::PrepareChoiceControl_SetNot
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel08, &Mappings::PrepareChoiceControl_IsIsNot, m_operatorChoice, m_levelChoice,
                        m_operatorChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel09, nullptr, nullptr, m_parameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel10, nullptr, nullptr, m_parameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel11, nullptr, nullptr, m_parameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel12, nullptr, nullptr, m_parameterChoice, m_valueField)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel13, nullptr, nullptr, m_parameterChoice, m_valueField)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel14, nullptr, nullptr, m_parameterChoice, m_valueField)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel15, nullptr, nullptr, m_valueField, m_parameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel16, nullptr, nullptr, m_parameterChoice, m_valueField)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel19, nullptr, nullptr, m_parameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel20, nullptr, nullptr, m_parameterChoice)
 // Page 30: what it shows comes from the collection function, never from the
 // experiment.
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel39, &Mappings::PrepareChoiceControl_EqGtLt, m_operatorChoice, m_link,
@@ -379,6 +399,128 @@ void RuleRowRHSPanel09::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHi
     RefillParameterChoice(m_parameterChoice, x, [](const Orvane::OVParameter& p) {
         return p.m_paramType != Orvane::OVParameter::CollectionOfTrials;
     });
+    GetSizer()->Layout();
+}
+
+// Pages 9 to 18 but 16: one parameter drop-down of one kind, a few with a value after it ----------
+
+namespace {
+
+// "in parameter" before the drop-down (pages 9 and 10).
+wxChoice* StoreIntoParameterRow(wxPanel* panel, int id, const char* placeholder, int choiceFlags)
+{
+    RowBuilder row(panel);
+    row.Label(ID_LABEL, "in parameter", CV | wxRIGHT, 5);
+    return row.Choice(id, {placeholder}, placeholder, "rule_rhs_choice1", choiceFlags, 2);
+}
+
+// A parameter drop-down, a joining word and a value field (pages 11 to 15).
+wxChoice* ParameterWithValueRow(wxPanel* panel, int id, const char* placeholder, const char* joiner, int fieldId,
+                                const char* initial, int width, int fieldFlags, wxTextCtrl*& field)
+{
+    RowBuilder row(panel);
+    wxChoice* choice = row.Choice(id, {placeholder}, placeholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
+    row.Label(ID_LABEL, joiner, CV | wxLEFT | wxRIGHT, 5);
+    field = row.Field(fieldId, initial, width, 0, fieldFlags, 1);
+    return choice;
+}
+
+wxChoice* CollectionRow(wxPanel* panel)
+{
+    RowBuilder row(panel);
+    return row.Choice(ID_COLLECTION_PARAMETER, {"No Trial Collections"}, "No Trial Collections", "rule_rhs_choice1",
+                      CV | wxRIGHT, 2);
+}
+
+} // namespace
+
+void RuleRowRHSPanel10::Init() { m_parameterChoice = nullptr; }
+void RuleRowRHSPanel10::CreateControls()
+{
+    m_parameterChoice = StoreIntoParameterRow(this, ID_RESPONSE_PARAMETER, "No Response Parameters", CV | wxRIGHT);
+}
+void RuleRowRHSPanel10::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::Response);
+}
+
+void RuleRowRHSPanel11::Init() { m_parameterChoice = nullptr; }
+void RuleRowRHSPanel11::CreateControls()
+{
+    m_parameterChoice = StoreIntoParameterRow(this, ID_TEXT_PARAMETER, "No Text Parameters", CV);
+}
+void RuleRowRHSPanel11::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::Text);
+}
+
+void RuleRowRHSPanel12::Init() { m_parameterChoice = nullptr, m_valueField = nullptr; }
+void RuleRowRHSPanel12::CreateControls()
+{
+    m_parameterChoice = ParameterWithValueRow(this, ID_TEXT_PARAMETER, "No Text Parameters", "to", ID_TEXT_FIELD, "",
+                                              -1, CV | wxLEFT, m_valueField);
+}
+void RuleRowRHSPanel12::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::Text);
+}
+
+void RuleRowRHSPanel13::Init() { m_parameterChoice = nullptr, m_valueField = nullptr; }
+void RuleRowRHSPanel13::CreateControls()
+{
+    m_parameterChoice = ParameterWithValueRow(this, ID_TEXT_PARAMETER, "No Text Parameters", "this string:",
+                                              ID_TEXT_FIELD, "", -1, CV | wxLEFT, m_valueField);
+}
+void RuleRowRHSPanel13::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::Text);
+}
+
+void RuleRowRHSPanel14::Init() { m_parameterChoice = nullptr, m_valueField = nullptr; }
+void RuleRowRHSPanel14::CreateControls()
+{
+    m_parameterChoice = ParameterWithValueRow(this, ID_COUNTER_PARAMETER, "No Counter Parameters", "to",
+                                              ID_NUMBER_FIELD, "0", 50, CV | wxLEFT, m_valueField);
+}
+void RuleRowRHSPanel14::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::Counter);
+}
+
+void RuleRowRHSPanel15::Init() { m_parameterChoice = nullptr, m_valueField = nullptr; }
+void RuleRowRHSPanel15::CreateControls()
+{
+    m_parameterChoice = ParameterWithValueRow(this, ID_COUNTER_PARAMETER, "No Counter Parameters", "by",
+                                              ID_NUMBER_FIELD, "1", 50, CV | wxLEFT | wxTOP, m_valueField);
+}
+void RuleRowRHSPanel15::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::Counter);
+}
+
+void RuleRowRHSPanel16::Init() { m_parameterChoice = nullptr, m_valueField = nullptr; }
+void RuleRowRHSPanel16::CreateControls()
+{
+    m_parameterChoice = ParameterWithValueRow(this, ID_COUNTER_PARAMETER, "No Counter Parameters", "by",
+                                              ID_NUMBER_FIELD, "1", 50, CV | wxLEFT, m_valueField);
+}
+void RuleRowRHSPanel16::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::Counter);
+}
+
+void RuleRowRHSPanel19::Init() { m_parameterChoice = nullptr; }
+void RuleRowRHSPanel19::CreateControls() { m_parameterChoice = CollectionRow(this); }
+void RuleRowRHSPanel19::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::CollectionOfTrials);
+}
+
+void RuleRowRHSPanel20::Init() { m_parameterChoice = nullptr; }
+void RuleRowRHSPanel20::CreateControls() { m_parameterChoice = CollectionRow(this); }
+void RuleRowRHSPanel20::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::CollectionOfTrials);
 }
 
 // Page 30

@@ -117,6 +117,60 @@ class RuleRowRHSPanel09 : public wxPanel {
     wxChoice* m_parameterChoice;
 };
 
+// Pages 9 and 10: the parameter that takes the participant's response or typed text.
+class RuleRowRHSPanel10 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel10)
+    wxChoice* m_parameterChoice;
+};
+
+class RuleRowRHSPanel11 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel11)
+    wxChoice* m_parameterChoice;
+};
+
+// Pages 11 and 12: a text parameter and the fixed text it is set to or extended by.
+class RuleRowRHSPanel12 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel12)
+    wxChoice* m_parameterChoice;
+    wxTextCtrl* m_valueField;
+};
+
+class RuleRowRHSPanel13 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel13)
+    wxChoice* m_parameterChoice;
+    wxTextCtrl* m_valueField;
+};
+
+// Pages 13 to 15: a counter and the number it is set to, increased or decreased by.
+class RuleRowRHSPanel14 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel14)
+    wxChoice* m_parameterChoice;
+    wxTextCtrl* m_valueField;
+};
+
+class RuleRowRHSPanel15 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel15)
+    wxChoice* m_parameterChoice;
+    wxTextCtrl* m_valueField;
+};
+
+class RuleRowRHSPanel16 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel16)
+    wxChoice* m_parameterChoice;
+    wxTextCtrl* m_valueField;
+};
+
+// Pages 17 and 18: the trial collection to clear or to add the trial to.
+class RuleRowRHSPanel19 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel19)
+    wxChoice* m_parameterChoice;
+};
+
+class RuleRowRHSPanel20 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel20)
+    wxChoice* m_parameterChoice;
+};
+
 // Page 30: a function of a trial collection, compared with a number where it is
 // numeric.
 class RuleRowRHSPanel39 : public wxPanel {

@@ -10,6 +10,7 @@
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
@@ -27,7 +28,21 @@ using namespace Orvane;
 namespace {
 
 // The pages this book can make so far.
-const std::vector<unsigned long> kBuiltPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 30};
+const std::vector<unsigned long> kBuiltPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 30};
+
+void AddParameterOfEveryKind(OVExperiment& x)
+{
+    for (auto [name, type] : {std::pair<const char*, int>{"clock", OVParameter::Timer},
+                              {"count", OVParameter::Counter},
+                              {"key", OVParameter::Response},
+                              {"words", OVParameter::Text},
+                              {"bag", OVParameter::CollectionOfTrials}}) {
+        auto* p = new OVParameter(&x);
+        p->SetName(name);
+        p->m_paramType = type;
+        x.AddNewElement(p);
+    }
+}
 
 long Now() { return long(wxDateTime::Now().GetTicks()); }
 
@@ -291,9 +306,46 @@ TEST_F(RulesRHSBook, ParameterPageListsItsKindAndKeepsTheChosenName)
     EXPECT_EQ(page->m_parameterChoice->GetSelection(), 0);
 }
 
+TEST_F(RulesRHSBook, ParameterActionPagesListOnlyTheirKind)
+{
+    WriteCache(6, Now(), 30, 400);
+    OVExperiment x;
+    AddParameterOfEveryKind(x);
+    Book* book = AddBook();
+    book->RepopulateAllShownDropDowns(&x);
+    struct Case {
+        unsigned long page;
+        const char* listed;
+        const char* field; // initial value text, or null when the page has none
+    } cases[] = {
+        {8, "clock|count|key|words", nullptr}, {9, "key", nullptr},     {10, "words", nullptr},
+        {11, "words", ""},                     {12, "words", ""},       {13, "count", "0"},
+        {14, "count", "1"},                    {15, "count", "1"},      {17, "bag", nullptr},
+        {18, "bag", nullptr},
+    };
+    for (const Case& c : cases) {
+        book->SetSelection(c.page);
+        wxWindow* page = book->GetPagePanel(c.page);
+        auto* choice = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice1"));
+        ASSERT_TRUE(choice) << c.page;
+        EXPECT_EQ(wxJoin(choice->GetStrings(), '|'), c.listed) << c.page;
+        EXPECT_EQ(choice->GetSelection(), 0) << c.page;
+        auto* field = dynamic_cast<wxTextCtrl*>(page->FindWindow("rule_rhs_field1"));
+        EXPECT_EQ(field != nullptr, c.field != nullptr) << c.page;
+        if (field && c.field)
+            EXPECT_EQ(field->GetValue(), c.field) << c.page;
+    }
+    // Page 14 hands its number field to the book before its drop-down; a locked book disables both.
+    x.SetLockStateMinimal_forUseInPreview(true);
+    book->PlayDead(false);
+    EXPECT_FALSE(book->GetPagePanel(14)->FindWindow("rule_rhs_field1")->IsEnabled());
+    EXPECT_FALSE(book->GetPagePanel(14)->FindWindow("rule_rhs_choice1")->IsEnabled());
+}
+
 TEST_F(RulesRHSBook, ScreenshotsOfEveryPage)
 {
     OVExperiment x;
+    AddParameterOfEveryKind(x);
     std::vector<Book*> books;
     for (unsigned long page : kBuiltPages) {
         Book* book = AddBook();
