@@ -34,10 +34,15 @@ enum {
     ID_TEXT_PARAMETER = 10139,
     ID_COUNTER_PARAMETER = 10152,
     ID_COLLECTION_PARAMETER = 10173,
+    ID_BLOCK = 10178,
+    ID_EVENT = 10180,
+    ID_TRIAL_VARIABLE = 10186,
+    ID_COLOUR = 10043,
 };
 
 const wxColour kPageBackground(230, 239, 247);
 const wxColour kLinkColour(0, 0, 255);
+const wxColour kGreyedText(80, 80, 80);
 constexpr int CV = wxALIGN_CENTER_VERTICAL;
 
 // Lays a panel's controls out left to right in one horizontal sizer.
@@ -213,6 +218,13 @@ OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel15, nullptr, nullptr, m_valueField, m_para
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel16, nullptr, nullptr, m_parameterChoice, m_valueField)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel19, nullptr, nullptr, m_parameterChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel20, nullptr, nullptr, m_parameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel21, nullptr, nullptr)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel22, nullptr, nullptr, m_elementChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel23, nullptr, nullptr, m_elementChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel25, nullptr, nullptr, m_elementChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel26, nullptr, nullptr, m_elementChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel28, nullptr, nullptr, m_colourPicker)
+
 // Page 30: what it shows comes from the collection function, never from the
 // experiment.
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel39, &Mappings::PrepareChoiceControl_EqGtLt, m_operatorChoice, m_link,
@@ -226,6 +238,8 @@ OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel06)
 OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel07)
 OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel08)
 OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel39)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel21)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel28)
 
 // Page 0
 // -------------------------------------------------------------------------------------------
@@ -521,6 +535,75 @@ void RuleRowRHSPanel20::CreateControls() { m_parameterChoice = CollectionRow(thi
 void RuleRowRHSPanel20::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
 {
     RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::CollectionOfTrials);
+}
+
+// Pages 19 to 23 and 25: flow, trial-level and colour actions ----------------------------------
+
+namespace {
+
+// One element drop-down; the element ids ride along as client data for the row.
+wxChoice* ElementRow(wxPanel* panel, int id, const char* placeholder)
+{
+    RowBuilder row(panel);
+    return row.Choice(id, {placeholder}, placeholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
+}
+
+void RefillElementChoice(wxChoice* choice, Orvane::OVExperiment* experiment, Orvane::OVElementType type,
+                         ExperimentContentGuiHelpers::ElementFilter filter = {})
+{
+    if (!choice || !experiment)
+        return;
+    const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(choice);
+    ExperimentContentGuiHelpers::DoNameAndIDForOVItems(experiment, type, filter, choice);
+    ExperimentContentGuiHelpers::SelectionRestorationHelper(choice, prior);
+}
+
+} // namespace
+
+void RuleRowRHSPanel21::Init() {}
+void RuleRowRHSPanel21::CreateControls()
+{
+    RowBuilder row(this);
+    row.Label(ID_LABEL, "Skip remaining trials. Block rules determine next location.", CV | wxRIGHT, 5)
+        ->SetForegroundColour(kGreyedText);
+}
+
+void RuleRowRHSPanel22::Init() { m_elementChoice = nullptr; }
+void RuleRowRHSPanel22::CreateControls() { m_elementChoice = ElementRow(this, ID_BLOCK, "No Blocks"); }
+void RuleRowRHSPanel22::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillElementChoice(m_elementChoice, x, Orvane::OVBlockType);
+}
+
+void RuleRowRHSPanel23::Init() { m_elementChoice = nullptr; }
+void RuleRowRHSPanel23::CreateControls() { m_elementChoice = ElementRow(this, ID_EVENT, "No Non-List Events"); }
+void RuleRowRHSPanel23::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillElementChoice(m_elementChoice, x, Orvane::OVEventType, &ExperimentContentGuiHelpers::EventIsNonList);
+}
+
+void RuleRowRHSPanel25::Init() { m_elementChoice = nullptr; }
+void RuleRowRHSPanel25::CreateControls() { m_elementChoice = ElementRow(this, ID_TRIAL_VARIABLE, "No Trial Levels"); }
+void RuleRowRHSPanel25::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillElementChoice(m_elementChoice, x, Orvane::OVTrialVariableType);
+}
+
+void RuleRowRHSPanel26::Init() { m_elementChoice = nullptr; }
+void RuleRowRHSPanel26::CreateControls() { m_elementChoice = ElementRow(this, ID_TRIAL_VARIABLE, "No Trial Levels"); }
+void RuleRowRHSPanel26::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillElementChoice(m_elementChoice, x, Orvane::OVTrialVariableType);
+}
+
+void RuleRowRHSPanel28::Init() { m_colourPicker = nullptr; }
+void RuleRowRHSPanel28::CreateControls()
+{
+    RowBuilder row(this);
+    row.Label(ID_LABEL, "to", CV | wxLEFT | wxRIGHT, 5);
+    m_colourPicker = new wxColourPickerCtrl(this, ID_COLOUR, wxColour(255, 255, 255), wxDefaultPosition, wxDefaultSize,
+                                            wxCLRP_DEFAULT_STYLE, wxDefaultValidator, "rule_color_picker");
+    GetSizer()->Add(m_colourPicker, 0, CV | wxLEFT | wxRIGHT, 0);
 }
 
 // Page 30

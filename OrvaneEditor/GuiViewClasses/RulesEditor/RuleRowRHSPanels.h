@@ -4,6 +4,7 @@
 // the experiment; their events travel up to the row.
 #include <wx/bitmap.h>
 #include <wx/choice.h>
+#include <wx/clrpicker.h>
 #include <wx/hyperlink.h>
 #include <wx/icon.h>
 #include <wx/panel.h>
@@ -169,6 +170,38 @@ class RuleRowRHSPanel19 : public wxPanel {
 class RuleRowRHSPanel20 : public wxPanel {
     OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel20)
     wxChoice* m_parameterChoice;
+};
+
+// Page 19: only says what leaving the block does.
+class RuleRowRHSPanel21 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel21)
+};
+
+// Pages 20 to 23: one element of the experiment (a block, a non-list event, a trial variable).
+class RuleRowRHSPanel22 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel22)
+    wxChoice* m_elementChoice;
+};
+
+class RuleRowRHSPanel23 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel23)
+    wxChoice* m_elementChoice;
+};
+
+class RuleRowRHSPanel25 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel25)
+    wxChoice* m_elementChoice;
+};
+
+class RuleRowRHSPanel26 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel26)
+    wxChoice* m_elementChoice;
+};
+
+// Page 25: the new background colour.
+class RuleRowRHSPanel28 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel28)
+    wxColourPickerCtrl* m_colourPicker;
 };
 
 // Page 30: a function of a trial collection, compared with a number where it is

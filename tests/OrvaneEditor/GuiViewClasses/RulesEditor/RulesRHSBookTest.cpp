@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/clrpicker.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
@@ -28,7 +29,7 @@ using namespace Orvane;
 namespace {
 
 // The pages this book can make so far.
-const std::vector<unsigned long> kBuiltPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 30};
+const std::vector<unsigned long> kBuiltPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 25, 30};
 
 void AddParameterOfEveryKind(OVExperiment& x)
 {
@@ -342,10 +343,67 @@ TEST_F(RulesRHSBook, ParameterActionPagesListOnlyTheirKind)
     EXPECT_FALSE(book->GetPagePanel(14)->FindWindow("rule_rhs_choice1")->IsEnabled());
 }
 
+TEST_F(RulesRHSBook, ElementPagesListTheirElementsWithIds)
+{
+    WriteCache(6, Now(), 30, 400);
+    OVExperiment x;
+    auto add = [&](OVElement* e, const char* name) {
+        e->SetName(name);
+        x.AddNewElement(e);
+        return e;
+    };
+    OVElement* practice = add(new OVBlock(&x), "Practice");
+    add(new OVBlock(&x), "Main");
+    OVElement* fixation = add(new OVEvent(&x), "Fixation");
+    static_cast<OVEvent*>(add(new OVEvent(&x), "Words"))->SetStimListID(7);
+    add(new OVTrialVariable(&x), "Difficulty");
+
+    Book* book = AddBook();
+    book->RepopulateAllShownDropDowns(&x);
+    struct Case {
+        unsigned long page;
+        const char* listed;
+    } cases[] = {{20, "Practice|Main"}, {21, "Fixation"}, {22, "Difficulty"}, {23, "Difficulty"}};
+    for (const Case& c : cases) {
+        book->SetSelection(c.page);
+        auto* choice = dynamic_cast<wxChoice*>(book->GetPagePanel(c.page)->FindWindow("rule_rhs_choice1"));
+        ASSERT_TRUE(choice) << c.page;
+        EXPECT_EQ(wxJoin(choice->GetStrings(), '|'), c.listed) << c.page;
+    }
+    auto* blocks = static_cast<RuleRowRHSPanel22*>(book->GetPagePanel(20))->m_elementChoice;
+    EXPECT_EQ(uintptr_t(blocks->GetClientData(0)), practice->GetElementID());
+    auto* events = static_cast<RuleRowRHSPanel23*>(book->GetPagePanel(21))->m_elementChoice;
+    EXPECT_EQ(uintptr_t(events->GetClientData(0)), fixation->GetElementID());
+
+    // A renamed block is no longer the chosen one, not even when only its case changed.
+    blocks->SetSelection(1);
+    x.GetElementsList(OVBlockType)->operator[](1)->SetName("main");
+    book->RepopulateAllShownDropDowns(&x);
+    EXPECT_EQ(blocks->GetSelection(), 0);
+
+    // The colour page re-announces its colour when shown; page 19 has nothing to lock.
+    std::vector<wxColour> colours;
+    frame->Bind(wxEVT_COLOURPICKER_CHANGED, [&](wxColourPickerEvent& e) { colours.push_back(e.GetColour()); });
+    book->SetSelection(25);
+    EXPECT_EQ(colours, (std::vector<wxColour>{*wxWHITE}));
+    book->SetSelection(19);
+    x.SetLockStateMinimal_forUseInPreview(true);
+    book->PlayDead(false);
+    EXPECT_FALSE(static_cast<RuleRowRHSPanel28*>(book->GetPagePanel(25))->m_colourPicker->IsEnabled());
+    for (wxWindow* child : book->GetPagePanel(19)->GetChildren())
+        EXPECT_TRUE(child->IsEnabled());
+}
+
 TEST_F(RulesRHSBook, ScreenshotsOfEveryPage)
 {
     OVExperiment x;
     AddParameterOfEveryKind(x);
+    for (auto [e, name] : {std::pair<OVElement*, const char*>{new OVBlock(&x), "Main block"},
+                           {new OVEvent(&x), "Fixation"},
+                           {new OVTrialVariable(&x), "Difficulty"}}) {
+        e->SetName(name);
+        x.AddNewElement(e);
+    }
     std::vector<Book*> books;
     for (unsigned long page : kBuiltPages) {
         Book* book = AddBook();
