@@ -87,15 +87,15 @@ const PageInfo kPages[Book::kPageCount] = {
     {"Change background color", &MakeWithoutExperiment<RuleRowRHSPanel28>, nullptr},
     {"Set trial's tag (event level only)", nullptr, nullptr},
     {"Set tag on all trials in block", nullptr, nullptr},
-    {"MULTI-Purpose Error Text panel", nullptr, nullptr},
-    {"Compare to Response", nullptr, nullptr},
+    {"MULTI-Purpose Error Text panel", &MakeTwoStep<RuleRowRHSPanel31>, nullptr},
+    {"Compare to Response", &MakeWithExperiment<RuleRowRHSPanel38>, &Refill<RuleRowRHSPanel38>},
     {"RHS for Collections Parameters", &MakeWithoutExperiment<RuleRowRHSPanel39>, nullptr},
-    {"Set text parameter", nullptr, nullptr},
-    {"Append to text parameter", nullptr, nullptr},
-    {"Set counter value", nullptr, nullptr},
-    {"Increment counter", nullptr, nullptr},
-    {"Decrement counter", nullptr, nullptr},
-    {"Timer Parameter", nullptr, nullptr},
+    {"Set text parameter", &MakeWithExperiment<RuleRowRHSPanel40>, &Refill<RuleRowRHSPanel40>},
+    {"Append to text parameter", &MakeWithExperiment<RuleRowRHSPanel41>, &Refill<RuleRowRHSPanel41>},
+    {"Set counter value", &MakeWithExperiment<RuleRowRHSPanel42>, &Refill<RuleRowRHSPanel42>},
+    {"Increment counter", &MakeWithExperiment<RuleRowRHSPanel43>, &Refill<RuleRowRHSPanel43>},
+    {"Decrement counter", &MakeWithExperiment<RuleRowRHSPanel44>, &Refill<RuleRowRHSPanel44>},
+    {"Timer Parameter", &MakeWithExperiment<RuleRowRHSPanel45>, &Refill<RuleRowRHSPanel45>},
 };
 
 // Seconds since 1970 as the cache stores them; -1 outside what a 32-bit stamp

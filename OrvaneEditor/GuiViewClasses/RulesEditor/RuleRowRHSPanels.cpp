@@ -38,6 +38,11 @@ enum {
     ID_EVENT = 10180,
     ID_TRIAL_VARIABLE = 10186,
     ID_COLOUR = 10043,
+    ID_RESPONSE = 10126,
+    ID_SOURCE_TEXT_PARAMETER = 10539,
+    ID_SOURCE_COUNTER_PARAMETER = 10552,
+    ID_TIMER_PARAMETER = 11000,
+    ID_TIMER_HELP = 10125,
 };
 
 const wxColour kPageBackground(230, 239, 247);
@@ -224,6 +229,15 @@ OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel23, nullptr, nullptr, m_elementChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel25, nullptr, nullptr, m_elementChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel26, nullptr, nullptr, m_elementChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel28, nullptr, nullptr, m_colourPicker)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel31, nullptr, nullptr)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel38, &Mappings::PrepareChoiceControl_IsIsNot, m_operatorChoice, m_operatorChoice,
+                       m_responseChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel40, nullptr, nullptr, m_parameterChoice, m_sourceParameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel41, nullptr, nullptr, m_parameterChoice, m_sourceParameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel42, nullptr, nullptr, m_parameterChoice, m_sourceParameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel43, nullptr, nullptr, m_parameterChoice, m_sourceParameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel44, nullptr, nullptr, m_parameterChoice, m_sourceParameterChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel45, nullptr, nullptr, m_timerChoice)
 
 // Page 30: what it shows comes from the collection function, never from the
 // experiment.
@@ -240,6 +254,7 @@ OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel08)
 OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel39)
 OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel21)
 OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel28)
+OV_RULE_RHS_NO_REFILL(RuleRowRHSPanel31)
 
 // Page 0
 // -------------------------------------------------------------------------------------------
@@ -622,4 +637,105 @@ void RuleRowRHSPanel39::CreateControls()
     RowBuilder row(this);
     row.NumberComparison(CV | wxLEFT | wxRIGHT, {"<", ">"}, "<", 5, 60, m_link, m_operatorChoice, m_numberField);
     m_unitsLabel = row.Label(wxID_ANY, " milliseconds", CV | wxRIGHT, 5, "rule_rhs_units_label");
+}
+
+// Page 28 -----------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel31::Init() { m_messageLabel = nullptr; }
+void RuleRowRHSPanel31::CreateControls()
+{
+    RowBuilder row(this);
+    m_messageLabel = row.Label(ID_LABEL, "The selected LHS cannot be used, due to...", CV | wxRIGHT, 5);
+    m_messageLabel->SetForegroundColour(kGreyedText);
+}
+
+// Page 29 -----------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel38::Init() { m_operatorChoice = m_responseChoice = nullptr; }
+void RuleRowRHSPanel38::CreateControls()
+{
+    RowBuilder row(this);
+    m_operatorChoice = row.Choice(ID_OPERATOR, {"is", "is not"}, "is", "rule_rhs_choice1", CV | wxRIGHT, 2);
+    row.Spacer(5, 5, CV | wxALL, 0);
+    m_responseChoice = row.Choice(ID_RESPONSE, {"No Responses", "--- [sep.]", "[List]"}, "No Responses",
+                                  "rule_rhs_choice2", CV | wxRIGHT, 2);
+}
+
+// Nothing is reselected here: the book selects the row's stored response by its id.
+void RuleRowRHSPanel38::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    if (!m_responseChoice || !x)
+        return;
+    ExperimentContentGuiHelpers::DoNameAndIDForOVItems(x, Orvane::OVResponseType, {}, m_responseChoice);
+    m_responseChoice->Append(wxGetTranslation("unset (no stored response)"),
+                             reinterpret_cast<void*>(intptr_t(Mappings::UNIQUE_ID_FOR_UNDEF_RESPONSES())));
+}
+
+// Pages 31 to 35 ----------------------------------------------------------------------------------
+
+namespace {
+
+struct TwoParameterLayout {
+    int firstId, secondId;
+    const char* placeholder;
+    const char* joiner;
+    int paramType;
+};
+
+const TwoParameterLayout kTextFromText = {ID_TEXT_PARAMETER, ID_SOURCE_TEXT_PARAMETER, "No Text Parameters", "to",
+                                          Orvane::OVParameter::Text};
+const TwoParameterLayout kTextAppendText = {ID_TEXT_PARAMETER, ID_SOURCE_TEXT_PARAMETER, "No Text Parameters",
+                                            "this string:", Orvane::OVParameter::Text};
+const TwoParameterLayout kCounterToCounter = {ID_COUNTER_PARAMETER, ID_SOURCE_COUNTER_PARAMETER,
+                                              "No Counter Parameters", "to", Orvane::OVParameter::Counter};
+const TwoParameterLayout kCounterByCounter = {ID_COUNTER_PARAMETER, ID_SOURCE_COUNTER_PARAMETER,
+                                              "No Counter Parameters", "by", Orvane::OVParameter::Counter};
+
+void CreateTwoParameterRow(wxPanel* panel, const TwoParameterLayout& layout, wxChoice*& first, wxChoice*& second)
+{
+    RowBuilder row(panel);
+    first = row.Choice(layout.firstId, {layout.placeholder}, layout.placeholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
+    row.Label(ID_LABEL, layout.joiner, CV | wxLEFT | wxRIGHT, 5);
+    second = row.Choice(layout.secondId, {}, nullptr, "rule_rhs_choice2", CV | wxRIGHT, 2);
+}
+
+// Both drop-downs list the same parameters; each keeps its own choice by name.
+void RefillTwoParameterRow(const TwoParameterLayout& layout, Orvane::OVExperiment* x, wxChoice* first,
+                           wxChoice* second)
+{
+    RefillParameterChoice(first, x, layout.paramType);
+    RefillParameterChoice(second, x, layout.paramType);
+}
+
+} // namespace
+
+#define OV_RULE_RHS_TWO_PARAMETER_IMPL(Name, layout)                                                                   \
+    void Name::Init() { m_parameterChoice = m_sourceParameterChoice = nullptr; }                                       \
+    void Name::CreateControls() { CreateTwoParameterRow(this, layout, m_parameterChoice, m_sourceParameterChoice); }  \
+    void Name::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)             \
+    {                                                                                                                  \
+        RefillTwoParameterRow(layout, x, m_parameterChoice, m_sourceParameterChoice);                                  \
+    }
+
+OV_RULE_RHS_TWO_PARAMETER_IMPL(RuleRowRHSPanel40, kTextFromText)
+OV_RULE_RHS_TWO_PARAMETER_IMPL(RuleRowRHSPanel41, kTextAppendText)
+OV_RULE_RHS_TWO_PARAMETER_IMPL(RuleRowRHSPanel42, kCounterToCounter)
+OV_RULE_RHS_TWO_PARAMETER_IMPL(RuleRowRHSPanel43, kCounterByCounter)
+OV_RULE_RHS_TWO_PARAMETER_IMPL(RuleRowRHSPanel44, kCounterByCounter)
+
+// Page 36 -----------------------------------------------------------------------------------------
+
+void RuleRowRHSPanel45::Init() { m_timerChoice = nullptr; }
+void RuleRowRHSPanel45::CreateControls()
+{
+    RowBuilder row(this);
+    m_timerChoice = row.Choice(ID_TIMER_PARAMETER, {"No Timer Parameters"}, "No Timer Parameters", "rule_rhs_choice1",
+                               CV | wxRIGHT, 2);
+    row.Label(ID_TIMER_HELP, "(Use \"Reset Parameter\" to zero the timer.)", CV | wxLEFT | wxRIGHT, 5,
+              "id_helptext_zero_timer")
+        ->SetForegroundColour(kGreyedText);
+}
+void RuleRowRHSPanel45::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
+{
+    RefillParameterChoice(m_timerChoice, x, Orvane::OVParameter::Timer);
 }

@@ -204,6 +204,19 @@ class RuleRowRHSPanel28 : public wxPanel {
     wxColourPickerCtrl* m_colourPicker;
 };
 
+// Page 28: one help or error text in place of a value; the book sets the text.
+class RuleRowRHSPanel31 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel31)
+    wxStaticText* m_messageLabel;
+};
+
+// Page 29: a response, or the unset response.
+class RuleRowRHSPanel38 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel38)
+    wxChoice* m_operatorChoice;
+    wxChoice* m_responseChoice;
+};
+
 // Page 30: a function of a trial collection, compared with a number where it is
 // numeric.
 class RuleRowRHSPanel39 : public wxPanel {
@@ -212,4 +225,24 @@ class RuleRowRHSPanel39 : public wxPanel {
     wxChoice* m_operatorChoice;
     wxTextCtrl* m_numberField;
     wxStaticText* m_unitsLabel;
+};
+
+// Pages 31 to 35: a text parameter or counter changed by the value of another one of its kind.
+#define OV_RULE_RHS_TWO_PARAMETER_PANEL(Name)      \
+    class Name : public wxPanel {                  \
+        OV_RULE_RHS_PANEL_COMMON(Name)             \
+        wxChoice* m_parameterChoice;               \
+        wxChoice* m_sourceParameterChoice;         \
+    };
+
+OV_RULE_RHS_TWO_PARAMETER_PANEL(RuleRowRHSPanel40)
+OV_RULE_RHS_TWO_PARAMETER_PANEL(RuleRowRHSPanel41)
+OV_RULE_RHS_TWO_PARAMETER_PANEL(RuleRowRHSPanel42)
+OV_RULE_RHS_TWO_PARAMETER_PANEL(RuleRowRHSPanel43)
+OV_RULE_RHS_TWO_PARAMETER_PANEL(RuleRowRHSPanel44)
+
+// Page 36: the timer to start or pause.
+class RuleRowRHSPanel45 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel45)
+    wxChoice* m_timerChoice;
 };

@@ -29,7 +29,7 @@ using namespace Orvane;
 namespace {
 
 // The pages this book can make so far.
-const std::vector<unsigned long> kBuiltPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 25, 30};
+const std::vector<unsigned long> kBuiltPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 25, 28, 29, 30, 31, 32, 33, 34, 35, 36};
 
 void AddParameterOfEveryKind(OVExperiment& x)
 {
@@ -79,7 +79,7 @@ protected:
     }
 
     wxFrame* frame = nullptr;
-    wxBoxSizer* sizer = nullptr;
+    wxSizer* sizer = nullptr;
 };
 
 } // namespace
@@ -322,7 +322,9 @@ TEST_F(RulesRHSBook, ParameterActionPagesListOnlyTheirKind)
         {8, "clock|count|key|words", nullptr}, {9, "key", nullptr},     {10, "words", nullptr},
         {11, "words", ""},                     {12, "words", ""},       {13, "count", "0"},
         {14, "count", "1"},                    {15, "count", "1"},      {17, "bag", nullptr},
-        {18, "bag", nullptr},
+        {18, "bag", nullptr},                  {31, "words", nullptr},  {32, "words", nullptr},
+        {33, "count", nullptr},                {34, "count", nullptr},  {35, "count", nullptr},
+        {36, "clock", nullptr},
     };
     for (const Case& c : cases) {
         book->SetSelection(c.page);
@@ -335,6 +337,12 @@ TEST_F(RulesRHSBook, ParameterActionPagesListOnlyTheirKind)
         EXPECT_EQ(field != nullptr, c.field != nullptr) << c.page;
         if (field && c.field)
             EXPECT_EQ(field->GetValue(), c.field) << c.page;
+        // The pages taking a second parameter offer the same ones in both drop-downs.
+        if (c.page >= 31 && c.page <= 35) {
+            auto* second = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice2"));
+            ASSERT_TRUE(second) << c.page;
+            EXPECT_EQ(wxJoin(second->GetStrings(), '|'), c.listed) << c.page;
+        }
     }
     // Page 14 hands its number field to the book before its drop-down; a locked book disables both.
     x.SetLockStateMinimal_forUseInPreview(true);
@@ -381,6 +389,20 @@ TEST_F(RulesRHSBook, ElementPagesListTheirElementsWithIds)
     book->RepopulateAllShownDropDowns(&x);
     EXPECT_EQ(blocks->GetSelection(), 0);
 
+    // Responses carry their ids, the unset response -2; a refill reselects nothing.
+    book->SetSelection(29);
+    auto* responses = static_cast<RuleRowRHSPanel38*>(book->GetPagePanel(29))->m_responseChoice;
+    ASSERT_EQ(responses->GetCount(), 1u);
+    EXPECT_EQ(responses->GetString(0), "unset (no stored response)");
+    EXPECT_EQ(intptr_t(responses->GetClientData(0)), -2);
+    EXPECT_EQ(responses->GetSelection(), wxNOT_FOUND);
+    OVElement* space = add(new OVResponse(&x), "space");
+    book->RepopulateAllShownDropDowns(&x);
+    EXPECT_EQ(uintptr_t(responses->GetClientData(0)), space->GetElementID());
+    responses->SetSelection(0);
+    book->RepopulateAllShownDropDowns(&x);
+    EXPECT_EQ(responses->GetSelection(), wxNOT_FOUND);
+
     // The colour page re-announces its colour when shown; page 19 has nothing to lock.
     std::vector<wxColour> colours;
     frame->Bind(wxEVT_COLOURPICKER_CHANGED, [&](wxColourPickerEvent& e) { colours.push_back(e.GetColour()); });
@@ -404,6 +426,9 @@ TEST_F(RulesRHSBook, ScreenshotsOfEveryPage)
         e->SetName(name);
         x.AddNewElement(e);
     }
+    // Two columns, so every page fits on the virtual screen.
+    sizer = new wxGridSizer(2, 2, 8);
+    frame->SetSizer(sizer);
     std::vector<Book*> books;
     for (unsigned long page : kBuiltPages) {
         Book* book = AddBook();
