@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "GetBitmapRsrc.h"
+#include "HelpersToPopulateGuiUsingExperimentContent.h"
 #include "OVCore/OVExperiment.h"
 #include "RuleRowRHSPanels.h"
 
@@ -83,10 +84,10 @@ const PageInfo kPages[Book::kPageCount] = {
     {"Present event", &MakeWithExperiment<RuleRowRHSPanel23>, &Refill<RuleRowRHSPanel23>},
     {"Increment trial level", &MakeWithExperiment<RuleRowRHSPanel25>, &Refill<RuleRowRHSPanel25>},
     {"Decrement trial level", &MakeWithExperiment<RuleRowRHSPanel26>, &Refill<RuleRowRHSPanel26>},
-    {"Set trial level", nullptr, nullptr},
+    {"Set trial level", &MakeWithExperiment<RuleRowRHSPanel27>, &Refill<RuleRowRHSPanel27>},
     {"Change background color", &MakeWithoutExperiment<RuleRowRHSPanel28>, nullptr},
-    {"Set trial's tag (event level only)", nullptr, nullptr},
-    {"Set tag on all trials in block", nullptr, nullptr},
+    {"Set trial's tag (event level only)", &MakeWithoutExperiment<RuleRowRHSPanel29>, &Refill<RuleRowRHSPanel29>},
+    {"Set tag on all trials in block", &MakeWithoutExperiment<RuleRowRHSPanel30>, &Refill<RuleRowRHSPanel30>},
     {"MULTI-Purpose Error Text panel", &MakeTwoStep<RuleRowRHSPanel31>, nullptr},
     {"Compare to Response", &MakeWithExperiment<RuleRowRHSPanel38>, &Refill<RuleRowRHSPanel38>},
     {"RHS for Collections Parameters", &MakeWithoutExperiment<RuleRowRHSPanel39>, nullptr},
@@ -206,7 +207,11 @@ size_t Book::EnsureChoicePanelExistence(unsigned long page)
     }
     if (page >= kPageCount || !kPages[page].make)
         return 0;
-    AddPagePanel(MakePagePanel(page, m_experiment), wxEmptyString);
+    wxWindow* panel = MakePagePanel(page, m_experiment);
+    // The tag pages are built without the experiment and filled through the book.
+    if (m_experiment && (page == kSetTrialTagPage || page == kSetBlockTagsPage))
+        kPages[page].refill(panel, this, m_experiment);
+    AddPagePanel(panel, wxEmptyString);
     return GetPageCount() - 1;
 }
 
@@ -319,6 +324,60 @@ void Book::OnCollectionSheetTimer(wxTimerEvent&)
         return;
     wxHyperlinkEvent event(link, kLinkId, wxEmptyString);
     HandleWindowEvent(event);
+}
+
+wxChoice* Book::SecondChoiceOfPage(unsigned long page)
+{
+    EnsureChoicePanelExistence(page);
+    wxWindow* panel = m_pagePanels[page];
+    return panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
+}
+
+void Book::RefillTagsOfPage(unsigned long page, int tagSetId)
+{
+    using Orvane::ExperimentContentGuiHelpers;
+    wxChoice* tags = SecondChoiceOfPage(page);
+    if (!tags)
+        return;
+    const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(tags);
+    ExperimentContentGuiHelpers::DoNameAndIDForOVItems(
+        m_experiment, Orvane::OVTagType,
+        [tagSetId](const Orvane::OVElement& e) { return ExperimentContentGuiHelpers::TagBelongsToGivenSet(e, tagSetId); },
+        tags);
+    ExperimentContentGuiHelpers::SelectionRestorationHelper(tags, prior);
+}
+
+void Book::RespondToTagSetSelection_Private(int tagSetId, bool forceSetTag, bool forceTagOnAll)
+{
+    if (!m_experiment || (forceSetTag && forceTagOnAll))
+        return;
+    wxWindow* current = CurrentPagePanel();
+    if (forceSetTag || (current && current == m_pagePanels[kSetTrialTagPage]))
+        RefillTagsOfPage(kSetTrialTagPage, tagSetId);
+    current = CurrentPagePanel();
+    if (forceTagOnAll || (current && current == m_pagePanels[kSetBlockTagsPage]))
+        RefillTagsOfPage(kSetBlockTagsPage, tagSetId);
+}
+
+void Book::RespondToTrialVariableSelection_Private(int variableId)
+{
+    wxWindow* current = CurrentPagePanel();
+    if (current && current == m_pagePanels[kSetTrialLevelPage])
+        PopulateTrialLevelDropdownForActions(variableId);
+}
+
+void Book::PopulateTrialLevelDropdownForActions(int variableId)
+{
+    using Orvane::ExperimentContentGuiHelpers;
+    wxChoice* levels = SecondChoiceOfPage(kSetTrialLevelPage);
+    if (!levels)
+        return;
+    const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(levels);
+    levels->Clear();
+    levels->Append(wxGetTranslation("Random level"), reinterpret_cast<void*>(intptr_t(Orvane::kRandomLevel)));
+    ExperimentContentGuiHelpers::PopulateDropdownWithTrialLevels_CountingFrom_1_NotZeroBased(m_experiment, variableId,
+                                                                                          levels);
+    ExperimentContentGuiHelpers::SelectionRestorationHelper(levels, prior);
 }
 
 void Book::PlayDead(bool dead)

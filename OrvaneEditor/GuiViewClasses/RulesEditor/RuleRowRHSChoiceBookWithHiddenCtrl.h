@@ -23,7 +23,14 @@ class OVExperiment;
 
 class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHiddenCtrl {
 public:
-    enum { kPageCount = 37, kCollectionPage = 30, kLinkId = 10120 };
+    enum {
+        kPageCount = 37,
+        kSetTrialLevelPage = 24,
+        kSetTrialTagPage = 26,
+        kSetBlockTagsPage = 27,
+        kCollectionPage = 30,
+        kLinkId = 10120
+    };
     // How long after the collection page appears by a user's pick its sheet opens
     // by itself.
     static constexpr int kCollectionSheetDelayMs = 250;
@@ -56,6 +63,14 @@ public:
     void SetEnablednessForAutomaticForcedEvents(bool enabled) { m_automaticForcedEventsEnabled = enabled; }
     // Value panels hand over the controls that a locked experiment switches off.
     void RegisterControl(wxWindow* control) { m_registeredControls.push_back(control); }
+
+    // Second drop-downs that follow the first: the tags of a tag set (pages 26 and 27, each when
+    // current or forced) and the levels of a trial variable (page 24, when current).
+    void RespondToTagSetSelection(int tagSetId) { RespondToTagSetSelection_Private(tagSetId, false, false); }
+    void RespondToTagSetSelection_Private(int tagSetId, bool forceSetTag, bool forceTagOnAll);
+    void RespondToTrialVariableSelection(int variableId) { RespondToTrialVariableSelection_Private(variableId); }
+    void RespondToTrialVariableSelection_Private(int variableId);
+    void PopulateTrialLevelDropdownForActions(int variableId);
 
     void RefreshCurrentPage();
     wxChoice* ForceEventFromSecondDropDownChoice() { return ForceEventFromSecondDropDownChoiceOnSpecificPanel(-1); }
@@ -97,6 +112,8 @@ private:
     void CalculateOurSize() const;
     wxWindow* CurrentPagePanel() const;
     wxWindow* FindInCurrentPage(const wxString& name) const;
+    wxChoice* SecondChoiceOfPage(unsigned long page);
+    void RefillTagsOfPage(unsigned long page, int tagSetId);
 
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnIdle(wxIdleEvent& event);

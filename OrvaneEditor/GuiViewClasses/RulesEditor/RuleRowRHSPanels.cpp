@@ -38,6 +38,8 @@ enum {
     ID_EVENT = 10180,
     ID_TRIAL_VARIABLE = 10186,
     ID_COLOUR = 10043,
+    ID_LEVEL_TO_SET = 10223,
+    ID_TAG_SET = 10228,
     ID_RESPONSE = 10126,
     ID_SOURCE_TEXT_PARAMETER = 10539,
     ID_SOURCE_COUNTER_PARAMETER = 10552,
@@ -228,7 +230,10 @@ OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel22, nullptr, nullptr, m_elementChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel23, nullptr, nullptr, m_elementChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel25, nullptr, nullptr, m_elementChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel26, nullptr, nullptr, m_elementChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel27, nullptr, nullptr, m_variableChoice, m_levelChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel28, nullptr, nullptr, m_colourPicker)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel29, nullptr, nullptr, m_tagSetChoice, m_tagChoice)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel30, nullptr, nullptr, m_tagSetChoice, m_tagChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel31, nullptr, nullptr)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel38, &Mappings::PrepareChoiceControl_IsIsNot, m_operatorChoice, m_operatorChoice,
                        m_responseChoice)
@@ -609,6 +614,81 @@ void RuleRowRHSPanel26::CreateControls() { m_elementChoice = ElementRow(this, ID
 void RuleRowRHSPanel26::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x)
 {
     RefillElementChoice(m_elementChoice, x, Orvane::OVTrialVariableType);
+}
+
+// Pages 24, 26 and 27: an element and a second drop-down the book fills for it --------------------
+
+namespace {
+
+// "<lead> [element] to [second]"; returns the two drop-downs.
+void ElementAndSecondRow(wxPanel* panel, const char* lead, int firstId, const char* firstPlaceholder, int secondId,
+                         const char* secondPlaceholder, wxChoice*& first, wxChoice*& second)
+{
+    RowBuilder row(panel);
+    row.Label(ID_LABEL, lead, CV | wxRIGHT, 5);
+    first = row.Choice(firstId, {firstPlaceholder}, firstPlaceholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
+    row.Label(ID_LABEL, "to", CV | wxLEFT | wxRIGHT, 5);
+    second = row.Choice(secondId, {secondPlaceholder}, secondPlaceholder, "rule_rhs_choice2", CV | wxRIGHT, 2);
+}
+
+// Lists the elements in the first drop-down keeping both choices by text, and gives the chosen
+// element's id (or the first one's) to the book for the second; -1 when nothing is listed.
+int RefillElementAndSecond(Orvane::OVExperiment* x, Orvane::OVElementType type, wxChoice* first, wxChoice* second)
+{
+    if (!x || !first || !second)
+        return -1;
+    const wxString priorFirst = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(first);
+    const wxString priorSecond = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(second);
+    ExperimentContentGuiHelpers::DoNameAndIDForOVItems(x, type, {}, first);
+    ExperimentContentGuiHelpers::SelectionRestorationHelper(first, priorFirst);
+    ExperimentContentGuiHelpers::SelectionRestorationHelper(second, priorSecond);
+    if (first->GetCount() == 0)
+        return -1;
+    const int sel = first->GetSelection() == wxNOT_FOUND ? 0 : first->GetSelection();
+    return int(reinterpret_cast<intptr_t>(first->GetClientData(unsigned(sel))));
+}
+
+} // namespace
+
+void RuleRowRHSPanel27::Init() { m_variableChoice = m_levelChoice = nullptr; }
+void RuleRowRHSPanel27::CreateControls()
+{
+    ElementAndSecondRow(this, "of", ID_TRIAL_VARIABLE, "No Trial Levels", ID_LEVEL_TO_SET, "Random level",
+                        m_variableChoice, m_levelChoice);
+}
+void RuleRowRHSPanel27::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl* book,
+                                                      Orvane::OVExperiment* x)
+{
+    const int variableId = RefillElementAndSecond(x, Orvane::OVTrialVariableType, m_variableChoice, m_levelChoice);
+    if (variableId >= 0 && book)
+        book->RespondToTrialVariableSelection_Private(variableId);
+}
+
+void RuleRowRHSPanel29::Init() { m_tagSetChoice = m_tagChoice = nullptr; }
+void RuleRowRHSPanel29::CreateControls()
+{
+    ElementAndSecondRow(this, "from set", ID_TAG_SET, "No Tags", ID_TAG, "No Tags", m_tagSetChoice, m_tagChoice);
+}
+void RuleRowRHSPanel29::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl* book,
+                                                      Orvane::OVExperiment* x)
+{
+    const int tagSetId = RefillElementAndSecond(x, Orvane::OVTagSetType, m_tagSetChoice, m_tagChoice);
+    if (tagSetId >= 0 && book)
+        book->RespondToTagSetSelection_Private(tagSetId, true, false);
+}
+
+void RuleRowRHSPanel30::Init() { m_tagSetChoice = m_tagChoice = nullptr; }
+void RuleRowRHSPanel30::CreateControls()
+{
+    ElementAndSecondRow(this, "from set", ID_TAG_SET, "No Trial Tags", ID_TAG, "No Trial Tags", m_tagSetChoice,
+                        m_tagChoice);
+}
+void RuleRowRHSPanel30::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl* book,
+                                                      Orvane::OVExperiment* x)
+{
+    const int tagSetId = RefillElementAndSecond(x, Orvane::OVTagSetType, m_tagSetChoice, m_tagChoice);
+    if (tagSetId >= 0 && book)
+        book->RespondToTagSetSelection_Private(tagSetId, false, true);
 }
 
 void RuleRowRHSPanel28::Init() { m_colourPicker = nullptr; }

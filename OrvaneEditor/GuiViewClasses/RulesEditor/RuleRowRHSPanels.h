@@ -198,10 +198,30 @@ class RuleRowRHSPanel26 : public wxPanel {
     wxChoice* m_elementChoice;
 };
 
+// Page 24: a trial variable and the level to set it to; the book fills the levels.
+class RuleRowRHSPanel27 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel27)
+    wxChoice* m_variableChoice;
+    wxChoice* m_levelChoice;
+};
+
 // Page 25: the new background colour.
 class RuleRowRHSPanel28 : public wxPanel {
     OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel28)
     wxColourPickerCtrl* m_colourPicker;
+};
+
+// Pages 26 and 27: a tag set and the tag to set; the book fills the tags.
+class RuleRowRHSPanel29 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel29)
+    wxChoice* m_tagSetChoice;
+    wxChoice* m_tagChoice;
+};
+
+class RuleRowRHSPanel30 : public wxPanel {
+    OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel30)
+    wxChoice* m_tagSetChoice;
+    wxChoice* m_tagChoice;
 };
 
 // Page 28: one help or error text in place of a value; the book sets the text.

@@ -29,7 +29,7 @@ using namespace Orvane;
 namespace {
 
 // The pages this book can make so far.
-const std::vector<unsigned long> kBuiltPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 25, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+const std::vector<unsigned long> kBuiltPages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
 
 void AddParameterOfEveryKind(OVExperiment& x)
 {
@@ -414,6 +414,57 @@ TEST_F(RulesRHSBook, ElementPagesListTheirElementsWithIds)
     EXPECT_FALSE(static_cast<RuleRowRHSPanel28*>(book->GetPagePanel(25))->m_colourPicker->IsEnabled());
     for (wxWindow* child : book->GetPagePanel(19)->GetChildren())
         EXPECT_TRUE(child->IsEnabled());
+}
+
+TEST_F(RulesRHSBook, SecondDropDownsFollowTheChosenVariableOrTagSet)
+{
+    WriteCache(6, Now(), 30, 400);
+    OVExperiment x;
+    auto* speed = new OVTrialVariable(&x);
+    speed->SetName("Speed");
+    speed->m_levels = {"slow", "fast"};
+    x.AddNewElement(speed);
+    std::vector<OVTagSet*> sets;
+    for (const char* name : {"Colour", "Size"}) {
+        auto* set = new OVTagSet(&x);
+        set->SetName(name);
+        x.AddNewElement(set);
+        sets.push_back(set);
+    }
+    for (auto [name, set] : {std::pair<const char*, OVTagSet*>{"red", sets[0]}, {"blue", sets[0]}, {"big", sets[1]}}) {
+        auto* tag = new OVTag(&x);
+        tag->SetName(name);
+        tag->SetParentTagsetID(set->GetElementID());
+        x.AddNewElement(tag);
+    }
+    Book* book = AddBook();
+    book->RepopulateAllShownDropDowns(&x);
+    auto second = [&](unsigned long page) {
+        return wxJoin(static_cast<wxChoice*>(book->GetPagePanel(page)->FindWindow("rule_rhs_choice2"))->GetStrings(),
+                      '|');
+    };
+
+    // The level list is filled while page 24 shows; "Random level" carries the random marker.
+    book->SetSelection(24);
+    book->RepopulateAllShownDropDowns(&x);
+    EXPECT_EQ(second(24), "Random level|Level 1 (slow)|Level 2 (fast)");
+    auto* levels = static_cast<RuleRowRHSPanel27*>(book->GetPagePanel(24))->m_levelChoice;
+    EXPECT_EQ(intptr_t(levels->GetClientData(0)), -3344);
+    EXPECT_EQ(intptr_t(levels->GetClientData(2)), 2);
+
+    // Each tag page, made on demand, lists the tags of its first set at once.
+    book->SetSelection(26);
+    EXPECT_EQ(second(26), "red|blue");
+    book->SetSelection(27);
+    EXPECT_EQ(second(27), "red|blue");
+    // A pick on the shown page refills only that page; the kept tag is the one with the same name.
+    book->RespondToTagSetSelection(sets[1]->GetElementID());
+    EXPECT_EQ(second(27), "big");
+    EXPECT_EQ(second(26), "red|blue");
+    // Without tag sets the tag drop-down keeps what it held.
+    OVExperiment empty;
+    book->RepopulateAllShownDropDowns(&empty);
+    EXPECT_EQ(second(27), "big");
 }
 
 TEST_F(RulesRHSBook, ScreenshotsOfEveryPage)
