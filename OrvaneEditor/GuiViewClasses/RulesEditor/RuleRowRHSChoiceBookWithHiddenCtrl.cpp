@@ -128,6 +128,17 @@ void ForceChoiceControlToEmitEvent(wxChoice* choice)
     choice->HandleWindowEvent(event);
 }
 
+// Marks the book as sending forced events for as long as it lives; nests.
+class ForcedEventsScope {
+public:
+    explicit ForcedEventsScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+    ~ForcedEventsScope() { m_flag = m_previous; }
+
+private:
+    bool& m_flag;
+    bool m_previous;
+};
+
 } // namespace
 
 wxSize Book::m_preferredSizeBasedOnChildPanels(0, 0);
@@ -270,6 +281,7 @@ void Book::RefreshCurrentPage()
 {
     if (!CurrentPagePanel())
         return;
+    ForcedEventsScope forcing(m_sendingForcedEvents);
     if (auto* first = dynamic_cast<wxChoice*>(FindInCurrentPage("rule_rhs_choice1")))
         ForceChoiceControlToEmitEvent(first);
     ForceEventFromSecondDropDownChoiceOnSpecificPanel(-1);
@@ -291,8 +303,10 @@ wxChoice* Book::ForceEventFromSecondDropDownChoiceOnSpecificPanel(int page)
         panel = CurrentPagePanel();
     }
     auto* second = panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
-    if (second)
+    if (second) {
+        ForcedEventsScope forcing(m_sendingForcedEvents);
         ForceChoiceControlToEmitEvent(second);
+    }
     return second;
 }
 

@@ -72,6 +72,9 @@ public:
     void RespondToTrialVariableSelection_Private(int variableId);
     void PopulateTrialLevelDropdownForActions(int variableId);
 
+    // True while the book re-sends page values itself, so the row can tell those events from the
+    // user's edits and commit only the latter.
+    bool SendingForcedEvents() const { return m_sendingForcedEvents; }
     void RefreshCurrentPage();
     wxChoice* ForceEventFromSecondDropDownChoice() { return ForceEventFromSecondDropDownChoiceOnSpecificPanel(-1); }
     wxChoice* ForceEventFromSecondDropDownChoiceOnSpecificPanel(int page);
@@ -135,6 +138,7 @@ private:
     // holding up the GUI.
     wxTimer m_collectionSheetTimer;
     bool m_addingPage = false;
+    bool m_sendingForcedEvents = false;
 
     static wxSize m_preferredSizeBasedOnChildPanels;
     static boost::shared_ptr<wxSize> m_foundSizingInfoFromConfig;

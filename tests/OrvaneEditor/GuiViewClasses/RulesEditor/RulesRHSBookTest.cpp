@@ -12,6 +12,7 @@
 #include <wx/sizer.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
@@ -202,8 +203,16 @@ TEST_F(RulesRHSBook, ANewPageReannouncesItsValuesOnlyWhileForcedEventsAreOn)
     WriteCache(6, Now(), 30, 400);
     Book* book = AddBook();
     std::vector<int> ids;
-    frame->Bind(wxEVT_CHOICE, [&](wxCommandEvent& e) { ids.push_back(e.GetId()); });
-    frame->Bind(wxEVT_TEXT, [&](wxCommandEvent& e) { ids.push_back(e.GetId()); });
+    int userEvents = 0;
+    // Forced events say so while they travel; the row commits only the others.
+    auto record = [&](wxCommandEvent& e) {
+        if (book->SendingForcedEvents())
+            ids.push_back(e.GetId());
+        else
+            ++userEvents;
+    };
+    frame->Bind(wxEVT_CHOICE, record);
+    frame->Bind(wxEVT_TEXT, record);
 
     book->SetEnablednessForAutomaticForcedEvents(false);
     book->SetSelection(3);
@@ -227,6 +236,18 @@ TEST_F(RulesRHSBook, ANewPageReannouncesItsValuesOnlyWhileForcedEventsAreOn)
     EXPECT_EQ(book->ForceEventFromSecondDropDownChoiceOnSpecificPanel(0)->GetId(), 10110);
     EXPECT_EQ(ids, (std::vector<int>{10110}));
     EXPECT_EQ(book->ForceEventFromSecondDropDownChoice(), nullptr);
+
+    // The user's own edit is not a forced one.
+    EXPECT_EQ(userEvents, 0);
+    book->SetSelection(2);
+    static_cast<RuleRowRHSPanel03*>(book->GetPagePanel(2))->m_numberField->ChangeValue("");
+    frame->Show();
+    static_cast<RuleRowRHSPanel03*>(book->GetPagePanel(2))->m_numberField->SetFocus();
+    ovtest::PumpFor(50);
+    wxUIActionSimulator().Text("7");
+    ovtest::PumpFor(100);
+    EXPECT_EQ(userEvents, 1);
+    EXPECT_FALSE(book->SendingForcedEvents());
 }
 
 TEST_F(RulesRHSBook, CollectionSheetOpensOnceAQuarterSecondAfterAUsersPickWithoutBlocking)
