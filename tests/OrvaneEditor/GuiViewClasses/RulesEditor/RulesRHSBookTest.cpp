@@ -356,8 +356,9 @@ TEST_F(RulesRHSBook, ParameterActionPagesListOnlyTheirKind)
         EXPECT_EQ(choice->GetSelection(), 0) << c.page;
         auto* field = dynamic_cast<wxTextCtrl*>(page->FindWindow("rule_rhs_field1"));
         EXPECT_EQ(field != nullptr, c.field != nullptr) << c.page;
-        if (field && c.field)
+        if (field && c.field) {
             EXPECT_EQ(field->GetValue(), c.field) << c.page;
+        }
         // The pages taking a second parameter offer the same ones in both drop-downs.
         if (c.page >= 31 && c.page <= 35) {
             auto* second = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice2"));
