@@ -96,7 +96,29 @@ class OVRunPlanBuilder {
     const OVElementsList& tagSets = *m_exp.GetElementsList(OVTagSetType);
     for (unsigned i = 0; i < tagSets.Size(); ++i)
       plan.tagSetColumns.push_back({int(tagSets[i]->GetElementID()), Utf8(tagSets[i]->GetName())});
+    const OVElementsList& variables = *m_exp.GetElementsList(OVTrialVariableType);
+    for (unsigned i = 0; i < variables.Size(); ++i)
+      plan.variables.push_back(PlanVariable(*static_cast<const OVTrialVariable*>(variables[i])));
     return true;
+  }
+
+  static OVPlanVariable PlanVariable(const OVTrialVariable& t) {
+    const Tavrel::Var::Variable& v = *t.GetVariable();
+    OVPlanVariable pv;
+    pv.id = int(t.GetElementID());
+    pv.name = Utf8(t.GetName());
+    pv.typeId = v.GetTypeID();
+    for (const Tavrel::Var::VarValue* level : v.GetValueList()) {
+      pv.labels.push_back(Utf8(Tavrel::Var::LevelLabel(*level)));
+      if (auto* n = dynamic_cast<const Tavrel::Var::IntSingleLevel*>(level)) pv.numbers.push_back(n->GetValue());
+      if (auto* l = dynamic_cast<const Tavrel::Var::LocationSingleLevel*>(level))
+        pv.points.emplace_back(l->GetX(), l->GetY());
+    }
+    pv.policy = v.GetSelectionPolicy();
+    pv.restartPoint = v.GetRestartPoint();
+    pv.flag = v.GetPolicyFlag();
+    pv.saveToData = t.GetSaveToDataFlag();
+    return pv;
   }
 
   // Each tag by the set it belongs to.
@@ -222,6 +244,7 @@ class OVRunPlanBuilder {
     pt.pacingIntervalMs = t.GetStartPeriod();
     pt.limitRestarts = t.GetLimitOfRepeatsDueToFeedbackFlag();
     pt.restartLimit = t.GetLimitOfRepeatsDueToFeedback();
+    pt.newLevelOnRestart = t.m_newLevelOnRestart;
     pt.tags = TagsBySet(t.GetUsedTags());
     for (OVEvent* e : Linked<OVEvent>(t.GetUsedEvents())) {
       OVPlanEvent pe;

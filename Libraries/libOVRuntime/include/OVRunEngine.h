@@ -12,6 +12,7 @@
 #include "OVDataFile.h"
 #include "OVRunOrder.h"
 #include "OVRunPlan.h"
+#include "OVRunTrialLevels.h"
 
 namespace Orvane {
 
@@ -117,8 +118,6 @@ class IOVRunRules {
   virtual OVFlow OnFeedback(const OVPlanEvent&, const OVPlanFeedback&, const OVEventOutcome&) {
     return OVFlow::Continue;
   }
-  // Time limit of an event whose limit comes from a trial variable; negative: none.
-  virtual double VariableTimeLimit(const OVPlanEvent&) { return -1; }
   // The list item or tag that keys the correct responses of an event of basis 8 or 12.
   virtual int CorrectResponseKey(const OVPlanEvent&) { return 0; }
   // The block id of the last PresentBlock flow.
@@ -184,6 +183,7 @@ class OVRunEngine {
   OVDataFile m_data;
   std::vector<OVExtraColumn> m_extraColumns;
   OVRunOrder* m_order = nullptr;
+  OVRunTrialLevels* m_levels = nullptr;
   OVRunResult m_result;
   double m_runStart = 0;
   unsigned m_jumpsWithoutTrial = 0;  // block jumps since a trial was last presented

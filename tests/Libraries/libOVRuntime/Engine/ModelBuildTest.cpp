@@ -257,3 +257,35 @@ TEST_F(ModelRun, EachTagSetIsAColumnHoldingTheRowsTag) {
 }
 
 }  // namespace
+
+TEST_F(ModelRun, TrialVariablesOfTheModelDriveTheRun) {
+  OVBlock* b = AddBlock("B");
+  b->m_loopingMode = OVBlock::LoopNTimes;
+  b->m_loopCount = 3;
+  auto* delay = new OVTrialVariable(&x, OVTrialVariable::KindTimeLimit);
+  delay->SetName("Delay");
+  for (int ms : {30, 10}) delay->GetVariable()->AddValue(new Tavrel::Var::IntSingleLevel(ms));
+  delay->SetSaveToDataFlag(true);
+  x.AddNewElement(delay);
+  auto* place = new OVTrialVariable(&x, OVTrialVariable::KindLocation);
+  place->SetName("Place");
+  auto* left = new Tavrel::Var::LocationSingleLevel(0);
+  left->SetName("Left side");
+  left->SetX(-200);
+  place->GetVariable()->AddValue(left);
+  place->SetSaveToDataFlag(true);
+  x.AddNewElement(place);
+  auto* e = static_cast<OVEvent*>(static_cast<OVTrial*>(b->GetUsedTrials().GetElementPtr(0))->GetUsedEvents().GetElementPtr(0));
+  e->m_endOnTimeLimit = true;
+  e->m_timeLimitKind = OVEvent::VariableTimeLimit;
+  e->m_timeLimitVariableID = delay->GetElementID();
+
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_EQ(run->Plan().variables.size(), 2u);
+  EXPECT_EQ(run->Plan().variables[1].points, (std::vector<std::pair<int, int>>{{-200, 0}}));
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Delay"), (std::vector<std::string>{"30", "10", "30"}));
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Place"), (std::vector<std::string>{"Left side", "Left side", "Left side"}));
+}
