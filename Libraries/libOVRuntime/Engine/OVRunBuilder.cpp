@@ -99,6 +99,22 @@ class OVRunPlanBuilder {
     const OVElementsList& variables = *m_exp.GetElementsList(OVTrialVariableType);
     for (unsigned i = 0; i < variables.Size(); ++i)
       plan.variables.push_back(PlanVariable(*static_cast<const OVTrialVariable*>(variables[i])));
+    const OVElementsList& params = *m_exp.GetElementsList(OVParameterType);
+    for (unsigned i = 0; i < params.Size(); ++i) {
+      const OrderFormForParameterCreation r = static_cast<const OVParameter*>(params[i])->GetOrderForm();
+      OVPlanParameter pp;
+      pp.name = Utf8(r.m_paramName);
+      pp.type = r.m_paramType;
+      pp.initialText = Utf8(r.m_initialText);
+      pp.initialCounter = r.m_initialCounterValue;
+      pp.hasMinimum = r.m_hasMinimum;
+      pp.hasMaximum = r.m_hasMaximum;
+      pp.minimum = r.m_minimum;
+      pp.maximum = r.m_maximum;
+      pp.sizeLimit = r.m_collectionSizeLimit;
+      pp.saveToData = r.m_saveToDataFile;
+      plan.parameters.push_back(pp);
+    }
     return true;
   }
 

@@ -209,6 +209,8 @@ OVRunResult OVRunEngine::Run() {
   m_order = &order;
   OVRunTrialLevels levels(m_plan.variables, m_result.seed, groupKey);
   m_levels = &levels;
+  OVRunParameters params(m_plan.parameters, m_result.seed);
+  m_params = &params;
 
   std::string err;
   m_extraColumns = m_dev.ExtraColumns();
@@ -217,6 +219,7 @@ OVRunResult OVRunEngine::Run() {
     for (const OVExtraColumn& c : m_extraColumns) headers.push_back(c.header);
     for (const OVTagSetColumn& c : m_plan.tagSetColumns) headers.push_back(c.header);
     for (const std::string& h : levels.SavedHeaders()) headers.push_back(h);
+    for (const std::string& h : params.SavedHeaders()) headers.push_back(h);
     m_data.SetExtraColumns(headers);
     if (!m_data.Open(m_dataPath, m_plan.saveOptions, err)) {
       m_result.error = err;
@@ -234,6 +237,7 @@ OVRunResult OVRunEngine::Run() {
       return "Run started: participant \"" + m_plan.who.participant + "\", group \"" + m_plan.who.group +
              "\", session \"" + m_plan.who.session + "\"";
     });
+    m_rules->AttachRunState(&levels, &params);
     m_rules->RunStarted(m_clock, m_dev);
     RunBlocks();
     m_result.complete = true;
@@ -255,6 +259,7 @@ OVRunResult OVRunEngine::Run() {
   m_result.dataPath = m_data.CurrentPath();
   m_order = nullptr;
   m_levels = nullptr;
+  m_params = nullptr;
   return m_result;
 }
 
@@ -557,6 +562,8 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
       }
       for (const OVTagSetColumn& c : m_plan.tagSetColumns) row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId));
       for (std::string& level : m_levels->SavedValues()) row.extra.push_back(std::move(level));
+      // A parameter's value as the row is written, after the event that changed it.
+      for (std::string& value : m_params->SavedValues(m_clock.Now())) row.extra.push_back(std::move(value));
       m_data.AddRow(row);
     }
     try {

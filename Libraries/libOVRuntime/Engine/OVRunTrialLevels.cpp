@@ -85,6 +85,11 @@ void OVRunTrialLevels::TrialStarted(const OVPlanTrial& trial, bool restarted) {
   }
 }
 
+int OVRunTrialLevels::LevelCount(int variableId) const {
+  const State* s = Find(variableId);
+  return s ? int(Count(*s)) : 0;
+}
+
 int OVRunTrialLevels::Current(int variableId) const {
   const State* s = Find(variableId);
   return s ? s->current : -1;

@@ -12,6 +12,7 @@
 #include "OVDataFile.h"
 #include "OVRunOrder.h"
 #include "OVRunPlan.h"
+#include "OVRunParameters.h"
 #include "OVRunTrialLevels.h"
 
 namespace Orvane {
@@ -103,6 +104,8 @@ enum class OVFlow { Continue, RestartTrial, EndTrial, EndBlock, EndRun, RepeatTr
 class IOVRunRules {
  public:
   virtual ~IOVRunRules() = default;
+  // The run's trial-variable levels and parameters, which actions change; before RunStarted.
+  virtual void AttachRunState(OVRunTrialLevels*, OVRunParameters*) {}
   virtual void RunStarted(IOVRunClock&, IOVRunDevices&) {}
   virtual bool PresentBlock(const OVPlanBlock&) { return true; }
   virtual void BlockStarted(const OVPlanBlock&) {}
@@ -184,6 +187,7 @@ class OVRunEngine {
   std::vector<OVExtraColumn> m_extraColumns;
   OVRunOrder* m_order = nullptr;
   OVRunTrialLevels* m_levels = nullptr;
+  OVRunParameters* m_params = nullptr;
   OVRunResult m_result;
   double m_runStart = 0;
   unsigned m_jumpsWithoutTrial = 0;  // block jumps since a trial was last presented

@@ -124,6 +124,19 @@ struct OVPlanVariable {
   bool saveToData = false;
 };
 
+// An experiment parameter as a run starts it (codes of the experiment model).
+struct OVPlanParameter {
+  enum Type { kTimer = 2101, kCounter = 2102, kResponse = 2103, kText = 2104, kCollection = 2201 };
+  std::string name;
+  int type = kCounter;
+  std::string initialText;
+  int initialCounter = 0;
+  bool hasMinimum = false, hasMaximum = false;
+  int minimum = 0, maximum = 0;
+  int sizeLimit = -1;  // collections: most trials kept; negative: no limit
+  bool saveToData = false;
+};
+
 struct OVRunIdentity {
   std::string participant, group, session, experimentName;
   int groupId = -1;
@@ -138,6 +151,7 @@ struct OVRunPlan {
   OVRunIdentity who;
   std::vector<OVTagSetColumn> tagSetColumns;  // in the experiment's order of tag sets
   std::vector<OVPlanVariable> variables;      // in the experiment's order
+  std::vector<OVPlanParameter> parameters;    // in the experiment's order
   std::vector<OVPlanBlock> blocks;       // in the order the participant group runs them
   // Blocks and events outside that order that rules present ("Present block", "Present event").
   std::vector<OVPlanBlock> ruleBlocks;

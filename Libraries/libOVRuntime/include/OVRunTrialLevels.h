@@ -23,6 +23,7 @@ class OVRunTrialLevels {
   // keeps its levels unless the variable restarts there (4) or the trial asks for new levels.
   void TrialStarted(const OVPlanTrial& trial, bool restarted);
 
+  int LevelCount(int variableId) const;
   // Index of the level in use, -1 when the variable has none (yet) or is unknown.
   int Current(int variableId) const;
   // The time limit of an integer variable's level in use; negative when there is none.

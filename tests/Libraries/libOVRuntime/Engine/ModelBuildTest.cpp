@@ -207,8 +207,12 @@ TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
        "names a response that no longer exists"},
       {"a parameter", {OVTest::Crit(kExprParameter, -1, kOpEqual, 1, kComparandFixedNumber, 2102, "", "n")}, {},
        "parameters cannot be run by this version yet"},
-      {"a trial variable", {}, {OVTest::Act(kActTrialLevel, 3, -1, kTrialLevelNext)},
-       "trial variables cannot be run by this version yet"},
+      {"a deleted trial variable", {}, {OVTest::Act(kActTrialLevel, 4711, -1, kTrialLevelNext)},
+       "names a trial variable that no longer exists"},
+      {"a deleted parameter", {}, {OVTest::Act(kActParameter, -1, -1, 3, 2102, 1, "gone")},
+       "names the parameter \"gone\", which no longer exists"},
+      {"a parameter operation out of range", {}, {OVTest::Act(kActParameter, -1, -1, 13, 2102, 1, "gone")},
+       "does not know"},
       {"an unknown code", {OVTest::Crit(kExprMeasure, 14093, kOpEqual, 1)}, {}, "does not know"},
   };
   AddBlock("Only");
@@ -288,4 +292,37 @@ TEST_F(ModelRun, TrialVariablesOfTheModelDriveTheRun) {
   ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
   EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Delay"), (std::vector<std::string>{"30", "10", "30"}));
   EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Place"), (std::vector<std::string>{"Left side", "Left side", "Left side"}));
+}
+
+TEST_F(ModelRun, RulesChangeParametersThatTheDataFileShows) {
+  OVBlock* b = AddBlock("B");
+  b->m_loopingMode = OVBlock::LoopNTimes;
+  b->m_loopCount = 4;
+  auto params = x.GetParameters();
+  OrderFormForParameterCreation score("Score", OVParameter::Counter);
+  score.m_initialCounterValue = 5;
+  score.m_hasMaximum = true;
+  score.m_maximum = 8;
+  score.m_saveToDataFile = true;
+  ASSERT_TRUE(params->AddNewItem(score));
+  OrderFormForParameterCreation note("Note", OVParameter::Text);
+  note.m_initialText = "start";
+  note.m_saveToDataFile = true;
+  ASSERT_TRUE(params->AddNewItem(note));
+  OrderFormForParameterCreation hidden("Hidden", OVParameter::Counter);
+  ASSERT_TRUE(params->AddNewItem(hidden));
+  FirstTrial(b)->LinkRule(AddRule(x, "count", {OVTest::Crit(kExprAlways, -1, -1, -1)},
+                                  {OVTest::Act(kActParameter, -1, -1, 3, 2102, 2, "Score"),
+                                   OVTest::Act(kActParameterFromParameter, -1, -1, 7, 2104, -1, "Note", "Score")}));
+
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  // Each row shows the value as it was written; the trial's rule acts after its rows.
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Score"), (std::vector<std::string>{"5", "7", "8", "8"}));
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Note"),
+            (std::vector<std::string>{"start", "start7", "start78", "start788"}));
+  const auto header = ReadTable(run->GetResult().dataPath).at(0);
+  EXPECT_EQ(std::count(header.begin(), header.end(), "Hidden"), 0);
 }
