@@ -326,3 +326,35 @@ TEST_F(ModelRun, RulesChangeParametersThatTheDataFileShows) {
   const auto header = ReadTable(run->GetResult().dataPath).at(0);
   EXPECT_EQ(std::count(header.begin(), header.end(), "Hidden"), 0);
 }
+
+TEST_F(ModelRun, RulesMoveManualTrialLevels) {
+  OVBlock* b = AddBlock("B");
+  b->m_loopingMode = OVBlock::LoopNTimes;
+  b->m_loopCount = 4;
+  auto addVariable = [&](int kind, const char* name, std::vector<const char*> levels) {
+    auto* v = new OVTrialVariable(&x, kind);
+    v->SetName(name);
+    for (const char* l : levels) {
+      Tavrel::Var::VarValue* level = v->GetVariable()->CreateNewValue(0);
+      level->SetName(l);
+      v->GetVariable()->AddValue(level);
+    }
+    v->GetVariable()->SetSelectionPolicy(Tavrel::Var::TLSP_Manual);
+    v->GetVariable()->SetPolicyFlag(false);
+    v->SetSaveToDataFlag(true);
+    x.AddNewElement(v);
+    return int(v->GetElementID());
+  };
+  const int side = addVariable(OVTrialVariable::KindLocation, "Side", {"Left", "Right", "Middle"});
+  const int ink = addVariable(OVTrialVariable::KindColor, "Ink", {"Red", "Blue"});
+  FirstTrial(b)->LinkRule(AddRule(x, "move", {OVTest::Crit(kExprAlways, -1, -1, -1)},
+                                  {OVTest::Act(kActTrialLevel, side, -1, kTrialLevelNext),
+                                   OVTest::Act(kActTrialLevel, ink, -1, kTrialLevelSpecific, -1, 2)}));
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  // Without wraparound the last level stays; "Set trial level" counts from 1.
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Side"), (std::vector<std::string>{"Left", "Right", "Middle", "Middle"}));
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Ink"), (std::vector<std::string>{"Red", "Blue", "Blue", "Blue"}));
+}
