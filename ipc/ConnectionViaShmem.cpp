@@ -2,14 +2,10 @@
 
 namespace Tavrel {
 
-boost::shared_ptr<ConnectionViaShmem> ConnectionViaShmem::CreateProcessFromAbsolutePath(const std::string&)
-{
-    return boost::shared_ptr<ConnectionViaShmem>(new ConnectionViaShmem);
+boost::shared_ptr<ConnectionViaShmem> ConnectionViaShmem::CreateProcessFromAbsolutePath(const std::string&) {
+  return boost::shared_ptr<ConnectionViaShmem>(new ConnectionViaShmem);
 }
 
-bool ConnectionViaShmem::PeriodicCheckinToVerifyChildIsShownAndInteractive() const
-{
-    return false;
-}
+bool ConnectionViaShmem::PeriodicCheckinToVerifyChildIsShownAndInteractive() const { return false; }
 
-} // namespace Tavrel
+}  // namespace Tavrel

@@ -1,7 +1,6 @@
 #pragma once
 
-namespace Orvane
-{
+namespace Orvane {
 // Once per process: the toolkit's image and layout-resource handlers, then the embedded layouts.
 void EnsureGuiDisplayEssentials();
-}
+}  // namespace Orvane

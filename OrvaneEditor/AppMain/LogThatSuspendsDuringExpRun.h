@@ -6,29 +6,27 @@
 // The active log target, in front of the one that was active before: while an experiment runs it
 // holds records back, so no message box interrupts the participant, and passes them on in order
 // when the run is over.
-class LogThatSuspendsDuringExpRun : public wxLog
-{
-public:
-    LogThatSuspendsDuringExpRun();
-    ~LogThatSuspendsDuringExpRun() override;
+class LogThatSuspendsDuringExpRun : public wxLog {
+ public:
+  LogThatSuspendsDuringExpRun();
+  ~LogThatSuspendsDuringExpRun() override;
 
-    static void SetRunInProgress(bool running);
-    void Flush() override;
+  static void SetRunInProgress(bool running);
+  void Flush() override;
 
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
 
-private:
-    struct Held
-    {
-        wxLogLevel level;
-        wxString msg;
-        wxLogRecordInfo info;
-    };
-    void Release();
+ private:
+  struct Held {
+    wxLogLevel level;
+    wxString msg;
+    wxLogRecordInfo info;
+  };
+  void Release();
 
-    wxLog* m_previous;
-    std::vector<Held> m_held;
-    static LogThatSuspendsDuringExpRun* s_instance;
-    static bool s_running;
+  wxLog* m_previous;
+  std::vector<Held> m_held;
+  static LogThatSuspendsDuringExpRun* s_instance;
+  static bool s_running;
 };

@@ -5,10 +5,9 @@
 
 #include <functional>
 
-namespace Orvane
-{
-extern const char* const kConfigAppName; // "Orvane 5"
-extern const char* const kConfigVendorName; // "Tavrel"
+namespace Orvane {
+extern const char* const kConfigAppName;     // "Orvane 5"
+extern const char* const kConfigVendorName;  // "Tavrel"
 
 // The per-user configuration file of the editor (in the user's configuration folder).
 wxString ConfigFilePath();
@@ -17,12 +16,11 @@ wxString ConfigFilePath();
 // global wxFileConfig.
 bool ConfigureTheSingletonWxConfigObject();
 
-enum class DuplicatePreferencesChoice
-{
-    Unavailable, // the question could not be shown
-    Cancel,
-    DeleteDuplicates,
-    MoveFile
+enum class DuplicatePreferencesChoice {
+  Unavailable,  // the question could not be shown
+  Cancel,
+  DeleteDuplicates,
+  MoveFile
 };
 // How the check asks the user what to do about repeated entries. By default the embedded
 // "dlg_delete_preferences" dialog; tests replace it.
@@ -36,4 +34,4 @@ bool ValidateConfigFile(const wxString& path);
 // "/allow_el_cap" (-99 when absent) and the bypass value that opens the gate.
 int GateAllowValue();
 int GateBypassValue();
-} // namespace Orvane
+}  // namespace Orvane

@@ -6,13 +6,11 @@
 #include <wx/process.h>
 #include <wx/string.h>
 
-namespace Tavrel
-{
+namespace Tavrel {
 class ConnectionViaShmem;
 }
 
-namespace Orvane
-{
+namespace Orvane {
 // Toolkit assertions that are known to be harmless and are dropped.
 bool IsDroppedToolkitAssertion(const wxString& file, int line, const wxString& message);
 // "%s - line %d - func %s - cond [[ %s ]] - msg: %s".
@@ -24,11 +22,10 @@ wxString FormatAssertionReport(const wxString& file, int line, const wxString& f
 void EmitErrorIfGarbageCollectorIsFound();
 
 // A detached companion process deletes its own process object when it ends.
-class SimpleProcess : public wxProcess
-{
-public:
-    SimpleProcess() : wxProcess(nullptr, wxID_ANY) {}
-    void OnTerminate(int pid, int status) override { wxProcess::OnTerminate(pid, status); }
+class SimpleProcess : public wxProcess {
+ public:
+  SimpleProcess() : wxProcess(nullptr, wxID_ANY) {}
+  void OnTerminate(int pid, int status) override { wxProcess::OnTerminate(pid, status); }
 };
 
 // The companion program named by the environment variable ORVANE_COMPANION_PROGRAM; empty when
@@ -43,13 +40,12 @@ wxString CompanionProgramRefusal(const wxString& path);
 boost::shared_ptr<Tavrel::ConnectionViaShmem> CreateQtProcess(const wxString& path);
 
 // The debug report: the toolkit's compressed report, saved in the user's data folder.
-class OVDebugReport : public wxDebugReportCompress
-{
-public:
-    OVDebugReport();
-    ~OVDebugReport() override;
+class OVDebugReport : public wxDebugReportCompress {
+ public:
+  OVDebugReport();
+  ~OVDebugReport() override;
 
-protected:
-    bool DoProcess() override;
+ protected:
+  bool DoProcess() override;
 };
-} // namespace Orvane
+}  // namespace Orvane

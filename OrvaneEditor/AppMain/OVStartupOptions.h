@@ -12,8 +12,7 @@
 class wxDocManager;
 class wxDocument;
 
-namespace Orvane
-{
+namespace Orvane {
 class OVExperiment;
 
 extern const OrvaneSDK::StartupParam OPTION_RUN;
@@ -30,92 +29,89 @@ void DeclareCommandLineOptions(wxCmdLineParser& parser);
 
 // What the command line asked for: experiments to open, whether to run them, and the
 // participant, group, data file and repetitions of unattended runs.
-class OVStartupOptions : public OrvaneSDK::OVSdkStartupOptions
-{
-public:
-    // How the options report a problem to the user (text, caption, wxMessageBox style); tests
-    // replace it to see the messages without a modal box.
-    using MessageFunction = std::function<int(const wxString&, const wxString&, long)>;
-    static MessageFunction& ShowMessage();
+class OVStartupOptions : public OrvaneSDK::OVSdkStartupOptions {
+ public:
+  // How the options report a problem to the user (text, caption, wxMessageBox style); tests
+  // replace it to see the messages without a modal box.
+  using MessageFunction = std::function<int(const wxString&, const wxString&, long)>;
+  static MessageFunction& ShowMessage();
 
-    ~OVStartupOptions() override = default;
+  ~OVStartupOptions() override = default;
 
-    void Create(wxCmdLineParser& parser) override;
+  void Create(wxCmdLineParser& parser) override;
 
-    bool ShowSplash() const { return m_showSplash; }
-    bool HasZeroParameters() const { return m_zeroParameters; }
-    bool IsRunnable() const { return !m_expPaths.empty(); }
-    bool DocumentsGatheredFromTextList() const { return m_fromTextList; }
-    const wxArrayString& GetExpPaths() const { return m_expPaths; }
-    // Experiment files named without an option (as a desktop hands them over): opened, not run.
-    const wxArrayString& GetFilesToOpen() const { return m_filesToOpen; }
-    bool RunRequested() const { return m_run; }
-    bool QuitRequested() const { return m_quit; }
-    const wxString& GetGroupName() const { return m_groupName; }
-    const wxString& GetOutputPath() const { return m_outputPath; }
-    const wxString& GetParticipantName() const { return m_participantName; }
+  bool ShowSplash() const { return m_showSplash; }
+  bool HasZeroParameters() const { return m_zeroParameters; }
+  bool IsRunnable() const { return !m_expPaths.empty(); }
+  bool DocumentsGatheredFromTextList() const { return m_fromTextList; }
+  const wxArrayString& GetExpPaths() const { return m_expPaths; }
+  // Experiment files named without an option (as a desktop hands them over): opened, not run.
+  const wxArrayString& GetFilesToOpen() const { return m_filesToOpen; }
+  bool RunRequested() const { return m_run; }
+  bool QuitRequested() const { return m_quit; }
+  const wxString& GetGroupName() const { return m_groupName; }
+  const wxString& GetOutputPath() const { return m_outputPath; }
+  const wxString& GetParticipantName() const { return m_participantName; }
 
-    // The -i value as a count: 1 when it is not a number or does not fit below 4294967295.
-    uint32_t GetRepetitionCount() const;
-    // -i takes a whole number of runs from 0 to this; anything else is refused.
-    static constexpr unsigned kMaxRepetitions = 100000;
-    static bool RepetitionCountIsValid(const wxString& text);
+  // The -i value as a count: 1 when it is not a number or does not fit below 4294967295.
+  uint32_t GetRepetitionCount() const;
+  // -i takes a whole number of runs from 0 to this; anything else is refused.
+  static constexpr unsigned kMaxRepetitions = 100000;
+  static bool RepetitionCountIsValid(const wxString& text);
 
-    // Fills the experiment paths from the -e value: the path itself, or the paths listed in a
-    // ".txt" experiment list file. True when at least one path results.
-    bool Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path);
+  // Fills the experiment paths from the -e value: the path itself, or the paths listed in a
+  // ".txt" experiment list file. True when at least one path results.
+  bool Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path);
 
-    // --- unattended runs ------------------------------------------------------------------
-    // With -q nothing may wait for a person: messages go to standard error instead of boxes,
-    // and anything that stops a run makes the program end with a non-zero status.
-    bool IsUnattended() const { return m_unattended; }
-    bool UnattendedFailed() const { return m_unattended && m_failed; }
-    int ExitStatus() const { return UnattendedFailed() ? 1 : 0; }
-    void MarkUnattendedFailure() { m_failed = true; }
-    // "caption: text" on standard error, as UTF-8 bytes (the log has made it a byte stream).
-    static void PrintToStandardError(const wxString& caption, const wxString& text);
+  // --- unattended runs ------------------------------------------------------------------
+  // With -q nothing may wait for a person: messages go to standard error instead of boxes,
+  // and anything that stops a run makes the program end with a non-zero status.
+  bool IsUnattended() const { return m_unattended; }
+  bool UnattendedFailed() const { return m_unattended && m_failed; }
+  int ExitStatus() const { return UnattendedFailed() ? 1 : 0; }
+  void MarkUnattendedFailure() { m_failed = true; }
+  // "caption: text" on standard error, as UTF-8 bytes (the log has made it a byte stream).
+  static void PrintToStandardError(const wxString& caption, const wxString& text);
 
-    // False, after saying so, when folder is not empty and does not exist.
-    bool VerifyPath(const wxString& label, const wxString& folder);
-    // Expands path variables, asks for another file when the folder is missing or the path is
-    // a folder, then makes the name unique. path is rewritten.
-    bool VerifyOutputDataFile(OVExperiment& experiment, wxString& path);
-    // "name.ext", else "name 1.ext", "name 2.ext", ... whichever does not exist yet.
-    static wxString AddFileNameSuffixesForUniquenessIfNeeded(const wxString& path);
-    // The same names, skipping every one for which taken is true.
-    static wxString FirstNameNotTaken(const wxString& path,
-                                      const std::function<bool(const wxString&)>& taken);
-    // The output folder + the experiment's file name + ".txt", made unique.
-    static wxString GetAutomaticOutputFileName(const wxString& outputPath,
-                                               const OVExperiment& experiment);
-    // Sets the run's participant group: the named one, else the only or default one.
-    bool VerifyGroup(OVExperiment& experiment);
-    // One unattended run; the quit flag when the run was attempted, false otherwise.
-    bool OnRun(OVExperiment& experiment, const boost::function<void(bool, bool)>& allow);
-    wxString CommandLineDatafileFolderPath_IntendedForUseInTests() const;
+  // False, after saying so, when folder is not empty and does not exist.
+  bool VerifyPath(const wxString& label, const wxString& folder);
+  // Expands path variables, asks for another file when the folder is missing or the path is
+  // a folder, then makes the name unique. path is rewritten.
+  bool VerifyOutputDataFile(OVExperiment& experiment, wxString& path);
+  // "name.ext", else "name 1.ext", "name 2.ext", ... whichever does not exist yet.
+  static wxString AddFileNameSuffixesForUniquenessIfNeeded(const wxString& path);
+  // The same names, skipping every one for which taken is true.
+  static wxString FirstNameNotTaken(const wxString& path, const std::function<bool(const wxString&)>& taken);
+  // The output folder + the experiment's file name + ".txt", made unique.
+  static wxString GetAutomaticOutputFileName(const wxString& outputPath, const OVExperiment& experiment);
+  // Sets the run's participant group: the named one, else the only or default one.
+  bool VerifyGroup(OVExperiment& experiment);
+  // One unattended run; the quit flag when the run was attempted, false otherwise.
+  bool OnRun(OVExperiment& experiment, const boost::function<void(bool, bool)>& allow);
+  wxString CommandLineDatafileFolderPath_IntendedForUseInTests() const;
 
-    // The run dialog as the group check shows it when the user declines the default group;
-    // true when it ended with OK.
-    using RunDialogFunction = std::function<bool(OVExperiment&)>;
-    static RunDialogFunction& ShowRunDialog();
+  // The run dialog as the group check shows it when the user declines the default group;
+  // true when it ended with OK.
+  using RunDialogFunction = std::function<bool(OVExperiment&)>;
+  static RunDialogFunction& ShowRunDialog();
 
-private:
-    // Shows a message (or prints it when unattended); failure marks the unattended run failed.
-    int Tell(const wxString& text, long style, bool failure = true);
+ private:
+  // Shows a message (or prints it when unattended); failure marks the unattended run failed.
+  int Tell(const wxString& text, long style, bool failure = true);
 
-    wxString m_groupName;
-    wxString m_outputPath;
-    wxString m_participantName;
-    wxArrayString m_expPaths;
-    wxArrayString m_filesToOpen;
-    bool m_run = false;
-    bool m_quit = false;
-    bool m_showSplash = true;
-    wxString m_iterations;
-    bool m_zeroParameters = true;
-    bool m_fromTextList = false;
-    bool m_unattended = false;
-    bool m_failed = false;
+  wxString m_groupName;
+  wxString m_outputPath;
+  wxString m_participantName;
+  wxArrayString m_expPaths;
+  wxArrayString m_filesToOpen;
+  bool m_run = false;
+  bool m_quit = false;
+  bool m_showSplash = true;
+  wxString m_iterations;
+  bool m_zeroParameters = true;
+  bool m_fromTextList = false;
+  bool m_unattended = false;
+  bool m_failed = false;
 };
 
 // The data-hook test mode: ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION is set (to anything).
@@ -137,4 +133,4 @@ void RunQueuedExperimentsFromCommandLine(OVStartupOptions& options, wxDocManager
                                          const std::list<wxDocument*>& queue,
                                          const boost::function<void(bool, bool)>& background,
                                          const std::function<void()>& closeMainFrame);
-} // namespace Orvane
+}  // namespace Orvane

@@ -4,8 +4,7 @@
 
 class wxDocManager;
 
-namespace Orvane
-{
+namespace Orvane {
 bool LocateAllPlugIns(IPlugInLoadProgressDisplay* display);
 // Keeps the settings a plug-in dialog changes with the experiment in use.
 void KeepPlugInSettingsWithExperiments(wxDocManager* manager);
@@ -16,4 +15,4 @@ void EndStreaming();
 // Registers the experiment document with its view and gives the view what it needs of the
 // application (menus, toolbar, splash, version texts).
 void RegisterExperimentTemplate(wxDocManager* manager);
-} // namespace Orvane
+}  // namespace Orvane

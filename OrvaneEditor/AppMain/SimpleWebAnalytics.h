@@ -4,10 +4,8 @@
 
 #include <string>
 
-namespace Orvane
-{
-namespace WebPages
-{
+namespace Orvane {
+namespace WebPages {
 extern const char* const kManual;
 extern const char* const kHome;
 extern const char* const kFeedback;
@@ -19,13 +17,12 @@ extern const char* const kChanges;
 // variable ORVANE_UPDATE_SERVER (an optional "http://" in front is ignored), else the host of
 // the pages above.
 std::string UpdateServer();
-} // namespace WebPages
+}  // namespace WebPages
 
 // "?ovapp_os=<system>&ovapp_ov=<version>".
-namespace SimpleWebAnalytics
-{
+namespace SimpleWebAnalytics {
 std::string ComputeThe_GET_StringStd(bool encode);
 wxString ComputeThe_GET_StringWx(bool encode);
 void LaunchWebFeedback();
-} // namespace SimpleWebAnalytics
-} // namespace Orvane
+}  // namespace SimpleWebAnalytics
+}  // namespace Orvane

@@ -1,6 +1,3 @@
 #include "OVApp.h"
 
-int main(int argc, char** argv)
-{
-    return Orvane::EditorMain(argc, argv);
-}
+int main(int argc, char** argv) { return Orvane::EditorMain(argc, argv); }

@@ -60,12 +60,11 @@ wxSpinCtrl* Spin(wxWindow* parent, wxWindowID id, int max, int initial, int widt
 // ---- lines book
 
 wxIMPLEMENT_DYNAMIC_CLASS(DigiIOLinesChoiceBookWithHiddenCtrl, wxChoicebook);
-wxBEGIN_EVENT_TABLE(DigiIOLinesChoiceBookWithHiddenCtrl, Tavrel::TavrelChoiceBookWithHiddenCtrl)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DigiIOLinesChoiceBookWithHiddenCtrl, Tavrel::TavrelChoiceBookWithHiddenCtrl) wxEND_EVENT_TABLE()
 
-DigiIOLinesChoiceBookWithHiddenCtrl::DigiIOLinesChoiceBookWithHiddenCtrl(wxWindow* parent, wxWindowID id,
-                                                                         const wxPoint& pos, const wxSize& size,
-                                                                         long style) {
+    DigiIOLinesChoiceBookWithHiddenCtrl::DigiIOLinesChoiceBookWithHiddenCtrl(wxWindow* parent, wxWindowID id,
+                                                                             const wxPoint& pos, const wxSize& size,
+                                                                             long style) {
   Create(parent, id, pos, size, style);
 }
 
@@ -103,9 +102,11 @@ void DigiIOLinesChoiceBookWithHiddenCtrl::CreateControls() {
   }
   m_pPage0Sizer->Add(row, 0, wxALL, 4);
   wxBoxSizer* valueRow = new wxBoxSizer(wxHORIZONTAL);
-  valueRow->Add(new wxStaticText(p0, wxID_ANY, _("Selected lines correspond to value")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+  valueRow->Add(new wxStaticText(p0, wxID_ANY, _("Selected lines correspond to value")), 0,
+                wxALIGN_CENTER_VERTICAL | wxALL, 3);
   m_pValue8 = Spin(p0, 10016, 255, 0, 65);
-  m_pValue8->SetToolTip(_("You can also type a value between 0 and 255 and Orvane will select the corresponding checkboxes.\n"));
+  m_pValue8->SetToolTip(
+      _("You can also type a value between 0 and 255 and Orvane will select the corresponding checkboxes.\n"));
   valueRow->Add(m_pValue8, 0, wxALL, 3);
   m_pPage0Sizer->Add(valueRow, 0, wxALL, 4);
   p0->SetSizer(m_pPage0Sizer);
@@ -128,7 +129,8 @@ void DigiIOLinesChoiceBookWithHiddenCtrl::CreateControls() {
   wxBoxSizer* value16 = new wxBoxSizer(wxHORIZONTAL);
   value16->Add(new wxStaticText(p1, wxID_ANY, _("Selected lines correspond to value")), 0, wxALL, 3);
   m_pValue16 = Spin(p1, 10050, 65535, 0, 75);
-  m_pValue16->SetToolTip(_("You can also type a value between 0 and 65535 and Orvane will select the corresponding checkboxes."));
+  m_pValue16->SetToolTip(
+      _("You can also type a value between 0 and 65535 and Orvane will select the corresponding checkboxes."));
   value16->Add(m_pValue16, 0, wxALL, 3);
   s1->Add(value16);
   p1->SetSizer(s1);
@@ -153,7 +155,8 @@ void DigiIOLinesChoiceBookWithHiddenCtrl::CreateControls() {
   s3->Add(new wxStaticBitmap(p3, wxID_ANY, GetBitmapResource("icon_stimulus_lists_w60.png")), 0, wxALL, 4);
   wxBoxSizer* t3 = new wxBoxSizer(wxVERTICAL);
   t3->Add(new wxStaticText(p3, wxID_ANY, _("Event codes will be sent based on the selected stimulus list.")));
-  t3->Add(new wxStaticText(p3, wxID_ANY, _("You can also edit this list or create more lists at any time by clicking")));
+  t3->Add(
+      new wxStaticText(p3, wxID_ANY, _("You can also edit this list or create more lists at any time by clicking")));
   wxBoxSizer* t3b = new wxBoxSizer(wxHORIZONTAL);
   t3b->Add(new wxStaticText(p3, wxID_ANY, _("on the ")));
   wxStaticText* exp = new wxStaticText(p3, wxID_ANY, _("Experiment"));
@@ -173,30 +176,31 @@ void DigiIOLinesChoiceBookWithHiddenCtrl::CreateControls() {
 // ---- panel
 
 wxIMPLEMENT_DYNAMIC_CLASS(DigitalOutputEventPanel, wxPanel);
-wxBEGIN_EVENT_TABLE(DigitalOutputEventPanel, wxPanel)
-  EVT_CHECKBOX(10008, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
-  EVT_CHECKBOX(10009, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
-  EVT_CHECKBOX(10010, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
-  EVT_CHECKBOX(10011, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
-  EVT_CHECKBOX(10012, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
-  EVT_CHECKBOX(10013, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
-  EVT_CHECKBOX(10014, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
-  EVT_CHECKBOX(10015, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
-  EVT_SPINCTRL(10016, DigitalOutputEventPanel::OnSelectedLinesSpinChange)
-  EVT_TEXT(10016, DigitalOutputEventPanel::OnSelectedLinesSpinTextChange)
-  EVT_BUTTON(10056, DigitalOutputEventPanel::OnPreview)
-  EVT_BUTTON(10066, DigitalOutputEventPanel::OnClickedSetup)
-  EVT_BUTTON(10053, DigitalOutputEventPanel::OnDigOutOptionsChanged)
-  EVT_BUTTON(10054, DigitalOutputEventPanel::OnDigOutOptionsChanged)
-  EVT_BUTTON(10055, DigitalOutputEventPanel::OnDigOutOptionsChanged)
-  EVT_CHOICE(10065, DigitalOutputEventPanel::OnDeviceChanged)
-  EVT_CHOICE(10067, DigitalOutputEventPanel::OnPortChanged)
-  EVT_CHOICE(10001, DigitalOutputEventPanel::OnUpdateChoicebookSelectLines)
-  EVT_UPDATE_UI(10002, DigitalOutputEventPanel::OnStimlistListUpdate)
-  EVT_UPDATE_UI(10056, DigitalOutputEventPanel::OnUpdatePreviewTestButton)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DigitalOutputEventPanel,
+                    wxPanel) EVT_CHECKBOX(10008, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
+    EVT_CHECKBOX(10009, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange) EVT_CHECKBOX(
+        10010, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
+        EVT_CHECKBOX(10011, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange) EVT_CHECKBOX(
+            10012, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
+            EVT_CHECKBOX(10013, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange) EVT_CHECKBOX(
+                10014, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange)
+                EVT_CHECKBOX(10015, DigitalOutputEventPanel::OnSelectedLinesCheckBoxChange) EVT_SPINCTRL(
+                    10016, DigitalOutputEventPanel::OnSelectedLinesSpinChange)
+                    EVT_TEXT(10016, DigitalOutputEventPanel::OnSelectedLinesSpinTextChange) EVT_BUTTON(
+                        10056, DigitalOutputEventPanel::OnPreview) EVT_BUTTON(10066,
+                                                                              DigitalOutputEventPanel::OnClickedSetup)
+                        EVT_BUTTON(10053, DigitalOutputEventPanel::OnDigOutOptionsChanged)
+                            EVT_BUTTON(10054, DigitalOutputEventPanel::OnDigOutOptionsChanged)
+                                EVT_BUTTON(10055, DigitalOutputEventPanel::OnDigOutOptionsChanged)
+                                    EVT_CHOICE(10065, DigitalOutputEventPanel::OnDeviceChanged)
+                                        EVT_CHOICE(10067, DigitalOutputEventPanel::OnPortChanged)
+                                            EVT_CHOICE(10001, DigitalOutputEventPanel::OnUpdateChoicebookSelectLines)
+                                                EVT_UPDATE_UI(10002, DigitalOutputEventPanel::OnStimlistListUpdate)
+                                                    EVT_UPDATE_UI(10056,
+                                                                  DigitalOutputEventPanel::OnUpdatePreviewTestButton)
+                                                        wxEND_EVENT_TABLE()
 
-DigitalOutputEventPanel::DigitalOutputEventPanel()
+                                                            DigitalOutputEventPanel::DigitalOutputEventPanel()
     : m_Placeholder(new OrvaneSDK::OVHwBaseModel(0, 0, _("No Models Found"))) {}
 
 DigitalOutputEventPanel::DigitalOutputEventPanel(wxWindow* parent, wxWindowID id) : DigitalOutputEventPanel() {
@@ -217,10 +221,14 @@ wxBitmap DigitalOutputEventPanel::GetBitmapResource(const wxString& name) { retu
 
 wxIcon DigitalOutputEventPanel::GetIconResource(const wxString& name) {
   wxIcon icon;
-  if (name == "icon_raise_lines.png") icon.CopyFromBitmap(Tavrel::TavrelImagesArtworkEtc::GetIconDigitalIO_RaiseLines());
-  else if (name == "icon_send_pulse.png") icon.CopyFromBitmap(Tavrel::TavrelImagesArtworkEtc::GetIconDigitalIO_SendPulse());
-  else if (name == "icon_lower_lines.png") icon.CopyFromBitmap(Tavrel::TavrelImagesArtworkEtc::GetIconDigitalIO_LowerLines());
-  else return wxNullIcon;
+  if (name == "icon_raise_lines.png")
+    icon.CopyFromBitmap(Tavrel::TavrelImagesArtworkEtc::GetIconDigitalIO_RaiseLines());
+  else if (name == "icon_send_pulse.png")
+    icon.CopyFromBitmap(Tavrel::TavrelImagesArtworkEtc::GetIconDigitalIO_SendPulse());
+  else if (name == "icon_lower_lines.png")
+    icon.CopyFromBitmap(Tavrel::TavrelImagesArtworkEtc::GetIconDigitalIO_LowerLines());
+  else
+    return wxNullIcon;
   return icon;
 }
 
@@ -307,7 +315,8 @@ void DigitalOutputEventPanel::CreateControls() {
   wxBoxSizer* ls = new wxBoxSizer(wxVERTICAL);
   ls->Add(new wxStaticText(lines, wxID_ANY, _("Remaining Lines Should Be:")), 0, wxALL, 4);
   ls->Add(new wxStaticLine(lines, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
-  m_pKeep = new wxRadioButton(lines, ID_KEEP, _("Left in their current state"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  m_pKeep =
+      new wxRadioButton(lines, ID_KEEP, _("Left in their current state"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   m_pOpposite = new wxRadioButton(lines, ID_OPPOSITE, _("Lowered / raised"));
   m_pKeep->SetValue(false);
   m_pOpposite->SetValue(false);
@@ -387,9 +396,12 @@ void DigitalOutputEventPanel::OnDigOutOptionsChanged(wxCommandEvent& event) {
 }
 
 void DigitalOutputEventPanel::TransferGuiStateOntoEventObject(OrvaneSDK::OVSdkDigitalOutObject& event) {
-  if (m_pSendPulse->GetName() == ACTIVE_BUTTON_TAG) event.m_Action = 0;
-  else if (m_pRaise->GetName() == ACTIVE_BUTTON_TAG) event.m_Action = 1;
-  else if (m_pLower->GetName() == ACTIVE_BUTTON_TAG) event.m_Action = 2;
+  if (m_pSendPulse->GetName() == ACTIVE_BUTTON_TAG)
+    event.m_Action = 0;
+  else if (m_pRaise->GetName() == ACTIVE_BUTTON_TAG)
+    event.m_Action = 1;
+  else if (m_pLower->GetName() == ACTIVE_BUTTON_TAG)
+    event.m_Action = 2;
   else {
     wxLogError("Could not detect action setting. Defaulting to \"Send Pulse.\"");
     event.m_Action = 0;
@@ -412,8 +424,10 @@ void DigitalOutputEventPanel::OnSelectedLinesSpinTextChange(wxCommandEvent& even
   if (!m_pLinesBook || !GetValueBox()) return;
   // The typed text, before the control settles on it.
   long typed = 0;
-  if (event.GetString().ToLong(&typed)) UpdateSelectedLinesCheckboxes(int(typed));
-  else UpdateSelectedLinesCheckboxes(GetValueBox()->GetValue());
+  if (event.GetString().ToLong(&typed))
+    UpdateSelectedLinesCheckboxes(int(typed));
+  else
+    UpdateSelectedLinesCheckboxes(GetValueBox()->GetValue());
 }
 
 void DigitalOutputEventPanel::UpdateSelectedLinesCheckboxes(int value) {
@@ -481,8 +495,9 @@ void DigitalOutputEventPanel::OnClickedSetup(wxCommandEvent& event) {
 
 void DigitalOutputEventPanel::ShowSetupWarningWhenLinesNotSetForOutput() {
   const int sel = m_pPort->GetSelection();
-  auto* port = m_pPort->IsEnabled() && sel >= 0 ? static_cast<OrvaneSDK::OVHwPort*>(m_pPort->GetClientData(unsigned(sel)))
-                                                : nullptr;
+  auto* port = m_pPort->IsEnabled() && sel >= 0
+                   ? static_cast<OrvaneSDK::OVHwPort*>(m_pPort->GetClientData(unsigned(sel)))
+                   : nullptr;
   if (port && port->HasAllFlags(0x102)) return;
   wxLogMessage("This device is configured for a mode other than output mode. Click the Setup button to change this.");
   if (wxLog* log = wxLog::GetActiveTarget()) log->Flush();

@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
-namespace Orvane { class OVTimer; }
+namespace Orvane {
+class OVTimer;
+}
 
 namespace OrvaneSDK {
 

@@ -91,8 +91,10 @@ void OVSdkDigitalOutputEditorPage::SetPageValues(PageData data) {
   m_pEvent = dynamic_cast<OVSdkDigitalOutObject*>(data.m_pEvent);
   if (!panel || !m_pEvent) return;
   SetSelectedDevice(*m_pEvent);
-  if (m_pEvent->m_RemainingLines == OVSdkDigitalOutObject::kRemainingOpposite) panel->GetOppositeRadio()->SetValue(true);
-  else panel->GetKeepRadio()->SetValue(true);
+  if (m_pEvent->m_RemainingLines == OVSdkDigitalOutObject::kRemainingOpposite)
+    panel->GetOppositeRadio()->SetValue(true);
+  else
+    panel->GetKeepRadio()->SetValue(true);
   panel->GetDurationBox()->SetValue(m_pEvent->m_PulseDuration);
   panel->GetIntervalBox()->SetValue(m_pEvent->m_PulseInterval);
   panel->GetRepeatBox()->SetValue(m_pEvent->m_RepeatCount);

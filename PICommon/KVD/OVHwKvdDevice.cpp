@@ -41,8 +41,10 @@ void ShowSearching(wxWindow* window, bool searching) {
 }  // namespace
 
 OVHwKvdDevice::OVHwKvdDevice(const wxString& folder) {
-  if (!folder.empty()) LoadModelsFromConfigFileOverrideFolder(folder, "KVD *.devconfig");
-  else LoadModelsFromConfigFile("KVD *.devconfig");
+  if (!folder.empty())
+    LoadModelsFromConfigFileOverrideFolder(folder, "KVD *.devconfig");
+  else
+    LoadModelsFromConfigFile("KVD *.devconfig");
   ms_Self = this;
 }
 
@@ -119,8 +121,7 @@ void OVHwKvdDevice::ApplyUserSettingsToModelObjects() {
 }
 
 void OVHwKvdDevice::SetDeviceUsageInfo(int modelID, int, const wxString&, int) {
-  if (std::find(m_UsageList.begin(), m_UsageList.end(), modelID) == m_UsageList.end())
-    m_UsageList.push_back(modelID);
+  if (std::find(m_UsageList.begin(), m_UsageList.end(), modelID) == m_UsageList.end()) m_UsageList.push_back(modelID);
 }
 
 void OVHwKvdDevice::ClearDeviceUsageInfo() {
@@ -150,8 +151,8 @@ OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, unsigned modelID, cons
   return AutoDetect(window, std::vector<unsigned>{modelID}, name, port, baud, flags);
 }
 
-OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsigned>& modelIDs,
-                                        const wxString& name, wxString& portOut, int& baudOut, unsigned flags) {
+OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsigned>& modelIDs, const wxString& name,
+                                        wxString& portOut, int& baudOut, unsigned flags) {
   if (modelIDs.empty()) return nullptr;
   ShowSearching(window, true);
   std::vector<wxString> ports;
@@ -252,8 +253,8 @@ int OVHwKvdDevice::Open(OVSdkBase& user, OVHwKvdModel* model, int baud, const wx
   OVHwPhyKvd* connection = FindOpenConnectionPtr(model->GetID());
   std::unique_ptr<OVHwPhyKvd> built;
   if (!connection) {
-    built.reset(new OVHwPhyKvd(model->GetID(), port, baud, model->GetOutputCommandChar(), model->GetInterByteDelay(),
-                               8, 0, 0));
+    built.reset(
+        new OVHwPhyKvd(model->GetID(), port, baud, model->GetOutputCommandChar(), model->GetInterByteDelay(), 8, 0, 0));
     connection = built.get();
   }
   const int index = OVHwDeviceT<OVHwPhyKvd>::Open(user, *connection, true);
@@ -292,9 +293,9 @@ int OVHwKvdDevice::OnStartExperiment(RunningExperimentNecessities& necessities) 
     OVHwKvdModel* model = ReturnTargetedKvdModelInfo(unsigned(id));
     wxString port;
     int baud = 0;
-    OVHwKvdModel* found =
-        model ? AutoDetect(nullptr, unsigned(id), model->GetName(), port, baud, kAskBeforeSwitching | kAskIrreversibleSwitch)
-              : nullptr;
+    OVHwKvdModel* found = model ? AutoDetect(nullptr, unsigned(id), model->GetName(), port, baud,
+                                             kAskBeforeSwitching | kAskIrreversibleSwitch)
+                                : nullptr;
     if (!found) {
       wxLogError("Orvane couldn't find a \"%s\" connected to this computer for sending out Digital Output events.",
                  model ? model->GetName() : wxString::Format("KVD model %d", id));

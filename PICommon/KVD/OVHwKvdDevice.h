@@ -37,8 +37,8 @@ class OV_SDK_API OVHwKvdDevice : public OVHwDeviceT<OVHwPhyKvd> {
   bool HasSetupDialog(int modelID) const override;
   void CloseAllConnections() override;
 
-  virtual OVHwKvdModel* AutoDetect(wxWindow* window, unsigned modelID, const wxString& name, wxString& port,
-                                   int& baud, unsigned flags);
+  virtual OVHwKvdModel* AutoDetect(wxWindow* window, unsigned modelID, const wxString& name, wxString& port, int& baud,
+                                   unsigned flags);
   virtual OVHwKvdModel* AutoDetect(wxWindow* window, const std::vector<unsigned>& modelIDs, const wxString& name,
                                    wxString& port, int& baud, unsigned flags);
   virtual const OVSdkAccessoryConnSettings& GetConstReferenceToAccessorySettings();

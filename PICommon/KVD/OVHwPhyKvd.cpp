@@ -28,8 +28,9 @@ OVHwPhyKvd::OVHwPhyKvd(unsigned deviceID, const wxString& portName, int baud, ch
     : OVHwPhySerial(deviceID, portName, baud, dataBits, parity, stopBits), m_InterByteDelay(interByteDelayMs) {
   std::memset(m_Buffer, 0, sizeof m_Buffer);
   if (outputCommand != 'a' && outputCommand != 'm')
-    wxLogError("The KVD command to set output lines should begin with 'a' or 'm'. Check the devconfig file. "
-               "KVD output is misconfigured.");
+    wxLogError(
+        "The KVD command to set output lines should begin with 'a' or 'm'. Check the devconfig file. "
+        "KVD output is misconfigured.");
   m_LineCommand[0] = static_cast<unsigned char>(outputCommand);
   m_LineCommand[1] = 'h';
   m_LineCommand[2] = 0;
@@ -66,8 +67,8 @@ int OVHwPhyKvd::Write(const unsigned char* bytes, int length, int& written) {
   return result;
 }
 
-int OVHwPhyKvd::SendKVDCommand_Internal(const char* command, int length, char* reply, int capacity,
-                                        int expected, bool dropZeroBytes) {
+int OVHwPhyKvd::SendKVDCommand_Internal(const char* command, int length, char* reply, int capacity, int expected,
+                                        bool dropZeroBytes) {
   TimingStep step;
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
   if (reply && capacity > 0) std::memset(reply, 0, size_t(capacity));
@@ -185,8 +186,10 @@ int OVHwPhyKvd::IsAnKvdInputFound() {
     if (m_Key == 0) m_Key = 8;
     m_TimeStamp = int(wxUint32(m_Buffer[2]) | wxUint32(m_Buffer[3]) << 8 | wxUint32(m_Buffer[4]) << 16 |
                       wxUint32(m_Buffer[5]) << 24);
-    if (m_Pressed) ++m_KeysDown;
-    else if (m_KeysDown > 0) --m_KeysDown;  // a release whose press came before Open
+    if (m_Pressed)
+      ++m_KeysDown;
+    else if (m_KeysDown > 0)
+      --m_KeysDown;  // a release whose press came before Open
     return m_Pressed ? 1 : 2;
   }
 }

@@ -11,8 +11,8 @@ class OV_SDK_API OVHwPhyKvd : public OVHwPhySerial {
  public:
   enum { kBufferSize = 1000, kNoAnswer = -99, kUninvertedModelID = 3051 };
 
-  OVHwPhyKvd(unsigned deviceID, const wxString& portName, int baud, char outputCommand,
-             double interByteDelayMs, int dataBits, int parity, int stopBits);
+  OVHwPhyKvd(unsigned deviceID, const wxString& portName, int baud, char outputCommand, double interByteDelayMs,
+             int dataBits, int parity, int stopBits);
 
   int Open();
   void Close();
@@ -22,8 +22,8 @@ class OV_SDK_API OVHwPhyKvd : public OVHwPhySerial {
   // Sends `command` (length 0: zero-terminated) and collects the reply for about 110 ms or
   // until `expected` bytes came; answers the number of reply bytes stored.
   int SendKVDCommand(const char* command, int length, char* reply, int capacity, int expected);
-  int PerformKVDCommandThatIgnoresNullBytesInResponse(const char* command, int length, char* reply,
-                                                      int capacity, int expected);
+  int PerformKVDCommandThatIgnoresNullBytesInResponse(const char* command, int length, char* reply, int capacity,
+                                                      int expected);
   // The answer as a number (a digit's value, a letter's code), kNoAnswer when silent.
   int GetKvdInquiry(const char* command, int expected);
 

@@ -29,9 +29,10 @@ bool OVSdkAccessoryConnSettings::OnLoadFromFile(PlugInSettingsStreamingHelper* h
     m_Entries.push_back(boost::shared_ptr<DevSettings>(new DevSettings{id, ACC_CONN_MODE(mode)}));
   }
   if (!ok) {
-    wxLogError("The KVD accessory connector settings stored in the experiment are cut short (%u of %u "
-               "entries could be read).",
-               unsigned(m_Entries.size()), unsigned(count));
+    wxLogError(
+        "The KVD accessory connector settings stored in the experiment are cut short (%u of %u "
+        "entries could be read).",
+        unsigned(m_Entries.size()), unsigned(count));
     return false;
   }
   return true;
@@ -63,8 +64,8 @@ boost::shared_ptr<OVSdkAccessoryConnSettings::DevSettings> OVSdkAccessoryConnSet
   return boost::shared_ptr<DevSettings>();
 }
 
-boost::shared_ptr<OVSdkAccessoryConnSettings::DevSettings> OVSdkAccessoryConnSettings::FindSettingsObject(
-    int modelID, bool create) {
+boost::shared_ptr<OVSdkAccessoryConnSettings::DevSettings> OVSdkAccessoryConnSettings::FindSettingsObject(int modelID,
+                                                                                                          bool create) {
   boost::shared_ptr<DevSettings> e = static_cast<const OVSdkAccessoryConnSettings&>(*this).FindSettingsObject(modelID);
   if (!e && create) {
     e.reset(new DevSettings{modelID, kModeReflective});

@@ -136,8 +136,11 @@ bool OVHwNatInstModel::LoadConfigFile(wxFileConfig& file, wxString& error) {
   wxString code;
   if (file.Read("/DeviceInfo/NIModelCode", &code)) {
     unsigned long value = 0;
-    if (code.Trim(true).Trim(false).ToULong(&value, 16)) m_ModelCode = static_cast<unsigned short>(value & 0xFFFF);
-    else wxLogMessage(_("Ignored invalid \"/DeviceInfo/NIModelCode\" value in a National Instruments device config file."));
+    if (code.Trim(true).Trim(false).ToULong(&value, 16))
+      m_ModelCode = static_cast<unsigned short>(value & 0xFFFF);
+    else
+      wxLogMessage(
+          _("Ignored invalid \"/DeviceInfo/NIModelCode\" value in a National Instruments device config file."));
   }
   if (!OVHwBaseModel::LoadConfigFile(file, error)) return false;
   // The base reads plain ports; ours carry a channel and a used mark.
@@ -303,8 +306,10 @@ const char kSupportPrefix[] = "National Instruments IO";
 
 OVHwNatInstDevice::OVHwNatInstDevice(const wxString& folder) {
   m_pDevice = this;
-  if (!folder.empty()) LoadModelsFromConfigFileOverrideFolder(folder, "National Instruments *.devconfig");
-  else LoadModelsFromConfigFile("National Instruments *.devconfig");
+  if (!folder.empty())
+    LoadModelsFromConfigFileOverrideFolder(folder, "National Instruments *.devconfig");
+  else
+    LoadModelsFromConfigFile("National Instruments *.devconfig");
   SetPreferredDigitalInputModelPtr(kPreferredModelID, true);
   SetPreferredDigitalOutputModelPtr(kPreferredModelID, true);
 }
@@ -341,7 +346,8 @@ bool OVHwNatInstDevice::GetString(int id, wxString& text) const {
   return OVHwDeviceT<OVHwPhyNatInst>::GetString(id, text);
 }
 
-OVHwBaseModel* OVHwNatInstDevice::CreateHwModelObject(unsigned id, unsigned parentDeviceID, const wxString& name) const {
+OVHwBaseModel* OVHwNatInstDevice::CreateHwModelObject(unsigned id, unsigned parentDeviceID,
+                                                      const wxString& name) const {
   return new OVHwNatInstModel(id, parentDeviceID, name);
 }
 
@@ -465,9 +471,11 @@ void OVHwNatInstDevice::ApplyUserSettingsToModelObjects() {
       OVHwPort* port = model->GetPortByIndex(j);
       unsigned flags = port->GetFlags();
       if (settings->GetPortMode(model, int(j)) == 0)
-        flags = (flags & ~unsigned(OVHwPort::kSetUpForOutput | OVHwPort::kOutput)) | OVHwPort::kSetUpForInput | OVHwPort::kInput;
+        flags = (flags & ~unsigned(OVHwPort::kSetUpForOutput | OVHwPort::kOutput)) | OVHwPort::kSetUpForInput |
+                OVHwPort::kInput;
       else
-        flags = (flags | OVHwPort::kSetUpForOutput | OVHwPort::kOutput) & ~unsigned(OVHwPort::kSetUpForInput | OVHwPort::kInput);
+        flags = (flags | OVHwPort::kSetUpForOutput | OVHwPort::kOutput) &
+                ~unsigned(OVHwPort::kSetUpForInput | OVHwPort::kInput);
       port->SetFlags(flags);
     }
   }

@@ -66,8 +66,9 @@ void EventPagePanelSPRnRSVP::CreateControls() {
   sourceRow->Add(30, 1);
   sourceRow->Add(new wxStaticText(inner, ID_EVENT_TYPE, _("Event Type:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-  column->Add(new wxStaticText(inner, wxID_STATIC,
-                               _("Enter the segments of text to display separated\nby a break, e.g. \"Word 1\\word 2\\word 3\"")),
+  column->Add(new wxStaticText(
+                  inner, wxID_STATIC,
+                  _("Enter the segments of text to display separated\nby a break, e.g. \"Word 1\\word 2\\word 3\"")),
               0, wxALL, 5);
   m_pTextCtrl = new OrvaneSDK::OVSdkTextCtrlWithVars(inner, ID_TEXT, wxEmptyString, wxDefaultPosition, wxSize(-1, 150),
                                                      wxTE_MULTILINE | wxTE_RICH2);
@@ -79,8 +80,8 @@ void EventPagePanelSPRnRSVP::CreateControls() {
   buttons->Add(new wxButton(inner, ID_FONT, _("Font...")), 0, wxALL, 5);
   m_pSettings = new wxButton(inner, ID_SETTINGS, _("Settings..."));
   buttons->Add(m_pSettings, 0, wxALL, 5);
-  m_pPreview = new wxButton(inner, ID_PREVIEW, _("Preview"), wxDefaultPosition, wxDefaultSize, 0,
-                            wxDefaultValidator, wxT("ID_BT_PREVIEW"));
+  m_pPreview = new wxButton(inner, ID_PREVIEW, _("Preview"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                            wxT("ID_BT_PREVIEW"));
   buttons->Add(m_pPreview, 0, wxALL, 5);
   m_pShowGrid = new wxCheckBox(inner, ID_SHOW_GRID, _("Show grid"));
   m_pShowGrid->SetValue(false);
@@ -173,23 +174,23 @@ boost::shared_ptr<EventEditorPanelInfo> SPREditorPage::GetEventEditorPanelInfo()
 // ------------------------------------------------------------------ handler
 
 wxBEGIN_EVENT_TABLE(SPREditorPageEvtHandler, wxEvtHandler)
-  EVT_BUTTON(EventPagePanelSPRnRSVP::ID_IMPORT, SPREditorPageEvtHandler::OnImportFromFile)
-  EVT_BUTTON(EventPagePanelSPRnRSVP::ID_SETTINGS, SPREditorPageEvtHandler::OnVisualSettings)
-  EVT_BUTTON(EventPagePanelSPRnRSVP::ID_PREVIEW, SPREditorPageEvtHandler::OnPreview)
-  EVT_BUTTON(EventPagePanelSPRnRSVP::ID_FONT, SPREditorPageEvtHandler::OnFont)
-  EVT_TEXT(EventPagePanelSPRnRSVP::ID_TEXT, SPREditorPageEvtHandler::OnEditText)
-  EVT_MENU(wxID_PASTE, SPREditorPageEvtHandler::OnEditText)
-  EVT_TEXT_ENTER(EventPagePanelSPRnRSVP::ID_TEXT, SPREditorPageEvtHandler::OnEditText)
-wxEND_EVENT_TABLE()
+    EVT_BUTTON(EventPagePanelSPRnRSVP::ID_IMPORT, SPREditorPageEvtHandler::OnImportFromFile)
+        EVT_BUTTON(EventPagePanelSPRnRSVP::ID_SETTINGS, SPREditorPageEvtHandler::OnVisualSettings)
+            EVT_BUTTON(EventPagePanelSPRnRSVP::ID_PREVIEW, SPREditorPageEvtHandler::OnPreview)
+                EVT_BUTTON(EventPagePanelSPRnRSVP::ID_FONT, SPREditorPageEvtHandler::OnFont)
+                    EVT_TEXT(EventPagePanelSPRnRSVP::ID_TEXT, SPREditorPageEvtHandler::OnEditText)
+                        EVT_MENU(wxID_PASTE, SPREditorPageEvtHandler::OnEditText)
+                            EVT_TEXT_ENTER(EventPagePanelSPRnRSVP::ID_TEXT, SPREditorPageEvtHandler::OnEditText)
+                                wxEND_EVENT_TABLE()
 
-OVSdkTextCtrlWithVars* SPREditorPageEvtHandler::Text() const {
+                                    OVSdkTextCtrlWithVars* SPREditorPageEvtHandler::Text() const {
   EventPagePanelSPRnRSVP* panel = m_pPage ? m_pPage->Panel() : nullptr;
   return panel ? panel->GetTextCtrl() : nullptr;
 }
 
 void SPREditorPageEvtHandler::OnImportFromFile(wxCommandEvent&) {
-  wxFileDialog dlg(m_pHost ? m_pHost->GetPanel() : nullptr, _("Choose a plain text file"), wxEmptyString,
-                   wxEmptyString, _("Text Files|*.txt|All Files|*||"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  wxFileDialog dlg(m_pHost ? m_pHost->GetPanel() : nullptr, _("Choose a plain text file"), wxEmptyString, wxEmptyString,
+                   _("Text Files|*.txt|All Files|*||"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dlg.ShowModal() == wxID_OK) ImportTextFile(dlg.GetPath());
 }
 
@@ -197,7 +198,7 @@ void SPREditorPageEvtHandler::ImportTextFile(const wxString& path) {
   wxTextFile file;
   bool opened;
   {
-    wxLogNull quiet;  // the message below says it once
+    wxLogNull quiet;           // the message below says it once
     opened = file.Open(path);  // the encoding is detected from the file
   }
   if (!opened) {
@@ -327,8 +328,8 @@ bool SPRSettingsPanel::TransferDataFromWindow() {
   return true;
 }
 
-SPRTextSettings::SPRTextSettings(MiscEventSettingsOrderForm* form, OVSdkBaseEditorPageHost* host,
-                                 SPREventObject* event, wxXmlResource* resource)
+SPRTextSettings::SPRTextSettings(MiscEventSettingsOrderForm* form, OVSdkBaseEditorPageHost* host, SPREventObject* event,
+                                 wxXmlResource* resource)
     : OVSdkTextSettingsDlg(form, nullptr, host, event, resource), m_pSpr(event) {
   m_pSegmentPage = new SPRSettingsPanel(GetNotebook(), resource, event);
   GetNotebook()->InsertPage(1, m_pSegmentPage, _("Segment Settings"), false);

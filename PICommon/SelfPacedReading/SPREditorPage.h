@@ -40,9 +40,18 @@ class EventPagePanelSPRnRSVP : public wxPanel {
   wxCheckBox* m_pShowGrid;
 
   enum {
-    ID_INNER = 10006, ID_TEXT_SOURCE = 10001, ID_LIST = 10002, ID_EDIT_LIST = 10003, ID_CREATE_LIST = 10004,
-    ID_EVENT_TYPE = 10005, ID_TEXT = 10011, ID_IMPORT = 10012, ID_FONT = 10019, ID_SETTINGS = 10020,
-    ID_PREVIEW = 10021, ID_SHOW_GRID = 10022
+    ID_INNER = 10006,
+    ID_TEXT_SOURCE = 10001,
+    ID_LIST = 10002,
+    ID_EDIT_LIST = 10003,
+    ID_CREATE_LIST = 10004,
+    ID_EVENT_TYPE = 10005,
+    ID_TEXT = 10011,
+    ID_IMPORT = 10012,
+    ID_FONT = 10019,
+    ID_SETTINGS = 10020,
+    ID_PREVIEW = 10021,
+    ID_SHOW_GRID = 10022
   };
 };
 
@@ -66,7 +75,7 @@ class SPREditorPage : public OVSdkBaseEditorPage {
   SPREditorPageEvtHandler* GetHandler() const { return m_pHandler; }
 
  private:
-  OVSdkTextCtrlWithVars* m_pTextCtrl = nullptr;  // the panel's
+  OVSdkTextCtrlWithVars* m_pTextCtrl = nullptr;   // the panel's
   SPREditorPageEvtHandler* m_pHandler = nullptr;  // owned
 };
 

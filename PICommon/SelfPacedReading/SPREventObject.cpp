@@ -205,7 +205,8 @@ void SPRSegment::CalculatePositionsAndSetColorForWords_SPR(bool& newLine, wxSize
   bool first = true;
   for (SPRWord* w : m_Words) {
     wxString standin;
-    w->ConfigureBasicOptions(font.GetTextColour(), m_pParent->GetFirstDrawingFlag(), OVSdkTextObject::kPositionOwnPoint);
+    w->ConfigureBasicOptions(font.GetTextColour(), m_pParent->GetFirstDrawingFlag(),
+                             OVSdkTextObject::kPositionOwnPoint);
     const wxString own = w->GetFinalRuntimeTrialText();
     wxString stripped = own;
     SPREventObject::StripMultiLineAndWrapChars(stripped, wrap);
@@ -257,16 +258,15 @@ void SPRSegment::CalculatePositionsAndSetColorForWords_RSVP(boost::shared_ptr<co
   const wxSize size = Measure(shown, font, m_pParent->GetWrapChar());
   if (m_pParent->GetPositionCode() != OVSdkTextObject::kPositionCentre) {
     static std::atomic<bool> reported{false};
-    if (!reported.exchange(true)) wxLogError(wxT("Error with RSVP center point. Please report this bug to Tavrel Corp."));
+    if (!reported.exchange(true))
+      wxLogError(wxT("Error with RSVP center point. Please report this bug to Tavrel Corp."));
   }
   m_Rect = wxRect(point.x, point.y, size.x, size.y);
 }
 
 // ------------------------------------------------------------------ event object
 
-SPREventObject::SPREventObject() : OVSdkTextObject(kSPR) {
-  SetTextWrapper(new OVSdkTextWrapperBase(this, wxString()));
-}
+SPREventObject::SPREventObject() : OVSdkTextObject(kSPR) { SetTextWrapper(new OVSdkTextWrapperBase(this, wxString())); }
 
 SPREventObject::SPREventObject(const SPREventObject& other) : OVSdkTextObject(other) {
   *this = other;
@@ -509,7 +509,8 @@ bool SPREventObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* man
   draw = static_cast<wxInt32>(in.Read32());
   pairs = in.Read32();
   if (!in.IsOk() || !SkipPairs(in, pairs) || !Orvane::StreamLimits::ReadString(in, delimiters) ||
-      !Orvane::StreamLimits::ReadString(in, spare)) return false;
+      !Orvane::StreamLimits::ReadString(in, spare))
+    return false;
   if (version == 10) {
     in.Read8();
     if (!in.IsOk()) return false;

@@ -116,8 +116,7 @@ class OV_SDK_API SPREventObject : public OVSdkTextObject {
   int OnGenerateSubEvents() override;
   Interface_EventInstanceForRuntime* GetFirstSubEvent() override;
   Interface_EventInstanceForRuntime* GetNextSubEvent() override;
-  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
-                      wxDataInputStream& in) override;
+  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version, wxDataInputStream& in) override;
   bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
   OVSdkVisualEventInstanceBase& operator=(const OVSdkVisualEventInstanceBase& other) override;
   wxRect GetStimulusRegion() override;
@@ -130,10 +129,10 @@ class OV_SDK_API SPREventObject : public OVSdkTextObject {
   wxString GetOnScreenText() const override;
   void SetText(const wxString& text) override;
   void SetTextWrapper(OVSdkTextWrapperBase* wrapper) override;
-  virtual SPREventObject& operator=(const SPREventObject& other);                    // 60
+  virtual SPREventObject& operator=(const SPREventObject& other);  // 60
   // Splits the passage into segments and words (only when they must be built again); the
   // first segment or null.
-  virtual SPRSegment* GenerateSubEvents();                                           // 61
+  virtual SPRSegment* GenerateSubEvents();  // 61
 
   SPRDrawMethod GetDrawMethod() const { return m_DrawMethod; }
   void SetDrawMethod(SPRDrawMethod m) { m_DrawMethod = m; }

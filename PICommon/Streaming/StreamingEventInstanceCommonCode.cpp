@@ -46,7 +46,8 @@ int StreamingEventInstanceCommonCode::OnStartingTrial(OVSdkBaseStimFile** files,
   }
   const OVSdkStimPosition where = position ? *position : OVSdkStimPosition();
   boost::shared_ptr<Interface_PlayableMediaOutputStream> control =
-      LifetimeManagerForStreamingObjects::CreatePlaybackCtrl(m_pStreamFile, unsigned(mediaEndAction), where, size, false);
+      LifetimeManagerForStreamingObjects::CreatePlaybackCtrl(m_pStreamFile, unsigned(mediaEndAction), where, size,
+                                                             false);
   m_playbackControl = control;
   if (control) return 0;
   // Running the event without it would record an onset for silence.
@@ -65,7 +66,7 @@ void StreamingEventInstanceCommonCode::StartEvent(int mediaEndAction, double vol
 }
 
 int StreamingEventInstanceCommonCode::GetStreamingOnset_TIME_SENSITIVE_NotIdempotent(int mediaEndAction,
-                                                                                    const wxString& eventName) const {
+                                                                                     const wxString& eventName) const {
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
   const int t0 = timer->GetElapsedTime();
   boost::shared_ptr<Interface_PlayableMediaOutputStream> control = m_playbackControl.lock();
@@ -74,7 +75,8 @@ int StreamingEventInstanceCommonCode::GetStreamingOnset_TIME_SENSITIVE_NotIdempo
     const int t = timer->GetElapsedTime();
     if (t - t0 > 299) {
       OVLogUserDebug("WARNING:  THIS STIMULUS MAY HAVE NEVER STARTED!  Unable to get stimulus onset time.");
-      Tavrel::EitherLogVerboseOrLogErrorBasedOnEnvironment(wxString::Format("Output may not have launched for media event \"%s.\"", eventName));
+      Tavrel::EitherLogVerboseOrLogErrorBasedOnEnvironment(
+          wxString::Format("Output may not have launched for media event \"%s.\"", eventName));
       return t0;
     }
     if (control->IsPlaying()) return t;

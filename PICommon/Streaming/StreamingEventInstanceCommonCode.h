@@ -15,8 +15,8 @@ class StreamingEventInstanceCommonCode {
 
   // 0: ready; -1: a file of the wrong type; -2: no file, or nothing that can play it.
   int OnStartingTrial(OVSdkBaseStimFile** files, int fileCount, int startMode, const wxString& eventName,
-                      const OVSdkStimPosition* position, wxSize size, int mediaEndAction,
-                      const wxString& mediaKind, boost::shared_ptr<const Interface_DREForPlugins> dre);
+                      const OVSdkStimPosition* position, wxSize size, int mediaEndAction, const wxString& mediaKind,
+                      boost::shared_ptr<const Interface_DREForPlugins> dre);
   // Volume below -0.01 leaves the control's volume alone. Waits for the end when the end action
   // is 0.
   void StartEvent(int mediaEndAction, double volume);
@@ -26,11 +26,10 @@ class StreamingEventInstanceCommonCode {
   void SetStimuliFiles(OVSdkBaseStimFile** files, unsigned int count);
   void SetVolume(double volume);
   bool ControlIsAlive() const;
-  void CalculateDimensionsForExperimentThenResizeToMatch(int& x, int& y, wxSize& size,
-                                                         const OVSdkStimSize& stimSize,
+  void CalculateDimensionsForExperimentThenResizeToMatch(int& x, int& y, wxSize& size, const OVSdkStimSize& stimSize,
                                                          const OVSdkStimPosition* position, bool flag);
-  void PrintAudioMetadataDetails(wxStaticText* rate, wxStaticText* format, wxStaticText* channels,
-                                 wxStaticText* length, wxStaticText* frames) const;
+  void PrintAudioMetadataDetails(wxStaticText* rate, wxStaticText* format, wxStaticText* channels, wxStaticText* length,
+                                 wxStaticText* frames) const;
   wxString GetBaseFileName() const;
   boost::shared_ptr<Interface_PlayableMediaOutputStream> CreatePreviewPlayer(const wxSize& size,
                                                                              bool requireFile) const;

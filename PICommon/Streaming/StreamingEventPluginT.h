@@ -8,8 +8,8 @@
 
 namespace OrvaneSDK {
 
-template <bool IsVisualT, int PlugInIDT, class EventObject, class EditorPage, class FileLoader,
-          class GetStringPolicy, class PanelPolicy>
+template <bool IsVisualT, int PlugInIDT, class EventObject, class EditorPage, class FileLoader, class GetStringPolicy,
+          class PanelPolicy>
 class StreamingEventPluginT : public OVSdkEventPlugin {
  public:
   int Init() override {

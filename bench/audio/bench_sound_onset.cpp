@@ -70,8 +70,8 @@ Stats Describe(std::vector<double> v) {
 }
 
 void Print(const char* what, const Stats& s) {
-  std::printf("%-38s median %7.2f ms  SD %6.2f ms  p95(|x|) %7.2f ms  range %.2f .. %.2f ms\n", what, s.median,
-              s.sd, s.p95, s.min, s.max);
+  std::printf("%-38s median %7.2f ms  SD %6.2f ms  p95(|x|) %7.2f ms  range %.2f .. %.2f ms\n", what, s.median, s.sd,
+              s.p95, s.min, s.max);
 }
 
 }  // namespace
@@ -118,7 +118,8 @@ int main() {
   PaStream* input = nullptr;
   rec.rate = 48000;
   if (Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(
-          Pa_OpenStream(&input, &in, nullptr, rec.rate, paFramesPerBufferUnspecified, paNoFlag, &Recorder::Callback, &rec),
+          Pa_OpenStream(&input, &in, nullptr, rec.rate, paFramesPerBufferUnspecified, paNoFlag, &Recorder::Callback,
+                        &rec),
           "Open input") ||
       Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(Pa_StartStream(input), "Start input"))
     return 1;

@@ -67,10 +67,11 @@ void RunOnce(int events, double durationMs) {
   std::vector<double> onsets, err;
   for (size_t i = 1; i < rows.size(); ++i) onsets.push_back(std::atof(rows[i].back().c_str()));
   for (size_t i = 1; i < onsets.size(); ++i) err.push_back(onsets[i] - (onsets[i - 1] + durationMs));
-  std::printf("%d events of %g ms: onset error median %.4f ms, p95 %.4f ms, p99 %.4f ms, max %.4f ms; "
-              "CPU %.1f%% of %.1f s\n",
-              events, durationMs, Quantile(err, 0.5), Quantile(err, 0.95), Quantile(err, 0.99),
-              *std::max_element(err.begin(), err.end()), 100.0 * cpu / wall, wall / 1000.0);
+  std::printf(
+      "%d events of %g ms: onset error median %.4f ms, p95 %.4f ms, p99 %.4f ms, max %.4f ms; "
+      "CPU %.1f%% of %.1f s\n",
+      events, durationMs, Quantile(err, 0.5), Quantile(err, 0.95), Quantile(err, 0.99),
+      *std::max_element(err.begin(), err.end()), 100.0 * cpu / wall, wall / 1000.0);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ class MarkPlugin : public OVSdkEventPlugin {
   OVSdkBaseEditorPage* CreatePropertyPage(OVSdkBaseEditorPageHost*) override { return nullptr; }
 };
 
-OVPlanTrial OneEventTrial(OVCompiledExperiment& run, OVSdkEventPlugin& plugin, OVSdkEventInstance* obj, bool waitForResponse) {
+OVPlanTrial OneEventTrial(OVCompiledExperiment& run, OVSdkEventPlugin& plugin, OVSdkEventInstance* obj,
+                          bool waitForResponse) {
   OVPlanEvent ev;
   ev.name = "e";
   ev.slot = run.AddEventObject(&plugin, obj);
@@ -178,7 +179,8 @@ void Lines(int events, int pulses, OVHwKvdDevice& device) {
   // The first command is the configuration's; then one per raise event, then the pulses.
   for (int i = 0; i < events && size_t(i + 1) < cmds.size() && size_t(i) < log.onsets.size(); ++i)
     latency.push_back(cmds[size_t(i + 1)].time - log.onsets[size_t(i)]);
-  for (size_t i = size_t(events + 1); i + 1 < cmds.size(); i += 2) width.push_back(cmds[i + 1].time - cmds[i].time - 10);
+  for (size_t i = size_t(events + 1); i + 1 < cmds.size(); i += 2)
+    width.push_back(cmds[i + 1].time - cmds[i].time - 10);
   Report("line change, onset to last byte of the command", latency);
   Report("pulse width seen by the device minus 10 ms", width);
   unsetenv("OV_SERIAL_PORTS");

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "No display.\n");
     return 1;
   }
-  const std::string clip = (wxFileName::GetTempDir() + wxString::Format("/ov-bench-movie-%d.webm", int(getpid()))).ToStdString();
+  const std::string clip =
+      (wxFileName::GetTempDir() + wxString::Format("/ov-bench-movie-%d.webm", int(getpid()))).ToStdString();
   std::string error;
   std::printf("Encoding %d frames of 1280 x 720 at 30 fps...\n", frames);
   if (!ovtest::MakeNumberedClip(clip, ovtest::ClipKind::WebM, frames, 30, 1280, 720, error)) {
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
   }
   OVPlugInLoader loader;
   const char* dir = getenv("OV_PLUGIN_DIR");
-  if (!loader.Load(wxFileName(wxString::FromUTF8(dir ? dir : OV_BENCH_PLUGIN_DIR), "pr-CoreGraphics.so").GetFullPath())) {
+  if (!loader.Load(
+          wxFileName(wxString::FromUTF8(dir ? dir : OV_BENCH_PLUGIN_DIR), "pr-CoreGraphics.so").GetFullPath())) {
     std::fprintf(stderr, "%s\n", loader.GetError().utf8_str().data());
     return 1;
   }
@@ -94,10 +96,11 @@ int main(int argc, char** argv) {
     const double period = 1000.0 / 30;
     const size_t late = size_t(std::count_if(lateness.begin(), lateness.end(), [&](double l) { return l > period; }));
     std::printf("%s\n", summary.c_str());
-    std::printf("frames shown %zu of %d; lateness (shown - due): median %.2f ms, p95 %.2f ms, max %.2f ms; "
-                "late by over a frame %zu\n",
-                lateness.size(), frames, Percentile(lateness, 0.5), Percentile(lateness, 0.95),
-                Percentile(lateness, 1.0), late);
+    std::printf(
+        "frames shown %zu of %d; lateness (shown - due): median %.2f ms, p95 %.2f ms, max %.2f ms; "
+        "late by over a frame %zu\n",
+        lateness.size(), frames, Percentile(lateness, 0.5), Percentile(lateness, 0.95), Percentile(lateness, 1.0),
+        late);
     std::printf("dropped %.2f %%; processor %.1f %% of one core over %.1f s\n",
                 100.0 * (frames - double(lateness.size())) / frames, 100.0 * cpu / wall, wall);
   }

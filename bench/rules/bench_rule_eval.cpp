@@ -39,11 +39,24 @@ struct TimedRules : IOVRunRules {
   bool PresentTrial(const OVPlanBlock& b, const OVPlanTrial& t, unsigned p) override {
     return Timed([&] { return rules.PresentTrial(b, t, p); });
   }
-  void TrialStarted(const OVPlanTrial& t) override { Timed([&] { rules.TrialStarted(t); return 0; }); }
-  void EventDone(const OVPlanEvent& e, const OVEventOutcome& o) override {
-    Timed([&] { rules.EventDone(e, o); return 0; });
+  void TrialStarted(const OVPlanTrial& t) override {
+    Timed([&] {
+      rules.TrialStarted(t);
+      return 0;
+    });
   }
-  void TrialEnded(const OVPlanTrial& t) override { Timed([&] { rules.TrialEnded(t); return 0; }); }
+  void EventDone(const OVPlanEvent& e, const OVEventOutcome& o) override {
+    Timed([&] {
+      rules.EventDone(e, o);
+      return 0;
+    });
+  }
+  void TrialEnded(const OVPlanTrial& t) override {
+    Timed([&] {
+      rules.TrialEnded(t);
+      return 0;
+    });
+  }
   OVFlow AfterTrial(const OVPlanTrial& t) override {
     OVFlow f = Timed([&] { return rules.AfterTrial(t); });
     perTrialUs.push_back(pendingUs);

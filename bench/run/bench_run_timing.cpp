@@ -136,14 +136,15 @@ int RunTiming(const ovdemo::PicturePlugIns& plugins, int n, uint32_t fixMs, uint
     else
       trialStart.push_back(d - targetMs);
   }
-  std::printf("%d trials, %d x %d full-screen pictures, fixation %u ms, target %u ms\n", n, screen.width,
-              screen.height, fixMs, targetMs);
+  std::printf("%d trials, %d x %d full-screen pictures, fixation %u ms, target %u ms\n", n, screen.width, screen.height,
+              fixMs, targetMs);
   Print("onset-to-onset error", eventError);
   std::vector<double> absError;
   for (double e : eventError) absError.push_back(std::abs(e));
   Print("|onset-to-onset error|", absError);
   Print("trial-start overhead", trialStart);
-  std::printf("trial period %.3f ms for %u ms of events\n", (onsets.back() - onsets[0]) / (n - 1 + 0.5) , fixMs + targetMs);
+  std::printf("trial period %.3f ms for %u ms of events\n", (onsets.back() - onsets[0]) / (n - 1 + 0.5),
+              fixMs + targetMs);
   wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
   return 0;
 }

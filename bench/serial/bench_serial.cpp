@@ -70,7 +70,8 @@ void ResponseTimes(int presses) {
   serialpty::Pty trigger, box;
   OVSdkSerialOutput serial;
   OVSdkPSTInput pst;
-  OVSdkSerialOutput::GetCurrentSettings()->GetPortConfig() = OVHwSerialPortConfigInfo(wxString::FromUTF8(trigger.Path()));
+  OVSdkSerialOutput::GetCurrentSettings()->GetPortConfig() =
+      OVHwSerialPortConfigInfo(wxString::FromUTF8(trigger.Path()));
   pst.GetSettings()->GetPortConfig() = OVHwSerialPortConfigInfo(wxString::FromUTF8(box.Path()));
   OVCompiledExperiment run{boost::function<void(bool, bool)>()};
   AddTrials(run, serial, "T", presses, true);
@@ -107,8 +108,10 @@ void ResponseTimes(int presses) {
     std::vector<std::string> cells;
     std::string s(line), cell;
     for (char c : s) {
-      if (c == '\t' || c == '\n') cells.push_back(cell), cell.clear();
-      else cell.push_back(c);
+      if (c == '\t' || c == '\n')
+        cells.push_back(cell), cell.clear();
+      else
+        cell.push_back(c);
     }
     if (row < 0) {
       for (size_t i = 0; i < cells.size(); ++i)

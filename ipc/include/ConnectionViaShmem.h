@@ -7,18 +7,17 @@
 
 namespace Tavrel {
 
-class ConnectionViaShmem
-{
-public:
-    ConnectionViaShmem() = default;
+class ConnectionViaShmem {
+ public:
+  ConnectionViaShmem() = default;
 
-    // The caller has already started the program at utf8AbsolutePath. Never returns null; on
-    // this platform no connection is opened and the path is not used.
-    static boost::shared_ptr<ConnectionViaShmem> CreateProcessFromAbsolutePath(const std::string& utf8AbsolutePath);
+  // The caller has already started the program at utf8AbsolutePath. Never returns null; on
+  // this platform no connection is opened and the path is not used.
+  static boost::shared_ptr<ConnectionViaShmem> CreateProcessFromAbsolutePath(const std::string& utf8AbsolutePath);
 
-    // Whether the companion is shown and interactive; the editor treats true as "event handled".
-    // Always false here, so the connection never swallows an event.
-    bool PeriodicCheckinToVerifyChildIsShownAndInteractive() const;
+  // Whether the companion is shown and interactive; the editor treats true as "event handled".
+  // Always false here, so the connection never swallows an event.
+  bool PeriodicCheckinToVerifyChildIsShownAndInteractive() const;
 };
 
-} // namespace Tavrel
+}  // namespace Tavrel

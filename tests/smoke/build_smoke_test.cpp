@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 TEST(BuildSmoke, PluginDirIsGivenToTests) {
-    const char* dir = std::getenv("OV_PLUGIN_DIR");
-    ASSERT_NE(dir, nullptr);
-    EXPECT_NE(std::string(dir).find("PlugIns"), std::string::npos);
+  const char* dir = std::getenv("OV_PLUGIN_DIR");
+  ASSERT_NE(dir, nullptr);
+  EXPECT_NE(std::string(dir).find("PlugIns"), std::string::npos);
 }

@@ -25,10 +25,14 @@ class FakePresenter : public OVPresenterBase {
     return 0;
   }
   int DrawBitmapIntoWidget(const OVSdkBitmapBase*, wxDC&, bool, wxWindow*, const wxRect*) override { return 0; }
-  int DrawTextOffscreen(const wxString&, const Interface_NonPersistentFont&, const wxRect&,
-                        OVSdkOffscreenBitmap&, const wchar_t&) override { return 0; }
-  int DrawTextIntoExperimentWindow(const wxString&, const Interface_NonPersistentFont&, const wxRect&,
-                                   const wchar_t&, bool, bool, int) override { return 0; }
+  int DrawTextOffscreen(const wxString&, const Interface_NonPersistentFont&, const wxRect&, OVSdkOffscreenBitmap&,
+                        const wchar_t&) override {
+    return 0;
+  }
+  int DrawTextIntoExperimentWindow(const wxString&, const Interface_NonPersistentFont&, const wxRect&, const wchar_t&,
+                                   bool, bool, int) override {
+    return 0;
+  }
   void EraseScreen(bool) override { ++erased; }
   void EraseStim(const wxRect&, bool) override {}
   void ForceUpdates() override {}

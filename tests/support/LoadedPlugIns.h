@@ -29,7 +29,8 @@ class LoadedPlugIns {
   T* Load(const char* name) {
     m_loaders.emplace_back(new OrvaneSDK::OVPlugInLoader);
     const char* dir = std::getenv("OV_PLUGIN_DIR");
-    EXPECT_TRUE(dir && m_loaders.back()->Load(wxFileName(wxString::FromUTF8(dir), wxString(name) + ".so").GetFullPath()))
+    EXPECT_TRUE(dir &&
+                m_loaders.back()->Load(wxFileName(wxString::FromUTF8(dir), wxString(name) + ".so").GetFullPath()))
         << name;
     return dynamic_cast<T*>(m_loaders.back()->GetObject());
   }

@@ -68,7 +68,8 @@ inline bool MakeNumberedClip(const std::string& path, ClipKind kind, int frames,
   gst_app_src_end_of_stream(GST_APP_SRC(src));
   gst_object_unref(src);
   GstBus* bus = gst_element_get_bus(p);
-  GstMessage* msg = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  GstMessage* msg =
+      gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
   bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
   if (!ok) error = msg ? "encoding failed" : "encoding timed out";
   if (msg) gst_message_unref(msg);

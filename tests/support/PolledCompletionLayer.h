@@ -13,31 +13,28 @@
 
 namespace ovtest {
 
-class PolledCompletionLayerTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        using TavrelAsynchronous::AsynchronousServicesLayer;
-        m_layer = AsynchronousServicesLayer::FactoryFunction_GetAsynchronousServicesLayer(
-            TavrelAsynchronous::THREADING_TYPE_POLLED_BY_OWNER, nullptr);
-        m_layer->StartServicing();
-        AsynchronousServicesLayer::SetCompletionLayer(m_layer);
-    }
-    void TearDown() override { TavrelAsynchronous::AsynchronousServicesLayer::SetCompletionLayer(nullptr); }
+class PolledCompletionLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    using TavrelAsynchronous::AsynchronousServicesLayer;
+    m_layer = AsynchronousServicesLayer::FactoryFunction_GetAsynchronousServicesLayer(
+        TavrelAsynchronous::THREADING_TYPE_POLLED_BY_OWNER, nullptr);
+    m_layer->StartServicing();
+    AsynchronousServicesLayer::SetCompletionLayer(m_layer);
+  }
+  void TearDown() override { TavrelAsynchronous::AsynchronousServicesLayer::SetCompletionLayer(nullptr); }
 
-    // Runs ready completions until done() holds or the time is up.
-    void PumpUntil(const std::function<bool()>& done, int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            m_layer->PollReadyHandlers();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_layer->PollReadyHandlers();
+  // Runs ready completions until done() holds or the time is up.
+  void PumpUntil(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      m_layer->PollReadyHandlers();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    m_layer->PollReadyHandlers();
+  }
 
-    std::shared_ptr<TavrelAsynchronous::AsynchronousServicesLayer> m_layer;
+  std::shared_ptr<TavrelAsynchronous::AsynchronousServicesLayer> m_layer;
 };
 
-} // namespace ovtest
+}  // namespace ovtest

@@ -22,108 +22,103 @@ extern char** environ;
 
 namespace ovtest {
 
-class PulseTestServer
-{
-public:
-    // Starts the server and points PULSE_SERVER at it; IsRunning tells whether that worked.
-    PulseTestServer()
+class PulseTestServer {
+ public:
+  // Starts the server and points PULSE_SERVER at it; IsRunning tells whether that worked.
+  PulseTestServer() {
+    char tmpl[] = "/tmp/ov-pulse-XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    m_dir = tmpl;
+    const std::string socket = m_dir + "/native";
     {
-        char tmpl[] = "/tmp/ov-pulse-XXXXXX";
-        if (!mkdtemp(tmpl))
-            return;
-        m_dir = tmpl;
-        const std::string socket = m_dir + "/native";
-        {
-            std::ofstream script(m_dir + "/test.pa");
-            script << "load-module module-null-sink sink_name=ovtest_sink\n"
-                      "set-default-sink ovtest_sink\n"
-                      // Recording hears what is played (benchmarks).
-                      "set-default-source ovtest_sink.monitor\n"
-                      // Without a steady stream into it the idle sink renders in 2 s blocks and
-                      // playback stalls.
-                      "load-module module-null-source source_name=ovtest_silence\n"
-                      "load-module module-loopback source=ovtest_silence sink=ovtest_sink latency_msec=5\n"
-                      "load-module module-native-protocol-unix auth-anonymous=1 socket="
-                   << socket << "\n";
-        }
-        const std::string script = m_dir + "/test.pa";
-        const std::string home = "HOME=" + m_dir, runtime = "XDG_RUNTIME_DIR=" + m_dir;
-        std::vector<std::string> env = {home, runtime, "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
-        std::vector<std::string> args = {"pulseaudio", "-n", "-F", script, "--daemonize=no",
-                                         "--exit-idle-time=-1", "--log-target=file:" + m_dir + "/log"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        if (posix_spawnp(&m_pid, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) {
-            m_pid = -1;
-            return;
-        }
-        struct stat st;
-        for (int i = 0; i < 500 && stat(socket.c_str(), &st) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (stat(socket.c_str(), &st) != 0) {
-            Stop();
-            return;
-        }
-        const char* old = getenv("PULSE_SERVER");
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-        // The socket comes before the loopback has settled; a stream opened earlier stalls for
-        // a second or more.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        m_running = true;
+      std::ofstream script(m_dir + "/test.pa");
+      script << "load-module module-null-sink sink_name=ovtest_sink\n"
+                "set-default-sink ovtest_sink\n"
+                // Recording hears what is played (benchmarks).
+                "set-default-source ovtest_sink.monitor\n"
+                // Without a steady stream into it the idle sink renders in 2 s blocks and
+                // playback stalls.
+                "load-module module-null-source source_name=ovtest_silence\n"
+                "load-module module-loopback source=ovtest_silence sink=ovtest_sink latency_msec=5\n"
+                "load-module module-native-protocol-unix auth-anonymous=1 socket="
+             << socket << "\n";
     }
-
-    ~PulseTestServer()
-    {
-        if (m_running) {
-            if (m_hadOld)
-                setenv("PULSE_SERVER", m_old.c_str(), 1);
-            else
-                unsetenv("PULSE_SERVER");
-        }
-        Stop();
-        if (!m_dir.empty())
-            std::system(("rm -rf '" + m_dir + "'").c_str());
+    const std::string script = m_dir + "/test.pa";
+    const std::string home = "HOME=" + m_dir, runtime = "XDG_RUNTIME_DIR=" + m_dir;
+    std::vector<std::string> env = {home, runtime, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {"pulseaudio",
+                                     "-n",
+                                     "-F",
+                                     script,
+                                     "--daemonize=no",
+                                     "--exit-idle-time=-1",
+                                     "--log-target=file:" + m_dir + "/log"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    if (posix_spawnp(&m_pid, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+      m_pid = -1;
+      return;
     }
+    struct stat st;
+    for (int i = 0; i < 500 && stat(socket.c_str(), &st) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (stat(socket.c_str(), &st) != 0) {
+      Stop();
+      return;
+    }
+    const char* old = getenv("PULSE_SERVER");
+    m_hadOld = old != nullptr;
+    if (old) m_old = old;
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    // The socket comes before the loopback has settled; a stream opened earlier stalls for
+    // a second or more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    m_running = true;
+  }
 
-    PulseTestServer(const PulseTestServer&) = delete;
-    PulseTestServer& operator=(const PulseTestServer&) = delete;
+  ~PulseTestServer() {
+    if (m_running) {
+      if (m_hadOld)
+        setenv("PULSE_SERVER", m_old.c_str(), 1);
+      else
+        unsetenv("PULSE_SERVER");
+    }
+    Stop();
+    if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
+  }
 
-    bool IsRunning() const { return m_running; }
-    const std::string& Folder() const { return m_dir; }
+  PulseTestServer(const PulseTestServer&) = delete;
+  PulseTestServer& operator=(const PulseTestServer&) = delete;
 
-private:
-    void Stop()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 300; ++i) {
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, &status, 0);
+  bool IsRunning() const { return m_running; }
+  const std::string& Folder() const { return m_dir; }
+
+ private:
+  void Stop() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
         m_pid = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+  }
 
-    std::string m_dir;
-    pid_t m_pid = -1;
-    bool m_running = false;
-    bool m_hadOld = false;
-    std::string m_old;
+  std::string m_dir;
+  pid_t m_pid = -1;
+  bool m_running = false;
+  bool m_hadOld = false;
+  std::string m_old;
 };
 
-} // namespace ovtest
+}  // namespace ovtest

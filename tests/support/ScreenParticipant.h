@@ -128,8 +128,9 @@ class ScreenParticipant {
     const bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst;
     for (int y = 0; y < a.height; ++y)
       for (int x = 0; x < a.width; ++x) {
-        const unsigned long v = direct ? reinterpret_cast<const uint32_t*>(img->data + size_t(y) * img->bytes_per_line)[x]
-                                       : XGetPixel(img, x, y);
+        const unsigned long v = direct
+                                    ? reinterpret_cast<const uint32_t*>(img->data + size_t(y) * img->bytes_per_line)[x]
+                                    : XGetPixel(img, x, y);
         unsigned char* p = &s.rgb[(size_t(y) * a.width + x) * 3];
         p[0] = (v >> 16) & 0xff, p[1] = (v >> 8) & 0xff, p[2] = v & 0xff;
       }

@@ -15,46 +15,38 @@
 
 namespace ovtest {
 
-inline bool WindowManagerRuns()
-{
-    FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r");
-    if (!p)
-        return false;
-    char line[256] = {};
-    const bool found = fgets(line, sizeof line, p) && std::string(line).find("window id") != std::string::npos;
-    pclose(p);
-    return found;
+inline bool WindowManagerRuns() {
+  FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r");
+  if (!p) return false;
+  char line[256] = {};
+  const bool found = fgets(line, sizeof line, p) && std::string(line).find("window id") != std::string::npos;
+  pclose(p);
+  return found;
 }
 
-class WindowManagerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (WindowManagerRuns())
-            return;
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!WindowManagerRuns() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(WindowManagerRuns()) << "openbox did not start (scripts/setup installs it)";
+class WindowManagerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (WindowManagerRuns()) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
     }
-    void TearDown() override
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!WindowManagerRuns() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WindowManagerRuns()) << "openbox did not start (scripts/setup installs it)";
+  }
+  void TearDown() override {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
     }
+  }
 
-private:
-    pid_t m_pid = -1;
+ private:
+  pid_t m_pid = -1;
 };
 
-} // namespace ovtest
+}  // namespace ovtest

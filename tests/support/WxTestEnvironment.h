@@ -12,48 +12,45 @@
 
 namespace ovtest {
 
-class WxBaseEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_init = std::make_unique<wxInitializer>(); ASSERT_TRUE(m_init->IsOk()); }
-    void TearDown() override { m_init.reset(); }
+class WxBaseEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    m_init = std::make_unique<wxInitializer>();
+    ASSERT_TRUE(m_init->IsOk());
+  }
+  void TearDown() override { m_init.reset(); }
 
-private:
-    std::unique_ptr<wxInitializer> m_init;
+ private:
+  std::unique_ptr<wxInitializer> m_init;
 };
 
-class WxGuiEnvironment : public ::testing::Environment
-{
-public:
-    // makeApp creates the application object (a plain wxApp unless the test needs its own).
-    explicit WxGuiEnvironment(std::function<wxApp*()> makeApp = [] { return new wxApp; })
-        : m_makeApp(std::move(makeApp))
-    {
-    }
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char arg0[] = "ovtest";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(m_makeApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display?";
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    void TearDown() override
-    {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
+class WxGuiEnvironment : public ::testing::Environment {
+ public:
+  // makeApp creates the application object (a plain wxApp unless the test needs its own).
+  explicit WxGuiEnvironment(std::function<wxApp*()> makeApp = [] { return new wxApp; })
+      : m_makeApp(std::move(makeApp)) {}
+  void SetUp() override {
+    static int argc = 1;
+    static char arg0[] = "ovtest";
+    static char* argv[] = {arg0, nullptr};
+    wxApp::SetInstance(m_makeApp());
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display?";
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+  }
+  void TearDown() override {
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+  }
 
-private:
-    std::function<wxApp*()> m_makeApp;
+ private:
+  std::function<wxApp*()> m_makeApp;
 };
 
-} // namespace ovtest
+}  // namespace ovtest
 
-#define WX_TEST_ENVIRONMENT_BASE() \
-    static ::testing::Environment* const ovtest_wx_env = \
-        ::testing::AddGlobalTestEnvironment(new ::ovtest::WxBaseEnvironment)
-#define WX_TEST_ENVIRONMENT_GUI() \
-    static ::testing::Environment* const ovtest_wx_env = \
-        ::testing::AddGlobalTestEnvironment(new ::ovtest::WxGuiEnvironment)
+#define WX_TEST_ENVIRONMENT_BASE()                     \
+  static ::testing::Environment* const ovtest_wx_env = \
+      ::testing::AddGlobalTestEnvironment(new ::ovtest::WxBaseEnvironment)
+#define WX_TEST_ENVIRONMENT_GUI()                      \
+  static ::testing::Environment* const ovtest_wx_env = \
+      ::testing::AddGlobalTestEnvironment(new ::ovtest::WxGuiEnvironment)

@@ -9,26 +9,24 @@
 namespace ovtest {
 
 // One fresh folder per test process, made on first use.
-inline wxString ScratchDir()
-{
-    static const wxString dir = [] {
-        wxString d = wxFileName::CreateTempFileName("ovtest");
-        wxRemoveFile(d);
-        wxMkdir(d);
-        return d;
-    }();
-    return dir;
+inline wxString ScratchDir() {
+  static const wxString dir = [] {
+    wxString d = wxFileName::CreateTempFileName("ovtest");
+    wxRemoveFile(d);
+    wxMkdir(d);
+    return d;
+  }();
+  return dir;
 }
 
 // Keeps every logged text so a test can look for it; nothing reaches the screen.
-class CaptureLog : public wxLog
-{
-public:
-    wxString all;
-    bool Has(const wxString& text) const { return all.Contains(text); }
+class CaptureLog : public wxLog {
+ public:
+  wxString all;
+  bool Has(const wxString& text) const { return all.Contains(text); }
 
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { all << msg << "\n"; }
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { all << msg << "\n"; }
 };
 
-} // namespace ovtest
+}  // namespace ovtest

@@ -81,8 +81,7 @@ std::vector<Received> KvdSimulator::CommandsStartingWith(const std::string& pref
 std::vector<Received> KvdSimulator::LineCommands() const {
   std::vector<Received> out;
   for (const Received& r : Commands())
-    if (r.command.size() == 4 && (r.command[0] == 'a' || r.command[0] == 'm') && r.command[1] == 'h')
-      out.push_back(r);
+    if (r.command.size() == 4 && (r.command[0] == 'a' || r.command[0] == 'm') && r.command[1] == 'h') out.push_back(r);
   return out;
 }
 

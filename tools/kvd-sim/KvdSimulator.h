@@ -21,11 +21,11 @@ struct Received {
 };
 
 struct Config {
-  char mode = '0';       // '0' = KVD mode
+  char mode = '0';  // '0' = KVD mode
   std::string product = "2";
   std::string model = "2";
-  int baud = 0;          // answers only at this baud rate (0: any)
-  bool silent = false;   // answers nothing at all
+  int baud = 0;                   // answers only at this baud rate (0: any)
+  bool silent = false;            // answers nothing at all
   bool zeroBytesInProbe = false;  // interleaves zero bytes into the probe answer
   uint8_t initialLines = 0xFF;    // what the raised-lines inquiry reports, as the device holds it
 };

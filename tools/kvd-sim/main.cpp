@@ -11,10 +11,14 @@ int main(int argc, char** argv) {
   kvdsim::Config config;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--mode") config.mode = argv[i + 1][0];
-    else if (a == "--product") config.product = argv[i + 1];
-    else if (a == "--model") config.model = argv[i + 1];
-    else if (a == "--baud") config.baud = std::atoi(argv[i + 1]);
+    if (a == "--mode")
+      config.mode = argv[i + 1][0];
+    else if (a == "--product")
+      config.product = argv[i + 1];
+    else if (a == "--model")
+      config.model = argv[i + 1];
+    else if (a == "--baud")
+      config.baud = std::atoi(argv[i + 1]);
     else {
       std::fprintf(stderr, "kvd-sim: unknown option %s (use --mode, --product, --model, --baud)\n", argv[i]);
       return 2;

@@ -15,15 +15,24 @@ namespace serialpty {
 namespace {
 int SpeedToBaud(speed_t s) {
   switch (s) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    case B57600:
+      return 57600;
+    case B115200:
+      return 115200;
+    default:
+      return 0;
   }
 }
 
@@ -58,8 +67,10 @@ void Pty::Send(const std::string& bytes) {
   const double giveUp = Ms() + 200;
   while (done < bytes.size() && Ms() < giveUp) {
     ssize_t n = ::write(m_Master, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += size_t(n);
-    else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    if (n > 0)
+      done += size_t(n);
+    else if (n < 0 && errno != EAGAIN && errno != EINTR)
+      return;
     else {
       pollfd p{m_Master, POLLOUT, 0};
       ::poll(&p, 1, 1);

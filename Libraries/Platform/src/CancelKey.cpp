@@ -45,8 +45,7 @@ bool CancelKeyWatch::Pressed() {
     XEvent ev;
     XNextEvent(d, &ev);
     XGenericEventCookie* cookie = &ev.xcookie;
-    if (cookie->type != GenericEvent || cookie->extension != m_connection->xiOpcode ||
-        !XGetEventData(d, cookie))
+    if (cookie->type != GenericEvent || cookie->extension != m_connection->xiOpcode || !XGetEventData(d, cookie))
       continue;
     if (cookie->evtype == XI_RawKeyPress) {
       const auto* raw = static_cast<const XIRawEvent*>(cookie->data);

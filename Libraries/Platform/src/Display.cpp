@@ -14,7 +14,8 @@
 #include <xf86drm.h>
 #endif
 
-namespace Tavrel { namespace Gfx {
+namespace Tavrel {
+namespace Gfx {
 
 namespace {
 
@@ -141,4 +142,5 @@ uint32_t MainDisplayBeamPosition() {
   return BeamPositionAt(f.sinceBoundary, 0, f.period, h);
 }
 
-}}  // namespace Tavrel::Gfx
+}  // namespace Gfx
+}  // namespace Tavrel

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Tavrel { namespace Gfx {
+namespace Tavrel {
+namespace Gfx {
 
 namespace {
 
@@ -261,7 +262,8 @@ Image Context::CreateImageSnapshot() const {
   cairo_surface_t* t = NativeSurface();
   if (!t) return Image();
   cairo_surface_flush(t);
-  cairo_surface_t* copy = cairo_image_surface_create(m_alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, m_width, m_height);
+  cairo_surface_t* copy =
+      cairo_image_surface_create(m_alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, m_width, m_height);
   if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(copy);
     return Image();
@@ -306,4 +308,5 @@ std::unique_ptr<Layer> Layer::Create(int width, int height, bool alpha) {
 
 Layer::~Layer() = default;
 
-}}  // namespace Tavrel::Gfx
+}  // namespace Gfx
+}  // namespace Tavrel

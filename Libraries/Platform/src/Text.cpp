@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
-namespace Tavrel { namespace Gfx {
+namespace Tavrel {
+namespace Gfx {
 
 namespace {
 // One Pango context for measuring and layout, at 72 units per inch so points equal pixels;
@@ -73,4 +74,5 @@ void TextLine::Draw(Context& ctx, double x, double y) const {
   cairo_restore(cr);
 }
 
-}}  // namespace Tavrel::Gfx
+}  // namespace Gfx
+}  // namespace Tavrel

@@ -4,7 +4,8 @@
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 
-namespace Tavrel { namespace Gfx {
+namespace Tavrel {
+namespace Gfx {
 
 namespace {
 cairo_t* NewBackBuffer(int width, int height) {
@@ -84,7 +85,8 @@ void WindowSurface::Flush() {
   Display* dpy = GDK_WINDOW_XDISPLAY(top);
   if (!m_target || tw != m_targetW || th != m_targetH) {
     DropTarget();
-    m_target = cairo_xlib_surface_create(dpy, GDK_WINDOW_XID(top), GDK_VISUAL_XVISUAL(gdk_window_get_visual(top)), tw, th);
+    m_target =
+        cairo_xlib_surface_create(dpy, GDK_WINDOW_XID(top), GDK_VISUAL_XVISUAL(gdk_window_get_visual(top)), tw, th);
     m_targetW = tw;
     m_targetH = th;
   }
@@ -100,4 +102,5 @@ void WindowSurface::Flush() {
   XSync(dpy, False);
 }
 
-}}  // namespace Tavrel::Gfx
+}  // namespace Gfx
+}  // namespace Tavrel

@@ -64,9 +64,7 @@ class OVRunOptions {
   bool IsPreview() const { return m_previewActive; }
 
   // No automated-test plug-in exists on this platform: reports go to the log.
-  void PushAssertionFailureToAutomatedTestPluginIfPossible(const wxString& text) {
-    wxLogDebug("%s", text);
-  }
+  void PushAssertionFailureToAutomatedTestPluginIfPossible(const wxString& text) { wxLogDebug("%s", text); }
   void FlushTestOutput() { wxLog::FlushActive(); }
 
  private:

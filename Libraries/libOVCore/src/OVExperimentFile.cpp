@@ -28,549 +28,519 @@ constexpr size_t kHeaderSize = 32;
 // Experiments are small; anything beyond this is not one of ours (and would not fit anyway).
 constexpr uint64_t kMaxFileSize = 1ull << 30;
 
-constexpr uint32_t Tag(char a, char b, char c, char d)
-{
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint8_t(d);
+constexpr uint32_t Tag(char a, char b, char c, char d) {
+  return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint8_t(d);
 }
 constexpr uint32_t kTagExperiment = Tag('E', 'X', 'P', 'T');
 constexpr uint32_t kTagOptions = Tag('O', 'P', 'T', 'S');
 constexpr uint32_t kTagPlugInSettings = Tag('P', 'L', 'G', 'S');
 constexpr uint32_t kTagElement = Tag('E', 'L', 'E', 'M');
 
-void PutLE32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
+void PutLE32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-void PutLE64(uint8_t* p, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = uint8_t(v >> (8 * i));
+void PutLE64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-uint32_t GetLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+uint32_t GetLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-uint64_t GetLE64(const uint8_t* p)
-{
-    return uint64_t(GetLE32(p)) | (uint64_t(GetLE32(p + 4)) << 32);
+uint64_t GetLE64(const uint8_t* p) { return uint64_t(GetLE32(p)) | (uint64_t(GetLE32(p + 4)) << 32); }
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (size > 0) {
+    const uInt chunk = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
+    crc = crc32(crc, data, chunk);
+    data += chunk;
+    size -= chunk;
+  }
+  return static_cast<uint32_t>(crc);
 }
 
-uint32_t Crc32(const uint8_t* data, size_t size)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (size > 0) {
-        const uInt chunk = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
-        crc = crc32(crc, data, chunk);
-        data += chunk;
-        size -= chunk;
-    }
-    return static_cast<uint32_t>(crc);
-}
-
-wxString TagName(uint32_t tag)
-{
-    wxString s;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = char(tag >> shift);
-        s += (c >= 32 && c < 127) ? wxString(c) : wxString::Format("\\x%02X", unsigned(uint8_t(c)));
-    }
-    return s;
+wxString TagName(uint32_t tag) {
+  wxString s;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char c = char(tag >> shift);
+    s += (c >= 32 && c < 127) ? wxString(c) : wxString::Format("\\x%02X", unsigned(uint8_t(c)));
+  }
+  return s;
 }
 
 // Appends to a byte vector; seeking back lets a section's length be filled in afterwards.
 class VectorOutputStream : public wxOutputStream {
-public:
-    explicit VectorOutputStream(std::vector<uint8_t>& v) : m_v(v), m_pos(v.size()) {}
-    wxFileOffset GetLength() const override { return static_cast<wxFileOffset>(m_v.size()); }
+ public:
+  explicit VectorOutputStream(std::vector<uint8_t>& v) : m_v(v), m_pos(v.size()) {}
+  wxFileOffset GetLength() const override { return static_cast<wxFileOffset>(m_v.size()); }
 
-protected:
-    size_t OnSysWrite(const void* buffer, size_t size) override
-    {
-        if (size == 0)
-            return 0;
-        if (m_pos + size > m_v.size()) {
-            if (m_pos + size > m_v.capacity())
-                m_v.reserve(std::max(m_v.capacity() * 2, m_pos + size));
-            m_v.resize(m_pos + size);
-        }
-        std::memcpy(m_v.data() + m_pos, buffer, size);
-        m_pos += size;
-        return size;
+ protected:
+  size_t OnSysWrite(const void* buffer, size_t size) override {
+    if (size == 0) return 0;
+    if (m_pos + size > m_v.size()) {
+      if (m_pos + size > m_v.capacity()) m_v.reserve(std::max(m_v.capacity() * 2, m_pos + size));
+      m_v.resize(m_pos + size);
     }
-    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override
-    {
-        const wxFileOffset base = mode == wxFromStart ? 0 : mode == wxFromCurrent ? static_cast<wxFileOffset>(m_pos)
-                                                                                    : GetLength();
-        const wxFileOffset target = base + pos;
-        if (target < 0 || target > GetLength())
-            return wxInvalidOffset;
-        m_pos = static_cast<size_t>(target);
-        return target;
-    }
-    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(m_pos); }
+    std::memcpy(m_v.data() + m_pos, buffer, size);
+    m_pos += size;
+    return size;
+  }
+  wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override {
+    const wxFileOffset base = mode == wxFromStart     ? 0
+                              : mode == wxFromCurrent ? static_cast<wxFileOffset>(m_pos)
+                                                      : GetLength();
+    const wxFileOffset target = base + pos;
+    if (target < 0 || target > GetLength()) return wxInvalidOffset;
+    m_pos = static_cast<size_t>(target);
+    return target;
+  }
+  wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(m_pos); }
 
-private:
-    std::vector<uint8_t>& m_v;
-    size_t m_pos;
+ private:
+  std::vector<uint8_t>& m_v;
+  size_t m_pos;
 };
 
 // Collects sections into one payload, after the bytes already in the vector.
 class SectionWriter {
-public:
-    explicit SectionWriter(std::vector<uint8_t>& v) : m_mem(v), m_data(m_mem) {}
-    // Starts a section; the body is written through Data() and closed by End().
-    void Begin(uint32_t tag)
-    {
-        m_data.Write32(tag);
-        m_lengthAt = m_mem.TellO();
-        m_data.Write32(0);
-    }
-    void End()
-    {
-        const wxFileOffset end = m_mem.TellO();
-        const uint32_t len = static_cast<uint32_t>(end - m_lengthAt - 4);
-        m_mem.SeekO(m_lengthAt);
-        m_data.Write32(len);
-        m_mem.SeekO(end);
-    }
-    wxDataOutputStream& Data() { return m_data; }
-    wxOutputStream& Mem() { return m_mem; }
+ public:
+  explicit SectionWriter(std::vector<uint8_t>& v) : m_mem(v), m_data(m_mem) {}
+  // Starts a section; the body is written through Data() and closed by End().
+  void Begin(uint32_t tag) {
+    m_data.Write32(tag);
+    m_lengthAt = m_mem.TellO();
+    m_data.Write32(0);
+  }
+  void End() {
+    const wxFileOffset end = m_mem.TellO();
+    const uint32_t len = static_cast<uint32_t>(end - m_lengthAt - 4);
+    m_mem.SeekO(m_lengthAt);
+    m_data.Write32(len);
+    m_mem.SeekO(end);
+  }
+  wxDataOutputStream& Data() { return m_data; }
+  wxOutputStream& Mem() { return m_mem; }
 
-private:
-    VectorOutputStream m_mem;
-    wxDataOutputStream m_data;
-    wxFileOffset m_lengthAt = 0;
+ private:
+  VectorOutputStream m_mem;
+  wxDataOutputStream m_data;
+  wxFileOffset m_lengthAt = 0;
 };
 
-} // namespace
+}  // namespace
 
 // Reads and writes the payload sections of an experiment.
 class OVExperimentFile {
-public:
-    static void Write(const OVExperiment& x, SectionWriter& w)
-    {
-        wxDataOutputStream& o = w.Data();
-        w.Begin(kTagExperiment);
-        Fields::Put(o, x.m_platform);
-        Fields::Put(o, x.m_nextElementID);
-        Fields::Put(o, x.m_isLocked);
-        Fields::Put(o, x.m_runOnly);
-        Fields::Put(o, x.m_stimuliManagement);
-        Fields::Put(o, x.m_backgroundColour);
-        Fields::Put(o, x.m_information);
-        std::vector<std::pair<int32_t, wxString>> vars(x.m_folderPathVariables.begin(), x.m_folderPathVariables.end());
-        Fields::Put(o, vars);
+ public:
+  static void Write(const OVExperiment& x, SectionWriter& w) {
+    wxDataOutputStream& o = w.Data();
+    w.Begin(kTagExperiment);
+    Fields::Put(o, x.m_platform);
+    Fields::Put(o, x.m_nextElementID);
+    Fields::Put(o, x.m_isLocked);
+    Fields::Put(o, x.m_runOnly);
+    Fields::Put(o, x.m_stimuliManagement);
+    Fields::Put(o, x.m_backgroundColour);
+    Fields::Put(o, x.m_information);
+    std::vector<std::pair<int32_t, wxString>> vars(x.m_folderPathVariables.begin(), x.m_folderPathVariables.end());
+    Fields::Put(o, vars);
+    w.End();
+
+    w.Begin(kTagOptions);
+    o << x.m_errorCodes;
+    SaveDataOptionsForm::Put(o, x.m_saveDataOptions);
+    Fields::Put(o, *x.m_sensorPatch);
+    w.End();
+
+    w.Begin(kTagPlugInSettings);
+    std::vector<std::pair<int32_t, OVPlugInData>> settings(x.m_plugInSettings.begin(), x.m_plugInSettings.end());
+    Fields::Put(o, settings);
+    w.End();
+
+    for (const auto& list : x.m_lists)
+      for (unsigned i = 0; i < list->Size(); ++i) {
+        const OVElement* e = (*list)[i];
+        w.Begin(kTagElement);
+        Fields::Put(o, static_cast<int32_t>(e->GetElementType()));
+        Fields::Put(o, e->GetElementID());
+        Fields::Put(o, e->GetName());
+        Fields::Put(o, e->GetNote());
+        e->WriteBody(o);
         w.End();
+      }
 
-        w.Begin(kTagOptions);
-        o << x.m_errorCodes;
-        SaveDataOptionsForm::Put(o, x.m_saveDataOptions);
-        Fields::Put(o, *x.m_sensorPatch);
-        w.End();
+    for (const auto& s : x.m_unknownSections) {
+      w.Begin(s.first);
+      if (!s.second.empty()) w.Mem().Write(s.second.data(), s.second.size());
+      w.End();
+    }
+  }
 
-        w.Begin(kTagPlugInSettings);
-        std::vector<std::pair<int32_t, OVPlugInData>> settings(x.m_plugInSettings.begin(), x.m_plugInSettings.end());
-        Fields::Put(o, settings);
-        w.End();
-
-        for (const auto& list : x.m_lists)
-            for (unsigned i = 0; i < list->Size(); ++i) {
-                const OVElement* e = (*list)[i];
-                w.Begin(kTagElement);
-                Fields::Put(o, static_cast<int32_t>(e->GetElementType()));
-                Fields::Put(o, e->GetElementID());
-                Fields::Put(o, e->GetName());
-                Fields::Put(o, e->GetNote());
-                e->WriteBody(o);
-                w.End();
-            }
-
-        for (const auto& s : x.m_unknownSections) {
-            w.Begin(s.first);
-            if (!s.second.empty())
-                w.Mem().Write(s.second.data(), s.second.size());
-            w.End();
+  // Parses one section body into x; a message describing the problem on failure.
+  static bool ReadSection(OVExperiment& x, uint32_t tag, const uint8_t* body, uint32_t len, int version,
+                          wxString& problem) {
+    wxMemoryInputStream mem(body, len);
+    wxDataInputStream in(mem);
+    bool ok = true;
+    if (tag == kTagExperiment) {
+      std::vector<std::pair<int32_t, wxString>> vars;
+      ok = Fields::Get(in, x.m_platform) && Fields::Get(in, x.m_nextElementID) && Fields::Get(in, x.m_isLocked) &&
+           Fields::Get(in, x.m_runOnly) && Fields::Get(in, x.m_stimuliManagement) &&
+           Fields::Get(in, x.m_backgroundColour) && Fields::Get(in, x.m_information) && Fields::Get(in, vars);
+      x.m_folderPathVariables.clear();
+      for (const auto& v : vars) x.m_folderPathVariables[v.first] = v.second;
+    } else if (tag == kTagOptions) {
+      in >> x.m_errorCodes;
+      ok = StreamLimits::Ok(in) && SaveDataOptionsForm::Get(in, x.m_saveDataOptions) &&
+           Fields::Get(in, *x.m_sensorPatch);
+    } else if (tag == kTagPlugInSettings) {
+      std::vector<std::pair<int32_t, OVPlugInData>> settings;
+      ok = Fields::Get(in, settings);
+      x.m_plugInSettings.clear();
+      for (auto& s : settings)
+        if (!x.m_plugInSettings.emplace(s.first, std::move(s.second)).second) {
+          problem = wxString::Format("the settings of plug-in %d are stored twice", s.first);
+          return false;
         }
+    } else if (tag == kTagElement) {
+      return ReadElement(x, in, version, problem) && CheckConsumed(mem, tag, problem);
+    } else {
+      // A section of a newer release: keep it verbatim so saving loses nothing.
+      x.m_unknownSections.emplace_back(tag, std::vector<uint8_t>(body, body + len));
+      return true;
+    }
+    if (!ok) {
+      problem = wxString::Format("the %s section is damaged or incomplete", TagName(tag));
+      return false;
+    }
+    return CheckConsumed(mem, tag, problem);
+  }
+
+  static bool CheckConsumed(wxMemoryInputStream& mem, uint32_t tag, wxString& problem) {
+    const wxFileOffset left = mem.GetLength() - mem.TellI();
+    if (left != 0) {
+      problem =
+          wxString::Format("the %s section has %lld bytes it does not use", TagName(tag), static_cast<long long>(left));
+      return false;
+    }
+    return true;
+  }
+
+  static OVElement* MakeElement(int32_t type, OVExperiment* x) {
+    switch (type) {
+      case OVBlockType:
+        return new OVBlock(x);
+      case OVTrialType:
+        return new OVTrial(x);
+      case OVEventType:
+        return new OVEvent(x);
+      case OVTrialVariableType:
+        return new OVTrialVariable(x);
+      case OVRuleType:
+        return new OVRule(x);
+      case OVResponseType:
+        return new OVResponse(x);
+      case OVInputDeviceType:
+        return new OVInputDevice(x);
+      case OVStimFileType:
+        return new OVStimFile(x);
+      case OVStimListType:
+        return new OVStimList(x);
+      case OVParticipantGroupType:
+        return new OVParticipantGroup(x);
+      case OVParameterType:
+        return new OVParameter(x);
+      case OVTagSetType:
+        return new OVTagSet(x);
+      case OVTagType:
+        return new OVTag(x);
+      default:
+        return nullptr;
+    }
+  }
+
+  static bool ReadElement(OVExperiment& x, wxDataInputStream& in, int version, wxString& problem) {
+    int32_t type = 0;
+    uint32_t id = 0;
+    wxString name, note;
+    if (!Fields::Get(in, type) || !Fields::Get(in, id) || !Fields::Get(in, name) || !Fields::Get(in, note)) {
+      problem = "an element record is incomplete";
+      return false;
+    }
+    if (!IsConcreteElementType(type)) {
+      problem = wxString::Format("an element has the unknown type %d", type);
+      return false;
+    }
+    if (id == 0 || id == 0xFFFFFFFFu) {
+      problem = wxString::Format("%s has the invalid id %u", OVElement::TypeDisplayNameWithArticle(type), id);
+      return false;
+    }
+    if (x.GetElementByTypeAndID(OVAnyElementType, id)) {
+      problem = wxString::Format("two elements share the id %u", id);
+      return false;
+    }
+    // Constructed without the experiment so no id is allocated; adopted below.
+    std::unique_ptr<OVElement> el(MakeElement(type, nullptr));
+    el->m_id = id;
+    el->m_name = OVExperiment::CleanElementName(name);
+    el->m_note = note;
+    el->SetOwner(&x);
+    if (!el->ReadBody(version, in)) {
+      problem = wxString::Format("the %s \"%s\" (id %u) is damaged or incomplete", OVElement::TypeDisplayName(type),
+                                 name, id);
+      return false;
+    }
+    el->SetOwner(&x);
+    if (x.m_lists[type]->AddElement(el.get(), -1) < 0) {
+      problem = wxString::Format("the %s with id %u could not be added", OVElement::TypeDisplayName(type), id);
+      return false;
+    }
+    el.release();
+    return true;
+  }
+
+  static bool Parse(OVExperiment& x, const uint8_t* data, size_t size, wxString& problem) {
+    if (size == 0) {
+      problem = "the file is empty";
+      return false;
+    }
+    if (size < kHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0) {
+      if (size >= sizeof kMagic && std::memcmp(data + 1, kMagic + 1, 3) == 0)
+        problem = "the file's header is damaged (it may have been transferred as text)";
+      else if (size < kHeaderSize && std::memcmp(data, kMagic, std::min(size, sizeof kMagic)) == 0)
+        problem = wxString::Format("the file is truncated (%zu bytes, too short for its header)", size);
+      else
+        problem = "the file is not an Orvane 5 experiment";
+      return false;
+    }
+    const int32_t version = static_cast<int32_t>(GetLE32(data + 8));
+    const uint64_t payloadLen = GetLE64(data + 16);
+    const uint32_t storedCrc = GetLE32(data + 24);
+    if (version > OVExperiment::kFormatVersion) {
+      problem = wxString::Format(
+          "the file was saved by a newer version of Orvane (file format %d; this version "
+          "reads formats up to %d)",
+          version, OVExperiment::kFormatVersion);
+      return false;
+    }
+    if (version < OVExperiment::kOldestReadableFormatVersion) {
+      problem = wxString::Format("the file uses the file format %d, which this version cannot read", version);
+      return false;
+    }
+    const uint64_t actual = size - kHeaderSize;
+    if (payloadLen > actual) {
+      problem =
+          wxString::Format("the file is truncated (%llu of %llu bytes present)", static_cast<unsigned long long>(size),
+                           static_cast<unsigned long long>(payloadLen + kHeaderSize));
+      return false;
+    }
+    if (payloadLen < actual) {
+      problem = wxString::Format("the file has %llu unexpected bytes after its end",
+                                 static_cast<unsigned long long>(actual - payloadLen));
+      return false;
+    }
+    const uint8_t* p = data + kHeaderSize;
+    if (Crc32(p, payloadLen) != storedCrc) {
+      problem = "the file is damaged (its checksum does not match its content)";
+      return false;
     }
 
-    // Parses one section body into x; a message describing the problem on failure.
-    static bool ReadSection(OVExperiment& x, uint32_t tag, const uint8_t* body, uint32_t len, int version,
-                            wxString& problem)
-    {
-        wxMemoryInputStream mem(body, len);
-        wxDataInputStream in(mem);
-        bool ok = true;
-        if (tag == kTagExperiment) {
-            std::vector<std::pair<int32_t, wxString>> vars;
-            ok = Fields::Get(in, x.m_platform) && Fields::Get(in, x.m_nextElementID) && Fields::Get(in, x.m_isLocked) &&
-                 Fields::Get(in, x.m_runOnly) && Fields::Get(in, x.m_stimuliManagement) &&
-                 Fields::Get(in, x.m_backgroundColour) && Fields::Get(in, x.m_information) && Fields::Get(in, vars);
-            x.m_folderPathVariables.clear();
-            for (const auto& v : vars)
-                x.m_folderPathVariables[v.first] = v.second;
-        } else if (tag == kTagOptions) {
-            in >> x.m_errorCodes;
-            ok = StreamLimits::Ok(in) && SaveDataOptionsForm::Get(in, x.m_saveDataOptions) &&
-                 Fields::Get(in, *x.m_sensorPatch);
-        } else if (tag == kTagPlugInSettings) {
-            std::vector<std::pair<int32_t, OVPlugInData>> settings;
-            ok = Fields::Get(in, settings);
-            x.m_plugInSettings.clear();
-            for (auto& s : settings)
-                if (!x.m_plugInSettings.emplace(s.first, std::move(s.second)).second) {
-                    problem = wxString::Format("the settings of plug-in %d are stored twice", s.first);
-                    return false;
-                }
-        } else if (tag == kTagElement) {
-            return ReadElement(x, in, version, problem) && CheckConsumed(mem, tag, problem);
-        } else {
-            // A section of a newer release: keep it verbatim so saving loses nothing.
-            x.m_unknownSections.emplace_back(tag, std::vector<uint8_t>(body, body + len));
-            return true;
-        }
-        if (!ok) {
-            problem = wxString::Format("the %s section is damaged or incomplete", TagName(tag));
-            return false;
-        }
-        return CheckConsumed(mem, tag, problem);
+    std::set<uint32_t> seenOnce;
+    uint64_t off = 0;
+    while (off < payloadLen) {
+      if (payloadLen - off < 8) {
+        problem = wxString::Format("the file is damaged at byte %llu (incomplete section header)",
+                                   static_cast<unsigned long long>(off + kHeaderSize));
+        return false;
+      }
+      const uint32_t tag = GetLE32(p + off);
+      const uint32_t len = GetLE32(p + off + 4);
+      if (len > payloadLen - off - 8) {
+        problem = wxString::Format("the file is damaged at byte %llu (section %s longer than the file)",
+                                   static_cast<unsigned long long>(off + kHeaderSize), TagName(tag));
+        return false;
+      }
+      if (tag != kTagElement && !seenOnce.insert(tag).second) {
+        problem = wxString::Format("the section %s appears twice", TagName(tag));
+        return false;
+      }
+      wxString detail;
+      if (!ReadSection(x, tag, p + off + 8, len, version, detail)) {
+        problem = wxString::Format("the file is damaged at byte %llu: %s",
+                                   static_cast<unsigned long long>(off + kHeaderSize), detail);
+        return false;
+      }
+      off += 8ull + len;
     }
-
-    static bool CheckConsumed(wxMemoryInputStream& mem, uint32_t tag, wxString& problem)
-    {
-        const wxFileOffset left = mem.GetLength() - mem.TellI();
-        if (left != 0) {
-            problem = wxString::Format("the %s section has %lld bytes it does not use", TagName(tag),
-                                       static_cast<long long>(left));
-            return false;
-        }
-        return true;
+    if (!seenOnce.count(kTagExperiment) || !seenOnce.count(kTagOptions)) {
+      problem = "the file is damaged (a required section is missing)";
+      return false;
     }
-
-    static OVElement* MakeElement(int32_t type, OVExperiment* x)
-    {
-        switch (type) {
-        case OVBlockType: return new OVBlock(x);
-        case OVTrialType: return new OVTrial(x);
-        case OVEventType: return new OVEvent(x);
-        case OVTrialVariableType: return new OVTrialVariable(x);
-        case OVRuleType: return new OVRule(x);
-        case OVResponseType: return new OVResponse(x);
-        case OVInputDeviceType: return new OVInputDevice(x);
-        case OVStimFileType: return new OVStimFile(x);
-        case OVStimListType: return new OVStimList(x);
-        case OVParticipantGroupType: return new OVParticipantGroup(x);
-        case OVParameterType: return new OVParameter(x);
-        case OVTagSetType: return new OVTagSet(x);
-        case OVTagType: return new OVTag(x);
-        default: return nullptr;
-        }
-    }
-
-    static bool ReadElement(OVExperiment& x, wxDataInputStream& in, int version, wxString& problem)
-    {
-        int32_t type = 0;
-        uint32_t id = 0;
-        wxString name, note;
-        if (!Fields::Get(in, type) || !Fields::Get(in, id) || !Fields::Get(in, name) || !Fields::Get(in, note)) {
-            problem = "an element record is incomplete";
-            return false;
-        }
-        if (!IsConcreteElementType(type)) {
-            problem = wxString::Format("an element has the unknown type %d", type);
-            return false;
-        }
-        if (id == 0 || id == 0xFFFFFFFFu) {
-            problem = wxString::Format("%s has the invalid id %u", OVElement::TypeDisplayNameWithArticle(type), id);
-            return false;
-        }
-        if (x.GetElementByTypeAndID(OVAnyElementType, id)) {
-            problem = wxString::Format("two elements share the id %u", id);
-            return false;
-        }
-        // Constructed without the experiment so no id is allocated; adopted below.
-        std::unique_ptr<OVElement> el(MakeElement(type, nullptr));
-        el->m_id = id;
-        el->m_name = OVExperiment::CleanElementName(name);
-        el->m_note = note;
-        el->SetOwner(&x);
-        if (!el->ReadBody(version, in)) {
-            problem = wxString::Format("the %s \"%s\" (id %u) is damaged or incomplete", OVElement::TypeDisplayName(type),
-                                       name, id);
-            return false;
-        }
-        el->SetOwner(&x);
-        if (x.m_lists[type]->AddElement(el.get(), -1) < 0) {
-            problem = wxString::Format("the %s with id %u could not be added", OVElement::TypeDisplayName(type), id);
-            return false;
-        }
-        el.release();
-        return true;
-    }
-
-    static bool Parse(OVExperiment& x, const uint8_t* data, size_t size, wxString& problem)
-    {
-        if (size == 0) {
-            problem = "the file is empty";
-            return false;
-        }
-        if (size < kHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0) {
-            if (size >= sizeof kMagic && std::memcmp(data + 1, kMagic + 1, 3) == 0)
-                problem = "the file's header is damaged (it may have been transferred as text)";
-            else if (size < kHeaderSize && std::memcmp(data, kMagic, std::min(size, sizeof kMagic)) == 0)
-                problem = wxString::Format("the file is truncated (%zu bytes, too short for its header)", size);
-            else
-                problem = "the file is not an Orvane 5 experiment";
-            return false;
-        }
-        const int32_t version = static_cast<int32_t>(GetLE32(data + 8));
-        const uint64_t payloadLen = GetLE64(data + 16);
-        const uint32_t storedCrc = GetLE32(data + 24);
-        if (version > OVExperiment::kFormatVersion) {
-            problem = wxString::Format("the file was saved by a newer version of Orvane (file format %d; this version "
-                                       "reads formats up to %d)",
-                                       version, OVExperiment::kFormatVersion);
-            return false;
-        }
-        if (version < OVExperiment::kOldestReadableFormatVersion) {
-            problem = wxString::Format("the file uses the file format %d, which this version cannot read", version);
-            return false;
-        }
-        const uint64_t actual = size - kHeaderSize;
-        if (payloadLen > actual) {
-            problem = wxString::Format("the file is truncated (%llu of %llu bytes present)",
-                                       static_cast<unsigned long long>(size),
-                                       static_cast<unsigned long long>(payloadLen + kHeaderSize));
-            return false;
-        }
-        if (payloadLen < actual) {
-            problem = wxString::Format("the file has %llu unexpected bytes after its end",
-                                       static_cast<unsigned long long>(actual - payloadLen));
-            return false;
-        }
-        const uint8_t* p = data + kHeaderSize;
-        if (Crc32(p, payloadLen) != storedCrc) {
-            problem = "the file is damaged (its checksum does not match its content)";
-            return false;
-        }
-
-        std::set<uint32_t> seenOnce;
-        uint64_t off = 0;
-        while (off < payloadLen) {
-            if (payloadLen - off < 8) {
-                problem = wxString::Format("the file is damaged at byte %llu (incomplete section header)",
-                                           static_cast<unsigned long long>(off + kHeaderSize));
-                return false;
-            }
-            const uint32_t tag = GetLE32(p + off);
-            const uint32_t len = GetLE32(p + off + 4);
-            if (len > payloadLen - off - 8) {
-                problem = wxString::Format("the file is damaged at byte %llu (section %s longer than the file)",
-                                           static_cast<unsigned long long>(off + kHeaderSize), TagName(tag));
-                return false;
-            }
-            if (tag != kTagElement && !seenOnce.insert(tag).second) {
-                problem = wxString::Format("the section %s appears twice", TagName(tag));
-                return false;
-            }
-            wxString detail;
-            if (!ReadSection(x, tag, p + off + 8, len, version, detail)) {
-                problem = wxString::Format("the file is damaged at byte %llu: %s",
-                                           static_cast<unsigned long long>(off + kHeaderSize), detail);
-                return false;
-            }
-            off += 8ull + len;
-        }
-        if (!seenOnce.count(kTagExperiment) || !seenOnce.count(kTagOptions)) {
-            problem = "the file is damaged (a required section is missing)";
-            return false;
-        }
-        x.m_loadedFormatVersion = version;
-        return true;
-    }
+    x.m_loadedFormatVersion = version;
+    return true;
+  }
 };
 
-std::vector<uint8_t> OVExperiment::SerializeToBytes() const
-{
-    std::vector<uint8_t> out(kHeaderSize);
-    {
-        SectionWriter w(out);
-        OVExperimentFile::Write(*this, w);
-    }
-    const size_t payloadLen = out.size() - kHeaderSize;
-    std::memcpy(out.data(), kMagic, sizeof kMagic);
-    PutLE32(out.data() + 8, static_cast<uint32_t>(kFormatVersion));
-    PutLE32(out.data() + 12, 0);
-    PutLE64(out.data() + 16, payloadLen);
-    PutLE32(out.data() + 24, Crc32(out.data() + kHeaderSize, payloadLen));
-    PutLE32(out.data() + 28, 0);
-    return out;
+std::vector<uint8_t> OVExperiment::SerializeToBytes() const {
+  std::vector<uint8_t> out(kHeaderSize);
+  {
+    SectionWriter w(out);
+    OVExperimentFile::Write(*this, w);
+  }
+  const size_t payloadLen = out.size() - kHeaderSize;
+  std::memcpy(out.data(), kMagic, sizeof kMagic);
+  PutLE32(out.data() + 8, static_cast<uint32_t>(kFormatVersion));
+  PutLE32(out.data() + 12, 0);
+  PutLE64(out.data() + 16, payloadLen);
+  PutLE32(out.data() + 24, Crc32(out.data() + kHeaderSize, payloadLen));
+  PutLE32(out.data() + 28, 0);
+  return out;
 }
 
-bool OVExperiment::LoadFromBytes(const uint8_t* data, size_t size, wxString& problem)
-{
-    OVExperiment fresh;
-    fresh.m_silenceLinkWarnings = true;
-    if (!OVExperimentFile::Parse(fresh, data, size, problem))
-        return false;
-    // Every element is known now: resolve links, dropping (and counting) any that point at
-    // elements the file does not hold.
-    uint32_t maxID = 0;
-    for (auto& l : fresh.m_lists)
-        for (unsigned i = 0; i < l->Size(); ++i) {
-            OVElement* e = (*l)[i];
-            maxID = std::max(maxID, e->GetElementID());
-        }
-    for (auto& l : fresh.m_lists)
-        for (unsigned i = 0; i < l->Size(); ++i)
-            (*l)[i]->RefreshChildElementPointers();
-    if (fresh.m_nextElementID <= maxID)
-        fresh.m_nextElementID = maxID + 1;
-    fresh.m_silenceLinkWarnings = false;
-    SwapContent(fresh);
-    m_silenceLinkWarnings = false;
-    return true;
+bool OVExperiment::LoadFromBytes(const uint8_t* data, size_t size, wxString& problem) {
+  OVExperiment fresh;
+  fresh.m_silenceLinkWarnings = true;
+  if (!OVExperimentFile::Parse(fresh, data, size, problem)) return false;
+  // Every element is known now: resolve links, dropping (and counting) any that point at
+  // elements the file does not hold.
+  uint32_t maxID = 0;
+  for (auto& l : fresh.m_lists)
+    for (unsigned i = 0; i < l->Size(); ++i) {
+      OVElement* e = (*l)[i];
+      maxID = std::max(maxID, e->GetElementID());
+    }
+  for (auto& l : fresh.m_lists)
+    for (unsigned i = 0; i < l->Size(); ++i) (*l)[i]->RefreshChildElementPointers();
+  if (fresh.m_nextElementID <= maxID) fresh.m_nextElementID = maxID + 1;
+  fresh.m_silenceLinkWarnings = false;
+  SwapContent(fresh);
+  m_silenceLinkWarnings = false;
+  return true;
 }
 
-bool OVExperiment::LoadFromFile(const wxString& path, wxString& error)
-{
-    auto fail = [&](const wxString& problem) {
-        error = wxString::Format(_("Cannot open the experiment \"%s\": %s."), path, problem);
-        return false;
-    };
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(wxString::FromUTF8(std::strerror(errno)));
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail("it is not a regular file");
-    }
-    if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
-        ::close(fd);
-        return fail("the file is far too large to be an experiment");
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    const int readErr = errno;
+bool OVExperiment::LoadFromFile(const wxString& path, wxString& error) {
+  auto fail = [&](const wxString& problem) {
+    error = wxString::Format(_("Cannot open the experiment \"%s\": %s."), path, problem);
+    return false;
+  };
+  const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(wxString::FromUTF8(std::strerror(errno)));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (got != bytes.size())
-        return fail(got < bytes.size() && readErr ? wxString::FromUTF8(std::strerror(readErr))
-                                                  : wxString("the file changed while it was read"));
-    wxString problem;
-    if (!LoadFromBytes(bytes.data(), bytes.size(), problem))
-        return fail(problem);
-    return true;
+    return fail("it is not a regular file");
+  }
+  if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+    ::close(fd);
+    return fail("the file is far too large to be an experiment");
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  const int readErr = errno;
+  ::close(fd);
+  if (got != bytes.size())
+    return fail(got < bytes.size() && readErr ? wxString::FromUTF8(std::strerror(readErr))
+                                              : wxString("the file changed while it was read"));
+  wxString problem;
+  if (!LoadFromBytes(bytes.data(), bytes.size(), problem)) return fail(problem);
+  return true;
 }
 
-namespace
-{
+namespace {
 // A save killed before its rename leaves ".name.XXXXXX" behind. One older than a day belongs
 // to no save still going on, so the next save of the same file clears it away.
-void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& fileName)
-{
-    constexpr time_t kStaleAfter = 24 * 60 * 60;
-    const std::string prefix = "." + fileName + ".";
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(d)) {
-        const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string full = dir + "/" + name;
-        struct stat st;
-        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            now - st.st_mtime > kStaleAfter)
-            ::unlink(full.c_str());
-    }
-    ::closedir(d);
-}
-} // namespace
-
-bool OVExperiment::SaveToFile(const wxString& path, wxString& error) const
-{
-    const std::vector<uint8_t> bytes = SerializeToBytes();
-    auto fail = [&](const wxString& what, int err) {
-        error = wxString::Format(_("Cannot save the experiment \"%s\": %s (%s). The file on disk was not changed."),
-                                 path, what, wxString::FromUTF8(std::strerror(err)));
-        return false;
-    };
-
-    // Replace the file a symbolic link points at, not the link.
-    wxString target = path;
-    if (char* real = ::realpath(path.fn_str(), nullptr)) {
-        target = wxString(real, wxConvFile);
-        std::free(real);
-    }
-    const wxFileName fn(target);
-    const wxString dir = fn.GetPath().empty() ? wxString(".") : fn.GetPath();
-    RemoveStaleTemporaryFiles(std::string(dir.fn_str()), std::string(fn.GetFullName().fn_str()));
-    wxString tmpl = dir + "/." + fn.GetFullName() + ".XXXXXX";
-    std::string tmpPath(tmpl.fn_str());
-    const int fd = ::mkostemp(&tmpPath[0], O_CLOEXEC);
-    if (fd < 0)
-        return fail("cannot create a temporary file in its folder", errno);
-    auto abandon = [&](const wxString& what) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmpPath.c_str());
-        return fail(what, err);
-    };
-
-    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& fileName) {
+  constexpr time_t kStaleAfter = 24 * 60 * 60;
+  const std::string prefix = "." + fileName + ".";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string full = dir + "/" + name;
     struct stat st;
-    mode_t mode;
-    if (::stat(target.fn_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0)
-        return abandon("cannot set the permissions of the temporary file");
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        now - st.st_mtime > kStaleAfter)
+      ::unlink(full.c_str());
+  }
+  ::closedir(d);
+}
+}  // namespace
 
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return abandon("writing failed");
-        }
-        done += static_cast<size_t>(n);
+bool OVExperiment::SaveToFile(const wxString& path, wxString& error) const {
+  const std::vector<uint8_t> bytes = SerializeToBytes();
+  auto fail = [&](const wxString& what, int err) {
+    error = wxString::Format(_("Cannot save the experiment \"%s\": %s (%s). The file on disk was not changed."), path,
+                             what, wxString::FromUTF8(std::strerror(err)));
+    return false;
+  };
+
+  // Replace the file a symbolic link points at, not the link.
+  wxString target = path;
+  if (char* real = ::realpath(path.fn_str(), nullptr)) {
+    target = wxString(real, wxConvFile);
+    std::free(real);
+  }
+  const wxFileName fn(target);
+  const wxString dir = fn.GetPath().empty() ? wxString(".") : fn.GetPath();
+  RemoveStaleTemporaryFiles(std::string(dir.fn_str()), std::string(fn.GetFullName().fn_str()));
+  wxString tmpl = dir + "/." + fn.GetFullName() + ".XXXXXX";
+  std::string tmpPath(tmpl.fn_str());
+  const int fd = ::mkostemp(&tmpPath[0], O_CLOEXEC);
+  if (fd < 0) return fail("cannot create a temporary file in its folder", errno);
+  auto abandon = [&](const wxString& what) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(tmpPath.c_str());
+    return fail(what, err);
+  };
+
+  // Keep the permissions of the file being replaced; a new file gets the usual ones.
+  struct stat st;
+  mode_t mode;
+  if (::stat(target.fn_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) return abandon("cannot set the permissions of the temporary file");
+
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return abandon("writing failed");
     }
-    if (::fsync(fd) != 0)
-        return abandon("flushing to disk failed");
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmpPath.c_str());
-        return fail("writing failed", err);
-    }
-    if (::rename(tmpPath.c_str(), target.fn_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpPath.c_str());
-        return fail("cannot replace the file", err);
-    }
-    // Make the rename itself durable.
-    const int dfd = ::open(dir.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return abandon("flushing to disk failed");
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(tmpPath.c_str());
+    return fail("writing failed", err);
+  }
+  if (::rename(tmpPath.c_str(), target.fn_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmpPath.c_str());
+    return fail("cannot replace the file", err);
+  }
+  // Make the rename itself durable.
+  const int dfd = ::open(dir.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
 }
 
-} // namespace Orvane
+}  // namespace Orvane

@@ -11,484 +11,405 @@ namespace Orvane {
 
 namespace {
 // Inserts a link at a position of a link list (−1 or past the end appends).
-bool LinkAt(OVLinkT& links, OVElement* child, uint32_t extra, int position)
-{
-    if (!links.AddChildElement(child, extra))
-        return false;
-    const unsigned last = links.GetCount() - 1;
-    if (position >= 0 && static_cast<unsigned>(position) < last) {
-        // Move the new link up to its place through adjacent exchanges (keeps every field).
-        for (unsigned i = last; i > static_cast<unsigned>(position); --i) {
-            const unsigned id = links.GetID(static_cast<int>(i));
-            const unsigned x = links.GetExtraData(static_cast<int>(i));
-            links.SetID(i, static_cast<int>(links.GetID(static_cast<int>(i - 1))));
-            links.SetExtraData(i, links.GetExtraData(static_cast<int>(i - 1)));
-            links.SetElementPtr(i, nullptr);
-            links.SetID(i - 1, static_cast<int>(id));
-            links.SetExtraData(i - 1, x);
-            links.SetElementPtr(i - 1, nullptr);
-        }
+bool LinkAt(OVLinkT& links, OVElement* child, uint32_t extra, int position) {
+  if (!links.AddChildElement(child, extra)) return false;
+  const unsigned last = links.GetCount() - 1;
+  if (position >= 0 && static_cast<unsigned>(position) < last) {
+    // Move the new link up to its place through adjacent exchanges (keeps every field).
+    for (unsigned i = last; i > static_cast<unsigned>(position); --i) {
+      const unsigned id = links.GetID(static_cast<int>(i));
+      const unsigned x = links.GetExtraData(static_cast<int>(i));
+      links.SetID(i, static_cast<int>(links.GetID(static_cast<int>(i - 1))));
+      links.SetExtraData(i, links.GetExtraData(static_cast<int>(i - 1)));
+      links.SetElementPtr(i, nullptr);
+      links.SetID(i - 1, static_cast<int>(id));
+      links.SetExtraData(i - 1, x);
+      links.SetElementPtr(i - 1, nullptr);
     }
-    return true;
+  }
+  return true;
 }
 
-bool MoveLink(OVLinkT& links, unsigned from, unsigned to)
-{
-    const unsigned n = links.GetCount();
-    if (from >= n || to >= n)
-        return false;
-    const unsigned id = links.GetID(static_cast<int>(from));
-    const unsigned x = links.GetExtraData(static_cast<int>(from));
-    const int step = to > from ? 1 : -1;
-    for (unsigned i = from; i != to; i += step) {
-        links.SetID(i, static_cast<int>(links.GetID(static_cast<int>(i + step))));
-        links.SetExtraData(i, links.GetExtraData(static_cast<int>(i + step)));
-        links.SetElementPtr(i, nullptr);
-    }
-    links.SetID(to, static_cast<int>(id));
-    links.SetExtraData(to, x);
-    links.SetElementPtr(to, nullptr);
-    return true;
+bool MoveLink(OVLinkT& links, unsigned from, unsigned to) {
+  const unsigned n = links.GetCount();
+  if (from >= n || to >= n) return false;
+  const unsigned id = links.GetID(static_cast<int>(from));
+  const unsigned x = links.GetExtraData(static_cast<int>(from));
+  const int step = to > from ? 1 : -1;
+  for (unsigned i = from; i != to; i += step) {
+    links.SetID(i, static_cast<int>(links.GetID(static_cast<int>(i + step))));
+    links.SetExtraData(i, links.GetExtraData(static_cast<int>(i + step)));
+    links.SetElementPtr(i, nullptr);
+  }
+  links.SetID(to, static_cast<int>(id));
+  links.SetExtraData(to, x);
+  links.SetElementPtr(to, nullptr);
+  return true;
 }
-} // namespace
+}  // namespace
 
 // --- block -------------------------------------------------------------------------------------
 OVBlock::OVBlock(OVExperiment* experiment)
-    : OVElementT(experiment), m_trials(experiment, OVTrialType), m_rules(experiment, OVRuleType),
-      m_pauseMessage("Please take a break.\nPress any key when you are ready to continue.")
-{
-}
+    : OVElementT(experiment),
+      m_trials(experiment, OVTrialType),
+      m_rules(experiment, OVRuleType),
+      m_pauseMessage("Please take a break.\nPress any key when you are ready to continue.") {}
 
-
-bool OVBlock::LinkChild(OVElement* child, uint32_t extra, int position)
-{
-    return child && child->GetElementType() == OVTrialType && LinkAt(m_trials, child, extra, position);
+bool OVBlock::LinkChild(OVElement* child, uint32_t extra, int position) {
+  return child && child->GetElementType() == OVTrialType && LinkAt(m_trials, child, extra, position);
 }
-int OVBlock::FindChild(const Minimal_OVElement* child) const
-{
-    return child ? m_trials.GetIndexByID(child->GetElementID()) : -1;
+int OVBlock::FindChild(const Minimal_OVElement* child) const {
+  return child ? m_trials.GetIndexByID(child->GetElementID()) : -1;
 }
 bool OVBlock::MoveChild(unsigned from, unsigned to) { return MoveLink(m_trials, from, to); }
 
-bool OVBlock::RecursiveSearchDoesThisElementUseAnyStimList() const
-{
-    for (unsigned i = 0; i < m_trials.GetCount(); ++i)
-        if (const OVElement* t = m_trials.GetElementPtr(i))
-            if (t->RecursiveSearchDoesThisElementUseAnyStimList())
-                return true;
-    return false;
+bool OVBlock::RecursiveSearchDoesThisElementUseAnyStimList() const {
+  for (unsigned i = 0; i < m_trials.GetCount(); ++i)
+    if (const OVElement* t = m_trials.GetElementPtr(i))
+      if (t->RecursiveSearchDoesThisElementUseAnyStimList()) return true;
+  return false;
 }
 
-std::vector<wxString> OVBlock::GetListOfTrialsUsingListAccessRandomization() const
-{
-    std::vector<wxString> names;
-    for (unsigned i = 0; i < m_trials.GetCount(); ++i) {
-        const auto* t = static_cast<const OVTrial*>(m_trials.GetElementPtr(i));
-        if (t && t->GetReadOnlyReferenceToListAccess().HowManyStimlists() > 0 &&
-            t->GetReadOnlyReferenceToListAccess().WhenToShuffle() != 0)
-            names.push_back(t->GetName());
-    }
-    return names;
+std::vector<wxString> OVBlock::GetListOfTrialsUsingListAccessRandomization() const {
+  std::vector<wxString> names;
+  for (unsigned i = 0; i < m_trials.GetCount(); ++i) {
+    const auto* t = static_cast<const OVTrial*>(m_trials.GetElementPtr(i));
+    if (t && t->GetReadOnlyReferenceToListAccess().HowManyStimlists() > 0 &&
+        t->GetReadOnlyReferenceToListAccess().WhenToShuffle() != 0)
+      names.push_back(t->GetName());
+  }
+  return names;
 }
 
 bool OVBlock::LinkRule(OVRule* rule) { return m_rules.AddChildElement(static_cast<OVElement*>(rule), 0); }
 bool OVBlock::UnlinkRule(OVRule* rule) { return m_rules.RemoveUsedElement(static_cast<OVElement*>(rule)); }
-bool OVBlock::UsesRule(const OVRule* rule) const
-{
-    return m_rules.ContainsThisElement(static_cast<const OVElement*>(rule));
+bool OVBlock::UsesRule(const OVRule* rule) const {
+  return m_rules.ContainsThisElement(static_cast<const OVElement*>(rule));
 }
 
-void OVBlock::GetTimeLimitExtraActionSettings(bool& on, unsigned& value, TimeLimitExtraActionUnits& unit) const
-{
-    on = m_timeLimitOn;
-    value = m_timeLimitValue;
-    unit = m_timeLimitUnit == Milliseconds ? Milliseconds : Seconds;
+void OVBlock::GetTimeLimitExtraActionSettings(bool& on, unsigned& value, TimeLimitExtraActionUnits& unit) const {
+  on = m_timeLimitOn;
+  value = m_timeLimitValue;
+  unit = m_timeLimitUnit == Milliseconds ? Milliseconds : Seconds;
 }
-void OVBlock::SetTimeLimitExtraActionSettings(bool on, unsigned value, TimeLimitExtraActionUnits unit)
-{
-    m_timeLimitOn = on;
-    m_timeLimitValue = value;
-    m_timeLimitUnit = unit;
+void OVBlock::SetTimeLimitExtraActionSettings(bool on, unsigned value, TimeLimitExtraActionUnits unit) {
+  m_timeLimitOn = on;
+  m_timeLimitValue = value;
+  m_timeLimitUnit = unit;
 }
-void OVBlock::GetTrialLimitExtraActionSettings(bool& on, unsigned& count) const
-{
-    on = m_trialLimitOn;
-    count = m_trialLimitCount;
+void OVBlock::GetTrialLimitExtraActionSettings(bool& on, unsigned& count) const {
+  on = m_trialLimitOn;
+  count = m_trialLimitCount;
 }
-void OVBlock::SetTrialLimitExtraActionSettings(bool on, unsigned count)
-{
-    m_trialLimitOn = on;
-    m_trialLimitCount = count;
+void OVBlock::SetTrialLimitExtraActionSettings(bool on, unsigned count) {
+  m_trialLimitOn = on;
+  m_trialLimitCount = count;
 }
-void OVBlock::GetPauseExtraActionSettings(bool& on, unsigned& every, wxString& message) const
-{
-    on = m_pauseOn;
-    every = m_pauseEvery;
-    message = m_pauseMessage;
+void OVBlock::GetPauseExtraActionSettings(bool& on, unsigned& every, wxString& message) const {
+  on = m_pauseOn;
+  every = m_pauseEvery;
+  message = m_pauseMessage;
 }
-void OVBlock::SetPauseExtraActionSettings(bool on, unsigned every, const wxString& message)
-{
-    m_pauseOn = on;
-    m_pauseEvery = every;
-    m_pauseMessage = message;
+void OVBlock::SetPauseExtraActionSettings(bool on, unsigned every, const wxString& message) {
+  m_pauseOn = on;
+  m_pauseEvery = every;
+  m_pauseMessage = message;
 }
 
 // --- trial -------------------------------------------------------------------------------------
 OVTrial::OVTrial(OVExperiment* experiment)
-    : OVElementT(experiment), m_events(experiment, OVEventType), m_rules(experiment, OVRuleType),
-      m_tags(experiment, OVTagType)
-{
-}
+    : OVElementT(experiment),
+      m_events(experiment, OVEventType),
+      m_rules(experiment, OVRuleType),
+      m_tags(experiment, OVTagType) {}
 
-
-bool OVTrial::LinkChild(OVElement* child, uint32_t extra, int position)
-{
-    return child && child->GetElementType() == OVEventType && LinkAt(m_events, child, extra, position);
+bool OVTrial::LinkChild(OVElement* child, uint32_t extra, int position) {
+  return child && child->GetElementType() == OVEventType && LinkAt(m_events, child, extra, position);
 }
-int OVTrial::FindChild(const Minimal_OVElement* child) const
-{
-    return child ? m_events.GetIndexByID(child->GetElementID()) : -1;
+int OVTrial::FindChild(const Minimal_OVElement* child) const {
+  return child ? m_events.GetIndexByID(child->GetElementID()) : -1;
 }
 bool OVTrial::MoveChild(unsigned from, unsigned to) { return MoveLink(m_events, from, to); }
 
-std::vector<uint32_t> OVTrial::GetUsedStimListIDs() const
-{
-    std::vector<uint32_t> ids;
-    for (unsigned i = 0; i < m_events.GetCount(); ++i) {
-        const auto* e = static_cast<const OVEvent*>(m_events.GetElementPtr(i));
-        if (e && e->IsListEvent() && std::find(ids.begin(), ids.end(), e->GetStimListID()) == ids.end())
-            ids.push_back(e->GetStimListID());
-    }
-    return ids;
+std::vector<uint32_t> OVTrial::GetUsedStimListIDs() const {
+  std::vector<uint32_t> ids;
+  for (unsigned i = 0; i < m_events.GetCount(); ++i) {
+    const auto* e = static_cast<const OVEvent*>(m_events.GetElementPtr(i));
+    if (e && e->IsListEvent() && std::find(ids.begin(), ids.end(), e->GetStimListID()) == ids.end())
+      ids.push_back(e->GetStimListID());
+  }
+  return ids;
 }
 
 bool OVTrial::RecursiveSearchDoesThisElementUseAnyStimList() const { return !GetUsedStimListIDs().empty(); }
 
 bool OVTrial::LinkRule(OVRule* rule) { return m_rules.AddChildElement(static_cast<OVElement*>(rule), 0); }
 bool OVTrial::UnlinkRule(OVRule* rule) { return m_rules.RemoveUsedElement(static_cast<OVElement*>(rule)); }
-bool OVTrial::UsesRule(const OVRule* rule) const
-{
-    return m_rules.ContainsThisElement(static_cast<const OVElement*>(rule));
+bool OVTrial::UsesRule(const OVRule* rule) const {
+  return m_rules.ContainsThisElement(static_cast<const OVElement*>(rule));
 }
 
-const ListAccessHelper& OVTrial::GetReadOnlyReferenceToListAccess() const
-{
-    const std::vector<uint32_t> lists = GetUsedStimListIDs();
-    m_listAccess.m_listCount = static_cast<unsigned>(lists.size());
-    std::vector<unsigned> sizes;
-    for (uint32_t id : lists) {
-        const OVStimList* l = m_experiment ? m_experiment->GetElement<OVStimList>(id) : nullptr;
-        sizes.push_back(l ? l->GetItemCount() : 0);
+const ListAccessHelper& OVTrial::GetReadOnlyReferenceToListAccess() const {
+  const std::vector<uint32_t> lists = GetUsedStimListIDs();
+  m_listAccess.m_listCount = static_cast<unsigned>(lists.size());
+  std::vector<unsigned> sizes;
+  for (uint32_t id : lists) {
+    const OVStimList* l = m_experiment ? m_experiment->GetElement<OVStimList>(id) : nullptr;
+    sizes.push_back(l ? l->GetItemCount() : 0);
+  }
+  unsigned count = 1;
+  if (!sizes.empty()) {
+    switch (m_listAccess.m_pairing) {
+      case ListAccessHelper::Crossed: {
+        unsigned long long product = 1;
+        for (unsigned s : sizes) product = std::min<unsigned long long>(product * s, 0xFFFFFFFFull);
+        count = static_cast<unsigned>(product);
+        break;
+      }
+      case ListAccessHelper::Unpaired:
+        count = *std::max_element(sizes.begin(), sizes.end());
+        break;
+      default:
+        count = *std::min_element(sizes.begin(), sizes.end());
+        break;
     }
-    unsigned count = 1;
-    if (!sizes.empty()) {
-        switch (m_listAccess.m_pairing) {
-        case ListAccessHelper::Crossed: {
-            unsigned long long product = 1;
-            for (unsigned s : sizes)
-                product = std::min<unsigned long long>(product * s, 0xFFFFFFFFull);
-            count = static_cast<unsigned>(product);
-            break;
-        }
-        case ListAccessHelper::Unpaired:
-            count = *std::max_element(sizes.begin(), sizes.end());
-            break;
-        default:
-            count = *std::min_element(sizes.begin(), sizes.end());
-            break;
-        }
-    }
-    m_listAccess.m_itemCount = count;
-    return m_listAccess;
+  }
+  m_listAccess.m_itemCount = count;
+  return m_listAccess;
 }
 
-void OVTrial::SetListAccessConfiguration(int whenToShuffle, int pairing)
-{
-    m_listAccess.m_whenToShuffle = whenToShuffle;
-    m_listAccess.m_pairing = pairing;
+void OVTrial::SetListAccessConfiguration(int whenToShuffle, int pairing) {
+  m_listAccess.m_whenToShuffle = whenToShuffle;
+  m_listAccess.m_pairing = pairing;
 }
 
 // --- feedback ----------------------------------------------------------------------------------
-OVFeedback* OVFeedbackSet::Find(int condition, int responseId)
-{
-    for (auto& f : m_feedbacks)
-        if (f.m_condition == condition && f.m_responseId == responseId)
-            return &f;
-    return nullptr;
+OVFeedback* OVFeedbackSet::Find(int condition, int responseId) {
+  for (auto& f : m_feedbacks)
+    if (f.m_condition == condition && f.m_responseId == responseId) return &f;
+  return nullptr;
 }
-const OVFeedback* OVFeedbackSet::Find(int condition, int responseId) const
-{
-    return const_cast<OVFeedbackSet*>(this)->Find(condition, responseId);
+const OVFeedback* OVFeedbackSet::Find(int condition, int responseId) const {
+  return const_cast<OVFeedbackSet*>(this)->Find(condition, responseId);
 }
-OVFeedback& OVFeedbackSet::AddFeedback(int condition, int responseId)
-{
-    if (OVFeedback* f = Find(condition, responseId))
-        return *f;
-    m_feedbacks.emplace_back();
-    m_feedbacks.back().m_condition = condition;
-    m_feedbacks.back().m_responseId = responseId;
-    return m_feedbacks.back();
+OVFeedback& OVFeedbackSet::AddFeedback(int condition, int responseId) {
+  if (OVFeedback* f = Find(condition, responseId)) return *f;
+  m_feedbacks.emplace_back();
+  m_feedbacks.back().m_condition = condition;
+  m_feedbacks.back().m_responseId = responseId;
+  return m_feedbacks.back();
 }
-bool OVFeedbackSet::RemoveFeedback(int condition, int responseId)
-{
-    for (auto it = m_feedbacks.begin(); it != m_feedbacks.end(); ++it)
-        if (it->m_condition == condition && it->m_responseId == responseId) {
-            m_feedbacks.erase(it);
-            return true;
-        }
-    return false;
+bool OVFeedbackSet::RemoveFeedback(int condition, int responseId) {
+  for (auto it = m_feedbacks.begin(); it != m_feedbacks.end(); ++it)
+    if (it->m_condition == condition && it->m_responseId == responseId) {
+      m_feedbacks.erase(it);
+      return true;
+    }
+  return false;
 }
-bool OVFeedbackSet::MoveFeedback(size_t from, size_t to)
-{
-    if (from >= m_feedbacks.size() || to >= m_feedbacks.size())
-        return false;
-    OVFeedback f = m_feedbacks[from];
-    m_feedbacks.erase(m_feedbacks.begin() + static_cast<long>(from));
-    m_feedbacks.insert(m_feedbacks.begin() + static_cast<long>(to), f);
-    return true;
+bool OVFeedbackSet::MoveFeedback(size_t from, size_t to) {
+  if (from >= m_feedbacks.size() || to >= m_feedbacks.size()) return false;
+  OVFeedback f = m_feedbacks[from];
+  m_feedbacks.erase(m_feedbacks.begin() + static_cast<long>(from));
+  m_feedbacks.insert(m_feedbacks.begin() + static_cast<long>(to), f);
+  return true;
 }
 
 // --- event -------------------------------------------------------------------------------------
 OVEvent::OVEvent(OVExperiment* experiment)
-    : OVElementT(experiment), m_stimFiles(experiment, OVStimFileType), m_tags(experiment, OVTagType),
-      m_acceptedResponses(experiment, OVResponseType)
-{
+    : OVElementT(experiment),
+      m_stimFiles(experiment, OVStimFileType),
+      m_tags(experiment, OVTagType),
+      m_acceptedResponses(experiment, OVResponseType) {}
+
+void OVEvent::SetResponsesBasis(int32_t basis) {
+  if (basis != m_responsesBasis) m_correct.clear();  // keys of one basis mean nothing in another
+  m_responsesBasis = basis;
 }
 
-
-void OVEvent::SetResponsesBasis(int32_t basis)
-{
-    if (basis != m_responsesBasis)
-        m_correct.clear(); // keys of one basis mean nothing in another
-    m_responsesBasis = basis;
+ScoreTypeAndChosenResponsesForGUI& OVEvent::CorrectEntry(int32_t key) {
+  for (auto& c : m_correct)
+    if (c.m_itemId == key) return c;
+  m_correct.emplace_back();
+  m_correct.back().m_itemId = key;
+  return m_correct.back();
 }
 
-ScoreTypeAndChosenResponsesForGUI& OVEvent::CorrectEntry(int32_t key)
-{
-    for (auto& c : m_correct)
-        if (c.m_itemId == key)
-            return c;
-    m_correct.emplace_back();
-    m_correct.back().m_itemId = key;
-    return m_correct.back();
+void OVEvent::SetScoreType(int32_t key, int32_t scoreType) { CorrectEntry(key).m_scoreType = scoreType; }
+
+bool OVEvent::LinkCorrectResponse(int32_t key, int32_t responseID) {
+  auto& c = CorrectEntry(key);
+  if (std::find(c.m_responses.begin(), c.m_responses.end(), responseID) != c.m_responses.end()) return false;
+  c.m_responses.push_back(responseID);
+  c.m_scoreType = ScoreTypeAndChosenResponsesForGUI::ListedResponses;
+  return true;
 }
 
-void OVEvent::SetScoreType(int32_t key, int32_t scoreType)
-{
-    CorrectEntry(key).m_scoreType = scoreType;
-}
-
-bool OVEvent::LinkCorrectResponse(int32_t key, int32_t responseID)
-{
-    auto& c = CorrectEntry(key);
-    if (std::find(c.m_responses.begin(), c.m_responses.end(), responseID) != c.m_responses.end())
-        return false;
-    c.m_responses.push_back(responseID);
-    c.m_scoreType = ScoreTypeAndChosenResponsesForGUI::ListedResponses;
-    return true;
-}
-
-bool OVEvent::RemoveQualifyingCorrectResponse(int32_t key, int32_t responseID)
-{
-    for (auto& c : m_correct)
-        if (c.m_itemId == key) {
-            auto it = std::find(c.m_responses.begin(), c.m_responses.end(), responseID);
-            if (it == c.m_responses.end())
-                return false;
-            c.m_responses.erase(it);
-            return true;
-        }
-    return false;
-}
-
-const ScoreTypeAndChosenResponsesForGUI* OVEvent::GetCorrectResponses(int32_t key) const
-{
-    for (const auto& c : m_correct)
-        if (c.m_itemId == key)
-            return &c;
-    return nullptr;
-}
-
-std::vector<std::shared_ptr<const ScoreTypeAndChosenResponsesForGUI>>
-OVEvent::GetSummaryInformationForEventEditorGUI() const
-{
-    std::vector<std::shared_ptr<const ScoreTypeAndChosenResponsesForGUI>> out;
-    if (m_responsesBasis == OVEventType) {
-        const auto* c = GetCorrectResponses(0);
-        out.push_back(std::make_shared<ScoreTypeAndChosenResponsesForGUI>(c ? *c : ScoreTypeAndChosenResponsesForGUI()));
-        return out;
+bool OVEvent::RemoveQualifyingCorrectResponse(int32_t key, int32_t responseID) {
+  for (auto& c : m_correct)
+    if (c.m_itemId == key) {
+      auto it = std::find(c.m_responses.begin(), c.m_responses.end(), responseID);
+      if (it == c.m_responses.end()) return false;
+      c.m_responses.erase(it);
+      return true;
     }
-    for (const auto& c : m_correct)
-        out.push_back(std::make_shared<ScoreTypeAndChosenResponsesForGUI>(c));
+  return false;
+}
+
+const ScoreTypeAndChosenResponsesForGUI* OVEvent::GetCorrectResponses(int32_t key) const {
+  for (const auto& c : m_correct)
+    if (c.m_itemId == key) return &c;
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<const ScoreTypeAndChosenResponsesForGUI>> OVEvent::GetSummaryInformationForEventEditorGUI()
+    const {
+  std::vector<std::shared_ptr<const ScoreTypeAndChosenResponsesForGUI>> out;
+  if (m_responsesBasis == OVEventType) {
+    const auto* c = GetCorrectResponses(0);
+    out.push_back(std::make_shared<ScoreTypeAndChosenResponsesForGUI>(c ? *c : ScoreTypeAndChosenResponsesForGUI()));
     return out;
+  }
+  for (const auto& c : m_correct) out.push_back(std::make_shared<ScoreTypeAndChosenResponsesForGUI>(c));
+  return out;
 }
 
-void OVEvent::PurgeResponse(int32_t responseID)
-{
-    for (auto& c : m_correct)
-        c.m_responses.erase(std::remove(c.m_responses.begin(), c.m_responses.end(), responseID), c.m_responses.end());
-    for (size_t i = 0; i < m_feedbackSet.m_feedbacks.size();)
-        if (m_feedbackSet.m_feedbacks[i].m_condition == OVFeedback::GivenResponse &&
-            m_feedbackSet.m_feedbacks[i].m_responseId == responseID)
-            m_feedbackSet.m_feedbacks.erase(m_feedbackSet.m_feedbacks.begin() + static_cast<long>(i));
-        else
-            ++i;
-    if (m_clickableResponseID == responseID)
-        m_clickableResponseID = 0;
+void OVEvent::PurgeResponse(int32_t responseID) {
+  for (auto& c : m_correct)
+    c.m_responses.erase(std::remove(c.m_responses.begin(), c.m_responses.end(), responseID), c.m_responses.end());
+  for (size_t i = 0; i < m_feedbackSet.m_feedbacks.size();)
+    if (m_feedbackSet.m_feedbacks[i].m_condition == OVFeedback::GivenResponse &&
+        m_feedbackSet.m_feedbacks[i].m_responseId == responseID)
+      m_feedbackSet.m_feedbacks.erase(m_feedbackSet.m_feedbacks.begin() + static_cast<long>(i));
+    else
+      ++i;
+  if (m_clickableResponseID == responseID) m_clickableResponseID = 0;
 }
 
-void OVEvent::RefreshAndPruneResponsesIfTheyArePoolBased()
-{
-    if (!m_experiment)
-        return;
-    std::set<int32_t> gone;
-    for (const auto& c : m_correct)
-        for (int32_t r : c.m_responses)
-            if (!m_experiment->GetElementByTypeAndID(OVResponseType, static_cast<uint32_t>(r)))
-                gone.insert(r);
-    for (int32_t r : gone)
-        PurgeResponse(r);
+void OVEvent::RefreshAndPruneResponsesIfTheyArePoolBased() {
+  if (!m_experiment) return;
+  std::set<int32_t> gone;
+  for (const auto& c : m_correct)
+    for (int32_t r : c.m_responses)
+      if (!m_experiment->GetElementByTypeAndID(OVResponseType, static_cast<uint32_t>(r))) gone.insert(r);
+  for (int32_t r : gone) PurgeResponse(r);
 }
 
 // --- stimulus file -----------------------------------------------------------------------------
-wxString OVStimFile::GetFullPath() const
-{
-    return wxFileName(m_folder, m_fileName).GetFullPath();
-}
+wxString OVStimFile::GetFullPath() const { return wxFileName(m_folder, m_fileName).GetFullPath(); }
 
-void OVStimFile::Set(const wxString& folder, const wxString& fileName, int32_t plugInID)
-{
-    m_folder = folder;
-    m_fileName = fileName;
-    m_plugInID = plugInID;
+void OVStimFile::Set(const wxString& folder, const wxString& fileName, int32_t plugInID) {
+  m_folder = folder;
+  m_fileName = fileName;
+  m_plugInID = plugInID;
 }
 
 // --- participant group -------------------------------------------------------------------------
 OVParticipantGroup::OVParticipantGroup(OVExperiment* experiment)
-    : OVElementT(experiment), m_blocks(experiment, OVBlockType)
-{
-}
+    : OVElementT(experiment), m_blocks(experiment, OVBlockType) {}
 
-
-bool OVParticipantGroup::LinkChild(OVElement* child, uint32_t extra, int position)
-{
-    return child && child->GetElementType() == OVBlockType && LinkAt(m_blocks, child, extra, position);
+bool OVParticipantGroup::LinkChild(OVElement* child, uint32_t extra, int position) {
+  return child && child->GetElementType() == OVBlockType && LinkAt(m_blocks, child, extra, position);
 }
-int OVParticipantGroup::FindChild(const Minimal_OVElement* child) const
-{
-    return child ? m_blocks.GetIndexByID(child->GetElementID()) : -1;
+int OVParticipantGroup::FindChild(const Minimal_OVElement* child) const {
+  return child ? m_blocks.GetIndexByID(child->GetElementID()) : -1;
 }
 
 // --- tags --------------------------------------------------------------------------------------
-OVTagSet* OVTag::GetParentTagset() const
-{
-    return m_experiment ? m_experiment->GetElement<OVTagSet>(m_parentTagSetID) : nullptr;
+OVTagSet* OVTag::GetParentTagset() const {
+  return m_experiment ? m_experiment->GetElement<OVTagSet>(m_parentTagSetID) : nullptr;
 }
 
-wxString OVTag::GetLongName_PrependsTagSetNameToTag() const
-{
-    const OVTagSet* set = GetParentTagset();
-    return set ? set->GetName() + ": " + GetName() : GetName();
+wxString OVTag::GetLongName_PrependsTagSetNameToTag() const {
+  const OVTagSet* set = GetParentTagset();
+  return set ? set->GetName() + ": " + GetName() : GetName();
 }
 
 OVTagSet::OVTagSet(OVExperiment* experiment) : OVElementT(experiment), m_tags(experiment, OVTagType) {}
 
-
-OVTag* OVTagSet::AddTag(const wxString& name, int position)
-{
-    if (!m_experiment)
-        return nullptr;
-    const wxString clean = OVExperiment::CleanElementName(name);
-    for (unsigned i = 0; i < m_tags.GetCount(); ++i)
-        if (const OVElement* t = m_tags.GetElementPtr(i))
-            if (t->GetName() == clean)
-                return nullptr;
-    auto* tag = new OVTag(m_experiment);
-    tag->SetName(clean);
-    tag->SetParentTagsetID(GetElementID());
-    if (m_experiment->AddNewElement(tag) < 0) {
-        delete tag;
-        return nullptr;
-    }
-    LinkAt(m_tags, tag, 0, position);
-    return tag;
+OVTag* OVTagSet::AddTag(const wxString& name, int position) {
+  if (!m_experiment) return nullptr;
+  const wxString clean = OVExperiment::CleanElementName(name);
+  for (unsigned i = 0; i < m_tags.GetCount(); ++i)
+    if (const OVElement* t = m_tags.GetElementPtr(i))
+      if (t->GetName() == clean) return nullptr;
+  auto* tag = new OVTag(m_experiment);
+  tag->SetName(clean);
+  tag->SetParentTagsetID(GetElementID());
+  if (m_experiment->AddNewElement(tag) < 0) {
+    delete tag;
+    return nullptr;
+  }
+  LinkAt(m_tags, tag, 0, position);
+  return tag;
 }
 
-bool OVTagSet::LinkChild(OVElement* child, uint32_t extra, int position)
-{
-    if (!child || child->GetElementType() != OVTagType || !LinkAt(m_tags, child, extra, position))
-        return false;
-    static_cast<OVTag*>(child)->SetParentTagsetID(GetElementID());
-    return true;
+bool OVTagSet::LinkChild(OVElement* child, uint32_t extra, int position) {
+  if (!child || child->GetElementType() != OVTagType || !LinkAt(m_tags, child, extra, position)) return false;
+  static_cast<OVTag*>(child)->SetParentTagsetID(GetElementID());
+  return true;
 }
-int OVTagSet::FindChild(const Minimal_OVElement* child) const
-{
-    return child ? m_tags.GetIndexByID(child->GetElementID()) : -1;
+int OVTagSet::FindChild(const Minimal_OVElement* child) const {
+  return child ? m_tags.GetIndexByID(child->GetElementID()) : -1;
 }
 
 // --- stimulus list -----------------------------------------------------------------------------
 OVStimList::OVStimList(OVExperiment* experiment) : OVElementT(experiment), m_sublists(experiment, OVStimListType) {}
 
-
-bool OVStimList::HasValidPluginID() const
-{
-    switch (m_listTypeID) {
-    case 300: case 311: case 320: case 330: case 340: case 1000:
-        return true;
+bool OVStimList::HasValidPluginID() const {
+  switch (m_listTypeID) {
+    case 300:
+    case 311:
+    case 320:
+    case 330:
+    case 340:
+    case 1000:
+      return true;
     default:
-        return false;
+      return false;
+  }
+}
+
+void OVStimList::FillItemSummaries(std::vector<PublicDataSummaryForListItem>& out) const {
+  out.clear();
+  out.reserve(m_items.size());
+  for (const auto& i : m_items) {
+    PublicDataSummaryForListItem summary;
+    summary.m_itemID = i.m_id;
+    summary.m_label = i.m_label;
+    const OVStimFile* file =
+        i.m_stimFileID && GetExperiment() ? GetExperiment()->GetElement<OVStimFile>(i.m_stimFileID) : nullptr;
+    if (file) summary.m_filePath = file->GetFullPath();
+    out.push_back(summary);
+  }
+}
+
+OVStimList::Item& OVStimList::AddItem(const wxString& label) {
+  for (const auto& i : m_items) m_nextItemID = std::max(m_nextItemID, i.m_id + 1);
+  m_items.emplace_back();
+  m_items.back().m_id = m_nextItemID++;
+  m_items.back().m_label = label;
+  return m_items.back();
+}
+
+const OVStimList::Item* OVStimList::FindItem(int32_t itemID) const {
+  for (const auto& i : m_items)
+    if (i.m_id == itemID) return &i;
+  return nullptr;
+}
+
+std::vector<uint32_t> OVStimList::GetTagsOfItem(int32_t itemID) const {
+  const Item* i = FindItem(itemID);
+  return i ? i->m_tagIDs : std::vector<uint32_t>();
+}
+
+bool OVStimList::TagListItemWithThisTag(int32_t itemID, uint32_t tagID) {
+  for (auto& i : m_items)
+    if (i.m_id == itemID) {
+      if (std::find(i.m_tagIDs.begin(), i.m_tagIDs.end(), tagID) == i.m_tagIDs.end()) i.m_tagIDs.push_back(tagID);
+      return true;
     }
+  return false;
 }
 
-void OVStimList::FillItemSummaries(std::vector<PublicDataSummaryForListItem>& out) const
-{
-    out.clear();
-    out.reserve(m_items.size());
-    for (const auto& i : m_items)
-    {
-        PublicDataSummaryForListItem summary;
-        summary.m_itemID = i.m_id;
-        summary.m_label = i.m_label;
-        const OVStimFile* file = i.m_stimFileID && GetExperiment() ? GetExperiment()->GetElement<OVStimFile>(i.m_stimFileID) : nullptr;
-        if (file)
-            summary.m_filePath = file->GetFullPath();
-        out.push_back(summary);
-    }
-}
-
-OVStimList::Item& OVStimList::AddItem(const wxString& label)
-{
-    for (const auto& i : m_items)
-        m_nextItemID = std::max(m_nextItemID, i.m_id + 1);
-    m_items.emplace_back();
-    m_items.back().m_id = m_nextItemID++;
-    m_items.back().m_label = label;
-    return m_items.back();
-}
-
-const OVStimList::Item* OVStimList::FindItem(int32_t itemID) const
-{
-    for (const auto& i : m_items)
-        if (i.m_id == itemID)
-            return &i;
-    return nullptr;
-}
-
-std::vector<uint32_t> OVStimList::GetTagsOfItem(int32_t itemID) const
-{
-    const Item* i = FindItem(itemID);
-    return i ? i->m_tagIDs : std::vector<uint32_t>();
-}
-
-bool OVStimList::TagListItemWithThisTag(int32_t itemID, uint32_t tagID)
-{
-    for (auto& i : m_items)
-        if (i.m_id == itemID) {
-            if (std::find(i.m_tagIDs.begin(), i.m_tagIDs.end(), tagID) == i.m_tagIDs.end())
-                i.m_tagIDs.push_back(tagID);
-            return true;
-        }
-    return false;
-}
-
-} // namespace Orvane
+}  // namespace Orvane

@@ -23,9 +23,7 @@ void OVHwPort::SetLineName(int i, const wxString& name) {
   if (i >= 0 && i < GetNumberOfLines()) m_Lines[i].m_Name = name;
 }
 
-bool OVHwPort::IsLineSelected(int i) const {
-  return i >= 0 && i < GetNumberOfLines() && m_Lines[i].m_Selected;
-}
+bool OVHwPort::IsLineSelected(int i) const { return i >= 0 && i < GetNumberOfLines() && m_Lines[i].m_Selected; }
 
 void OVHwPort::SetLineSelected(int i, bool selected) {
   if (i >= 0 && i < GetNumberOfLines()) m_Lines[i].m_Selected = selected;
@@ -51,9 +49,7 @@ OVHwPort* OVHwBaseModel::EnumeratePorts(unsigned i, unsigned flags) const {
   return nullptr;
 }
 
-OVHwPort* OVHwBaseModel::GetPortByIndex(unsigned i) const {
-  return i < m_Ports.size() ? m_Ports[i] : nullptr;
-}
+OVHwPort* OVHwBaseModel::GetPortByIndex(unsigned i) const { return i < m_Ports.size() ? m_Ports[i] : nullptr; }
 
 OVHwBaseDevice::OVHwBaseDevice() = default;
 
@@ -65,7 +61,10 @@ void OVHwBaseDevice::ApplyUserSettingsToModelObjects() {}
 void OVHwBaseDevice::ClearDeviceUsageInfo() { m_Usage.clear(); }
 
 bool OVHwBaseDevice::ClearDigitalOutputLines(int connection, int port, unsigned value, bool keepOthers) {
-  (void)connection; (void)port; (void)value; (void)keepOthers;
+  (void)connection;
+  (void)port;
+  (void)value;
+  (void)keepOthers;
   return false;  // a device without output lines
 }
 
@@ -95,7 +94,10 @@ void OVHwBaseDevice::SetDeviceUsageInfo(int modelID, int port, const wxString& n
 }
 
 bool OVHwBaseDevice::SetDigitalOutputLines(int connection, int port, unsigned value, bool keepOthers) {
-  (void)connection; (void)port; (void)value; (void)keepOthers;
+  (void)connection;
+  (void)port;
+  (void)value;
+  (void)keepOthers;
   return false;
 }
 
@@ -122,8 +124,7 @@ void OVHwBaseDevice::AddModel(OVHwBaseModel* model) {
   if (model) m_Models.push_back(model);
 }
 
-OVHwBaseModel* OVHwBaseDevice::CreateHwModelObject(unsigned id, unsigned parentDeviceID,
-                                                   const wxString& name) const {
+OVHwBaseModel* OVHwBaseDevice::CreateHwModelObject(unsigned id, unsigned parentDeviceID, const wxString& name) const {
   return new OVHwBaseModel(id, parentDeviceID, name);
 }
 
@@ -201,10 +202,11 @@ int OVHwBaseDevice::LoadModelsFromConfigFileOverrideFolder(const wxString& folde
     wxFileConfig file(in);
     long id = -1;
     wxString name;
-    if (!ReadLong(file, "DeviceInfo/DeviceID", id) || id <= 0 || !file.Read("DeviceInfo/Name", &name) ||
-        name.empty()) {
-      wxLogError("The device configuration file \"%s\" needs a positive DeviceInfo/DeviceID and a "
-                 "DeviceInfo/Name.", fileName);
+    if (!ReadLong(file, "DeviceInfo/DeviceID", id) || id <= 0 || !file.Read("DeviceInfo/Name", &name) || name.empty()) {
+      wxLogError(
+          "The device configuration file \"%s\" needs a positive DeviceInfo/DeviceID and a "
+          "DeviceInfo/Name.",
+          fileName);
       continue;
     }
     if (GetModelPtrByID(unsigned(id))) {

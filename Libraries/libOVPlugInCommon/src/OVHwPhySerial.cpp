@@ -25,8 +25,8 @@ namespace OrvaneSDK {
 
 // ---- configuration
 
-OVHwSerialPortConfigInfo::OVHwSerialPortConfigInfo(const wxString& portName, int baud, int dataBits,
-                                                   int parity, int stopBits, int handshaking)
+OVHwSerialPortConfigInfo::OVHwSerialPortConfigInfo(const wxString& portName, int baud, int dataBits, int parity,
+                                                   int stopBits, int handshaking)
     : m_PortName(portName),
       m_Baud(baud),
       m_DataBits(dataBits),
@@ -35,9 +35,9 @@ OVHwSerialPortConfigInfo::OVHwSerialPortConfigInfo(const wxString& portName, int
       m_Handshaking(handshaking) {}
 
 bool OVHwSerialPortConfigInfo::operator==(const OVHwSerialPortConfigInfo& o) const {
-  return OVHwPhySerial::DevicePath(m_PortName) == OVHwPhySerial::DevicePath(o.m_PortName) &&
-         m_Baud == o.m_Baud && m_DataBits == o.m_DataBits && m_Parity == o.m_Parity &&
-         m_StopBits == o.m_StopBits && m_Handshaking == o.m_Handshaking;
+  return OVHwPhySerial::DevicePath(m_PortName) == OVHwPhySerial::DevicePath(o.m_PortName) && m_Baud == o.m_Baud &&
+         m_DataBits == o.m_DataBits && m_Parity == o.m_Parity && m_StopBits == o.m_StopBits &&
+         m_Handshaking == o.m_Handshaking;
 }
 
 bool OVHwSerialPortConfigInfo::OnLoadFromFile(int version, wxDataInputStream& in) {
@@ -58,15 +58,13 @@ bool OVHwSerialPortConfigInfo::OnLoadFromFile(int version, wxDataInputStream& in
 
 bool OVHwSerialPortConfigInfo::OnSaveToFile(wxDataOutputStream& out) const {
   out.WriteString(m_PortName);
-  for (int x : {m_Baud, m_DataBits, m_Parity, m_StopBits, m_Handshaking})
-    out.Write32(static_cast<wxUint32>(x));
+  for (int x : {m_Baud, m_DataBits, m_Parity, m_StopBits, m_Handshaking}) out.Write32(static_cast<wxUint32>(x));
   return out.IsOk();
 }
 
 // ---- the connection
 
-OVHwPhySerial::OVHwPhySerial(unsigned id, const wxString& portName, int baud, int dataBits,
-                             int parity, int stopBits)
+OVHwPhySerial::OVHwPhySerial(unsigned id, const wxString& portName, int baud, int dataBits, int parity, int stopBits)
     : OVHwSerialPortConfigInfo(portName, baud, dataBits, parity, stopBits), m_ID(id) {}
 
 OVHwPhySerial::~OVHwPhySerial() { Close(); }
@@ -88,15 +86,24 @@ int OVHwPhySerial::Fail(int code, const wxString& what) {
 namespace {
 speed_t BaudConstant(int baud) {
   switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return 0;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return 0;
   }
 }
 
@@ -323,8 +330,7 @@ int OVHwSerialPort::OnEndExperiment() {
 void OVHwSerialPort::FillPortChoice(wxChoice& choice, const wxString& selected) const {
   std::vector<wxString> ports;
   OVHwPhySerial::EnumerateConnections(ports);
-  if (!selected.empty() && std::find(ports.begin(), ports.end(), selected) == ports.end())
-    ports.push_back(selected);
+  if (!selected.empty() && std::find(ports.begin(), ports.end(), selected) == ports.end()) ports.push_back(selected);
   choice.Clear();
   for (const wxString& p : ports) choice.Append(p);
   choice.SetStringSelection(selected);
@@ -346,8 +352,8 @@ bool OVSdkSerialPortSettings::OnLoadFromFile(PlugInSettingsStreamingHelper* help
   int id = 0, model = 0;
   OVHwSerialPortConfigInfo port;
   OVSdkDiscreteKeySettings keys;
-  if (!detail::ReadInt(in, id) || !port.OnLoadFromFile(helper->GetVersion(), in) ||
-      !keys.OnLoadFromFile(helper) || !detail::ReadInt(in, model))
+  if (!detail::ReadInt(in, id) || !port.OnLoadFromFile(helper->GetVersion(), in) || !keys.OnLoadFromFile(helper) ||
+      !detail::ReadInt(in, model))
     return false;
   if (id != m_SettingsID) return false;  // another plug-in's settings
   m_PortConfig = port;

@@ -24,8 +24,7 @@ wxString ReadAbiTag(void* handle, bool& found) {
   Dl_info info;
   void* entry = nullptr;
   size_t size = 0;
-  if (dladdr1(tag, &info, &entry, RTLD_DL_SYMENT) && entry)
-    size = static_cast<const ElfW(Sym)*>(entry)->st_size;
+  if (dladdr1(tag, &info, &entry, RTLD_DL_SYMENT) && entry) size = static_cast<const ElfW(Sym)*>(entry)->st_size;
   const size_t limit = std::min<size_t>(size, 200);
   return wxString::From8BitData(tag, strnlen(tag, limit));
 }
@@ -69,12 +68,14 @@ bool OVPlugInLoader::Load(const wxString& path) {
   bool hasTag = false;
   const wxString tag = ReadAbiTag(handle, hasTag);
   if (!hasTag || tag != OV_SDK_ABI_TAG) {
-    m_Error = hasTag ? wxString::Format("The plug-in file \"%s\" was built for another plug-in interface "
-                                        "(\"%s\"; this program needs \"%s\").",
-                                        path, tag, OV_SDK_ABI_TAG)
-                     : wxString::Format("The plug-in file \"%s\" has no plug-in interface tag; it was not "
-                                        "built for this program (which needs \"%s\").",
-                                        path, OV_SDK_ABI_TAG);
+    m_Error = hasTag ? wxString::Format(
+                           "The plug-in file \"%s\" was built for another plug-in interface "
+                           "(\"%s\"; this program needs \"%s\").",
+                           path, tag, OV_SDK_ABI_TAG)
+                     : wxString::Format(
+                           "The plug-in file \"%s\" has no plug-in interface tag; it was not "
+                           "built for this program (which needs \"%s\").",
+                           path, OV_SDK_ABI_TAG);
     dlclose(handle);
     return false;
   }
@@ -109,9 +110,8 @@ OVSdkPlugInKind OVPlugInLoader::KindFromFileName(const wxString& fileName) {
   static const struct {
     const char* prefix;
     OVSdkPlugInKind kind;
-  } kinds[] = {{"ev-", kPlugInKindEvent},       {"in-", kPlugInKindInput},
-               {"dv-", kPlugInKindDevice},      {"ap-", kPlugInKindAudioEngine},
-               {"mp-", kPlugInKindMediaPlayer}, {"pr-", kPlugInKindPresenter}};
+  } kinds[] = {{"ev-", kPlugInKindEvent},       {"in-", kPlugInKindInput},       {"dv-", kPlugInKindDevice},
+               {"ap-", kPlugInKindAudioEngine}, {"mp-", kPlugInKindMediaPlayer}, {"pr-", kPlugInKindPresenter}};
   wxString name = wxFileName(fileName).GetFullName();
   for (const auto& k : kinds)
     if (name.StartsWith(k.prefix)) return k.kind;

@@ -24,8 +24,7 @@ OVSdkBitmapFromFile::OVSdkBitmapFromFile(const wxString& path) : m_Path(path) {}
 OVSdkBitmapFromFile::~OVSdkBitmapFromFile() = default;
 int OVSdkBitmapFromFile::GetType() const { return kTypeFromFile; }
 
-OVSdkOffscreenBitmap::OVSdkOffscreenBitmap(const OVSdkStimPosition& position,
-                                           const OVSdkStimSize& size)
+OVSdkOffscreenBitmap::OVSdkOffscreenBitmap(const OVSdkStimPosition& position, const OVSdkStimSize& size)
     : OVSdkBitmapBase(position, size) {
   const wxSize pixels = PixelSizeFor(size);
   m_Width = pixels.x;
@@ -83,8 +82,7 @@ wxString PatternsOf(const OVStimFileType& t, const char* separator) {
 }
 }  // namespace
 
-wxString OVPresenterCore::GetFileFilterString(const std::vector<const OVStimFileType*>& types,
-                                              bool combinedOnly) {
+wxString OVPresenterCore::GetFileFilterString(const std::vector<const OVStimFileType*>& types, bool combinedOnly) {
   // "All supported files|*.png;*.jpg|PNG image (*.png)|*.png|..."
   wxString all, each;
   for (const OVStimFileType* t : types) {
@@ -209,8 +207,7 @@ wxSize OVPresenterBase::GetTextSize(const wxString& text, const Interface_NonPer
 }
 
 wxSize OVPresenterBase::GetTextSizeConsideringAutowrapChars(const wxString& text,
-                                                            const Interface_NonPersistentFont& font,
-                                                            wchar_t wrapChar) {
+                                                            const Interface_NonPersistentFont& font, wchar_t wrapChar) {
   wxSize total(0, 0);
   int lineHeight = GetTextHeightForFont(&font.GetWxFont());
   for (const wxString& line : SplitLines(text, wrapChar)) {
@@ -224,8 +221,8 @@ wxSize OVPresenterBase::GetTextSizeConsideringAutowrapChars(const wxString& text
 
 bool OVPresenterBase::InitSdkWindow() {
   if (m_pExperimentWindow) return true;
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Orvane Experiment", wxDefaultPosition,
-                               wxDefaultSize, wxBORDER_NONE | wxSTAY_ON_TOP);
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Orvane Experiment", wxDefaultPosition, wxDefaultSize,
+                               wxBORDER_NONE | wxSTAY_ON_TOP);
   frame->SetBackgroundColour(m_BackgroundColour);
   if (m_RequestedWindowRect.IsEmpty()) {
     int d = wxDisplay::GetFromPoint(wxPoint(0, 0));

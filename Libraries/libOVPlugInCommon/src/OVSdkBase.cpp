@@ -93,9 +93,7 @@ void OVSdkEventPlugin::UnloadStimulusFile(OVSdkBaseStimFile* file) { delete file
 
 void OVSdkEventPlugin::DeletePropertyPage(OVSdkBaseEditorPage* page) { delete page; }
 
-int OVSdkEventPlugin::OnPreviewEvent(Interface_EventInstanceForRuntime& instance) {
-  return OnPresentEvent(instance);
-}
+int OVSdkEventPlugin::OnPreviewEvent(Interface_EventInstanceForRuntime& instance) { return OnPresentEvent(instance); }
 
 bool OVSdkEventPlugin::OnPreviewFile(const wxString& path, wxWindow& panel) {
   (void)path;
@@ -146,8 +144,7 @@ int OVSdkInputPlugin::HasResponseConflicts(int plugInID) const {
   return 0;
 }
 
-wxString OVSdkInputPlugin::GetResponseAdditionalField(const OVSdkBaseResponse& response,
-                                                      int field) const {
+wxString OVSdkInputPlugin::GetResponseAdditionalField(const OVSdkBaseResponse& response, int field) const {
   (void)response;
   (void)field;
   return wxString();
@@ -159,9 +156,7 @@ int OVSdkInputPlugin::LastDitchSettingsRecoveryOrWarningsPreExperimentRun_UseWit
   return 0;
 }
 
-void OVSdkInputPlugin::LearnTheTrialNameString(const TrialInfoNecessities& trial) {
-  m_TrialName = trial.m_TrialName;
-}
+void OVSdkInputPlugin::LearnTheTrialNameString(const TrialInfoNecessities& trial) { m_TrialName = trial.m_TrialName; }
 
 boost::shared_ptr<OVSdkBaseResponse> OVSdkInputPlugin::OnGetCompleteResponse(
     int& time, boost::shared_ptr<Interface_DREForPlugins> dre) {
@@ -247,8 +242,7 @@ OVSdkBaseResponse::~OVSdkBaseResponse() = default;
 OVSdkBaseResponse* OVSdkBaseResponse::Clone() const { return new OVSdkBaseResponse(*this); }
 
 bool OVSdkBaseResponse::Matches(const OVSdkBaseResponse& defined) const {
-  if (m_InputPlugInID != defined.m_InputPlugInID || m_KeyCode != defined.m_KeyCode ||
-      m_Port != defined.m_Port)
+  if (m_InputPlugInID != defined.m_InputPlugInID || m_KeyCode != defined.m_KeyCode || m_Port != defined.m_Port)
     return false;
   return m_RespType == ResponseType::kUndefined || defined.m_RespType == ResponseType::kUndefined ||
          m_RespType == defined.m_RespType;
@@ -259,8 +253,7 @@ int OVSdkBaseResponse::GetUniqueIdForUndefined() { return -999; }
 bool OVSdkBaseResponse::OnLoadFromFile(int version, wxDataInputStream& in) {
   (void)version;
   int type = 0, id = 0, plugIn = 0;
-  if (!detail::ReadInt(in, type) || !detail::ReadInt(in, id) || !detail::ReadInt(in, plugIn))
-    return false;
+  if (!detail::ReadInt(in, type) || !detail::ReadInt(in, id) || !detail::ReadInt(in, plugIn)) return false;
   wxUint16 key = in.Read16();
   wxUint16 port = in.Read16();
   if (!in.IsOk()) return false;
@@ -299,9 +292,7 @@ bool OVSdkDiscreteKeySettings::OnLoadFromFile(PlugInSettingsStreamingHelper* hel
   if (!helper) return false;
   wxDataInputStream& in = helper->GetStream();
   bool ignore = false, defined = false, keyInData = false;
-  if (!detail::ReadBool(in, ignore) || !detail::ReadBool(in, defined) ||
-      !detail::ReadBool(in, keyInData))
-    return false;
+  if (!detail::ReadBool(in, ignore) || !detail::ReadBool(in, defined) || !detail::ReadBool(in, keyInData)) return false;
   m_IgnoreReleases = ignore;
   m_OnlyDefinedResponses = defined;
   m_KeyInData = keyInData;

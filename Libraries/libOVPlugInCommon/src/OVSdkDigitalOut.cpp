@@ -60,8 +60,7 @@ bool OVSdkDigitalOutObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreami
   return true;
 }
 
-bool OVSdkDigitalOutObject::OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager,
-                                         wxDataOutputStream& out) {
+bool OVSdkDigitalOutObject::OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) {
   if (!OVSdkEventInstance::OnSaveToFile(manager, out)) return false;
   for (int x : {kLayout, int(m_ModelID), m_Port, m_Action, int(m_Value), m_RemainingLines, m_PulseDuration,
                 m_PulseInterval, m_RepeatCount})

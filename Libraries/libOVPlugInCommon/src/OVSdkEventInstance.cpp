@@ -17,17 +17,23 @@ wxSize ScreenSize() {
 
 int OVSdkStimSize::GetCalculatedXSize(int natural) const {
   switch (m_Mode) {
-    case kPixels: return m_Width;
-    case kPercent: return ScreenSize().x * m_Width / 100;
-    default: return natural;
+    case kPixels:
+      return m_Width;
+    case kPercent:
+      return ScreenSize().x * m_Width / 100;
+    default:
+      return natural;
   }
 }
 
 int OVSdkStimSize::GetCalculatedYSize(int natural) const {
   switch (m_Mode) {
-    case kPixels: return m_Height;
-    case kPercent: return ScreenSize().y * m_Height / 100;
-    default: return natural;
+    case kPixels:
+      return m_Height;
+    case kPercent:
+      return ScreenSize().y * m_Height / 100;
+    default:
+      return natural;
   }
 }
 
@@ -55,8 +61,7 @@ int OVSdkEventInstance::OnEndingTrial(OVSdkBaseStimFile** files, int count) {
   return 0;
 }
 
-int OVSdkEventInstance::OnStartingTrial(OVSdkBaseStimFile** files, int count, int startMode,
-                                        int loadMode,
+int OVSdkEventInstance::OnStartingTrial(OVSdkBaseStimFile** files, int count, int startMode, int loadMode,
                                         boost::shared_ptr<const Interface_DREForPlugins> dre) {
   (void)startMode;
   (void)loadMode;
@@ -93,23 +98,20 @@ Interface_EventInstanceForRuntime* OVSdkEventInstance::GetNextSubEvent() { retur
 void OVSdkEventInstance::OnDeletingTrialVariable(int id) { (void)id; }
 
 // Stored form of the base part: required device id, media end action, event name.
-bool OVSdkEventInstance::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager,
-                                        int version, wxDataInputStream& in) {
+bool OVSdkEventInstance::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
+                                        wxDataInputStream& in) {
   (void)manager;
   (void)version;
   int hw = 0, endAction = 0;
   wxString name;
-  if (!detail::ReadInt(in, hw) || !detail::ReadInt(in, endAction) ||
-      !detail::ReadBoundedString(in, name))
-    return false;
+  if (!detail::ReadInt(in, hw) || !detail::ReadInt(in, endAction) || !detail::ReadBoundedString(in, name)) return false;
   m_RequiredHwPlugInID = hw;
   m_MediaEndAction = endAction;
   m_EventName = name;
   return true;
 }
 
-bool OVSdkEventInstance::OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager,
-                                      wxDataOutputStream& out) {
+bool OVSdkEventInstance::OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) {
   (void)manager;
   out.Write32(static_cast<wxUint32>(m_RequiredHwPlugInID));
   out.Write32(static_cast<wxUint32>(m_MediaEndAction));
@@ -137,8 +139,7 @@ void OVSdkEventInstance::OverrideSettingsForPreview() {}
 
 // ---- OVSdkVisualEventInstanceBase
 
-OVSdkVisualEventInstanceBase::OVSdkVisualEventInstanceBase(int ownerTypeID)
-    : OVSdkEventInstance(ownerTypeID) {}
+OVSdkVisualEventInstanceBase::OVSdkVisualEventInstanceBase(int ownerTypeID) : OVSdkEventInstance(ownerTypeID) {}
 OVSdkVisualEventInstanceBase::OVSdkVisualEventInstanceBase(const OVSdkVisualEventInstanceBase& other) = default;
 OVSdkVisualEventInstanceBase::~OVSdkVisualEventInstanceBase() = default;
 
@@ -162,8 +163,7 @@ int OVSdkVisualEventInstanceBase::GetUsedTrialVariableIDs(int* ids) {
 
 void OVSdkVisualEventInstanceBase::OnDeletingTrialVariable(int id) { (void)id; }
 
-OVSdkVisualEventInstanceBase& OVSdkVisualEventInstanceBase::operator=(
-    const OVSdkVisualEventInstanceBase& other) {
+OVSdkVisualEventInstanceBase& OVSdkVisualEventInstanceBase::operator=(const OVSdkVisualEventInstanceBase& other) {
   if (this != &other) {
     OVSdkEventInstance::operator=(other);
     m_Position = other.m_Position;
@@ -193,8 +193,8 @@ const OVSdkStimPosition& OVSdkVisualEventInstanceBase::GetStimulusPosition() con
 OVSdkStimSize& OVSdkVisualEventInstanceBase::GetStimulusSize() { return m_Size; }
 wxRect OVSdkVisualEventInstanceBase::GetStimulusRegion() { return m_LastFrame; }
 
-void OVSdkVisualEventInstanceBase::CalculateStimulusFrameForGivenDimensions(
-    const OVSdkStimPosition& position, int width, int height, wxRect& frame) {
+void OVSdkVisualEventInstanceBase::CalculateStimulusFrameForGivenDimensions(const OVSdkStimPosition& position,
+                                                                            int width, int height, wxRect& frame) {
   wxRect area;
   if (OVPresenterBase* p = OVPresenterBase::GetActivePresenter()) area = p->GetPresenterRect();
   int x = position.m_XUnits == OVSdkStimPosition::kPercent ? area.width * position.m_X / 100 : position.m_X;
@@ -204,8 +204,7 @@ void OVSdkVisualEventInstanceBase::CalculateStimulusFrameForGivenDimensions(
 
 // ---- OVSdkBitmapObjectBase
 
-OVSdkBitmapObjectBase::OVSdkBitmapObjectBase(int ownerTypeID)
-    : OVSdkVisualEventInstanceBase(ownerTypeID) {}
+OVSdkBitmapObjectBase::OVSdkBitmapObjectBase(int ownerTypeID) : OVSdkVisualEventInstanceBase(ownerTypeID) {}
 
 // A copy never shares the offscreen buffer: each object makes its own at trial start.
 OVSdkBitmapObjectBase::OVSdkBitmapObjectBase(const OVSdkBitmapObjectBase& other)
@@ -250,17 +249,14 @@ int OVSdkBitmapObjectBase::OnEndingEvent(bool cancelled) {
 
 bool OVSdkBitmapObjectBase::WantsToCustomizeItsOnsetTime() const { return true; }
 
-int OVSdkBitmapObjectBase::ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent() const {
-  return m_StimulusOnset;
-}
+int OVSdkBitmapObjectBase::ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent() const { return m_StimulusOnset; }
 
 int OVSdkBitmapObjectBase::OnEndingTrial(OVSdkBaseStimFile** files, int count) {
   ReleaseOffscreenBitmap();
   return OVSdkVisualEventInstanceBase::OnEndingTrial(files, count);
 }
 
-int OVSdkBitmapObjectBase::OnStartingTrial(OVSdkBaseStimFile** files, int count, int startMode,
-                                           int loadMode,
+int OVSdkBitmapObjectBase::OnStartingTrial(OVSdkBaseStimFile** files, int count, int startMode, int loadMode,
                                            boost::shared_ptr<const Interface_DREForPlugins> dre) {
   int r = OVSdkVisualEventInstanceBase::OnStartingTrial(files, count, startMode, loadMode, dre);
   if (r != 0) return r;

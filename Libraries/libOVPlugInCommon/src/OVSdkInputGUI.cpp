@@ -113,7 +113,8 @@ void OVQpModelEventHandler::OnModelChange(wxCommandEvent& event) {
 }
 
 void OVQpModelEventHandler::OnUpdateWaitForKeyPressControls(wxCommandEvent& event) {
-  if (m_pWindow && m_Settings) DiscreteKeySettingsProcessing::UpdateWaitForKeyPressControls(*m_pWindow, m_Settings->GetKeySettings());
+  if (m_pWindow && m_Settings)
+    DiscreteKeySettingsProcessing::UpdateWaitForKeyPressControls(*m_pWindow, m_Settings->GetKeySettings());
   event.Skip();
 }
 

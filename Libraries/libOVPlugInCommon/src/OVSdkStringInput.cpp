@@ -240,9 +240,9 @@ bool PluginFlexibility::LoadCorrectDataAmountFor_OVSdkKeybStringSettings(
   wxString label;
   if (!detail::ReadBool(in, r) || !detail::ReadInt(in, x) || !detail::ReadInt(in, y) || !detail::ReadInt(in, w) ||
       !detail::ReadInt(in, h) || !detail::ReadInt(in, fs) || (full && !detail::ReadInt(in, b)) ||
-      !detail::ReadBool(in, ml) || !detail::ReadBool(in, lim) || !detail::ReadInt(in, cl) ||
-      !detail::ReadInt(in, ts) || !detail::ReadBool(in, dl) || !detail::ReadBool(in, dt) ||
-      !detail::ReadBool(in, dc) || !detail::ReadBoundedString(in, label))
+      !detail::ReadBool(in, ml) || !detail::ReadBool(in, lim) || !detail::ReadInt(in, cl) || !detail::ReadInt(in, ts) ||
+      !detail::ReadBool(in, dl) || !detail::ReadBool(in, dt) || !detail::ReadBool(in, dc) ||
+      !detail::ReadBoundedString(in, label))
     return false;
   unsigned ret = returnAction;
   if (full) {

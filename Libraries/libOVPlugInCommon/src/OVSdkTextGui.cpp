@@ -11,8 +11,8 @@
 
 namespace OrvaneSDK {
 
-OVSdkTextCtrlWithVars::OVSdkTextCtrlWithVars(wxWindow* parent, wxWindowID id, const wxString& value,
-                                             const wxPoint& pos, const wxSize& size, long style)
+OVSdkTextCtrlWithVars::OVSdkTextCtrlWithVars(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                                             const wxSize& size, long style)
     : wxTextCtrl(parent, id, value, pos, size, style) {}
 
 void OVSdkTextCtrlWithVars::AdjustTextAppearanceOnControl(const OVSdkTextObject* event) {
@@ -49,12 +49,12 @@ OVSdkTextSettingsDlg::OVSdkTextSettingsDlg(MiscEventSettingsOrderForm* form, wxW
   auto* grid = new wxFlexGridSizer(2, 5, 8);
   const wxPoint at = event ? wxPoint(event->GetStimulusPosition().m_X, event->GetStimulusPosition().m_Y) : wxPoint();
   grid->Add(new wxStaticText(page, wxID_STATIC, _("Horizontal offset from the centre:")), 0, wxALIGN_CENTER_VERTICAL);
-  m_pX = new wxSpinCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, -10000,
-                        10000, at.x);
+  m_pX = new wxSpinCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, -10000, 10000,
+                        at.x);
   grid->Add(m_pX);
   grid->Add(new wxStaticText(page, wxID_STATIC, _("Vertical offset from the centre:")), 0, wxALIGN_CENTER_VERTICAL);
-  m_pY = new wxSpinCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, -10000,
-                        10000, at.y);
+  m_pY = new wxSpinCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, -10000, 10000,
+                        at.y);
   grid->Add(m_pY);
   grid->Add(new wxStaticText(page, wxID_STATIC, _("Text colour:")), 0, wxALIGN_CENTER_VERTICAL);
   m_pColour = new wxColourPickerCtrl(page, wxID_ANY, event ? event->GetFontInterface().GetTextColour() : *wxBLACK);

@@ -70,8 +70,7 @@ void OVSdkVisualEditorPageEvtHandler::RefreshThumbVisibility(bool show) {
 
 void OVSdkVisualEditorPageEvtHandler::FillFileInfo(wxWindow* window, const wxFileName& file) {
   if (!window) return;
-  if (auto* name = dynamic_cast<wxStaticText*>(window->FindWindow("st_file_name")))
-    name->SetLabel(file.GetFullName());
+  if (auto* name = dynamic_cast<wxStaticText*>(window->FindWindow("st_file_name"))) name->SetLabel(file.GetFullName());
   if (auto* folder = dynamic_cast<wxStaticText*>(window->FindWindow("st_file_folder")))
     folder->SetLabel(file.GetFullName().empty() ? wxString() : file.GetPath());
 }

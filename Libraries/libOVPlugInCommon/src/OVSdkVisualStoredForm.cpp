@@ -25,8 +25,8 @@ bool OVSdkVisualEventInstanceBase::OnLoadFromFile(ManagerAndCachingObjectsDuring
 bool OVSdkVisualEventInstanceBase::OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager,
                                                 wxDataOutputStream& out) {
   if (!OVSdkEventInstance::OnSaveToFile(manager, out)) return false;
-  for (int v : {m_Position.m_X, m_Position.m_Y, m_Position.m_XUnits, m_Position.m_YUnits, m_Size.m_Mode,
-                m_Size.m_Width, m_Size.m_Height})
+  for (int v : {m_Position.m_X, m_Position.m_Y, m_Position.m_XUnits, m_Position.m_YUnits, m_Size.m_Mode, m_Size.m_Width,
+                m_Size.m_Height})
     out.Write32(static_cast<wxUint32>(v));
   return out.IsOk();
 }

@@ -54,8 +54,8 @@ void OVCustomPlugInHandler::Clear() {
   m_Tried = false;
 }
 
-void OVCustomPlugInHandler::LoadPlugInsMatching(bool showMessage, wxWindow* parent,
-                                                const wxString& pattern, const wxString& message) {
+void OVCustomPlugInHandler::LoadPlugInsMatching(bool showMessage, wxWindow* parent, const wxString& pattern,
+                                                const wxString& message) {
   (void)parent;
   m_Tried = true;
   if (showMessage && !message.empty()) wxLogStatus("%s", message);
@@ -65,8 +65,8 @@ void OVCustomPlugInHandler::LoadPlugInsMatching(bool showMessage, wxWindow* pare
   wxDir::GetAllFiles(folder, &names, pattern + ".so", wxDIR_FILES);
   names.Sort();
   for (const wxString& path : names) {
-    const bool known = std::any_of(m_Loaders.begin(), m_Loaders.end(),
-                                   [&](const OVPlugInLoader& l) { return l.GetPath() == path; });
+    const bool known =
+        std::any_of(m_Loaders.begin(), m_Loaders.end(), [&](const OVPlugInLoader& l) { return l.GetPath() == path; });
     if (known) continue;
     OVPlugInLoader loader;
     if (!loader.Load(path)) {
@@ -75,8 +75,7 @@ void OVCustomPlugInHandler::LoadPlugInsMatching(bool showMessage, wxWindow* pare
     }
     auto* engine = dynamic_cast<Interface_StreamingMediaPresenterPlugin*>(loader.GetObject());
     if (!engine) {
-      wxLogError("The plug-in file \"%s\" does not hold an engine for streamed media.",
-                 wxFileName(path).GetFullName());
+      wxLogError("The plug-in file \"%s\" does not hold an engine for streamed media.", wxFileName(path).GetFullName());
       continue;
     }
     if (engine->Init() < 0) continue;  // the engine reported why
@@ -104,13 +103,11 @@ OVCustomPlugInHandler* LifetimeManagerForStreamingObjects::GetDedicatedAudioPlug
 }
 
 int LifetimeManagerForStreamingObjects::LoadStreamableFile(Interface_PluginSpecificFileLoader* loader,
-                                                           const wxString& path,
-                                                           OVSdkBaseStimFile*& file) {
+                                                           const wxString& path, OVSdkBaseStimFile*& file) {
   file = nullptr;
   if (!loader) return -1;
   wxString note;
-  boost::shared_ptr<Interface_StreamableInputFile> made =
-      loader->CreateFileObjectBasedOnFileExtension(path, note);
+  boost::shared_ptr<Interface_StreamableInputFile> made = loader->CreateFileObjectBasedOnFileExtension(path, note);
   if (!made) return -1;
   if (!made->LoadStimFile(path)) return -2;  // the file object reported why
   file = made.get();
@@ -118,9 +115,7 @@ int LifetimeManagerForStreamingObjects::LoadStreamableFile(Interface_PluginSpeci
   return 0;
 }
 
-void LifetimeManagerForStreamingObjects::UnloadStreamableFile(OVSdkBaseStimFile* file) {
-  State().files.erase(file);
-}
+void LifetimeManagerForStreamingObjects::UnloadStreamableFile(OVSdkBaseStimFile* file) { State().files.erase(file); }
 
 boost::shared_ptr<Interface_PlayableMediaOutputStream> LifetimeManagerForStreamingObjects::CreatePlaybackCtrl(
     Interface_StreamableInputFile* file, unsigned int mediaEndAction, const OVSdkStimPosition& position,
@@ -135,11 +130,10 @@ boost::shared_ptr<Interface_PlayableMediaOutputStream> LifetimeManagerForStreami
   // Earlier controls of this file that have finished are let go; one still playing (a sound
   // that plays on past its event) is kept until it ends.
   auto& list = kept->second.controls;
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [](const boost::shared_ptr<Interface_PlayableMediaOutputStream>& c) {
-                              return !c->IsPlaying();
-                            }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(),
+                     [](const boost::shared_ptr<Interface_PlayableMediaOutputStream>& c) { return !c->IsPlaying(); }),
+      list.end());
   list.push_back(control);
   return control;
 }

@@ -10,8 +10,7 @@
 
 namespace Orvane {
 
-OVCompiledExperiment::OVCompiledExperiment(boost::function<void(bool, bool)> background)
-    : m_background(background) {
+OVCompiledExperiment::OVCompiledExperiment(boost::function<void(bool, bool)> background) : m_background(background) {
   m_setup.background = background;
   // Plug-ins come from the registry unless a caller says otherwise.
   m_lookup.event = [](int id) { return OVPlugIn::GetSdkBaseEventPtr(id); };
@@ -37,8 +36,7 @@ void OVCompiledExperiment::ReleaseEventObjects() {
   m_setup.events.clear();
 }
 
-int OVCompiledExperiment::AddEventObject(OrvaneSDK::OVSdkEventPlugin* plugin,
-                                         OrvaneSDK::OVSdkEventInstance* instance,
+int OVCompiledExperiment::AddEventObject(OrvaneSDK::OVSdkEventPlugin* plugin, OrvaneSDK::OVSdkEventInstance* instance,
                                          std::vector<wxString> stimulusFiles) {
   OVRunEventObject ev;
   ev.plugin = plugin;
@@ -75,8 +73,7 @@ bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
 
   if (!m_result.error.empty()) {
     wxLogError("The experiment run stopped: %s", FromFileSystemBytes(m_result.error));
-    if (!m_result.dataPath.empty())
-      wxLogError("The data collected before that are in \"%s\".", GetWrittenDataPath());
+    if (!m_result.dataPath.empty()) wxLogError("The data collected before that are in \"%s\".", GetWrittenDataPath());
   } else if (m_result.cancelled) {
     wxLogMessage("The run was cancelled.%s",
                  m_result.dataPath.empty()

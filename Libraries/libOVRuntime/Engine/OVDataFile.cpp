@@ -45,7 +45,6 @@ std::string Field(const std::string& s) {
   return out;
 }
 
-
 std::string SysError(const char* what, const std::string& path) {
   return std::string(what) + " \"" + path + "\": " + std::strerror(errno);
 }
@@ -186,14 +185,14 @@ std::string OVDataFile::FormatRow(const OVDataRow& r) const {
   f.push_back(Field(r.correctness));
   if (m_opt[kSaveCorrectResponses]) f.push_back(Field(r.correctResponses));
   if (m_opt[kSaveCumulativeTime]) f.push_back(Ms(r.cumulativeMs));
-  for (size_t i = 0; i < m_extraHeaders.size(); ++i) f.push_back(i < r.extra.size() ? Field(r.extra[i]) : std::string());
+  for (size_t i = 0; i < m_extraHeaders.size(); ++i)
+    f.push_back(i < r.extra.size() ? Field(r.extra[i]) : std::string());
   std::string line;
   for (size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
   return line + "\n";
 }
 
-bool OVDataFile::Open(const std::string& chosenPath, const bool (&options)[kSaveOptionCount],
-                      std::string& error) {
+bool OVDataFile::Open(const std::string& chosenPath, const bool (&options)[kSaveOptionCount], std::string& error) {
   for (int i = 0; i < kSaveOptionCount; ++i) m_opt[i] = options[i];
   m_chosenPath = chosenPath;
   m_finalPath = FreeName(chosenPath);

@@ -35,14 +35,12 @@ namespace {
 
 std::atomic<bool> g_cancelRequested{false};
 
-
 std::string PlugInName(const OVSdkBase* p) {
   wxString name;
   if (p) p->GetString(kStrDisplayName, name);
   if (name.empty() && p) name = wxString::Format("plug-in %d", p->GetPlugInID());
   return Utf8(name);
 }
-
 
 // Runs a plug-in call; a plug-in exception becomes an error text naming where it happened.
 template <class F>
@@ -119,8 +117,7 @@ int OVRunEnvironment::FindIDOfDefinedResponse(const OVSdkBaseResponse& response)
 
 // ---- devices
 
-OVPlugInRunDevices::OVPlugInRunDevices(OVPlugInRunSetup& setup)
-    : m_setup(setup), m_dre(new OVRunEnvironment) {
+OVPlugInRunDevices::OVPlugInRunDevices(OVPlugInRunSetup& setup) : m_setup(setup), m_dre(new OVRunEnvironment) {
   m_dre->SetPreview(setup.preview);
   m_dre->SetBackground(setup.backgroundColour);
 }
@@ -132,9 +129,7 @@ void OVPlugInRunDevices::RequestCancel() {
   OVSdkUserCancelChecker::MarkUserCancel();
 }
 
-OVRunEventObject& OVPlugInRunDevices::Slot(const OVPlanEvent& ev) {
-  return m_setup.events.at(size_t(ev.slot));
-}
+OVRunEventObject& OVPlugInRunDevices::Slot(const OVPlanEvent& ev) { return m_setup.events.at(size_t(ev.slot)); }
 
 bool OVPlugInRunDevices::LoadStimuli(OVRunEventObject& ev, const std::string& name, std::string& error) {
   UnloadStimuli(ev);
@@ -194,8 +189,8 @@ bool OVPlugInRunDevices::StartRun(std::string& error) {
       if (id <= 0) break;
       auto* dev = dynamic_cast<OVHwBaseDevice*>(m_setup.findDevice ? m_setup.findDevice(id) : nullptr);
       if (!dev) {
-        error = "The plug-in \"" + PlugInName(p) + "\" needs the hardware device plug-in " +
-                std::to_string(id) + ", which is not installed.";
+        error = "The plug-in \"" + PlugInName(p) + "\" needs the hardware device plug-in " + std::to_string(id) +
+                ", which is not installed.";
         return false;
       }
       hand(p, dev, n);
@@ -297,8 +292,7 @@ void OVPlugInRunDevices::SetBackgroundColour(unsigned char r, unsigned char g, u
   if (OVPresenterBase* pr = m_setup.presenter) pr->SetExperimentBackgroundColour(m_setup.backgroundColour);
 }
 
-bool OVPlugInRunDevices::StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& order,
-                                    std::string& error) {
+bool OVPlugInRunDevices::StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& order, std::string& error) {
   ++m_trialNumber;
   m_trialEvents.clear();
   TrialInfoNecessities info;
@@ -519,8 +513,7 @@ void OVPlugInRunDevices::ShowPause(const std::string& message) {
   wxColour ink = m_setup.backgroundColour.GetLuminance() < 0.5 ? *wxWHITE : *wxBLACK;
   OVSdkNonPersistentFont font(wxFont(wxFontInfo(24)), ink);
   // Presenter rectangles are centred on the screen centre.
-  pr->DrawTextIntoExperimentWindow(wxString::FromUTF8(message), font, wxRect(0, 0, 1200, 600), L'\0',
-                                   true, false, -1);
+  pr->DrawTextIntoExperimentWindow(wxString::FromUTF8(message), font, wxRect(0, 0, 1200, 600), L'\0', true, false, -1);
 }
 
 std::vector<OVExtraColumn> OVPlugInRunDevices::ExtraColumns() {

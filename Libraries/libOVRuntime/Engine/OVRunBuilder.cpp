@@ -27,7 +27,6 @@ using EngineText::Utf8;
 
 namespace {
 
-
 template <class T>
 std::vector<T*> Linked(const OVUsedElements& links) {
   std::vector<T*> out;
@@ -149,8 +148,8 @@ class OVRunPlanBuilder {
     if (!m_run.m_lookup.allDevices) return true;
     for (OrvaneSDK::OVSdkBase* d : m_run.m_lookup.allDevices())
       if (!ApplyStoredSettings(d, m_exp.GetPlugInSettings(d->GetPlugInID()), kVersion))
-        return Fail(wxString::Format("The settings of the device plug-in %d stored in the experiment could not be read.",
-                                     d->GetPlugInID()));
+        return Fail(wxString::Format(
+            "The settings of the device plug-in %d stored in the experiment could not be read.", d->GetPlugInID()));
     return true;
   }
 
@@ -164,7 +163,8 @@ class OVRunPlanBuilder {
       if (!in) return Fail(wxString::Format("The experiment uses the input plug-in %d, which is not installed.", id));
       const OVInputDevice* device = m_exp.GetInputDevice(id);
       if (!ApplyStoredSettings(in, device ? &device->GetSettingsData() : nullptr, kVersion))
-        return Fail(wxString::Format("The settings of the input plug-in %d stored in the experiment could not be read.", id));
+        return Fail(
+            wxString::Format("The settings of the input plug-in %d stored in the experiment could not be read.", id));
       m_inputs[id] = in;
       m_run.m_setup.inputs.push_back(in);
     }
@@ -217,7 +217,8 @@ class OVRunPlanBuilder {
     }
     for (int id : program.eventsToPlan) {
       auto* e = m_exp.GetElement<OVEvent>(uint32_t(id));
-      if (!e || std::any_of(plan.ruleEvents.begin(), plan.ruleEvents.end(), [&](const OVPlanEvent& p) { return p.id == id; }))
+      if (!e ||
+          std::any_of(plan.ruleEvents.begin(), plan.ruleEvents.end(), [&](const OVPlanEvent& p) { return p.id == id; }))
         continue;
       OVPlanEvent pe;
       if (!PlanEvent(*e, pe)) return false;
@@ -277,8 +278,10 @@ class OVRunPlanBuilder {
     pe.pluginId = e->GetPlugInID();
     pe.tags = TagsBySet(e->GetUsedTags());
     if (e->IsListEvent())
-      return Fail(wxString::Format("The event \"%s\" takes its stimuli from a stimulus list, which this "
-                                   "version cannot run yet.", e->GetName()));
+      return Fail(
+          wxString::Format("The event \"%s\" takes its stimuli from a stimulus list, which this "
+                           "version cannot run yet.",
+                           e->GetName()));
     if (!BindEventObject(*e, pe)) return false;
     PlanEventInputs(*e, pe);
     PlanEventEnding(*e, pe);
@@ -299,7 +302,8 @@ class OVRunPlanBuilder {
                                    e.GetPlugInID()));
     if (!ApplyEventPlugInSettings(*plugin)) return false;
     OrvaneSDK::OVSdkEventInstance* obj = plugin->CreateNewEventObject();
-    if (!obj) return Fail(wxString::Format("The plug-in of the event \"%s\" could not make its event object.", e.GetName()));
+    if (!obj)
+      return Fail(wxString::Format("The plug-in of the event \"%s\" could not make its event object.", e.GetName()));
     std::vector<wxString> files;
     for (OVStimFile* f : Linked<OVStimFile>(e.GetUsedStimFiles())) {
       wxFileName path(f->GetFullPath());

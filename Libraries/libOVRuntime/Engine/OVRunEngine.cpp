@@ -59,7 +59,6 @@ class HoldLogLines {
   HoldLogLines& operator=(const HoldLogLines&) = delete;
 };
 
-
 }  // namespace
 
 OVMonotonicRunClock::OVMonotonicRunClock() {
@@ -97,9 +96,12 @@ OVRunEngine::OVRunEngine(const OVRunPlan& plan, IOVRunDevices& devices, IOVRunCl
 
 bool OVRunEngine::IsCorrect(const OVCorrectSpec& spec, const OVRunResponse& r) {
   switch (spec.kind) {
-    case kCorrectAnyResponse: return true;
-    case kCorrectNoResponse: return false;
-    default: return spec.responseIds.count(r.responseId) > 0;
+    case kCorrectAnyResponse:
+      return true;
+    case kCorrectNoResponse:
+      return false;
+    default:
+      return spec.responseIds.count(r.responseId) > 0;
   }
 }
 
@@ -111,15 +113,24 @@ int OVRunEngine::Score(const OVCorrectSpec& spec, const OVRunResponse* r, bool e
 
 bool OVRunEngine::ConditionHolds(const OVPlanEvent& ev, const OVPlanFeedback& fb, const OVEventOutcome& o) {
   switch (fb.condition) {
-    case kFbCorrect: return o.code == kCodeCorrect || o.code == kCodeSelfCorrect;
-    case kFbIncorrect: return o.code == kCodeIncorrect;
-    case kFbNoResponseInTime: return !o.responded && ev.endTimeLimit && o.endedByTimeLimit;
-    case kFbTooSlow: return o.responded && o.rt > fb.thresholdMs;
-    case kFbTooQuick: return o.responded && o.rt < fb.thresholdMs;
-    case kFbAlways: return true;
-    case kFbGivenResponse: return o.responded && o.response.responseId == fb.responseId;
-    case kFbAnyResponse: return o.responded;
-    default: return false;
+    case kFbCorrect:
+      return o.code == kCodeCorrect || o.code == kCodeSelfCorrect;
+    case kFbIncorrect:
+      return o.code == kCodeIncorrect;
+    case kFbNoResponseInTime:
+      return !o.responded && ev.endTimeLimit && o.endedByTimeLimit;
+    case kFbTooSlow:
+      return o.responded && o.rt > fb.thresholdMs;
+    case kFbTooQuick:
+      return o.responded && o.rt < fb.thresholdMs;
+    case kFbAlways:
+      return true;
+    case kFbGivenResponse:
+      return o.responded && o.response.responseId == fb.responseId;
+    case kFbAnyResponse:
+      return o.responded;
+    default:
+      return false;
   }
 }
 
@@ -283,8 +294,8 @@ const OVPlanEvent* OVRunEngine::FindEvent(int id) const {
 // The blocks in the group's order, with the jumps rules ask for: repeat, go back, present.
 void OVRunEngine::RunBlocks() {
   const unsigned kMaxJumps = 1000;
-  size_t next = 0;                          // position in the group's order
-  const OVPlanBlock* inserted = nullptr;    // a block rules asked to present next
+  size_t next = 0;                        // position in the group's order
+  const OVPlanBlock* inserted = nullptr;  // a block rules asked to present next
   int blockNumber = 0;
   while (inserted || next < m_plan.blocks.size()) {
     CheckCancel();
@@ -383,8 +394,9 @@ OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
   LogRun([&] { return "Block " + std::to_string(blockNumber) + ": " + block.name; });
   const double limitMs = block.TimeLimitMs();
   unsigned presented = 0;
-  const unsigned long long passes = block.loopMode == kLoopNTimes ? block.loopCount
-                                    : block.loopMode == kLoopForever ? ~0ull : 1;
+  const unsigned long long passes = block.loopMode == kLoopNTimes    ? block.loopCount
+                                    : block.loopMode == kLoopForever ? ~0ull
+                                                                     : 1;
   for (unsigned long long pass = 0; pass < passes; ++pass) {
     auto seq = m_order->TrialSequence(block);
     if (seq.empty()) break;
@@ -405,8 +417,7 @@ OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
   return OVFlow::Continue;
 }
 
-OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
-                             int trialNumber) {
+OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber) {
   if (trial.pacing && trial.pacingIntervalMs > 0 && !std::isnan(m_lastTrialStart) &&
       m_clock.Now() < m_lastTrialStart + trial.pacingIntervalMs) {
     m_dev.ShowPendingDrawing();  // the screen between trials is the erased one
@@ -437,8 +448,8 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
   return flow;
 }
 
-OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& spec, double& rtZero,
-                                    bool first, double& deadline) {
+OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& spec, double& rtZero, bool first,
+                                    double& deadline) {
   OVEventOutcome o;
   std::string err;
   m_dev.StartEventInput(ev);
@@ -514,9 +525,8 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   return o;
 }
 
-OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
-                             int trialNumber, const OVPlanEvent& ev, int eventNumber, double& rtZero,
-                             bool first) {
+OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber,
+                             const OVPlanEvent& ev, int eventNumber, double& rtZero, bool first) {
   const OVCorrectSpec& spec = CorrectSpecFor(ev);
   // An event may split itself into segments (self-paced reading); each is presented, waited for
   // and recorded as an event of its own, and the feedback follows the last one.
@@ -527,8 +537,8 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
     double deadline = 0;
     OVEventOutcome o = Present(ev, spec, rtZero, first && k == 0, deadline);
     LogRun([&] {
-      std::string line = "\t\tEvent " + std::to_string(eventNumber) + ": " + ev.name + ", onset " +
-                         Ms(o.onset - m_runStart) + " ms";
+      std::string line =
+          "\t\tEvent " + std::to_string(eventNumber) + ": " + ev.name + ", onset " + Ms(o.onset - m_runStart) + " ms";
       if (o.responded)
         line += ", response \"" + o.response.name + "\", RT " + Ms(o.rt) + " ms";
       else if (o.endedByTimeLimit)
@@ -560,7 +570,8 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
                          size_t(c.field - 1) < o.response.additional.size();
         row.extra.push_back(own ? o.response.additional[size_t(c.field - 1)] : std::string());
       }
-      for (const OVTagSetColumn& c : m_plan.tagSetColumns) row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId));
+      for (const OVTagSetColumn& c : m_plan.tagSetColumns)
+        row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId));
       for (std::string& level : m_levels->SavedValues()) row.extra.push_back(std::move(level));
       // A parameter's value as the row is written, after the event that changed it.
       for (std::string& value : m_params->SavedValues(m_clock.Now())) row.extra.push_back(std::move(value));

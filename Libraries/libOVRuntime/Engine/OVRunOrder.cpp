@@ -15,7 +15,8 @@ uint64_t OVRandom::Next() {  // splitmix64
 uint64_t OVRandom::Below(uint64_t n) {
   const uint64_t limit = UINT64_MAX - UINT64_MAX % n;
   uint64_t x;
-  do x = Next(); while (x >= limit);
+  do x = Next();
+  while (x >= limit);
   return x % n;
 }
 

@@ -51,10 +51,12 @@ void OVRunParameters::SetCounter(State& s, int64_t value) {
 
 int64_t OVRunParameters::Number(const State& s, double now) {
   switch (s.p->type) {
-    case OVPlanParameter::kCounter: return s.counter;
+    case OVPlanParameter::kCounter:
+      return s.counter;
     case OVPlanParameter::kTimer:
       return int64_t(std::floor(s.timerMs + (s.runningSince >= 0 ? now - s.runningSince : 0)));
-    case OVPlanParameter::kCollection: return int64_t(s.trials.size());
+    case OVPlanParameter::kCollection:
+      return int64_t(s.trials.size());
     default: {
       // A text or response that reads as a whole number counts as that number, else 0.
       char* end = nullptr;
@@ -71,14 +73,37 @@ bool OVRunParameters::Apply(const std::string& name, int operation, const std::s
   const int type = s->p->type;
   auto is = [&](int t) { return type == t; };
   switch (operation) {
-    case kReset: Reset(*s); return true;
-    case kSetText: if (!is(OVPlanParameter::kText)) return false; s->text = text; return true;
-    case kAppendText: if (!is(OVPlanParameter::kText)) return false; s->text += text; return true;
-    case kStoreTypedText: if (!is(OVPlanParameter::kText)) return false; s->text = at.typedText; return true;
-    case kStoreResponse: if (!is(OVPlanParameter::kResponse)) return false; s->text = at.response; return true;
-    case kSetCounter: if (!is(OVPlanParameter::kCounter)) return false; SetCounter(*s, number); return true;
-    case kIncrement: if (!is(OVPlanParameter::kCounter)) return false; SetCounter(*s, s->counter + number); return true;
-    case kDecrement: if (!is(OVPlanParameter::kCounter)) return false; SetCounter(*s, s->counter - number); return true;
+    case kReset:
+      Reset(*s);
+      return true;
+    case kSetText:
+      if (!is(OVPlanParameter::kText)) return false;
+      s->text = text;
+      return true;
+    case kAppendText:
+      if (!is(OVPlanParameter::kText)) return false;
+      s->text += text;
+      return true;
+    case kStoreTypedText:
+      if (!is(OVPlanParameter::kText)) return false;
+      s->text = at.typedText;
+      return true;
+    case kStoreResponse:
+      if (!is(OVPlanParameter::kResponse)) return false;
+      s->text = at.response;
+      return true;
+    case kSetCounter:
+      if (!is(OVPlanParameter::kCounter)) return false;
+      SetCounter(*s, number);
+      return true;
+    case kIncrement:
+      if (!is(OVPlanParameter::kCounter)) return false;
+      SetCounter(*s, s->counter + number);
+      return true;
+    case kDecrement:
+      if (!is(OVPlanParameter::kCounter)) return false;
+      SetCounter(*s, s->counter - number);
+      return true;
     case kRandomCounter:
       // Only a counter with both bounds has a range to draw from.
       if (!is(OVPlanParameter::kCounter) || !s->p->hasMinimum || !s->p->hasMaximum || s->p->minimum > s->p->maximum)
@@ -101,7 +126,8 @@ bool OVRunParameters::Apply(const std::string& name, int operation, const std::s
       if (s->runningSince >= 0) s->timerMs += at.now - s->runningSince;
       s->runningSince = -1;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -109,12 +135,17 @@ bool OVRunParameters::ApplyFrom(const std::string& target, int operation, const 
   const State* from = Find(source);
   if (!from) return false;
   switch (operation) {
-    case kSetText: case kAppendText: return Apply(target, operation, ValueText(source, at.now), 0, at);
-    case kSetCounter: case kIncrement: case kDecrement: {
+    case kSetText:
+    case kAppendText:
+      return Apply(target, operation, ValueText(source, at.now), 0, at);
+    case kSetCounter:
+    case kIncrement:
+    case kDecrement: {
       const int64_t v = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, Number(*from, at.now)));
       return Apply(target, operation, std::string(), int(v), at);
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -122,8 +153,11 @@ std::string OVRunParameters::ValueText(const std::string& name, double now) cons
   const State* s = Find(name);
   if (!s) return std::string();
   switch (s->p->type) {
-    case OVPlanParameter::kText: case OVPlanParameter::kResponse: return s->text;
-    default: return std::to_string(Number(*s, now));
+    case OVPlanParameter::kText:
+    case OVPlanParameter::kResponse:
+      return s->text;
+    default:
+      return std::to_string(Number(*s, now));
   }
 }
 

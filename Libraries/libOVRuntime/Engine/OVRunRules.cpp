@@ -14,9 +14,17 @@ namespace {
 // What this build evaluates, by rules context; everything else stops the run before it starts.
 bool KnownMeasure(int m) {
   switch (m) {
-    case kMeasureBlockStats: case kMeasureTimeInBlock: case kMeasureTimeInRun: case kMeasureTagCondition:
-    case kMeasurePresentationsBefore: case kMeasurePresentations: case kMeasureTagRules: case kMeasureLastResponse:
-    case kMeasureParticipant: case kMeasureTrialRT: case kMeasureTypedText:
+    case kMeasureBlockStats:
+    case kMeasureTimeInBlock:
+    case kMeasureTimeInRun:
+    case kMeasureTagCondition:
+    case kMeasurePresentationsBefore:
+    case kMeasurePresentations:
+    case kMeasureTagRules:
+    case kMeasureLastResponse:
+    case kMeasureParticipant:
+    case kMeasureTrialRT:
+    case kMeasureTypedText:
       return true;
     default:
       return false;
@@ -25,10 +33,21 @@ bool KnownMeasure(int m) {
 
 bool KnownAction(int k) {
   switch (k) {
-    case kActExitRun: case kActPresentBlock: case kActPresentEvent: case kActTrialFlow: case kActSetTrialTag:
-    case kActSkipNextTrial: case kActRepeatBlock: case kActRepeatTrial: case kActSetBlockTag:
-    case kActClearBuiltInCollection: case kActParameter: case kActTrialLevel: case kActParameterFromParameter:
-    case kActPreviousBlock: case kActExitBlock:
+    case kActExitRun:
+    case kActPresentBlock:
+    case kActPresentEvent:
+    case kActTrialFlow:
+    case kActSetTrialTag:
+    case kActSkipNextTrial:
+    case kActRepeatBlock:
+    case kActRepeatTrial:
+    case kActSetBlockTag:
+    case kActClearBuiltInCollection:
+    case kActParameter:
+    case kActTrialLevel:
+    case kActParameterFromParameter:
+    case kActPreviousBlock:
+    case kActExitBlock:
       return true;
     default:
       return false;
@@ -39,14 +58,25 @@ bool KnownAction(int k) {
 // a block's rules, no block to leave from feedback).
 bool ActionFitsContext(int kind, int operation, int context) {
   switch (kind) {
-    case kActExitRun: case kActPresentBlock: case kActRepeatBlock: case kActPreviousBlock: case kActClearBuiltInCollection:
+    case kActExitRun:
+    case kActPresentBlock:
+    case kActRepeatBlock:
+    case kActPreviousBlock:
+    case kActClearBuiltInCollection:
     case kActSetBlockTag:
       return context != kContextFeedback;
-    case kActTrialFlow: return context == kContextFeedback;
-    case kActRepeatTrial: case kActSkipNextTrial: case kActExitBlock: return context == kContextTrialRules;
-    case kActSetTrialTag: return context == kContextTrialRules || context == kContextFeedback;
-    case kActParameter: return operation != kOperationBackground || context != kContextFeedback;
-    default: return true;
+    case kActTrialFlow:
+      return context == kContextFeedback;
+    case kActRepeatTrial:
+    case kActSkipNextTrial:
+    case kActExitBlock:
+      return context == kContextTrialRules;
+    case kActSetTrialTag:
+      return context == kContextTrialRules || context == kContextFeedback;
+    case kActParameter:
+      return operation != kOperationBackground || context != kContextFeedback;
+    default:
+      return true;
   }
 }
 
@@ -54,24 +84,35 @@ std::string Quoted(const wxString& s) { return "\"" + Utf8(s) + "\""; }
 
 bool CompareNumbers(double left, int op, double right) {
   switch (op) {
-    case kOpEqual: return left == right;
-    case kOpNotEqual: return left != right;
-    case kOpGreater: return left > right;
-    case kOpLess: return left < right;
-    default: return false;
+    case kOpEqual:
+      return left == right;
+    case kOpNotEqual:
+      return left != right;
+    case kOpGreater:
+      return left > right;
+    case kOpLess:
+      return left < right;
+    default:
+      return false;
   }
 }
 
 bool CompareTexts(const std::string& left, int op, const std::string& right) {
   switch (op) {
-    case kOpEqual: return left == right;
-    case kOpNotEqual: return left != right;
-    case kOpContains: return left.find(right) != std::string::npos;
-    case kOpNotContains: return left.find(right) == std::string::npos;
-    case kOpBeginsWith: return left.compare(0, right.size(), right) == 0;
+    case kOpEqual:
+      return left == right;
+    case kOpNotEqual:
+      return left != right;
+    case kOpContains:
+      return left.find(right) != std::string::npos;
+    case kOpNotContains:
+      return left.find(right) == std::string::npos;
+    case kOpBeginsWith:
+      return left.compare(0, right.size(), right) == 0;
     case kOpEndsWith:
       return left.size() >= right.size() && left.compare(left.size() - right.size(), right.size(), right) == 0;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -97,8 +138,13 @@ bool CheckCriteria(const MetaTFPredicate& p, int context, const std::string& own
     bool ok = f.m_kind == kExprAlways || (f.m_kind == kExprMeasure && KnownMeasure(f.m_measure));
     if (ok && f.m_kind == kExprMeasure) {
       switch (f.m_measure) {
-        case kMeasureParticipant: case kMeasureTypedText: ok = TextOperator(f.m_operator); break;
-        case kMeasureTagCondition: case kMeasureTagRules: case kMeasureLastResponse:
+        case kMeasureParticipant:
+        case kMeasureTypedText:
+          ok = TextOperator(f.m_operator);
+          break;
+        case kMeasureTagCondition:
+        case kMeasureTagRules:
+        case kMeasureLastResponse:
           ok = EqualityOperator(f.m_operator);
           break;
         case kMeasureBlockStats:
@@ -107,7 +153,8 @@ bool CheckCriteria(const MetaTFPredicate& p, int context, const std::string& own
                (f.m_trialSubset.m_rangeKind == TrialSubsetDescription::AllTrials ||
                 f.m_trialSubset.m_rangeKind == TrialSubsetDescription::LastTrials);
           break;
-        default: ok = NumberOperator(f.m_operator);
+        default:
+          ok = NumberOperator(f.m_operator);
       }
       const bool needsTrial = f.m_measure == kMeasureTrialRT || f.m_measure == kMeasurePresentationsBefore ||
                               f.m_measure == kMeasurePresentations || f.m_measure == kMeasureTagCondition ||
@@ -128,7 +175,8 @@ bool CheckActions(const OVActionList& a, int context, const std::string& owner, 
     const OrderFormForActionCreation& f = a.m_actions[i];
     const std::string where = owner + ", action " + std::to_string(i + 1);
     bool ok = KnownAction(f.m_kind) && ActionFitsContext(f.m_kind, f.m_operation, context);
-    if (f.m_kind == kActTrialFlow) ok = ok && (f.m_operation == kTrialFlowRestart || f.m_operation == kTrialFlowSkipRest);
+    if (f.m_kind == kActTrialFlow)
+      ok = ok && (f.m_operation == kTrialFlowRestart || f.m_operation == kTrialFlowSkipRest);
     if (f.m_kind == kActParameter)
       ok = ok && (f.m_operation == kOperationBackground ||
                   (f.m_operation >= OVRunParameters::kSetText && f.m_operation <= OVRunParameters::kPauseTimer));
@@ -162,10 +210,10 @@ class ProgramReader {
         const bool block = type == OVBlockType;
         const auto& when = block ? static_cast<const OVBlock*>(e)->GetWhenToPresentData()
                                  : static_cast<const OVTrial*>(e)->GetWhenToPresentData();
-        const auto& used = block ? static_cast<const OVBlock*>(e)->GetUsedRules()
-                                 : static_cast<const OVTrial*>(e)->GetUsedRules();
-        const std::string owner = std::string(block ? "The condition of the block " : "The condition of the trial ") +
-                                  Quoted(e->GetName());
+        const auto& used =
+            block ? static_cast<const OVBlock*>(e)->GetUsedRules() : static_cast<const OVTrial*>(e)->GetUsedRules();
+        const std::string owner =
+            std::string(block ? "The condition of the block " : "The condition of the trial ") + Quoted(e->GetName());
         MetaTFPredicate cond;
         if (!Condition(when, block ? kContextBlockCondition : kContextTrialCondition, owner, cond)) return false;
         if (!cond.IsAlways()) (block ? m_p.blockConditions : m_p.trialConditions)[int(e->GetElementID())] = cond;
@@ -224,7 +272,8 @@ class ProgramReader {
 
   bool Condition(const std::vector<uint8_t>& bytes, int context, const std::string& owner, MetaTFPredicate& out) {
     wxString problem;
-    if (MetaTFPredicate::Decode(bytes, out, problem) != RulesBytesStatus::Ok) return Fail(owner + ": " + Utf8(problem) + ".");
+    if (MetaTFPredicate::Decode(bytes, out, problem) != RulesBytesStatus::Ok)
+      return Fail(owner + ": " + Utf8(problem) + ".");
     std::string err;
     if (!CheckCriteria(out, context, owner, err)) return Fail(err);
     for (size_t i = 0; i < out.m_rows.size(); ++i)
@@ -234,7 +283,8 @@ class ProgramReader {
 
   bool Actions(const std::vector<uint8_t>& bytes, int context, const std::string& owner, OVActionList& out) {
     wxString problem;
-    if (OVActionList::Decode(bytes, out, problem) != RulesBytesStatus::Ok) return Fail(owner + ": " + Utf8(problem) + ".");
+    if (OVActionList::Decode(bytes, out, problem) != RulesBytesStatus::Ok)
+      return Fail(owner + ": " + Utf8(problem) + ".");
     std::string err;
     if (!CheckActions(out, context, owner, err)) return Fail(err);
     for (size_t i = 0; i < out.m_actions.size(); ++i)
@@ -250,14 +300,16 @@ class ProgramReader {
   bool CriterionTargetsExist(const OrderFormForExpressionCreation& f, const std::string& where) {
     if (f.m_kind != kExprMeasure) return true;
     switch (f.m_measure) {
-      case kMeasureTagCondition: case kMeasureTagRules:
+      case kMeasureTagCondition:
+      case kMeasureTagRules:
         return Exists(OVTagSetType, f.m_number, where, "a tag set") &&
                (f.m_elementId == kSameTagAsPreviousTrial || Exists(OVTagType, f.m_elementId, where, "a tag"));
       case kMeasureLastResponse:
         return f.m_number == kUnsetResponse || Exists(OVResponseType, f.m_number, where, "a response");
       case kMeasureBlockStats:
         return !f.m_trialSubset.m_useTag || Exists(OVTagType, f.m_trialSubset.m_rangeTagId, where, "a tag");
-      default: return true;
+      default:
+        return true;
     }
   }
 
@@ -271,15 +323,18 @@ class ProgramReader {
         if (!Exists(OVEventType, a.m_targetId, where, "an event")) return false;
         m_p.eventsToPlan.push_back(a.m_targetId);
         return true;
-      case kActSetTrialTag: case kActSetBlockTag:
+      case kActSetTrialTag:
+      case kActSetBlockTag:
         return Exists(OVTagSetType, a.m_targetId, where, "a tag set") &&
                Exists(OVTagType, a.m_secondTargetId, where, "a tag");
       case kActParameter:
         return a.m_operation == kOperationBackground || ParameterExists(a.m_parameterName, where);
       case kActParameterFromParameter:
         return ParameterExists(a.m_parameterName, where) && ParameterExists(a.m_text, where);
-      case kActTrialLevel: return Exists(OVTrialVariableType, a.m_targetId, where, "a trial variable");
-      default: return true;
+      case kActTrialLevel:
+        return Exists(OVTrialVariableType, a.m_targetId, where, "a trial variable");
+      default:
+        return true;
     }
   }
 
@@ -443,24 +498,34 @@ bool OVRunRules::Holds(const Condition& c) {
 bool OVRunRules::Holds(const Criterion& f) {
   if (f.kind == kExprAlways) return true;
   switch (f.measure) {
-    case kMeasureTimeInBlock: return CompareNumbers(m_now - m_blockStart, f.op, f.ms);
-    case kMeasureTimeInRun: return CompareNumbers(m_now - m_runStart, f.op, f.ms);
-    case kMeasureParticipant: return CompareTexts(m_plan.who.participant, f.op, f.text);
-    case kMeasureTypedText: return CompareTexts(m_lastText, f.op, f.text);
+    case kMeasureTimeInBlock:
+      return CompareNumbers(m_now - m_blockStart, f.op, f.ms);
+    case kMeasureTimeInRun:
+      return CompareNumbers(m_now - m_runStart, f.op, f.ms);
+    case kMeasureParticipant:
+      return CompareTexts(m_plan.who.participant, f.op, f.text);
+    case kMeasureTypedText:
+      return CompareTexts(m_lastText, f.op, f.text);
     case kMeasureLastResponse: {
       const bool same = f.number == kUnsetResponse ? !m_haveResponse : m_haveResponse && m_lastResponse == f.number;
       return f.op == kOpEqual ? same : !same;
     }
-    case kMeasureTrialRT: return m_current.responded && CompareNumbers(m_current.rt, f.op, f.ms);
-    case kMeasurePresentationsBefore: case kMeasurePresentations: {
+    case kMeasureTrialRT:
+      return m_current.responded && CompareNumbers(m_current.rt, f.op, f.ms);
+    case kMeasurePresentationsBefore:
+    case kMeasurePresentations: {
       // Conditions see the presentations before this one; rules include the one just ended.
       auto it = m_presented.find(m_trialId);
       const unsigned n = it == m_presented.end() ? 0 : it->second;
       return CompareNumbers(n, f.op, f.number);
     }
-    case kMeasureTagCondition: case kMeasureTagRules: return TagCriterion(f);
-    case kMeasureBlockStats: return BlockStatistic(f);
-    default: return false;
+    case kMeasureTagCondition:
+    case kMeasureTagRules:
+      return TagCriterion(f);
+    case kMeasureBlockStats:
+      return BlockStatistic(f);
+    default:
+      return false;
   }
 }
 
@@ -496,8 +561,8 @@ const OVRunRules::Statistic& OVRunRules::StatisticOf(const TrialSubsetDescriptio
   *st = Statistic();
   st->subset = s;
   st->version = m_historyVersion;
-  const size_t limit = s.m_rangeKind == TrialSubsetDescription::LastTrials ? size_t(std::max(0, int(s.m_lastCount)))
-                                                                          : m_history.size();
+  const size_t limit =
+      s.m_rangeKind == TrialSubsetDescription::LastTrials ? size_t(std::max(0, int(s.m_lastCount))) : m_history.size();
   auto set = m_program.tagSetOfTag.find(s.m_rangeTagId);
   // Newest first, so "the last N trials" stops early.
   for (auto it = m_history.rbegin(); it != m_history.rend() && st->count < limit; ++it) {
@@ -519,25 +584,41 @@ const OVRunRules::Statistic& OVRunRules::StatisticOf(const TrialSubsetDescriptio
 bool OVRunRules::BlockStatistic(const Criterion& f) {
   const Statistic& s = StatisticOf(f.subset);
   switch (f.comparand) {
-    case kComparandCount: return CompareNumbers(s.count, f.op, f.number);
-    case kComparandPercent: return s.count > 0 && CompareNumbers(100.0 * s.correct / s.count, f.op, f.number);
-    case kComparandAverageRT: return s.responded > 0 && CompareNumbers(s.rtSum / s.responded, f.op, f.number);
-    default: return false;
+    case kComparandCount:
+      return CompareNumbers(s.count, f.op, f.number);
+    case kComparandPercent:
+      return s.count > 0 && CompareNumbers(100.0 * s.correct / s.count, f.op, f.number);
+    case kComparandAverageRT:
+      return s.responded > 0 && CompareNumbers(s.rtSum / s.responded, f.op, f.number);
+    default:
+      return false;
   }
 }
 
 OVFlow OVRunRules::Act(const OVActionList& list, int context) {
   for (const OrderFormForActionCreation& a : list.m_actions) {
     switch (a.m_kind) {
-      case kActExitRun: return OVFlow::EndRun;
-      case kActExitBlock: return OVFlow::EndBlock;
-      case kActRepeatBlock: return OVFlow::RepeatBlock;
-      case kActPreviousBlock: return OVFlow::PreviousBlock;
-      case kActRepeatTrial: return OVFlow::RepeatTrial;
-      case kActPresentBlock: m_flowTarget = a.m_targetId; return OVFlow::PresentBlock;
-      case kActTrialFlow: return a.m_operation == kTrialFlowRestart ? OVFlow::RestartTrial : OVFlow::EndTrial;
-      case kActSkipNextTrial: m_skipNext = true; break;
-      case kActPresentEvent: m_eventsToPresent.push_back(a.m_targetId); break;
+      case kActExitRun:
+        return OVFlow::EndRun;
+      case kActExitBlock:
+        return OVFlow::EndBlock;
+      case kActRepeatBlock:
+        return OVFlow::RepeatBlock;
+      case kActPreviousBlock:
+        return OVFlow::PreviousBlock;
+      case kActRepeatTrial:
+        return OVFlow::RepeatTrial;
+      case kActPresentBlock:
+        m_flowTarget = a.m_targetId;
+        return OVFlow::PresentBlock;
+      case kActTrialFlow:
+        return a.m_operation == kTrialFlowRestart ? OVFlow::RestartTrial : OVFlow::EndTrial;
+      case kActSkipNextTrial:
+        m_skipNext = true;
+        break;
+      case kActPresentEvent:
+        m_eventsToPresent.push_back(a.m_targetId);
+        break;
       case kActClearBuiltInCollection:
         m_history.clear();
         ++m_historyVersion;
@@ -560,9 +641,14 @@ OVFlow OVRunRules::Act(const OVActionList& list, int context) {
           m_devices->SetBackgroundColour(a.m_colour.Red(), a.m_colour.Green(), a.m_colour.Blue());
         }
         break;
-      case kActParameterFromParameter: ActOnParameter(a); break;
-      case kActTrialLevel: ActOnTrialLevel(a); break;
-      default: break;
+      case kActParameterFromParameter:
+        ActOnParameter(a);
+        break;
+      case kActTrialLevel:
+        ActOnTrialLevel(a);
+        break;
+      default:
+        break;
     }
   }
   return OVFlow::Continue;
@@ -585,14 +671,25 @@ void OVRunRules::ActOnParameter(const OrderFormForActionCreation& a) {
 void OVRunRules::ActOnTrialLevel(const OrderFormForActionCreation& a) {
   if (!m_levels) return;
   switch (a.m_operation) {
-    case kTrialLevelNext: m_levels->MoveNext(a.m_targetId); break;
-    case kTrialLevelPrevious: m_levels->MovePrevious(a.m_targetId); break;
-    case kTrialLevelFirst: m_levels->SetLevel(a.m_targetId, 0); break;
-    case kTrialLevelLast: m_levels->SetLevel(a.m_targetId, m_levels->LevelCount(a.m_targetId) - 1); break;
-    case kTrialLevelRandom: m_levels->SetLevel(a.m_targetId, OVRunTrialLevels::kRandomLevel); break;
+    case kTrialLevelNext:
+      m_levels->MoveNext(a.m_targetId);
+      break;
+    case kTrialLevelPrevious:
+      m_levels->MovePrevious(a.m_targetId);
+      break;
+    case kTrialLevelFirst:
+      m_levels->SetLevel(a.m_targetId, 0);
+      break;
+    case kTrialLevelLast:
+      m_levels->SetLevel(a.m_targetId, m_levels->LevelCount(a.m_targetId) - 1);
+      break;
+    case kTrialLevelRandom:
+      m_levels->SetLevel(a.m_targetId, OVRunTrialLevels::kRandomLevel);
+      break;
     // Actions number levels from 1.
     default:
-      m_levels->SetLevel(a.m_targetId, a.m_number == kRandomLevel ? int(OVRunTrialLevels::kRandomLevel) : a.m_number - 1);
+      m_levels->SetLevel(a.m_targetId,
+                         a.m_number == kRandomLevel ? int(OVRunTrialLevels::kRandomLevel) : a.m_number - 1);
       break;
   }
 }

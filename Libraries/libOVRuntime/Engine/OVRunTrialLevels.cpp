@@ -9,8 +9,7 @@ uint64_t VariableSeed(uint64_t base, int id) {
 }
 }  // namespace
 
-OVRunTrialLevels::OVRunTrialLevels(const std::vector<OVPlanVariable>& variables, uint64_t runSeed,
-                                   uint64_t groupKey) {
+OVRunTrialLevels::OVRunTrialLevels(const std::vector<OVPlanVariable>& variables, uint64_t runSeed, uint64_t groupKey) {
   m_states.reserve(variables.size());
   for (const OVPlanVariable& v : variables) {
     const bool perGroup = v.restartPoint == OVPlanVariable::kAtNewGroup;
@@ -43,13 +42,18 @@ void OVRunTrialLevels::Draw(State& s) {
   const size_t n = Count(s);
   if (n == 0) return;
   switch (s.v->policy) {
-    case OVPlanVariable::kManual: return;
-    case OVPlanVariable::kRandWithRepl: s.current = int(s.random.Below(n)); return;
+    case OVPlanVariable::kManual:
+      return;
+    case OVPlanVariable::kRandWithRepl:
+      s.current = int(s.random.Below(n));
+      return;
     case OVPlanVariable::kRandNoRepl:
       // Every level was used: shuffle again with the flag, else walk the same order again.
       if (s.next >= n) {
-        if (s.v->flag) Restart(s);
-        else s.next = 0;
+        if (s.v->flag)
+          Restart(s);
+        else
+          s.next = 0;
       }
       break;
     default:
@@ -65,8 +69,7 @@ void OVRunTrialLevels::Draw(State& s) {
 
 void OVRunTrialLevels::BlockStarted() {
   for (State& s : m_states)
-    if (s.v->restartPoint == OVPlanVariable::kAtEachBlock && s.v->policy <= OVPlanVariable::kRandNoRepl)
-      Restart(s);
+    if (s.v->restartPoint == OVPlanVariable::kAtEachBlock && s.v->policy <= OVPlanVariable::kRandNoRepl) Restart(s);
 }
 
 void OVRunTrialLevels::TrialStarted(const OVPlanTrial& trial, bool restarted) {
@@ -127,16 +130,20 @@ bool OVRunTrialLevels::MoveNext(int variableId) {
   State* s = Find(variableId);
   if (!s || Count(*s) == 0) return false;
   const int n = int(Count(*s));
-  if (s->current + 1 < n) ++s->current;
-  else if (s->v->flag) s->current = 0;
+  if (s->current + 1 < n)
+    ++s->current;
+  else if (s->v->flag)
+    s->current = 0;
   return true;
 }
 
 bool OVRunTrialLevels::MovePrevious(int variableId) {
   State* s = Find(variableId);
   if (!s || Count(*s) == 0) return false;
-  if (s->current > 0) --s->current;
-  else if (s->v->flag) s->current = int(Count(*s)) - 1;
+  if (s->current > 0)
+    --s->current;
+  else if (s->v->flag)
+    s->current = int(Count(*s)) - 1;
   return true;
 }
 

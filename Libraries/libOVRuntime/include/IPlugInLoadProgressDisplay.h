@@ -5,11 +5,10 @@
 
 namespace Orvane {
 
-class IPlugInLoadProgressDisplay
-{
-public:
-    virtual void ShowText(const wxString& text) = 0;
-    virtual ~IPlugInLoadProgressDisplay() = default;
+class IPlugInLoadProgressDisplay {
+ public:
+  virtual void ShowText(const wxString& text) = 0;
+  virtual ~IPlugInLoadProgressDisplay() = default;
 };
 
-} // namespace Orvane
+}  // namespace Orvane

@@ -41,7 +41,6 @@ class OVBackgroundWorkOff {
   boost::function<void(bool, bool)> m_background;
 };
 
-
 class OVCompiledExperiment : public ICompiledExperimentBuilder {
  public:
   // background(allow, allow) switches the application's background work off before the run

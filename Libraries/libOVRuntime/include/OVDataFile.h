@@ -21,11 +21,11 @@ struct OVDataRow {
   int trialNumber = 0;
   std::string eventName;
   int eventNumber = 0;
-  std::string response;      // empty when there was none
-  double rt = -1;            // milliseconds; negative when there was no response
-  std::string correctness;   // one of the experiment's four codes
+  std::string response;     // empty when there was none
+  double rt = -1;           // milliseconds; negative when there was no response
+  std::string correctness;  // one of the experiment's four codes
   std::string correctResponses;
-  double cumulativeMs = 0;   // event onset since the start of the run
+  double cumulativeMs = 0;         // event onset since the start of the run
   std::vector<std::string> extra;  // one per extra column; missing ones are empty
 };
 

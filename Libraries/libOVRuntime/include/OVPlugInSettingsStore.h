@@ -7,7 +7,9 @@
 
 #include "OVCore/OVFields.h"
 
-namespace OrvaneSDK { class OVSdkBase; }
+namespace OrvaneSDK {
+class OVSdkBase;
+}
 
 namespace Orvane {
 

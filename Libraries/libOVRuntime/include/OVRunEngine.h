@@ -37,9 +37,9 @@ class OVMonotonicRunClock : public IOVRunClock {
 };
 
 struct OVRunResponse {
-  int responseId = 0;        // the experiment's response element id, 0 when not defined
+  int responseId = 0;  // the experiment's response element id, 0 when not defined
   std::string name;
-  double time = 0;           // run time when it arrived
+  double time = 0;  // run time when it arrived
   int inputPluginId = 0;
   std::vector<std::string> additional;  // the input's extra values (field 1 first), e.g. a typed text
 };
@@ -58,8 +58,7 @@ class IOVRunDevices {
   virtual ~IOVRunDevices() = default;
   virtual bool StartRun(std::string& error) = 0;
   virtual void EndRun() = 0;
-  virtual bool StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& eventOrder,
-                          std::string& error) = 0;
+  virtual bool StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& eventOrder, std::string& error) = 0;
   virtual void EndTrial(const OVPlanTrial& trial) = 0;
   virtual void StartEventInput(const OVPlanEvent& ev) = 0;
   // A rule changed the background colour of the experiment window.
@@ -98,7 +97,17 @@ struct OVEventOutcome {
 
 // What follows a trial, an event's feedback or a block. RepeatTrial presents the trial again as a
 // new presentation; PresentBlock runs the block the rules name (FlowTarget) next.
-enum class OVFlow { Continue, RestartTrial, EndTrial, EndBlock, EndRun, RepeatTrial, RepeatBlock, PreviousBlock, PresentBlock };
+enum class OVFlow {
+  Continue,
+  RestartTrial,
+  EndTrial,
+  EndBlock,
+  EndRun,
+  RepeatTrial,
+  RepeatBlock,
+  PreviousBlock,
+  PresentBlock
+};
 
 // Where rules, criteria, parameters and list access plug into a run.
 class IOVRunRules {

@@ -30,7 +30,7 @@ class OVRandom {
 };
 
 struct OVTrialSlot {
-  size_t trial = 0;         // index into the block's trials
+  size_t trial = 0;  // index into the block's trials
   unsigned presentation = 0;
   bool operator==(const OVTrialSlot& o) const { return trial == o.trial && presentation == o.presentation; }
 };

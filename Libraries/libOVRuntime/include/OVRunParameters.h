@@ -21,15 +21,25 @@ class DynamicRuntimeEnvironment {
 class OVRunParameters {
  public:
   enum Operation {
-    kSetText = 1, kSetCounter = 2, kIncrement = 3, kDecrement = 4, kReset = 5, kStoreResponse = 6,
-    kAppendText = 7, kRandomCounter = 8, kStoreTypedText = 9, kAddTrial = 10, kStartTimer = 11, kPauseTimer = 12
+    kSetText = 1,
+    kSetCounter = 2,
+    kIncrement = 3,
+    kDecrement = 4,
+    kReset = 5,
+    kStoreResponse = 6,
+    kAppendText = 7,
+    kRandomCounter = 8,
+    kStoreTypedText = 9,
+    kAddTrial = 10,
+    kStartTimer = 11,
+    kPauseTimer = 12
   };
   // What an operation may take from the moment it runs.
   struct Moment {
-    double now = 0;             // run time, for timers
-    std::string response;       // the last response's name
-    std::string typedText;      // the last typed text
-    int trialId = -1;           // the trial acted on
+    double now = 0;         // run time, for timers
+    std::string response;   // the last response's name
+    std::string typedText;  // the last typed text
+    int trialId = -1;       // the trial acted on
   };
 
   OVRunParameters(const std::vector<OVPlanParameter>& parameters, uint64_t seed);

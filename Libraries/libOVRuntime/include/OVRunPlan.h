@@ -18,17 +18,33 @@ enum OVTimeUnit { kUnitSeconds = 91, kUnitMilliseconds = 92 };
 enum OVCorrectKind { kCorrectAnyResponse = 0, kCorrectNoResponse = 1, kCorrectOneOf = 2 };
 enum OVResponseBasis { kBasisEvent = 2, kBasisListItem = 8, kBasisTag = 12 };
 enum OVFeedbackCondition {
-  kFbCorrect = 0, kFbIncorrect = 1, kFbNoResponseInTime = 2, kFbTooSlow = 3, kFbTooQuick = 4,
-  kFbAlways = 5, kFbGivenResponse = 6, kFbAnyResponse = 7
+  kFbCorrect = 0,
+  kFbIncorrect = 1,
+  kFbNoResponseInTime = 2,
+  kFbTooSlow = 3,
+  kFbTooQuick = 4,
+  kFbAlways = 5,
+  kFbGivenResponse = 6,
+  kFbAnyResponse = 7
 };
 enum OVCorrectness { kCodeCorrect = 0, kCodeIncorrect = 1, kCodeSelfCorrect = 2, kCodeNoResponse = 3 };
 
 // Columns a researcher may choose, indexed as the experiment's save options.
 enum OVSaveOption {
-  kSaveParticipantName = 0, kSaveBlockName = 1, kSaveBlockNumber = 2, kSaveTrialName = 3,
-  kSaveTrialNumber = 4, kSaveEventName = 5, kSaveEventNumber = 6, kSaveCorrectResponses = 7,
-  kSaveParticipantGroup = 8, kSaveHeader = 9, kSaveCumulativeTime = 10, kSaveEveryTrial = 11,
-  kSaveSessionId = 12, kSaveOptionCount = 13
+  kSaveParticipantName = 0,
+  kSaveBlockName = 1,
+  kSaveBlockNumber = 2,
+  kSaveTrialName = 3,
+  kSaveTrialNumber = 4,
+  kSaveEventName = 5,
+  kSaveEventNumber = 6,
+  kSaveCorrectResponses = 7,
+  kSaveParticipantGroup = 8,
+  kSaveHeader = 9,
+  kSaveCumulativeTime = 10,
+  kSaveEveryTrial = 11,
+  kSaveSessionId = 12,
+  kSaveOptionCount = 13
 };
 
 struct OVPlanResponse {  // a response defined in the experiment
@@ -44,9 +60,9 @@ struct OVCorrectSpec {
 
 struct OVPlanFeedback {
   int condition = kFbAlways;
-  int responseId = -1;     // kFbGivenResponse only
-  int thresholdMs = 0;     // kFbTooSlow / kFbTooQuick
-  int id = 0;              // lets the rules layer find the actions that belong to it
+  int responseId = -1;  // kFbGivenResponse only
+  int thresholdMs = 0;  // kFbTooSlow / kFbTooQuick
+  int id = 0;           // lets the rules layer find the actions that belong to it
 };
 
 struct OVPlanEvent {
@@ -58,16 +74,16 @@ struct OVPlanEvent {
   bool delayFeedbackToTimeLimit = false;
   bool record = false;
   bool resetTimer = true;
-  int timeLimitKind = 0;          // 0 fixed, 1 from a trial variable
+  int timeLimitKind = 0;  // 0 fixed, 1 from a trial variable
   double fixedTimeLimitMs = 0;
   int timeLimitVariableId = -1;
   int responseBasis = kBasisEvent;
-  OVCorrectSpec correct;                   // basis 2
+  OVCorrectSpec correct;                      // basis 2
   std::map<int, OVCorrectSpec> correctByKey;  // basis 8 (list item id) or 12 (tag id)
-  std::vector<int> inputPluginIds;         // inputs this event listens to; empty = all used inputs
-  std::vector<OVPlanFeedback> feedbacks;   // in the event's order
-  int slot = -1;                           // index of the event's runtime object (see OVRunEngine)
-  std::map<int, std::string> tags;         // tag set id -> the name of the event's tag in it
+  std::vector<int> inputPluginIds;            // inputs this event listens to; empty = all used inputs
+  std::vector<OVPlanFeedback> feedbacks;      // in the event's order
+  int slot = -1;                              // index of the event's runtime object (see OVRunEngine)
+  std::map<int, std::string> tags;            // tag set id -> the name of the event's tag in it
 };
 
 struct OVPlanTrial {
@@ -81,7 +97,7 @@ struct OVPlanTrial {
   bool limitRestarts = false;
   unsigned restartLimit = 0;
   bool newLevelOnRestart = false;  // a restart draws new trial-variable levels
-  unsigned presentations = 1;  // list access may expand a trial into several presentations
+  unsigned presentations = 1;      // list access may expand a trial into several presentations
   std::vector<OVPlanEvent> events;
   std::map<int, std::string> tags;  // tag set id -> the name of the trial's tag in it
 };
@@ -114,13 +130,13 @@ struct OVPlanVariable {
   enum Restart { kAtNewGroup = 0, kAtEachRun = 1, kAtEachBlock = 2, kAtEachTrial = 3, kAtEachTrialAndRestart = 4 };
   int id = 0;
   std::string name;
-  int typeId = 2001;                       // 2001 time limits, 2003 locations, 2006 colours
-  std::vector<std::string> labels;         // each level as the data file shows it
-  std::vector<int> numbers;                // time limits in milliseconds (2001)
-  std::vector<std::pair<int, int>> points; // locations from the screen centre (2003)
+  int typeId = 2001;                        // 2001 time limits, 2003 locations, 2006 colours
+  std::vector<std::string> labels;          // each level as the data file shows it
+  std::vector<int> numbers;                 // time limits in milliseconds (2001)
+  std::vector<std::pair<int, int>> points;  // locations from the screen centre (2003)
   int policy = kSequential;
   int restartPoint = kAtEachRun;
-  bool flag = true;                        // sequential: wrap; no replacement: shuffle again; manual: wraparound
+  bool flag = true;  // sequential: wrap; no replacement: shuffle again; manual: wraparound
   bool saveToData = false;
 };
 
@@ -152,14 +168,13 @@ struct OVRunPlan {
   std::vector<OVTagSetColumn> tagSetColumns;  // in the experiment's order of tag sets
   std::vector<OVPlanVariable> variables;      // in the experiment's order
   std::vector<OVPlanParameter> parameters;    // in the experiment's order
-  std::vector<OVPlanBlock> blocks;       // in the order the participant group runs them
+  std::vector<OVPlanBlock> blocks;            // in the order the participant group runs them
   // Blocks and events outside that order that rules present ("Present block", "Present event").
   std::vector<OVPlanBlock> ruleBlocks;
   std::vector<OVPlanEvent> ruleEvents;
   std::vector<OVPlanResponse> responses;
   std::string codes[4] = {"C", "E", "SC", "NR"};
-  bool saveOptions[kSaveOptionCount] = {true, true, true, true, true, true, true, true,
-                                        true, true, true, true, true};
+  bool saveOptions[kSaveOptionCount] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
   unsigned long long seed = 0;  // 0: drawn at run start and written to the run's log
 
   // The row's tag in a tag set: the event's, or else its trial's; empty when neither has one.

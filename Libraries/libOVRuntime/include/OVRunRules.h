@@ -29,7 +29,7 @@ struct OVRuleProgram {
   std::map<std::pair<int, int>, OVActionList> feedbackActions;      // (event id, feedback index)
   std::map<int, std::map<int, int>> trialTags;                      // trial id -> (tag set -> tag)
   std::map<int, int> tagSetOfTag;
-  std::vector<int> blocksToPlan, eventsToPlan;                     // targets of "Present block" / "Present event"
+  std::vector<int> blocksToPlan, eventsToPlan;  // targets of "Present block" / "Present event"
 
   bool Empty() const {
     return blockConditions.empty() && trialConditions.empty() && blockRules.empty() && trialRules.empty() &&

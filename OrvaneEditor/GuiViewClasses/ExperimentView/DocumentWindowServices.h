@@ -9,23 +9,21 @@
 class wxFrame;
 class wxMenuBar;
 
-namespace Orvane
-{
-struct DocumentWindowServices
-{
-    // Gives a new document frame the document toolbar and a status bar.
-    std::function<void(wxFrame*)> showToolbarAndStatusBar;
-    // A new menu bar for a document frame (every experiment window is a top-level window of
-    // its own here, so each carries the editor's menus).
-    std::function<wxMenuBar*()> createMenuBar;
-    // Enables the Edit and Experiment menus of the main frame (true while an experiment is open).
-    std::function<void(bool)> toggleExperimentMenus;
-    std::function<void()> destroySplash;
-    std::function<wxString()> updateNotice;
-    std::function<wxString()> versionString;
-    std::function<wxString()> changeLog;
-    std::function<void()> launchWebFeedback;
+namespace Orvane {
+struct DocumentWindowServices {
+  // Gives a new document frame the document toolbar and a status bar.
+  std::function<void(wxFrame*)> showToolbarAndStatusBar;
+  // A new menu bar for a document frame (every experiment window is a top-level window of
+  // its own here, so each carries the editor's menus).
+  std::function<wxMenuBar*()> createMenuBar;
+  // Enables the Edit and Experiment menus of the main frame (true while an experiment is open).
+  std::function<void(bool)> toggleExperimentMenus;
+  std::function<void()> destroySplash;
+  std::function<wxString()> updateNotice;
+  std::function<wxString()> versionString;
+  std::function<wxString()> changeLog;
+  std::function<void()> launchWebFeedback;
 
-    static DocumentWindowServices& Get();
+  static DocumentWindowServices& Get();
 };
-} // namespace Orvane
+}  // namespace Orvane

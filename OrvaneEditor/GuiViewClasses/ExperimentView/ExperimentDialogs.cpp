@@ -4,50 +4,36 @@
 
 #include "DocumentWindowServices.h"
 
-namespace Orvane
-{
-DocumentWindowServices& DocumentWindowServices::Get()
-{
-    static DocumentWindowServices services;
-    return services;
+namespace Orvane {
+DocumentWindowServices& DocumentWindowServices::Get() {
+  static DocumentWindowServices services;
+  return services;
 }
 
-namespace ExperimentDialogs
-{
-namespace
-{
-std::map<int, Factory>& Dialogs()
-{
-    static std::map<int, Factory> dialogs;
-    return dialogs;
+namespace ExperimentDialogs {
+namespace {
+std::map<int, Factory>& Dialogs() {
+  static std::map<int, Factory> dialogs;
+  return dialogs;
 }
-std::map<int, Action>& Actions()
-{
-    static std::map<int, Action> actions;
-    return actions;
+std::map<int, Action>& Actions() {
+  static std::map<int, Action> actions;
+  return actions;
 }
-} // namespace
+}  // namespace
 
-void RegisterDialog(int commandId, Factory factory)
-{
-    Dialogs()[commandId] = std::move(factory);
-}
+void RegisterDialog(int commandId, Factory factory) { Dialogs()[commandId] = std::move(factory); }
 
-void RegisterAction(int commandId, Action action)
-{
-    Actions()[commandId] = std::move(action);
+void RegisterAction(int commandId, Action action) { Actions()[commandId] = std::move(action); }
+
+Factory FindDialog(int commandId) {
+  auto it = Dialogs().find(commandId);
+  return it == Dialogs().end() ? Factory() : it->second;
 }
 
-Factory FindDialog(int commandId)
-{
-    auto it = Dialogs().find(commandId);
-    return it == Dialogs().end() ? Factory() : it->second;
+Action FindAction(int commandId) {
+  auto it = Actions().find(commandId);
+  return it == Actions().end() ? Action() : it->second;
 }
-
-Action FindAction(int commandId)
-{
-    auto it = Actions().find(commandId);
-    return it == Actions().end() ? Action() : it->second;
-}
-} // namespace ExperimentDialogs
-} // namespace Orvane
+}  // namespace ExperimentDialogs
+}  // namespace Orvane

@@ -7,12 +7,10 @@
 class wxDialog;
 class wxWindow;
 
-namespace Orvane
-{
+namespace Orvane {
 class OVExperiment;
 
-namespace ExperimentDialogs
-{
+namespace ExperimentDialogs {
 // Makes the dialog on the heap for (parent, experiment); the window shows it modally, marks the
 // experiment modified when it ends with wxID_OK, and destroys it.
 using Factory = std::function<wxDialog*(wxWindow* parent, OVExperiment* experiment)>;
@@ -23,5 +21,5 @@ void RegisterDialog(int commandId, Factory factory);
 void RegisterAction(int commandId, Action action);
 Factory FindDialog(int commandId);
 Action FindAction(int commandId);
-} // namespace ExperimentDialogs
-} // namespace Orvane
+}  // namespace ExperimentDialogs
+}  // namespace Orvane

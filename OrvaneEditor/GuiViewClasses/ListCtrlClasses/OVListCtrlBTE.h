@@ -12,102 +12,89 @@
 
 class wxImageList;
 
-namespace Orvane
-{
+namespace Orvane {
 class OVElement;
 class OVElementsList;
 class OVExperiment;
 class OVExperimentView;
 class CoordinationForBTEWindow;
 
-class OVListCtrlBTE : public OVSimpleListView
-{
-    wxDECLARE_EVENT_TABLE();
+class OVListCtrlBTE : public OVSimpleListView {
+  wxDECLARE_EVENT_TABLE();
 
-public:
-    enum UpdateOption
-    {
-        UPDATE_ITEMS_FROM_INDEX = 42,
-        UPDATE_ALL_ITEMS = 44
-    };
+ public:
+  enum UpdateOption { UPDATE_ITEMS_FROM_INDEX = 42, UPDATE_ALL_ITEMS = 44 };
 
-    OVListCtrlBTE(wxWindow* parent, OVExperiment& experiment, OVElementType type, long style);
-    ~OVListCtrlBTE() override;
+  OVListCtrlBTE(wxWindow* parent, OVExperiment& experiment, OVElementType type, long style);
+  ~OVListCtrlBTE() override;
 
-    wxString OnGetItemText(long row, long column) const override;
-    int OnGetItemImage(long row) const override;
-    long GetUserData(long row) const override;
-    void SetUserData(long row, long data) override;
-    virtual int CountParentElements(OVElement& element) const;
-    virtual void UpdateListBox(UpdateOption option, int index);
+  wxString OnGetItemText(long row, long column) const override;
+  int OnGetItemImage(long row) const override;
+  long GetUserData(long row) const override;
+  void SetUserData(long row, long data) override;
+  virtual int CountParentElements(OVElement& element) const;
+  virtual void UpdateListBox(UpdateOption option, int index);
 
-    // The element shown in a row, null outside the collection.
-    OVElement* ElementAt(long row) const;
-    std::vector<unsigned long> GetSelectedAll() const;
-    void SelectAll(bool select);
-    void SetSelected(const std::vector<unsigned long>& rows);
-    int GetListboxType() const { return m_listboxType; }
-    OVElementsList* GetOVElementsList() { return Elements(); }
-    OVExperiment* GetExperiment() const { return m_experiment; }
-    void SetCoordinatorOfBTE(boost::weak_ptr<CoordinationForBTEWindow> coordinator);
+  // The element shown in a row, null outside the collection.
+  OVElement* ElementAt(long row) const;
+  std::vector<unsigned long> GetSelectedAll() const;
+  void SelectAll(bool select);
+  void SetSelected(const std::vector<unsigned long>& rows);
+  int GetListboxType() const { return m_listboxType; }
+  OVElementsList* GetOVElementsList() { return Elements(); }
+  OVExperiment* GetExperiment() const { return m_experiment; }
+  void SetCoordinatorOfBTE(boost::weak_ptr<CoordinationForBTEWindow> coordinator);
 
-protected:
-    // The experiment's collection, asked each time: reading a file replaces the collections.
-    OVElementsList* Elements() const;
-    boost::shared_ptr<CoordinationForBTEWindow> Coordinator() const { return m_coordinator.lock(); }
-    // True when the point lies below the last row (a click that hits nothing).
-    bool IsBelowLastRow(const wxPoint& point) const;
+ protected:
+  // The experiment's collection, asked each time: reading a file replaces the collections.
+  OVElementsList* Elements() const;
+  boost::shared_ptr<CoordinationForBTEWindow> Coordinator() const { return m_coordinator.lock(); }
+  // True when the point lies below the last row (a click that hits nothing).
+  bool IsBelowLastRow(const wxPoint& point) const;
 
-    void OnLeftClick(wxMouseEvent& event);
-    void OnSelChange(wxListEvent& event);
-    void OnListItemFocusChange(wxListEvent& event);
-    void OnFocusChange(wxFocusEvent& event);
-    void OnKeyDown_MacOnly(wxKeyEvent& event);
+  void OnLeftClick(wxMouseEvent& event);
+  void OnSelChange(wxListEvent& event);
+  void OnListItemFocusChange(wxListEvent& event);
+  void OnFocusChange(wxFocusEvent& event);
+  void OnKeyDown_MacOnly(wxKeyEvent& event);
 
-    OVExperiment* m_experiment;
-    mutable OVElementsList* m_elements;
-    boost::weak_ptr<CoordinationForBTEWindow> m_coordinator;
-    OVElementType m_listboxType;
-    std::unique_ptr<wxImageList> m_images;
+  OVExperiment* m_experiment;
+  mutable OVElementsList* m_elements;
+  boost::weak_ptr<CoordinationForBTEWindow> m_coordinator;
+  OVElementType m_listboxType;
+  std::unique_ptr<wxImageList> m_images;
 };
 
-class OVListCtrlBTECheckable : public OVListCtrlBTE
-{
-    wxDECLARE_EVENT_TABLE();
+class OVListCtrlBTECheckable : public OVListCtrlBTE {
+  wxDECLARE_EVENT_TABLE();
 
-public:
-    // Indices into the eight-image list of the check boxes; the "_list" variant is one more.
-    enum CheckImage
-    {
-        CHK_UNCHECKED = 0,
-        CHK_CHECKED = 2,
-        CHK_UNKNOWN = 4,
-        CHK_DISABLED = 6
-    };
+ public:
+  // Indices into the eight-image list of the check boxes; the "_list" variant is one more.
+  enum CheckImage { CHK_UNCHECKED = 0, CHK_CHECKED = 2, CHK_UNKNOWN = 4, CHK_DISABLED = 6 };
 
-    OVListCtrlBTECheckable(wxWindow* parent, OVExperimentView* view, OVListCtrlBTE* parentList, OVElementType type,
-                           OVElementType parentType, long style);
+  OVListCtrlBTECheckable(wxWindow* parent, OVExperimentView* view, OVListCtrlBTE* parentList, OVElementType type,
+                         OVElementType parentType, long style);
 
-    int OnGetItemImage(long row) const override;
-    int CountParentElements(OVElement& element) const override;
-    void UpdateListBox(UpdateOption option, int index) override;
-    virtual void UpdateCheckStates();
-    virtual void ForceCheckboxRepaint();
+  int OnGetItemImage(long row) const override;
+  int CountParentElements(OVElement& element) const override;
+  void UpdateListBox(UpdateOption option, int index) override;
+  virtual void UpdateCheckStates();
+  virtual void ForceCheckboxRepaint();
 
-    void ConnectItemsAll(bool connect);
-    void ToggleItemConnectivity(OVElement& element);
-    OVListCtrlBTE* GetParentList() const { return m_parentList; }
+  void ConnectItemsAll(bool connect);
+  void ToggleItemConnectivity(OVElement& element);
+  OVListCtrlBTE* GetParentList() const { return m_parentList; }
 
-    // What a click at a point does, as the mouse handler decides it (tests drive this too).
-    // Returns true when the point was on a row's check box.
-    bool HandleClickAt(const wxPoint& point, bool altDown);
+  // What a click at a point does, as the mouse handler decides it (tests drive this too).
+  // Returns true when the point was on a row's check box.
+  bool HandleClickAt(const wxPoint& point, bool altDown);
 
-private:
-    void OnLeftClick(wxMouseEvent& event);
-    void OnLeftDClick(wxMouseEvent& event);
-    bool HitsCheckBox(const wxPoint& point, long* row) const;
+ private:
+  void OnLeftClick(wxMouseEvent& event);
+  void OnLeftDClick(wxMouseEvent& event);
+  bool HitsCheckBox(const wxPoint& point, long* row) const;
 
-    OVExperimentView* m_view;
-    OVListCtrlBTE* m_parentList;
+  OVExperimentView* m_view;
+  OVListCtrlBTE* m_parentList;
 };
-} // namespace Orvane
+}  // namespace Orvane

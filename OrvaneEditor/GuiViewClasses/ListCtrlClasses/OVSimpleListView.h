@@ -3,35 +3,33 @@
 // the width, no header, rows that may be virtual (texts and images on demand).
 #include <wx/listctrl.h>
 
-namespace Orvane
-{
-class OVSimpleListView : public wxListView
-{
-    // Layouts name it as the class of their lists.
-    wxDECLARE_DYNAMIC_CLASS(OVSimpleListView);
+namespace Orvane {
+class OVSimpleListView : public wxListView {
+  // Layouts name it as the class of their lists.
+  wxDECLARE_DYNAMIC_CLASS(OVSimpleListView);
 
-public:
-    OVSimpleListView() = default;
-    OVSimpleListView(wxWindow* parent, wxWindowID id, long style = wxLC_REPORT | wxLC_NO_HEADER);
-    bool Create(wxWindow* parent, wxWindowID id, long style = wxLC_REPORT | wxLC_NO_HEADER);
+ public:
+  OVSimpleListView() = default;
+  OVSimpleListView(wxWindow* parent, wxWindowID id, long style = wxLC_REPORT | wxLC_NO_HEADER);
+  bool Create(wxWindow* parent, wxWindowID id, long style = wxLC_REPORT | wxLC_NO_HEADER);
 
-    virtual long Append(const wxString& text);
-    virtual long AppendWithData(const wxString& text, void* data);
-    virtual long AppendWithIcon(const wxString& text, int image);
-    virtual long GetUserData(long row) const;
-    virtual void InitColumns();
-    virtual void SetUserData(long row, long data);
+  virtual long Append(const wxString& text);
+  virtual long AppendWithData(const wxString& text, void* data);
+  virtual long AppendWithIcon(const wxString& text, int image);
+  virtual long GetUserData(long row) const;
+  virtual void InitColumns();
+  virtual void SetUserData(long row, long data);
 
-    void Clear() { DeleteAllItems(); }
-    int GetCount() const { return GetItemCount(); }
-    // The first selected row, -1 when none.
-    int GetSelection() const { return static_cast<int>(GetFirstSelected()); }
-    int GetSelections(wxArrayInt& rows) const;
-    // Adds the row to the selection (rows already selected stay); -1 clears the selection.
-    void SetSelection(int row);
-    void DeselectAllItems();
+  void Clear() { DeleteAllItems(); }
+  int GetCount() const { return GetItemCount(); }
+  // The first selected row, -1 when none.
+  int GetSelection() const { return static_cast<int>(GetFirstSelected()); }
+  int GetSelections(wxArrayInt& rows) const;
+  // Adds the row to the selection (rows already selected stay); -1 clears the selection.
+  void SetSelection(int row);
+  void DeselectAllItems();
 
-private:
-    void OnSize(wxSizeEvent& event);
+ private:
+  void OnSize(wxSizeEvent& event);
 };
-} // namespace Orvane
+}  // namespace Orvane

@@ -56,9 +56,8 @@ void IOVListCtrlImplForListBox::SetUserData(int row, long data) {
   if (IsRow(row, GetCount())) m_list->SetClientData(row, reinterpret_cast<void*>(data));
 }
 long IOVListCtrlImplForListBox::GetUserData(int row) {
-  return IsRow(row, GetCount()) && m_list->HasClientUntypedData()
-             ? reinterpret_cast<long>(m_list->GetClientData(row))
-             : 0;
+  return IsRow(row, GetCount()) && m_list->HasClientUntypedData() ? reinterpret_cast<long>(m_list->GetClientData(row))
+                                                                  : 0;
 }
 wxWindow* IOVListCtrlImplForListBox::GetWnd() { return m_list; }
 

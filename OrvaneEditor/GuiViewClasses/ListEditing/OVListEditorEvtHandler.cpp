@@ -10,10 +10,25 @@ namespace Orvane {
 // Fixed ids of the code-built windows that carry these lists; they must not change.
 namespace {
 enum {
-  kVarList = 25714, kVarUp = 25715, kVarDown = 25716, kVarDelete = 25717, kVarNew = 25718, kVarEdit = 25719,
-  kStimList = 10033, kStimDelete = 10036, kStimEdit = 10037,
-  kFileUp = 10121, kFileDown = 10122, kFileDelete = 10124, kFileNew = 10125,
-  kResNew = 29910, kResEdit = 29911, kResDelete = 29912, kResUp = 29913, kResDown = 29914, kResList = 29915
+  kVarList = 25714,
+  kVarUp = 25715,
+  kVarDown = 25716,
+  kVarDelete = 25717,
+  kVarNew = 25718,
+  kVarEdit = 25719,
+  kStimList = 10033,
+  kStimDelete = 10036,
+  kStimEdit = 10037,
+  kFileUp = 10121,
+  kFileDown = 10122,
+  kFileDelete = 10124,
+  kFileNew = 10125,
+  kResNew = 29910,
+  kResEdit = 29911,
+  kResDelete = 29912,
+  kResUp = 29913,
+  kResDown = 29914,
+  kResList = 29915
 };
 }  // namespace
 
@@ -67,9 +82,11 @@ wxBEGIN_EVENT_TABLE(OVOrderedListEditorEvtHandler, OVListEditorEvtHandler)
   EVT_UPDATE_UI(kResDown, OVOrderedListEditorEvtHandler::OnUpdateDownButton)
   EVT_BUTTON(kResDown, OVOrderedListEditorEvtHandler::OnDown)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-int OVListEditorEvtHandler::Selection() const { return m_editor->GetList()->GetSelection(); }
+    int OVListEditorEvtHandler::Selection() const {
+  return m_editor->GetList()->GetSelection();
+}
 int OVListEditorEvtHandler::Count() const { return m_editor->GetList()->GetCount(); }
 void OVListEditorEvtHandler::Select(int row) { m_editor->GetList()->SetSelection(row); }
 

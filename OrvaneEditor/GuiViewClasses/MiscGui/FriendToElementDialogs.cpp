@@ -6,103 +6,91 @@
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
 
-namespace Orvane
-{
-namespace
-{
-template <class T> struct EditedElement;
-template <> struct EditedElement<OVEditBlockDlg>
-{
-    using Element = OVBlock;
-    static wxString BaseName() { return _("Block"); }
+namespace Orvane {
+namespace {
+template <class T>
+struct EditedElement;
+template <>
+struct EditedElement<OVEditBlockDlg> {
+  using Element = OVBlock;
+  static wxString BaseName() { return _("Block"); }
 };
-template <> struct EditedElement<OVEditTrialDlg>
-{
-    using Element = OVTrial;
-    static wxString BaseName() { return _("Trial"); }
+template <>
+struct EditedElement<OVEditTrialDlg> {
+  using Element = OVTrial;
+  static wxString BaseName() { return _("Trial"); }
 };
-template <> struct EditedElement<OVEditEventDlg>
-{
-    using Element = OVEvent;
-    static wxString BaseName() { return _("Event"); }
+template <>
+struct EditedElement<OVEditEventDlg> {
+  using Element = OVEvent;
+  static wxString BaseName() { return _("Event"); }
 };
 
-bool DefaultNamePrompt(wxWindow* parent, const wxString& current, wxString& answer)
-{
-    wxTextEntryDialog dlg(parent, _("Name:"), _("Rename"), current);
-    if (dlg.ShowModal() != wxID_OK)
-        return false;
-    answer = dlg.GetValue();
-    return true;
+bool DefaultNamePrompt(wxWindow* parent, const wxString& current, wxString& answer) {
+  wxTextEntryDialog dlg(parent, _("Name:"), _("Rename"), current);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  answer = dlg.GetValue();
+  return true;
 }
-} // namespace
+}  // namespace
 
-FriendToElementDialogs::NamePrompt& FriendToElementDialogs::GetNamePrompt()
-{
-    static NamePrompt prompt = DefaultNamePrompt;
-    return prompt;
+FriendToElementDialogs::NamePrompt& FriendToElementDialogs::GetNamePrompt() {
+  static NamePrompt prompt = DefaultNamePrompt;
+  return prompt;
 }
 
-void FriendToElementDialogs::SetNamePrompt(NamePrompt prompt)
-{
-    GetNamePrompt() = prompt ? std::move(prompt) : NamePrompt(DefaultNamePrompt);
+void FriendToElementDialogs::SetNamePrompt(NamePrompt prompt) {
+  GetNamePrompt() = prompt ? std::move(prompt) : NamePrompt(DefaultNamePrompt);
 }
 
 template <class T>
 bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog(
     wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool create, bool, int, int,
-    boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>)
-{
-    using Element = typename EditedElement<T>::Element;
-    if (!experiment)
-        return false;
-    wxString reason;
-    if (create && experiment->IsLocked(reason))
-    {
-        wxLogError("%s", reason);
-        return false;
-    }
-    auto* list = dynamic_cast<OVListCtrlBTE*>(listWindow);
-    const int selected = list ? static_cast<int>(list->GetFirstSelected()) : -1;
+    boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>) {
+  using Element = typename EditedElement<T>::Element;
+  if (!experiment) return false;
+  wxString reason;
+  if (create && experiment->IsLocked(reason)) {
+    wxLogError("%s", reason);
+    return false;
+  }
+  auto* list = dynamic_cast<OVListCtrlBTE*>(listWindow);
+  const int selected = list ? static_cast<int>(list->GetFirstSelected()) : -1;
 
-    if (create)
-    {
-        auto* element = new Element(experiment);
-        element->SetName(experiment->MakeUniqueName(Element::kType, EditedElement<T>::BaseName()));
-        if (experiment->AddNewElement(element, selected) < 0)
-        {
-            delete element;
-            return false;
-        }
-        experiment->Modify(true);
-        return true;
+  if (create) {
+    auto* element = new Element(experiment);
+    element->SetName(experiment->MakeUniqueName(Element::kType, EditedElement<T>::BaseName()));
+    if (experiment->AddNewElement(element, selected) < 0) {
+      delete element;
+      return false;
     }
-
-    OVElement* element = list ? list->ElementAt(selected) : nullptr;
-    if (!element)
-        return false;
-    if (experiment->IsLocked(reason))
-    {
-        wxLogError("%s", reason);
-        return false;
-    }
-    wxString name;
-    if (!GetNamePrompt()(parent, element->GetName(), name))
-        return false;
-    name = OVExperiment::CleanElementName(name);
-    if (name == element->GetName())
-        return false;
-    if (!experiment->CheckElementName_ShowMessageIfDuplicate(Element::kType, name, element))
-        return false;
-    element->SetName(name);
     experiment->Modify(true);
     return true;
+  }
+
+  OVElement* element = list ? list->ElementAt(selected) : nullptr;
+  if (!element) return false;
+  if (experiment->IsLocked(reason)) {
+    wxLogError("%s", reason);
+    return false;
+  }
+  wxString name;
+  if (!GetNamePrompt()(parent, element->GetName(), name)) return false;
+  name = OVExperiment::CleanElementName(name);
+  if (name == element->GetName()) return false;
+  if (!experiment->CheckElementName_ShowMessageIfDuplicate(Element::kType, name, element)) return false;
+  element->SetName(name);
+  experiment->Modify(true);
+  return true;
 }
 
 template bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditBlockDlg>(
-    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int, boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
+    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int,
+    boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
 template bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditTrialDlg>(
-    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int, boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
+    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int,
+    boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
 template bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditEventDlg>(
-    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int, boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
-} // namespace Orvane
+    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int,
+    boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
+}  // namespace Orvane

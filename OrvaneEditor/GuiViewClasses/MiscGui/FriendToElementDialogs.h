@@ -9,39 +9,39 @@
 
 class wxWindow;
 
-namespace OrvaneSDK
-{
+namespace OrvaneSDK {
 class Interface_EditResponseWindowHelper;
 }
 
-namespace Orvane
-{
+namespace Orvane {
 class OVExperiment;
 class OVEditBlockDlg;
 class OVEditTrialDlg;
 class OVEditEventDlg;
 
-class FriendToElementDialogs
-{
-public:
-    // True exactly when the editor committed a change. Creating in a locked experiment logs the
-    // reason as an error and opens nothing.
-    template <class T>
-    static bool EitherExplainThatCreationIsDisallowed_Or_LaunchDialog(
-        wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool create, bool keepAdding, int, int,
-        boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper> helper);
+class FriendToElementDialogs {
+ public:
+  // True exactly when the editor committed a change. Creating in a locked experiment logs the
+  // reason as an error and opens nothing.
+  template <class T>
+  static bool EitherExplainThatCreationIsDisallowed_Or_LaunchDialog(
+      wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool create, bool keepAdding, int, int,
+      boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper> helper);
 
-    // Asks for an element's new name: (parent, current name, out new name) -> true on OK.
-    // Replaceable so tests can answer without a person.
-    using NamePrompt = std::function<bool(wxWindow*, const wxString&, wxString&)>;
-    static void SetNamePrompt(NamePrompt prompt);
-    static NamePrompt& GetNamePrompt();
+  // Asks for an element's new name: (parent, current name, out new name) -> true on OK.
+  // Replaceable so tests can answer without a person.
+  using NamePrompt = std::function<bool(wxWindow*, const wxString&, wxString&)>;
+  static void SetNamePrompt(NamePrompt prompt);
+  static NamePrompt& GetNamePrompt();
 };
 
 extern template bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditBlockDlg>(
-    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int, boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
+    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int,
+    boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
 extern template bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditTrialDlg>(
-    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int, boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
+    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int,
+    boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
 extern template bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditEventDlg>(
-    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int, boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
-} // namespace Orvane
+    wxWindow*, OVExperiment*, wxWindow*, bool, bool, int, int,
+    boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>);
+}  // namespace Orvane

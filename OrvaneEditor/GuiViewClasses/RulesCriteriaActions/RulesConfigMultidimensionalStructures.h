@@ -15,42 +15,42 @@ class OVExperiment;
 
 // Owns the left-hand popup menus of a rule row and remembers what each submenu item stands for.
 class RulesSubmenusMadnessHelper {
-public:
-    struct NamePlusMenuId {
-        wxString name;
-        int submenuId;
-        int elementId;
-    };
-    explicit RulesSubmenusMadnessHelper(OVExperiment* experiment);
-    ~RulesSubmenusMadnessHelper();
-    RulesSubmenusMadnessHelper(const RulesSubmenusMadnessHelper&) = delete;
-    RulesSubmenusMadnessHelper& operator=(const RulesSubmenusMadnessHelper&) = delete;
+ public:
+  struct NamePlusMenuId {
+    wxString name;
+    int submenuId;
+    int elementId;
+  };
+  explicit RulesSubmenusMadnessHelper(OVExperiment* experiment);
+  ~RulesSubmenusMadnessHelper();
+  RulesSubmenusMadnessHelper(const RulesSubmenusMadnessHelper&) = delete;
+  RulesSubmenusMadnessHelper& operator=(const RulesSubmenusMadnessHelper&) = delete;
 
-    void LogParamItem(int kind, const wxString& name, int submenuId);
-    void LogOVElementItem(int kind, const wxString& name, int submenuId, int elementId);
-    int ElemIdByTypeAndSubmenuId(int kind, int submenuId) const;
-    int SubmenuIdByTypeAndElName(int kind, const wxString& name) const;
-    int SubmenuIdByTypeAndOVElemId(int kind, int elementId) const;
-    wxString ElNameByMenuId(int submenuId) const;
+  void LogParamItem(int kind, const wxString& name, int submenuId);
+  void LogOVElementItem(int kind, const wxString& name, int submenuId, int elementId);
+  int ElemIdByTypeAndSubmenuId(int kind, int submenuId) const;
+  int SubmenuIdByTypeAndElName(int kind, const wxString& name) const;
+  int SubmenuIdByTypeAndOVElemId(int kind, int elementId) const;
+  wxString ElNameByMenuId(int submenuId) const;
 
-    boost::shared_ptr<std::vector<const wxMenu*>> menus;
-    OVExperiment* experiment;
-    std::map<int, std::vector<NamePlusMenuId>> records;
+  boost::shared_ptr<std::vector<const wxMenu*>> menus;
+  OVExperiment* experiment;
+  std::map<int, std::vector<NamePlusMenuId>> records;
 };
 
 using SubmenuBuilder =
     boost::function<void(OVExperiment*, wxMenu*, boost::shared_ptr<RulesSubmenusMadnessHelper>, wxString, int)>;
 
 struct RulesComponentRowsInfo {
-    int menuId;
-    wxString label;
-    unsigned long bookPage;
-    bool disabled;
-    wxString excludedContexts;
-    SubmenuBuilder submenuBuilder;
-    bool hiddenFromVisibleMenu;
-    int paramType;
-    int paramOperation;
+  int menuId;
+  wxString label;
+  unsigned long bookPage;
+  bool disabled;
+  wxString excludedContexts;
+  SubmenuBuilder submenuBuilder;
+  bool hiddenFromVisibleMenu;
+  int paramType;
+  int paramOperation;
 };
 
 RulesComponentRowsInfo RInfo(int menuId, const wxString& label, unsigned long bookPage, bool disabled,
@@ -71,17 +71,18 @@ const std::map<int, unsigned long>& MapExprMenuToBookPage();
 wxString FindMenuLabel(int menuId, const std::vector<RulesComponentRowsInfo>& table);
 wxString FindActionMenuLabelByMenuId(int menuId);
 wxString FindExpressionMenuLabelByMenuId(int menuId);
-void GetParameterEnums(int menuId, const std::vector<RulesComponentRowsInfo>& table, int* paramType, int* paramOperation);
+void GetParameterEnums(int menuId, const std::vector<RulesComponentRowsInfo>& table, int* paramType,
+                       int* paramOperation);
 wxString GetMenuLabelByPtPo(const std::vector<RulesComponentRowsInfo>& table, int paramType, int paramOperation);
 bool LHS_MenuIdBelongsToSetThatAllowsParameterOnRHS(int menuId);
 
 // Comparison operators: the text of a choice, the code the criterion form carries and the
 // wording family (0 symbols, 1 is/is not, 2 words for texts, 3 set/not set).
 struct CompOperatorTextAndID {
-    int id;
-    wxString text;
-    int operatorCode;
-    int stringsContext;
+  int id;
+  wxString text;
+  int operatorCode;
+  int stringsContext;
 };
 CompOperatorTextAndID OpText(int id, const wxString& text, int operatorCode, int stringsContext);
 const std::vector<CompOperatorTextAndID>& GLOBAL_COMPARISON_OPERATORS();
@@ -90,4 +91,4 @@ wxString GetCompTextByContextAndOpID(int stringsContext, int operatorCode);
 int GetCriteriaOp(const wxString& text);
 int GetStringsContextByParamType(int paramType);
 
-} // namespace Orvane
+}  // namespace Orvane

@@ -27,36 +27,36 @@ const char* const kRefreshKey = "/RulesRowLayoutCaching/Refresh";
 const char* const kHeightKey = "/RulesRowLayoutCaching/Height";
 const char* const kWidthKey = "/RulesRowLayoutCaching/Width";
 constexpr long kCacheVersion = 6;
-constexpr long kCacheLifetimeSeconds = 4838400; // 56 days
+constexpr long kCacheLifetimeSeconds = 4838400;  // 56 days
 
-template <class Panel> wxWindow* MakeWithExperiment(Book* book, Orvane::OVExperiment* experiment)
-{
-    return new Panel(experiment, book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+template <class Panel>
+wxWindow* MakeWithExperiment(Book* book, Orvane::OVExperiment* experiment) {
+  return new Panel(experiment, book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
 }
 
 // Panels that need no experiment and lock nothing.
-template <class Panel> wxWindow* MakeTwoStep(Book* book, Orvane::OVExperiment*)
-{
-    auto* panel = new Panel;
-    panel->Create(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
-    return panel;
+template <class Panel>
+wxWindow* MakeTwoStep(Book* book, Orvane::OVExperiment*) {
+  auto* panel = new Panel;
+  panel->Create(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+  return panel;
 }
 
-template <class Panel> wxWindow* MakeWithoutExperiment(Book* book, Orvane::OVExperiment*)
-{
-    return new Panel(nullptr, book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+template <class Panel>
+wxWindow* MakeWithoutExperiment(Book* book, Orvane::OVExperiment*) {
+  return new Panel(nullptr, book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
 }
 
-template <class Panel> void Refill(wxWindow* panel, Book* book, Orvane::OVExperiment* experiment)
-{
-    static_cast<Panel*>(panel)->RepopulateUsingExperimentData(book, experiment);
+template <class Panel>
+void Refill(wxWindow* panel, Book* book, Orvane::OVExperiment* experiment) {
+  static_cast<Panel*>(panel)->RepopulateUsingExperimentData(book, experiment);
 }
 
 struct PageInfo {
-    const char* label;
-    wxWindow* (*make)(Book*, Orvane::OVExperiment*); // null: this page cannot be made yet
-    void (*refill)(wxWindow*, Book*,
-                   Orvane::OVExperiment*); // null: nothing experiment-dependent
+  const char* label;
+  wxWindow* (*make)(Book*, Orvane::OVExperiment*);  // null: this page cannot be made yet
+  void (*refill)(wxWindow*, Book*,
+                 Orvane::OVExperiment*);  // null: nothing experiment-dependent
 };
 
 const PageInfo kPages[Book::kPageCount] = {
@@ -101,45 +101,42 @@ const PageInfo kPages[Book::kPageCount] = {
 
 // Seconds since 1970 as the cache stores them; -1 outside what a 32-bit stamp
 // holds.
-long SecondsNow()
-{
-    const wxLongLong_t now = wxDateTime::Now().GetValue().GetValue() / 1000;
-    return (now < 0 || now >= 2147483647LL) ? -1 : long(now);
+long SecondsNow() {
+  const wxLongLong_t now = wxDateTime::Now().GetValue().GetValue() / 1000;
+  return (now < 0 || now >= 2147483647LL) ? -1 : long(now);
 }
 
 // Sends the drop-down's current pick as though the user had just made it.
-void ForceChoiceControlToEmitEvent(wxChoice* choice)
-{
-    if (!choice) {
-        wxLogError("Drop-down list is null.");
-        return;
-    }
-    const int sel = choice->GetSelection();
-    if (sel == wxNOT_FOUND)
-        return;
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetInt(sel);
-    event.SetString(choice->GetString(sel));
-    event.SetEventObject(choice);
-    if (choice->HasClientObjectData())
-        event.SetClientObject(choice->GetClientObject(sel));
-    else if (choice->HasClientUntypedData())
-        event.SetClientData(choice->GetClientData(sel));
-    choice->HandleWindowEvent(event);
+void ForceChoiceControlToEmitEvent(wxChoice* choice) {
+  if (!choice) {
+    wxLogError("Drop-down list is null.");
+    return;
+  }
+  const int sel = choice->GetSelection();
+  if (sel == wxNOT_FOUND) return;
+  wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+  event.SetInt(sel);
+  event.SetString(choice->GetString(sel));
+  event.SetEventObject(choice);
+  if (choice->HasClientObjectData())
+    event.SetClientObject(choice->GetClientObject(sel));
+  else if (choice->HasClientUntypedData())
+    event.SetClientData(choice->GetClientData(sel));
+  choice->HandleWindowEvent(event);
 }
 
 // Marks the book as sending forced events for as long as it lives; nests.
 class ForcedEventsScope {
-public:
-    explicit ForcedEventsScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
-    ~ForcedEventsScope() { m_flag = m_previous; }
+ public:
+  explicit ForcedEventsScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+  ~ForcedEventsScope() { m_flag = m_previous; }
 
-private:
-    bool& m_flag;
-    bool m_previous;
+ private:
+  bool& m_flag;
+  bool m_previous;
 };
 
-} // namespace
+}  // namespace
 
 wxSize Book::m_preferredSizeBasedOnChildPanels(0, 0);
 boost::shared_ptr<wxSize> Book::m_foundSizingInfoFromConfig;
@@ -152,356 +149,285 @@ wxBEGIN_EVENT_TABLE(RuleRowRHSChoiceBookWithHiddenCtrl, Tavrel::TavrelChoiceBook
             EVT_TIMER(wxID_ANY, RuleRowRHSChoiceBookWithHiddenCtrl::OnCollectionSheetTimer) wxEND_EVENT_TABLE()
 
                 Book::RuleRowRHSChoiceBookWithHiddenCtrl()
-    : m_collectionSheetTimer(this)
-{
-    Init();
+    : m_collectionSheetTimer(this) {
+  Init();
 }
 
 Book::RuleRowRHSChoiceBookWithHiddenCtrl(int rulesContext, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                          const wxSize& size, long style)
-    : m_rulesContext(rulesContext), m_trialSubset(new Orvane::TrialSubsetDescription),
-      m_collectionFunction(new Orvane::CollectionFunctionInfo), m_collectionSheetTimer(this)
-{
-    if (!m_foundSizingInfoFromConfig && m_preferredSizeBasedOnChildPanels.GetWidth() < 1)
-        GetConfigSavedSizeIfPossible();
-    Init();
-    Create(parent, id, pos, size, style);
+    : m_rulesContext(rulesContext),
+      m_trialSubset(new Orvane::TrialSubsetDescription),
+      m_collectionFunction(new Orvane::CollectionFunctionInfo),
+      m_collectionSheetTimer(this) {
+  if (!m_foundSizingInfoFromConfig && m_preferredSizeBasedOnChildPanels.GetWidth() < 1) GetConfigSavedSizeIfPossible();
+  Init();
+  Create(parent, id, pos, size, style);
 }
 
-Book::~RuleRowRHSChoiceBookWithHiddenCtrl()
-{
-    m_collectionSheetTimer.Stop();
+Book::~RuleRowRHSChoiceBookWithHiddenCtrl() { m_collectionSheetTimer.Stop(); }
+
+void Book::Init() {
+  for (wxWindow*& panel : m_pagePanels) panel = nullptr;
 }
 
-void Book::Init()
-{
-    for (wxWindow*& panel : m_pagePanels)
-        panel = nullptr;
+bool Book::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
+  Tavrel::TavrelChoiceBookWithHiddenCtrl::Create(parent, id, pos, size, style);
+  SpecializedCreateControls();
+  return true;
 }
 
-bool Book::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
-{
-    Tavrel::TavrelChoiceBookWithHiddenCtrl::Create(parent, id, pos, size, style);
-    SpecializedCreateControls();
-    return true;
+void Book::SpecializedCreateControls() {
+  if (!m_foundSizingInfoFromConfig && m_preferredSizeBasedOnChildPanels.GetWidth() < 1) FirstTimeOnly_CreateControls();
 }
 
-void Book::SpecializedCreateControls()
-{
-    if (!m_foundSizingInfoFromConfig && m_preferredSizeBasedOnChildPanels.GetWidth() < 1)
-        FirstTimeOnly_CreateControls();
-}
-
-wxWindow* Book::MakePagePanel(unsigned long page, Orvane::OVExperiment* experiment)
-{
-    wxWindow* panel = kPages[page].make(this, experiment);
-    m_pagePanels[page] = panel;
-    panel->SetBackgroundColour(kPageBackground);
-    return panel;
+wxWindow* Book::MakePagePanel(unsigned long page, Orvane::OVExperiment* experiment) {
+  wxWindow* panel = kPages[page].make(this, experiment);
+  m_pagePanels[page] = panel;
+  panel->SetBackgroundColour(kPageBackground);
+  return panel;
 }
 
 // The first book of a process without a usable cache builds every page, to
 // measure them.
-void Book::FirstTimeOnly_CreateControls()
-{
-    SetName("Expression Parameters");
-    for (unsigned long page = 0; page < kPageCount; ++page)
-        if (kPages[page].make)
-            AddPagePanel(MakePagePanel(page, nullptr), wxGetTranslation(kPages[page].label));
+void Book::FirstTimeOnly_CreateControls() {
+  SetName("Expression Parameters");
+  for (unsigned long page = 0; page < kPageCount; ++page)
+    if (kPages[page].make) AddPagePanel(MakePagePanel(page, nullptr), wxGetTranslation(kPages[page].label));
 }
 
-size_t Book::EnsureChoicePanelExistence(unsigned long page)
-{
-    if (page < kPageCount && m_pagePanels[page]) {
-        const int position = FindPage(m_pagePanels[page]);
-        return position == wxNOT_FOUND ? 0 : size_t(position);
-    }
-    if (page >= kPageCount || !kPages[page].make)
-        return 0;
-    wxWindow* panel = MakePagePanel(page, m_experiment);
-    // The tag pages are built without the experiment and filled through the book.
-    if (m_experiment && (page == kSetTrialTagPage || page == kSetBlockTagsPage))
-        kPages[page].refill(panel, this, m_experiment);
-    AddPagePanel(panel, wxEmptyString);
-    return GetPageCount() - 1;
+size_t Book::EnsureChoicePanelExistence(unsigned long page) {
+  if (page < kPageCount && m_pagePanels[page]) {
+    const int position = FindPage(m_pagePanels[page]);
+    return position == wxNOT_FOUND ? 0 : size_t(position);
+  }
+  if (page >= kPageCount || !kPages[page].make) return 0;
+  wxWindow* panel = MakePagePanel(page, m_experiment);
+  // The tag pages are built without the experiment and filled through the book.
+  if (m_experiment && (page == kSetTrialTagPage || page == kSetBlockTagsPage))
+    kPages[page].refill(panel, this, m_experiment);
+  AddPagePanel(panel, wxEmptyString);
+  return GetPageCount() - 1;
 }
 
 // The base selects the first page added through the virtual selection calls,
 // with a position.
-void Book::AddPagePanel(wxWindow* panel, const wxString& text)
-{
-    m_addingPage = true;
-    AddPage(panel, text, false);
-    m_addingPage = false;
+void Book::AddPagePanel(wxWindow* panel, const wxString& text) {
+  m_addingPage = true;
+  AddPage(panel, text, false);
+  m_addingPage = false;
 }
 
-int Book::SetSelection(size_t page)
-{
-    if (m_addingPage)
-        return Tavrel::TavrelChoiceBookWithHiddenCtrl::SetSelection(page);
-    if (page == kCollectionPage && m_lastRequestedPage != kCollectionPage && m_realHumanClick)
-        m_collectionSheetPending = true;
-    const size_t position = EnsureChoicePanelExistence(page);
-    m_lastRequestedPage = int(page);
-    if (GetPageCount() == 0)
-        return wxNOT_FOUND;
-    return Tavrel::TavrelChoiceBookWithHiddenCtrl::SetSelection(position);
+int Book::SetSelection(size_t page) {
+  if (m_addingPage) return Tavrel::TavrelChoiceBookWithHiddenCtrl::SetSelection(page);
+  if (page == kCollectionPage && m_lastRequestedPage != kCollectionPage && m_realHumanClick)
+    m_collectionSheetPending = true;
+  const size_t position = EnsureChoicePanelExistence(page);
+  m_lastRequestedPage = int(page);
+  if (GetPageCount() == 0) return wxNOT_FOUND;
+  return Tavrel::TavrelChoiceBookWithHiddenCtrl::SetSelection(position);
 }
 
-int Book::ChangeSelection(size_t page)
-{
-    if (m_addingPage)
-        return Tavrel::TavrelChoiceBookWithHiddenCtrl::ChangeSelection(page);
-    const size_t position = EnsureChoicePanelExistence(page);
-    if (GetPageCount() == 0)
-        return wxNOT_FOUND;
-    return Tavrel::TavrelChoiceBookWithHiddenCtrl::ChangeSelection(position);
+int Book::ChangeSelection(size_t page) {
+  if (m_addingPage) return Tavrel::TavrelChoiceBookWithHiddenCtrl::ChangeSelection(page);
+  const size_t position = EnsureChoicePanelExistence(page);
+  if (GetPageCount() == 0) return wxNOT_FOUND;
+  return Tavrel::TavrelChoiceBookWithHiddenCtrl::ChangeSelection(position);
 }
 
-wxWindow* Book::CurrentPagePanel() const
-{
-    const int position = GetSelection();
-    return position == wxNOT_FOUND ? nullptr : GetPage(size_t(position));
+wxWindow* Book::CurrentPagePanel() const {
+  const int position = GetSelection();
+  return position == wxNOT_FOUND ? nullptr : GetPage(size_t(position));
 }
 
-wxWindow* Book::FindInCurrentPage(const wxString& name) const
-{
-    wxWindow* page = CurrentPagePanel();
-    return page ? page->FindWindow(name) : nullptr;
+wxWindow* Book::FindInCurrentPage(const wxString& name) const {
+  wxWindow* page = CurrentPagePanel();
+  return page ? page->FindWindow(name) : nullptr;
 }
 
-void Book::OnPageChanged(wxBookCtrlEvent& event)
-{
-    event.Skip();
-    if (m_automaticForcedEventsEnabled)
-        RefreshCurrentPage();
+void Book::OnPageChanged(wxBookCtrlEvent& event) {
+  event.Skip();
+  if (m_automaticForcedEventsEnabled) RefreshCurrentPage();
 }
 
-void Book::RefreshCurrentPage()
-{
-    if (!CurrentPagePanel())
-        return;
+void Book::RefreshCurrentPage() {
+  if (!CurrentPagePanel()) return;
+  ForcedEventsScope forcing(m_sendingForcedEvents);
+  if (auto* first = dynamic_cast<wxChoice*>(FindInCurrentPage("rule_rhs_choice1")))
+    ForceChoiceControlToEmitEvent(first);
+  ForceEventFromSecondDropDownChoiceOnSpecificPanel(-1);
+  if (auto* field = dynamic_cast<wxTextCtrl*>(FindInCurrentPage("rule_rhs_field1"))) field->SetValue(field->GetValue());
+  if (auto* picker = dynamic_cast<wxColourPickerCtrl*>(FindInCurrentPage("rule_color_picker"))) {
+    wxColourPickerEvent event(picker, picker->GetId(), picker->GetColour());
+    picker->HandleWindowEvent(event);
+  }
+}
+
+wxChoice* Book::ForceEventFromSecondDropDownChoiceOnSpecificPanel(int page) {
+  wxWindow* panel = nullptr;
+  if (page >= 0) {
+    const size_t position = EnsureChoicePanelExistence(static_cast<unsigned long>(page));
+    panel = position < GetPageCount() ? GetPage(position) : nullptr;
+  } else {
+    panel = CurrentPagePanel();
+  }
+  auto* second = panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
+  if (second) {
     ForcedEventsScope forcing(m_sendingForcedEvents);
-    if (auto* first = dynamic_cast<wxChoice*>(FindInCurrentPage("rule_rhs_choice1")))
-        ForceChoiceControlToEmitEvent(first);
-    ForceEventFromSecondDropDownChoiceOnSpecificPanel(-1);
-    if (auto* field = dynamic_cast<wxTextCtrl*>(FindInCurrentPage("rule_rhs_field1")))
-        field->SetValue(field->GetValue());
-    if (auto* picker = dynamic_cast<wxColourPickerCtrl*>(FindInCurrentPage("rule_color_picker"))) {
-        wxColourPickerEvent event(picker, picker->GetId(), picker->GetColour());
-        picker->HandleWindowEvent(event);
-    }
+    ForceChoiceControlToEmitEvent(second);
+  }
+  return second;
 }
 
-wxChoice* Book::ForceEventFromSecondDropDownChoiceOnSpecificPanel(int page)
-{
-    wxWindow* panel = nullptr;
-    if (page >= 0) {
-        const size_t position = EnsureChoicePanelExistence(static_cast<unsigned long>(page));
-        panel = position < GetPageCount() ? GetPage(position) : nullptr;
-    } else {
-        panel = CurrentPagePanel();
-    }
-    auto* second = panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
-    if (second) {
-        ForcedEventsScope forcing(m_sendingForcedEvents);
-        ForceChoiceControlToEmitEvent(second);
-    }
-    return second;
-}
-
-void Book::OnIdle(wxIdleEvent& event)
-{
-    event.Skip();
-    wxWindow* current = CurrentPagePanel();
-    if (m_realHumanClick && current && current->GetSizer())
-        current->GetSizer()->Layout();
-    if (m_collectionSheetPending && current && current == m_pagePanels[kCollectionPage]) {
-        m_collectionSheetPending = false;
-        if (m_notificationFunctor)
-            m_notificationFunctor();
-        // Let the page show before the sheet covers it, without holding up the GUI
-        // thread.
-        m_collectionSheetTimer.StartOnce(kCollectionSheetDelayMs);
-    }
-    m_realHumanClick = false;
+void Book::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  wxWindow* current = CurrentPagePanel();
+  if (m_realHumanClick && current && current->GetSizer()) current->GetSizer()->Layout();
+  if (m_collectionSheetPending && current && current == m_pagePanels[kCollectionPage]) {
+    m_collectionSheetPending = false;
+    if (m_notificationFunctor) m_notificationFunctor();
+    // Let the page show before the sheet covers it, without holding up the GUI
+    // thread.
+    m_collectionSheetTimer.StartOnce(kCollectionSheetDelayMs);
+  }
+  m_realHumanClick = false;
 }
 
 // Opens the collection sheet as a click on the page's link would.
-void Book::OnCollectionSheetTimer(wxTimerEvent&)
-{
-    wxWindow* page = m_pagePanels[kCollectionPage];
-    if (!page || CurrentPagePanel() != page)
-        return;
-    wxWindow* link = page->FindWindow("settings_hyperlink");
-    if (!link)
-        return;
-    wxHyperlinkEvent event(link, kLinkId, wxEmptyString);
-    HandleWindowEvent(event);
+void Book::OnCollectionSheetTimer(wxTimerEvent&) {
+  wxWindow* page = m_pagePanels[kCollectionPage];
+  if (!page || CurrentPagePanel() != page) return;
+  wxWindow* link = page->FindWindow("settings_hyperlink");
+  if (!link) return;
+  wxHyperlinkEvent event(link, kLinkId, wxEmptyString);
+  HandleWindowEvent(event);
 }
 
-wxChoice* Book::SecondChoiceOfPage(unsigned long page)
-{
-    EnsureChoicePanelExistence(page);
-    wxWindow* panel = m_pagePanels[page];
-    return panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
+wxChoice* Book::SecondChoiceOfPage(unsigned long page) {
+  EnsureChoicePanelExistence(page);
+  wxWindow* panel = m_pagePanels[page];
+  return panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
 }
 
-void Book::RefillTagsOfPage(unsigned long page, int tagSetId)
-{
-    using Orvane::ExperimentContentGuiHelpers;
-    wxChoice* tags = SecondChoiceOfPage(page);
-    if (!tags)
-        return;
-    const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(tags);
-    ExperimentContentGuiHelpers::DoNameAndIDForOVItems(
-        m_experiment, Orvane::OVTagType,
-        [tagSetId](const Orvane::OVElement& e) { return ExperimentContentGuiHelpers::TagBelongsToGivenSet(e, tagSetId); },
-        tags);
-    ExperimentContentGuiHelpers::SelectionRestorationHelper(tags, prior);
+void Book::RefillTagsOfPage(unsigned long page, int tagSetId) {
+  using Orvane::ExperimentContentGuiHelpers;
+  wxChoice* tags = SecondChoiceOfPage(page);
+  if (!tags) return;
+  const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(tags);
+  ExperimentContentGuiHelpers::DoNameAndIDForOVItems(
+      m_experiment, Orvane::OVTagType,
+      [tagSetId](const Orvane::OVElement& e) { return ExperimentContentGuiHelpers::TagBelongsToGivenSet(e, tagSetId); },
+      tags);
+  ExperimentContentGuiHelpers::SelectionRestorationHelper(tags, prior);
 }
 
-void Book::RespondToTagSetSelection_Private(int tagSetId, bool forceSetTag, bool forceTagOnAll)
-{
-    if (!m_experiment || (forceSetTag && forceTagOnAll))
-        return;
-    wxWindow* current = CurrentPagePanel();
-    if (forceSetTag || (current && current == m_pagePanels[kSetTrialTagPage]))
-        RefillTagsOfPage(kSetTrialTagPage, tagSetId);
-    current = CurrentPagePanel();
-    if (forceTagOnAll || (current && current == m_pagePanels[kSetBlockTagsPage]))
-        RefillTagsOfPage(kSetBlockTagsPage, tagSetId);
+void Book::RespondToTagSetSelection_Private(int tagSetId, bool forceSetTag, bool forceTagOnAll) {
+  if (!m_experiment || (forceSetTag && forceTagOnAll)) return;
+  wxWindow* current = CurrentPagePanel();
+  if (forceSetTag || (current && current == m_pagePanels[kSetTrialTagPage]))
+    RefillTagsOfPage(kSetTrialTagPage, tagSetId);
+  current = CurrentPagePanel();
+  if (forceTagOnAll || (current && current == m_pagePanels[kSetBlockTagsPage]))
+    RefillTagsOfPage(kSetBlockTagsPage, tagSetId);
 }
 
-void Book::RespondToTrialVariableSelection_Private(int variableId)
-{
-    wxWindow* current = CurrentPagePanel();
-    if (current && current == m_pagePanels[kSetTrialLevelPage])
-        PopulateTrialLevelDropdownForActions(variableId);
+void Book::RespondToTrialVariableSelection_Private(int variableId) {
+  wxWindow* current = CurrentPagePanel();
+  if (current && current == m_pagePanels[kSetTrialLevelPage]) PopulateTrialLevelDropdownForActions(variableId);
 }
 
-void Book::PopulateTrialLevelDropdownForActions(int variableId)
-{
-    using Orvane::ExperimentContentGuiHelpers;
-    wxChoice* levels = SecondChoiceOfPage(kSetTrialLevelPage);
-    if (!levels)
-        return;
-    const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(levels);
-    levels->Clear();
-    levels->Append(wxGetTranslation("Random level"), reinterpret_cast<void*>(intptr_t(Orvane::kRandomLevel)));
-    ExperimentContentGuiHelpers::PopulateDropdownWithTrialLevels_CountingFrom_1_NotZeroBased(m_experiment, variableId,
-                                                                                          levels);
-    ExperimentContentGuiHelpers::SelectionRestorationHelper(levels, prior);
+void Book::PopulateTrialLevelDropdownForActions(int variableId) {
+  using Orvane::ExperimentContentGuiHelpers;
+  wxChoice* levels = SecondChoiceOfPage(kSetTrialLevelPage);
+  if (!levels) return;
+  const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(levels);
+  levels->Clear();
+  levels->Append(wxGetTranslation("Random level"), reinterpret_cast<void*>(intptr_t(Orvane::kRandomLevel)));
+  ExperimentContentGuiHelpers::PopulateDropdownWithTrialLevels_CountingFrom_1_NotZeroBased(m_experiment, variableId,
+                                                                                           levels);
+  ExperimentContentGuiHelpers::SelectionRestorationHelper(levels, prior);
 }
 
-void Book::PlayDead(bool dead)
-{
-    if (m_experiment && m_experiment->IsLocked())
-        dead = true;
-    for (wxWindow* control : m_registeredControls)
-        control->Enable(!dead);
+void Book::PlayDead(bool dead) {
+  if (m_experiment && m_experiment->IsLocked()) dead = true;
+  for (wxWindow* control : m_registeredControls) control->Enable(!dead);
 }
 
-void Book::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment)
-{
-    m_experiment = experiment;
-    for (unsigned long page = 0; page < kPageCount; ++page)
-        if (m_pagePanels[page] && kPages[page].refill)
-            kPages[page].refill(m_pagePanels[page], this, experiment);
+void Book::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment) {
+  m_experiment = experiment;
+  for (unsigned long page = 0; page < kPageCount; ++page)
+    if (m_pagePanels[page] && kPages[page].refill) kPages[page].refill(m_pagePanels[page], this, experiment);
 }
 
-void Book::AcceptNewSubsetSettings(const Orvane::TrialSubsetDescription& subset)
-{
-    m_trialSubset.reset(new Orvane::TrialSubsetDescription(subset));
+void Book::AcceptNewSubsetSettings(const Orvane::TrialSubsetDescription& subset) {
+  m_trialSubset.reset(new Orvane::TrialSubsetDescription(subset));
 }
 
-void Book::AcceptNewCollFuncSettings(const Orvane::CollectionFunctionInfo& info)
-{
-    m_collectionFunction.reset(new Orvane::CollectionFunctionInfo(info));
+void Book::AcceptNewCollFuncSettings(const Orvane::CollectionFunctionInfo& info) {
+  m_collectionFunction.reset(new Orvane::CollectionFunctionInfo(info));
 }
 
-bool Book::NowShowingCollectionFunction() const
-{
-    return FindInCurrentPage("rule_rhs_units_label") != nullptr;
-}
+bool Book::NowShowingCollectionFunction() const { return FindInCurrentPage("rule_rhs_units_label") != nullptr; }
 
-wxBitmap Book::GetBitmapResource(const wxString& name)
-{
-    return Orvane::GetBitmapRsrc(name);
-}
+wxBitmap Book::GetBitmapResource(const wxString& name) { return Orvane::GetBitmapRsrc(name); }
 
 // Sizing
 // ------------------------------------------------------------------------------------------
 
-wxSize Book::GetMinSize() const
-{
-    CalculateOurSize();
-    return m_preferredSizeBasedOnChildPanels;
+wxSize Book::GetMinSize() const {
+  CalculateOurSize();
+  return m_preferredSizeBasedOnChildPanels;
 }
 
-wxSize Book::GetMaxSize() const
-{
-    CalculateOurSize();
-    return m_preferredSizeBasedOnChildPanels;
+wxSize Book::GetMaxSize() const {
+  CalculateOurSize();
+  return m_preferredSizeBasedOnChildPanels;
 }
 
-wxSize Book::DoGetBestSize() const
-{
-    CalculateOurSize();
-    return m_preferredSizeBasedOnChildPanels;
+wxSize Book::DoGetBestSize() const {
+  CalculateOurSize();
+  return m_preferredSizeBasedOnChildPanels;
 }
 
-wxSize Book::GetBestSize() const
-{
-    CalculateOurSize();
-    return m_preferredSizeBasedOnChildPanels;
+wxSize Book::GetBestSize() const {
+  CalculateOurSize();
+  return m_preferredSizeBasedOnChildPanels;
 }
 
-void Book::CalculateOurSize() const
-{
-    if (m_foundSizingInfoFromConfig)
-        m_preferredSizeBasedOnChildPanels = *m_foundSizingInfoFromConfig;
-    if (m_preferredSizeBasedOnChildPanels.GetWidth() >= 1)
-        return;
-    wxSize largest(0, 0);
-    for (size_t position = 0; position < GetPageCount(); ++position)
-        largest.IncTo(GetPage(position)->GetBestSize());
-    m_preferredSizeBasedOnChildPanels = largest;
-    SaveLatestSizeToConfig(largest);
+void Book::CalculateOurSize() const {
+  if (m_foundSizingInfoFromConfig) m_preferredSizeBasedOnChildPanels = *m_foundSizingInfoFromConfig;
+  if (m_preferredSizeBasedOnChildPanels.GetWidth() >= 1) return;
+  wxSize largest(0, 0);
+  for (size_t position = 0; position < GetPageCount(); ++position) largest.IncTo(GetPage(position)->GetBestSize());
+  m_preferredSizeBasedOnChildPanels = largest;
+  SaveLatestSizeToConfig(largest);
 }
 
-bool Book::CachedSizeIsUsable(long version, long refresh, long height, long width, long now)
-{
-    long age = 0;
-    const bool ageKnown = !__builtin_sub_overflow(now, refresh, &age);
-    return version == kCacheVersion && ageKnown && age < kCacheLifetimeSeconds && height > 4 && width > 100;
+bool Book::CachedSizeIsUsable(long version, long refresh, long height, long width, long now) {
+  long age = 0;
+  const bool ageKnown = !__builtin_sub_overflow(now, refresh, &age);
+  return version == kCacheVersion && ageKnown && age < kCacheLifetimeSeconds && height > 4 && width > 100;
 }
 
-void Book::GetConfigSavedSizeIfPossible()
-{
-    wxConfigBase* config = wxConfigBase::Get(true);
-    if (!config || m_foundSizingInfoFromConfig)
-        return;
-    long version = 0, refresh = 0, height = 0, width = 0;
-    const bool found = config->Read(kVersionKey, &version) & config->Read(kRefreshKey, &refresh) &
-                       config->Read(kHeightKey, &height) & config->Read(kWidthKey, &width);
-    if (found && CachedSizeIsUsable(version, refresh, height, width, SecondsNow()))
-        m_foundSizingInfoFromConfig.reset(new wxSize(int(width), int(height)));
+void Book::GetConfigSavedSizeIfPossible() {
+  wxConfigBase* config = wxConfigBase::Get(true);
+  if (!config || m_foundSizingInfoFromConfig) return;
+  long version = 0, refresh = 0, height = 0, width = 0;
+  const bool found = config->Read(kVersionKey, &version) & config->Read(kRefreshKey, &refresh) &
+                     config->Read(kHeightKey, &height) & config->Read(kWidthKey, &width);
+  if (found && CachedSizeIsUsable(version, refresh, height, width, SecondsNow()))
+    m_foundSizingInfoFromConfig.reset(new wxSize(int(width), int(height)));
 }
 
-void Book::SaveLatestSizeToConfig(const wxSize& size)
-{
-    wxConfigBase* config = wxConfigBase::Get(true);
-    if (!config || size.GetHeight() <= 4 || size.GetWidth() <= 100)
-        return;
-    config->Write(kVersionKey, kCacheVersion);
-    config->Write(kRefreshKey, SecondsNow());
-    config->Write(kHeightKey, long(size.GetHeight()));
-    config->Write(kWidthKey, long(size.GetWidth()));
+void Book::SaveLatestSizeToConfig(const wxSize& size) {
+  wxConfigBase* config = wxConfigBase::Get(true);
+  if (!config || size.GetHeight() <= 4 || size.GetWidth() <= 100) return;
+  config->Write(kVersionKey, kCacheVersion);
+  config->Write(kRefreshKey, SecondsNow());
+  config->Write(kHeightKey, long(size.GetHeight()));
+  config->Write(kWidthKey, long(size.GetWidth()));
 }
 
-void Book::ForgetCommonSize()
-{
-    m_preferredSizeBasedOnChildPanels = wxSize(0, 0);
-    m_foundSizingInfoFromConfig.reset();
+void Book::ForgetCommonSize() {
+  m_preferredSizeBasedOnChildPanels = wxSize(0, 0);
+  m_foundSizingInfoFromConfig.reset();
 }

@@ -50,9 +50,7 @@ boost::shared_ptr<OVSdkLibSndFileSoundFile> OVSdkLibSndFileSoundFile::FactoryFun
   return boost::shared_ptr<OVSdkLibSndFileSoundFile>(new OVSdkLibSndFileSoundFile(path));
 }
 
-OVSdkLibSndFileSoundFile::OVSdkLibSndFileSoundFile(const wxString& path) : m_pImpl(new PrivateImpl) {
-  m_Path = path;
-}
+OVSdkLibSndFileSoundFile::OVSdkLibSndFileSoundFile(const wxString& path) : m_pImpl(new PrivateImpl) { m_Path = path; }
 
 OVSdkLibSndFileSoundFile::~OVSdkLibSndFileSoundFile() { Unload(); }
 
@@ -92,8 +90,7 @@ bool OVSdkLibSndFileSoundFile::Load() {
     m_pImpl->file.Open(m_Path, wxFile::read);
   }
   m_pImpl->info.format = 0;
-  if (m_pImpl->file.IsOpened())
-    m_pImpl->handle = sf_open_fd(m_pImpl->file.fd(), SFM_READ, &m_pImpl->info, SF_FALSE);
+  if (m_pImpl->file.IsOpened()) m_pImpl->handle = sf_open_fd(m_pImpl->file.fd(), SFM_READ, &m_pImpl->info, SF_FALSE);
   if (!m_pImpl->handle) {
     const wxString reason = wxString::FromUTF8(sf_strerror(nullptr));
     m_pImpl->info = SF_INFO{};
@@ -164,8 +161,7 @@ bool OVSdkLibSndFileSoundFile::Unload() {
   if (m_pImpl->handle) {
     const int code = sf_close(m_pImpl->handle);
     closed = code == 0;
-    if (!closed)
-      wxLogError(_("Orvane failed to close the audio file:  %s"), wxString::FromUTF8(sf_error_number(code)));
+    if (!closed) wxLogError(_("Orvane failed to close the audio file:  %s"), wxString::FromUTF8(sf_error_number(code)));
     // libsndfile frees the handle even when closing reports an error: never use it again.
     m_pImpl->handle = nullptr;
   }
@@ -189,15 +185,23 @@ double OVSdkLibSndFileSoundFile::GetFileLength() const {
 
 wxString OVSdkLibSndFileSoundFile::BitRateDescriptionForSubtype(int subtype) {
   switch (subtype) {
-    case 0: return _("This information is currently not available for this format.");
+    case 0:
+      return _("This information is currently not available for this format.");
     case 1:
-    case 5: return _("8 bits, represented in memory as 16 bits");
-    case 2: return _("16 bits");
-    case 3: return _("24 bits, represented in memory as 32 bits");
-    case 4: return _("32 bits");
-    case 6: return _("32 bit float, converted in memory to a 32 bit integer format");
-    case 7: return _("64 bit float, converted in memory to a 32 bit integer format");
-    default: return _("This information is not available.  Represented in memory as 16 bits");
+    case 5:
+      return _("8 bits, represented in memory as 16 bits");
+    case 2:
+      return _("16 bits");
+    case 3:
+      return _("24 bits, represented in memory as 32 bits");
+    case 4:
+      return _("32 bits");
+    case 6:
+      return _("32 bit float, converted in memory to a 32 bit integer format");
+    case 7:
+      return _("64 bit float, converted in memory to a 32 bit integer format");
+    default:
+      return _("This information is not available.  Represented in memory as 16 bits");
   }
 }
 
@@ -219,8 +223,7 @@ void OVSdkLibSndFileSoundFile::PrintFileMetadataDetails(wxStaticText* rate, wxSt
 }
 
 boost::shared_ptr<Interface_PlayableMediaOutputStream>
-OVSdkLibSndFileSoundFile::CreatePlaybackCtrl_Private_ReservedForFacade(const OVSdkStimPosition&,
-                                                                       const wxSize&, bool) {
+OVSdkLibSndFileSoundFile::CreatePlaybackCtrl_Private_ReservedForFacade(const OVSdkStimPosition&, const wxSize&, bool) {
   boost::shared_ptr<OVSdkPortAudioAudioCtrl> control =
       OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
   control->SetAudioMediaFile(shared_from_this());

@@ -21,19 +21,19 @@ class OVSdkLibSndFileSoundFile : public Interface_StreamableInputFile,
   // The version test alone: "libsndfile-1.2.0" and the like, 1.0.24 or newer.
   static bool IsAcceptableLibraryVersion(const wxString& reported);
 
-  ~OVSdkLibSndFileSoundFile() override;                                        // 0, 1
-  bool LoadStimFile(const wxString& path) override;                            // 3
-  int GetFileType() const override { return kSound; }                          // 4
-  void PrintFileMetadataDetails(wxStaticText* rate, wxStaticText* format, wxStaticText* channels,
-                                wxStaticText* length, wxStaticText* frames) const override;  // 5
+  ~OVSdkLibSndFileSoundFile() override;                // 0, 1
+  bool LoadStimFile(const wxString& path) override;    // 3
+  int GetFileType() const override { return kSound; }  // 4
+  void PrintFileMetadataDetails(wxStaticText* rate, wxStaticText* format, wxStaticText* channels, wxStaticText* length,
+                                wxStaticText* frames) const override;  // 5
   boost::shared_ptr<Interface_PlayableMediaOutputStream> CreatePlaybackCtrl_Private_ReservedForFacade(
       const OVSdkStimPosition& position, const wxSize& size, bool forPreview) override;  // 6
-  virtual bool Load();                                                         // 7
-  virtual int64_t GetNumSamples() const;                                       // 8
-  virtual int GetSampleRate() const;                                           // 9
-  virtual int GetNumChannels() const;                                          // 10
-  virtual double GetFileLength() const;                                        // 11
-  virtual wxString GetBitRateDescription() const;                              // 12
+  virtual bool Load();                                                                   // 7
+  virtual int64_t GetNumSamples() const;                                                 // 8
+  virtual int GetSampleRate() const;                                                     // 9
+  virtual int GetNumChannels() const;                                                    // 10
+  virtual double GetFileLength() const;                                                  // 11
+  virtual wxString GetBitRateDescription() const;                                        // 12
 
   bool Unload();
   void DeleteArray();

@@ -29,8 +29,7 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl {
   explicit PrivateImpl(OVSdkPortAudioAudioCtrl* o) : owner(o) {}
 
   static int PortAudioPrimaryCallback(const void* in, void* out, unsigned long frames,
-                                      const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags,
-                                      void* user) {
+                                      const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags, void* user) {
     if (!user) return paAbort;
     return static_cast<PrivateImpl*>(user)->DoCallback(in, out, frames, time, flags);
   }
@@ -98,9 +97,9 @@ void OVSdkPortAudioAudioCtrl::SetAudioMediaFile(boost::shared_ptr<OVSdkLibSndFil
   p.suggestedLatency = info ? info->defaultLowOutputLatency : double(0.001f);
   p.hostApiSpecificStreamInfo = nullptr;
   PaStream* stream = nullptr;
-  const PaError e = Pa_OpenStream(&stream, nullptr, &p, double(m_File->GetSampleRate()),
-                                  paFramesPerBufferUnspecified, paPrimeOutputBuffersUsingStreamCallback,
-                                  &PrivateImpl::PortAudioPrimaryCallback, m_pImpl.get());
+  const PaError e =
+      Pa_OpenStream(&stream, nullptr, &p, double(m_File->GetSampleRate()), paFramesPerBufferUnspecified,
+                    paPrimeOutputBuffersUsingStreamCallback, &PrivateImpl::PortAudioPrimaryCallback, m_pImpl.get());
   if (!PrintPortAudioErrorIfPresent(e, "Open stream")) m_pImpl->stream = stream;
 }
 

@@ -17,17 +17,17 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
  public:
   static boost::shared_ptr<OVSdkPortAudioAudioCtrl> FactoryFunction_CreatePlayableOutputPortAudio();
 
-  ~OVSdkPortAudioAudioCtrl() override;                                        // 0, 1
-  bool IsPlaying() const override;                                            // 2
+  ~OVSdkPortAudioAudioCtrl() override;  // 0, 1
+  bool IsPlaying() const override;      // 2
   // Calls `started` once, after the stream started and its first buffer went out to the device;
   // never when the start failed.
-  int Play(wxWindow* window, boost::function<void()> started) override;      // 3
-  void Pause() override;                                                      // 4
-  void Stop(bool immediately) override;                                       // 5
-  void WaitForStreamToFinish() override;                                      // 6
-  void ResetPosition() override { m_ReadPosition.store(0); }                  // 7
+  int Play(wxWindow* window, boost::function<void()> started) override;              // 3
+  void Pause() override;                                                             // 4
+  void Stop(bool immediately) override;                                              // 5
+  void WaitForStreamToFinish() override;                                             // 6
+  void ResetPosition() override { m_ReadPosition.store(0); }                         // 7
   virtual void SetAudioMediaFile(boost::shared_ptr<OVSdkLibSndFileSoundFile> file);  // 12
-  virtual bool IsReadyToPlay();                                               // 13
+  virtual bool IsReadyToPlay();                                                      // 13
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
   // Run-timer milliseconds at which the first buffer of the last Play reached the device

@@ -43,7 +43,9 @@ bool OVSdkPortAudioSoundPresenter::CanHandleThisFileType(const wxString& extensi
 boost::shared_ptr<Interface_StreamableInputFile> OVSdkPortAudioSoundPresenter::CreateStreamingMediaFile(
     const wxString& path) {
   if (!OVSdkLibSndFileSoundFile::ThirdPartyFunctionPointersHaveBeenFound()) {
-    wxLogError("%s", _("Could not create an audio file object using libSndFile!  Some required libSndFile symbols were missing."));
+    wxLogError(
+        "%s",
+        _("Could not create an audio file object using libSndFile!  Some required libSndFile symbols were missing."));
     return boost::shared_ptr<Interface_StreamableInputFile>();
   }
   return OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(path);

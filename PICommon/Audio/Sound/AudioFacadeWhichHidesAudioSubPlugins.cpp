@@ -35,8 +35,8 @@ void AudioFacadeWhichHidesAudioSubPlugins::LoadMediaPresenters(bool showMessage,
   handler.LoadPlugInsMatching(showMessage, nullptr, pattern, message);
 }
 
-boost::shared_ptr<Interface_StreamableInputFile> AudioFacadeWhichHidesAudioSubPlugins::
-    StaticCreateFileObjectBasedOnFileExtension(const wxString& path, wxString& note) {
+boost::shared_ptr<Interface_StreamableInputFile>
+AudioFacadeWhichHidesAudioSubPlugins::StaticCreateFileObjectBasedOnFileExtension(const wxString& path, wxString& note) {
   (void)note;
   boost::shared_ptr<Interface_StreamableInputFile> result;
   if (!wxFileExists(path)) {
@@ -92,12 +92,23 @@ wxString AudioFacadeWhichHidesAudioSubPlugins::GetFileFilterString(bool combined
 
 bool AudioPluginGetStringPolicy::GetString(int id, wxString& out, const OVSdkBase* plugin) {
   switch (id) {
-    case kStrDisplayName: out = _("Audio File"); return true;
-    case kStrOpenFileFilter: out = AudioFacadeWhichHidesAudioSubPlugins::GetFileFilterString(false); return true;
-    case kStrOpenFileFilterAlt: out = AudioFacadeWhichHidesAudioSubPlugins::GetFileFilterString(true); return true;
-    case kStrPromptSingleFile: out = _("Select an Audio File:"); return true;
-    case kStrPromptMultipleFiles: out = _("Select One or More Audio Files:"); return true;
-    default: return plugin ? plugin->OVSdkBase::GetString(id, out) : false;
+    case kStrDisplayName:
+      out = _("Audio File");
+      return true;
+    case kStrOpenFileFilter:
+      out = AudioFacadeWhichHidesAudioSubPlugins::GetFileFilterString(false);
+      return true;
+    case kStrOpenFileFilterAlt:
+      out = AudioFacadeWhichHidesAudioSubPlugins::GetFileFilterString(true);
+      return true;
+    case kStrPromptSingleFile:
+      out = _("Select an Audio File:");
+      return true;
+    case kStrPromptMultipleFiles:
+      out = _("Select One or More Audio Files:");
+      return true;
+    default:
+      return plugin ? plugin->OVSdkBase::GetString(id, out) : false;
   }
 }
 

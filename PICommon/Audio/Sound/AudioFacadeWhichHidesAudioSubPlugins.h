@@ -9,7 +9,7 @@ namespace OrvaneSDK {
 class AudioFacadeWhichHidesAudioSubPlugins : public Interface_PluginSpecificFileLoader {
  public:
   boost::shared_ptr<Interface_StreamableInputFile> CreateFileObjectBasedOnFileExtension(const wxString& path,
-                                                                                         wxString& note) override {
+                                                                                        wxString& note) override {
     return StaticCreateFileObjectBasedOnFileExtension(path, note);
   }
 

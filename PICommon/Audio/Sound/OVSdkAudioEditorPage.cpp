@@ -18,9 +18,8 @@ namespace OrvaneSDK {
 
 // Registered under its full name so that a dialog resource can make it.
 wxClassInfo OVSdkAudioEditorPage::OVSdkAudioPropPanel::ms_classInfo(
-    wxT("OrvaneSDK::OVSdkAudioEditorPage::OVSdkAudioPropPanel"), &OVSdkTimeBasedObjPropPanelBase::ms_classInfo,
-    nullptr, (int)sizeof(OVSdkAudioEditorPage::OVSdkAudioPropPanel),
-    &OVSdkAudioEditorPage::OVSdkAudioPropPanel::wxCreateObject);
+    wxT("OrvaneSDK::OVSdkAudioEditorPage::OVSdkAudioPropPanel"), &OVSdkTimeBasedObjPropPanelBase::ms_classInfo, nullptr,
+    (int)sizeof(OVSdkAudioEditorPage::OVSdkAudioPropPanel), &OVSdkAudioEditorPage::OVSdkAudioPropPanel::wxCreateObject);
 wxClassInfo* OVSdkAudioEditorPage::OVSdkAudioPropPanel::GetClassInfo() const { return &ms_classInfo; }
 wxObject* OVSdkAudioEditorPage::OVSdkAudioPropPanel::wxCreateObject() { return new OVSdkAudioPropPanel; }
 
@@ -106,10 +105,10 @@ void OVSdkAudioEditorPage::BuildLayout(wxWindow* window) {
   auto* info = new wxPanel(window);
   info->SetName("panel_file_info");
   auto* grid = new wxFlexGridSizer(2, 4, 8);
-  const char* rows[][2] = {{"File:", "st_file_name"},       {"Folder:", "st_file_folder"},
-                           {"Sample rate:", "wxID_SAMPLE_RATE"}, {"Bit depth:", "wxID_BIT_DEPTH"},
-                           {"Channels:", "wxID_NUM_CHANNELS"}, {"Length (ms):", "wxID_LENGTH"},
-                           {"Samples:", "st_num_of_samples"}};
+  const char* rows[][2] = {
+      {"File:", "st_file_name"},        {"Folder:", "st_file_folder"},      {"Sample rate:", "wxID_SAMPLE_RATE"},
+      {"Bit depth:", "wxID_BIT_DEPTH"}, {"Channels:", "wxID_NUM_CHANNELS"}, {"Length (ms):", "wxID_LENGTH"},
+      {"Samples:", "st_num_of_samples"}};
   for (auto& row : rows) {
     grid->Add(new wxStaticText(info, wxID_ANY, wxGetTranslation(row[0])));
     grid->Add(new wxStaticText(info, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, row[1]));

@@ -111,9 +111,8 @@ boost::shared_ptr<Interface_PlayableMediaOutputStream> OVSdkAudioObject::CreateP
 
 void OVSdkAudioObject::StartEvent() { m_common->StartEvent(GetMediaEndAction(), -1.0); }
 
-void OVSdkAudioObject::PrintAudioFileMetadataDetails(wxStaticText* rate, wxStaticText* format,
-                                                     wxStaticText* channels, wxStaticText* length,
-                                                     wxStaticText* frames) {
+void OVSdkAudioObject::PrintAudioFileMetadataDetails(wxStaticText* rate, wxStaticText* format, wxStaticText* channels,
+                                                     wxStaticText* length, wxStaticText* frames) {
   m_common->PrintAudioMetadataDetails(rate, format, channels, length, frames);
 }
 

@@ -107,7 +107,7 @@ wxSize OVPresenterMacQuartz::PresenterSize() const {
 }
 
 OVSdkOffscreenBitmap* OVPresenterMacQuartz::CreateBitmap(OVSdkStimPosition& position, OVSdkStimSize& size,
-                                                        bool transparent) {
+                                                         bool transparent) {
   OVSdkBitmapBufferCGBitmapContext* buffer = TakeSpareBuffer(position, size, transparent);
   if (!buffer) buffer = new OVSdkBitmapBufferCGBitmapContext(position, size, transparent);
   if (!buffer->IsValid() || !buffer->GetBitmapContext()) {
@@ -139,7 +139,8 @@ OVSdkBitmapFromFile* OVPresenterMacQuartz::CreateBitmap(const wxString& path) {
   if (!ms_bStarted) return new OVSdkBitmapCGImageRef(path);
   const auto stamp = FileStamp(path);
   auto it = m_DecodedPictures.find(path);
-  if (it != m_DecodedPictures.end() && it->second.first == stamp) return new OVSdkBitmapCGImageRef(path, it->second.second);
+  if (it != m_DecodedPictures.end() && it->second.first == stamp)
+    return new OVSdkBitmapCGImageRef(path, it->second.second);
   auto* bitmap = new OVSdkBitmapCGImageRef(path);
   if (bitmap->IsValid()) m_DecodedPictures[path] = {stamp, bitmap->GetImage()};
   return bitmap;
@@ -339,16 +340,21 @@ void OVPresenterMacQuartz::ForceUpdates(Context* ctx) {
 double OVPresenterMacQuartz::FlushAndTakeOnset() {
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
   if (!m_HasVerticalBlank)
-    OVLogUserDebug(wxT("\t\t\t\t\t\tFlushing secondary buffer to OS's primary buffer (no beam information available on this machine)."));
+    OVLogUserDebug(
+        wxT("\t\t\t\t\t\tFlushing secondary buffer to OS's primary buffer (no beam information available on this "
+            "machine)."));
   // The flush returns once the display server has answered a round trip after the last
   // drawing request, so the pixels are in the screen's buffer by then.
   if (m_WindowContext) m_WindowContext->Flush();
   const double flushed = timer->GetElapsedTimeExact();
   if (!m_HasVerticalBlank) {
-    OVLogUserDebug(wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer (no beam information available on this machine)."));
+    OVLogUserDebug(
+        wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer (no beam information available on this "
+            "machine)."));
     return flushed;
   }
-  OVLogUserDebug(wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer.  Waiting for beam before continuing..."));
+  OVLogUserDebug(
+      wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer.  Waiting for beam before continuing..."));
   // The picture is scanned out from the next frame on; its start is the onset. Blocking on the
   // blank costs no processor time.
   double blankSeconds = 0;
@@ -412,8 +418,10 @@ void OVPresenterMacQuartz::HelperForDrawingBitmap(Context* ctx, wxSize size, con
   const wxRect target =
       rect ? *rect
            : wxRect(bitmap->GetPosition().m_X, bitmap->GetPosition().m_Y, bitmap->GetWidth(), bitmap->GetHeight());
-  if (image || layer) DrawImageIntoContext(image, layer, keepBackground, ctx, ConvertRect(target, size), forceUpdate);
-  else if (forceUpdate) ForceUpdates(ctx);
+  if (image || layer)
+    DrawImageIntoContext(image, layer, keepBackground, ctx, ConvertRect(target, size), forceUpdate);
+  else if (forceUpdate)
+    ForceUpdates(ctx);
   ctx->RestoreGState();
 }
 
@@ -427,8 +435,8 @@ int OVPresenterMacQuartz::DrawBitmapIntoExperimentWindow(const OVSdkBitmapBase* 
 int OVPresenterMacQuartz::DrawBitmapIntoWidget(const OVSdkBitmapBase* bitmap, wxDC& dc, bool keepBackground,
                                                wxWindow* window, const wxRect* rect) {
   if (!window) return -1;
-  auto ctx = Context::WrapTopLeft(static_cast<cairo_t*>(dc.GetHandle()), window->GetClientSize().x,
-                                  window->GetClientSize().y);
+  auto ctx =
+      Context::WrapTopLeft(static_cast<cairo_t*>(dc.GetHandle()), window->GetClientSize().x, window->GetClientSize().y);
   if (!ctx) return -1;
   HelperForDrawingBitmap(ctx.get(), window->GetClientSize(), bitmap, keepBackground, rect, false, true);
   return 0;
@@ -462,8 +470,7 @@ void OVPresenterMacQuartz::EraseScreen(bool forceUpdate) {
   }
   const wxSize s = PresenterSize();
   m_WindowContext->SaveGState();
-  FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(m_WindowContext.get(),
-                                                           Rect{0, 0, double(s.x), double(s.y)});
+  FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(m_WindowContext.get(), Rect{0, 0, double(s.x), double(s.y)});
   m_WindowContext->RestoreGState();
   if (auto dre = GetRunTimeEnvironment()) dre->OnScreenErased();
   if (forceUpdate)

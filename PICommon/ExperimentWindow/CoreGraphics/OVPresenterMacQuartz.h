@@ -123,10 +123,10 @@ class OV_SDK_API OVPresenterMacQuartz : public OVPresenterBase {
   void HelperForDrawingBitmap(Tavrel::Gfx::Context* ctx, wxSize size, const OVSdkBitmapBase* bitmap,
                               bool keepBackground, const wxRect* rect, bool forceUpdate, bool flipped);
   void AutoWrapTextThenDrawTextIntoContext(const wxString& text, const Interface_NonPersistentFont& font,
-                                           Tavrel::Gfx::Rect area, const wchar_t& wrapChar,
-                                           Tavrel::Gfx::Context* ctx, bool forceUpdate, bool);
+                                           Tavrel::Gfx::Rect area, const wchar_t& wrapChar, Tavrel::Gfx::Context* ctx,
+                                           bool forceUpdate, bool);
   void FillRectWithBackgroundColor_CallerAlreadyHasContextSaver(Tavrel::Gfx::Context* ctx,
-                                                                 const Tavrel::Gfx::Rect& rect);
+                                                                const Tavrel::Gfx::Rect& rect);
 
   // The window context (null while the window is not set up).
   Tavrel::Gfx::WindowSurface* GetWindowContext() const { return m_WindowContext.get(); }

@@ -81,7 +81,8 @@ bool OVSdkBitmapBufferCGBitmapContext::SetSize(unsigned width, unsigned height, 
 bool OVSdkBitmapBufferCGBitmapContext::CreateOffscreenBuffer() {
   DestroyOffscreenBuffer();
   // Only 8-bit channels in 32-bit pixels are offered by the layer below.
-  if (m_BitsPerComponent == 8 && m_Depth == 32) m_BitmapContext = Context::CreateBitmap(m_Width, m_Height, m_Transparent);
+  if (m_BitsPerComponent == 8 && m_Depth == 32)
+    m_BitmapContext = Context::CreateBitmap(m_Width, m_Height, m_Transparent);
   if (m_BitmapContext) {
     m_BitmapContext->SetInterpolationQuality(Interpolation::High);
     m_BitmapContext->SetShouldAntialias(true);

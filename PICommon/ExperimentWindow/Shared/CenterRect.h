@@ -19,9 +19,7 @@ inline BottomLeftRect ConvertRectBottomLeft(const wxRect& r, const wxSize& targe
                         r.height};
 }
 
-inline int TextTopForRect(const wxRect& r, const wxSize& target) {
-  return r.y + r.height / 2 + target.GetHeight() / 2;
-}
+inline int TextTopForRect(const wxRect& r, const wxSize& target) { return r.y + r.height / 2 + target.GetHeight() / 2; }
 
 // Top-left origin, y downwards.
 inline wxRect ConvertRectTopLeft(const wxRect& r, const wxSize& target) {

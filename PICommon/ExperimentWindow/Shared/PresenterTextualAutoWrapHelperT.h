@@ -59,8 +59,7 @@ class PresenterTextualAutoWrapHelperT {
       }
       pending << piece;
       Draw(pending, start, dc, presenter, font);
-      if (!atEnd && (breaks.Find(d) != wxNOT_FOUND || (wrapChar != 0 && d == wxUniChar(wrapChar))))
-        start.y += lineStep;
+      if (!atEnd && (breaks.Find(d) != wxNOT_FOUND || (wrapChar != 0 && d == wxUniChar(wrapChar)))) start.y += lineStep;
       pending.clear();
     }
     // Text left pending by a carriage return or tab at the very end is still shown.
@@ -70,7 +69,8 @@ class PresenterTextualAutoWrapHelperT {
  private:
   static void Draw(const wxString& line, wxPoint& start, wxDC* dc, OVPresenterBase* presenter,
                    const Interface_NonPersistentFont* font) {
-    if (!line.empty()) SingleIterationTask<Option>::PerformSingleIterationTextAction(dc, presenter, line, start, nullptr, nullptr, font);
+    if (!line.empty())
+      SingleIterationTask<Option>::PerformSingleIterationTextAction(dc, presenter, line, start, nullptr, nullptr, font);
     // Lines after the first never start left of the target's edge.
     if (start.x < 0) start.x = 0;
   }

@@ -159,8 +159,8 @@ void OVPresenterWx::DrawBitmapIntoContext(const wxBitmap& bitmap, bool keepBackg
   dc->SetUserScale(sx, sy);
   wxMemoryDC src;
   src.SelectObjectAsSource(bitmap);
-  dc->Blit(int(target.x / sx), int(target.y / sy), int(target.width / sx), int(target.height / sy), &src, 0, 0,
-           wxCOPY, false);
+  dc->Blit(int(target.x / sx), int(target.y / sy), int(target.width / sx), int(target.height / sy), &src, 0, 0, wxCOPY,
+           false);
   src.SelectObject(wxNullBitmap);
   // Later drawing on this context expects unit scale.
   dc->SetUserScale(1, 1);

@@ -179,8 +179,7 @@ void KeyboardSingleKeyGUILogic::ConfigureWindowUsingCurrentResponseState(wxWindo
   if (auto* c = Control<wxChoice>(window, "choice_resp_type")) c->SetSelection(int(response.GetRespType()) - 1);
 }
 
-bool KeyboardSingleKeyGUILogic::ApplyWindowValuesToResponseObject(const wxWindow& window,
-                                                                  OVSdkBaseResponse& response) {
+bool KeyboardSingleKeyGUILogic::ApplyWindowValuesToResponseObject(const wxWindow& window, OVSdkBaseResponse& response) {
   auto* t = Control<wxTextCtrl>(window, "text_response_keys");
   const wxString text = t ? t->GetValue() : wxString();
   if (text.empty()) {

@@ -5,7 +5,6 @@
 #include "OrvaneSDK/OVSdkResponse.h"
 #include "OrvaneSDK/OVSdkSettings.h"
 
-
 namespace OrvaneSDK {
 
 // One key: its character and whether it was pressed or released.
@@ -66,7 +65,7 @@ class OV_SDK_API OVSdkKeybSingleKeyInput : public OVSdkInputPlugin {
 
 // The settings window and response editor of the input.
 class OV_SDK_API KeyboardSingleKeyGUILogic : public Interface_ParticipantInputWindowHelper,
-                                              public Interface_EditResponseWindowHelper {
+                                             public Interface_EditResponseWindowHelper {
  public:
   explicit KeyboardSingleKeyGUILogic(boost::shared_ptr<OVSdkDiscreteKeySettings> settings) : m_Settings(settings) {}
   bool ApplyWindowValuesToInputPlugin(const wxWindow& window) override;

@@ -46,29 +46,64 @@ wchar_t OVSdkKeyboardReader::KeySymToChar(unsigned long ks) {
   if (ks >= XK_KP_0 && ks <= XK_KP_9) return static_cast<wchar_t>(L'0' + (ks - XK_KP_0));
   if (ks >= XK_F1 && ks <= XK_F35) return static_cast<wchar_t>(kF1 + (ks - XK_F1));
   switch (ks) {
-    case XK_Return: case XK_KP_Enter: return 13;
-    case XK_Linefeed: return 10;
-    case XK_Tab: case XK_ISO_Left_Tab: case XK_KP_Tab: return 9;
-    case XK_Escape: return 27;
-    case XK_BackSpace: return 8;
-    case XK_Delete: case XK_KP_Delete: return 127;
-    case XK_KP_Space: return L' ';
-    case XK_KP_Multiply: return L'*';
-    case XK_KP_Add: return L'+';
-    case XK_KP_Separator: return L',';
-    case XK_KP_Subtract: return L'-';
-    case XK_KP_Decimal: return L'.';
-    case XK_KP_Divide: return L'/';
-    case XK_KP_Equal: return L'=';
-    case XK_Up: case XK_KP_Up: return kUpArrow;
-    case XK_Down: case XK_KP_Down: return kDownArrow;
-    case XK_Left: case XK_KP_Left: return kLeftArrow;
-    case XK_Right: case XK_KP_Right: return kRightArrow;
-    case XK_Home: case XK_KP_Home: return kHome;
-    case XK_End: case XK_KP_End: return kEnd;
-    case XK_Prior: case XK_KP_Prior: return kPageUp;
-    case XK_Next: case XK_KP_Next: return kPageDown;
-    default: return 0;
+    case XK_Return:
+    case XK_KP_Enter:
+      return 13;
+    case XK_Linefeed:
+      return 10;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+    case XK_KP_Tab:
+      return 9;
+    case XK_Escape:
+      return 27;
+    case XK_BackSpace:
+      return 8;
+    case XK_Delete:
+    case XK_KP_Delete:
+      return 127;
+    case XK_KP_Space:
+      return L' ';
+    case XK_KP_Multiply:
+      return L'*';
+    case XK_KP_Add:
+      return L'+';
+    case XK_KP_Separator:
+      return L',';
+    case XK_KP_Subtract:
+      return L'-';
+    case XK_KP_Decimal:
+      return L'.';
+    case XK_KP_Divide:
+      return L'/';
+    case XK_KP_Equal:
+      return L'=';
+    case XK_Up:
+    case XK_KP_Up:
+      return kUpArrow;
+    case XK_Down:
+    case XK_KP_Down:
+      return kDownArrow;
+    case XK_Left:
+    case XK_KP_Left:
+      return kLeftArrow;
+    case XK_Right:
+    case XK_KP_Right:
+      return kRightArrow;
+    case XK_Home:
+    case XK_KP_Home:
+      return kHome;
+    case XK_End:
+    case XK_KP_End:
+      return kEnd;
+    case XK_Prior:
+    case XK_KP_Prior:
+      return kPageUp;
+    case XK_Next:
+    case XK_KP_Next:
+      return kPageDown;
+    default:
+      return 0;
   }
 }
 

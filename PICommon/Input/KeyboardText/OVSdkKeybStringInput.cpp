@@ -220,7 +220,9 @@ bool OVSdkKeybStringInput::HaveWeReachedTheCharLimit() {
   if (!s->m_bLimitChars) return false;
   if (s->m_nCharLimit > 0) return m_Response.GetText().length() >= size_t(s->m_nCharLimit);
   if (!m_bCharLimitErrorShown)
-    wxLogError(wxT("String input has improper settings. Applying a character limit is ON, but the numeric value for the limit is less than one."));
+    wxLogError(
+        wxT("String input has improper settings. Applying a character limit is ON, but the numeric value for the limit "
+            "is less than one."));
   m_bCharLimitErrorShown = true;
   return false;
 }

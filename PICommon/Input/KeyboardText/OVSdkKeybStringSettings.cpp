@@ -37,9 +37,8 @@ bool OVSdkKeybStringSettings::OnLoadFromFile(PlugInSettingsStreamingHelper* help
   unsigned returnAction = 0;
   // A damaged stream is reported, not taken for settings: the host then refuses the experiment.
   const bool ok = PluginFlexibility::LoadCorrectDataAmountFor_OVSdkKeybStringSettings(
-      helper, m_KeySettings, m_bReservedFlag, m_rectBox, m_nFontSize, border, m_bMultiLine, m_bLimitChars,
-      m_nCharLimit, m_nTimeoutSeconds, m_bDoneOnCharLimit, m_bDoneOnTimeout, m_bDoneOnClick, m_strButtonLabel,
-      returnAction);
+      helper, m_KeySettings, m_bReservedFlag, m_rectBox, m_nFontSize, border, m_bMultiLine, m_bLimitChars, m_nCharLimit,
+      m_nTimeoutSeconds, m_bDoneOnCharLimit, m_bDoneOnTimeout, m_bDoneOnClick, m_strButtonLabel, returnAction);
   if (!ok) return false;
   m_eBorderType = static_cast<OVSdkBorderType>(border);
   m_nReturnKeyAction = returnAction;
@@ -52,8 +51,9 @@ void OVSdkKeybStringSettings::EmitErrorIfCharLimitSettingsAreConflicting() const
     return;
   }
   if (m_bLimitChars && m_nCharLimit < 1)
-    wxLogError(wxT("String input it set to end after reaching the character limit, but an invalid limit of %d was found."),
-               m_nCharLimit);
+    wxLogError(
+        wxT("String input it set to end after reaching the character limit, but an invalid limit of %d was found."),
+        m_nCharLimit);
 }
 
 }  // namespace OrvaneSDK

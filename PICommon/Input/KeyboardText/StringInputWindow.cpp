@@ -38,13 +38,11 @@ void RefuseFocus(GtkWidget* w) {
 }
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(StringInputWindow, wxPanel)
-  EVT_ERASE_BACKGROUND(StringInputWindow::OnErase)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(StringInputWindow, wxPanel) EVT_ERASE_BACKGROUND(StringInputWindow::OnErase) wxEND_EVENT_TABLE()
 
-StringInputWindow::StringInputWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                     long style, bool showButton, const wxString& buttonLabel, int borderType,
-                                     bool multiLine)
+    StringInputWindow::StringInputWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                         long style, bool showButton, const wxString& buttonLabel, int borderType,
+                                         bool multiLine)
     : m_bShowButton(showButton), m_strButtonLabel(buttonLabel) {
   Create(parent, id, pos, size, style, borderType, multiLine);
 }
@@ -242,9 +240,9 @@ void StringInputGUILogic::ConfigureWindowUsingCurrentPluginState(wxWindow& windo
 
 bool StringInputGUILogic::ApplyWindowValuesToInputPlugin(const wxWindow& window) {
   OVSdkKeybStringSettings& s = *m_Settings;
-  s.m_rectBox = wxRect(SpinValue(window, "spinX", s.m_rectBox.x), SpinValue(window, "spinY", s.m_rectBox.y),
-                       SpinValue(window, "spinWidth", s.m_rectBox.width),
-                       SpinValue(window, "spinHeight", s.m_rectBox.height));
+  s.m_rectBox =
+      wxRect(SpinValue(window, "spinX", s.m_rectBox.x), SpinValue(window, "spinY", s.m_rectBox.y),
+             SpinValue(window, "spinWidth", s.m_rectBox.width), SpinValue(window, "spinHeight", s.m_rectBox.height));
   s.m_nFontSize = SpinValue(window, "spinFontSize", s.m_nFontSize);
   if (auto* c = Ctrl<wxChoice>(window, "choice_num_lines")) s.m_bMultiLine = c->GetSelection() == 1;
   if (auto* c = Ctrl<wxChoice>(window, "choice_border"))
@@ -283,7 +281,8 @@ bool StringInputGUILogic::ApplyWindowValuesToInputPlugin(const wxWindow& window)
     if (s.m_bMultiLine) {
       s.m_nReturnKeyAction = OVSdkKeybStringSettings::kReturnTypesNewline;
     } else {
-      wxLogError(wxT("Error in String Input settings. 'Insert a newline' conflicts with having a single-line display."));
+      wxLogError(
+          wxT("Error in String Input settings. 'Insert a newline' conflicts with having a single-line display."));
       s.m_nReturnKeyAction = OVSdkKeybStringSettings::kReturnDoesNothing;
     }
   } else {
@@ -314,12 +313,11 @@ bool StringInputGUILogic::ApplyWindowValuesToResponseObject(const wxWindow& wind
 // ------------------------------------------------------------------ handlers
 
 wxBEGIN_EVENT_TABLE(OVSdkKeybStringInputEvtHandler, wxEvtHandler)
-  EVT_CHECKBOX(XRCID("check_limit_charcount"), OVSdkKeybStringInputEvtHandler::OnCheckboxForUsingCharLimit)
-  EVT_CHOICE(XRCID("choice_num_lines"), OVSdkKeybStringInputEvtHandler::OnSelectNumberOfLines)
-wxEND_EVENT_TABLE()
+    EVT_CHECKBOX(XRCID("check_limit_charcount"), OVSdkKeybStringInputEvtHandler::OnCheckboxForUsingCharLimit)
+        EVT_CHOICE(XRCID("choice_num_lines"), OVSdkKeybStringInputEvtHandler::OnSelectNumberOfLines) wxEND_EVENT_TABLE()
 
-OVSdkKeybStringInputEvtHandler::OVSdkKeybStringInputEvtHandler(wxWindow& window,
-                                                               boost::shared_ptr<OVSdkKeybStringSettings> settings)
+            OVSdkKeybStringInputEvtHandler::OVSdkKeybStringInputEvtHandler(
+                wxWindow& window, boost::shared_ptr<OVSdkKeybStringSettings> settings)
     : m_Window(window),
       m_pLimit(Named(window, "check_limit_charcount")),
       m_pDoneOnMax(Named(window, "check_done_ifmaxchar")),
@@ -355,12 +353,12 @@ void OVSdkKeybStringInputEvtHandler::OnSelectNumberOfLines(wxCommandEvent& event
 }
 
 wxBEGIN_EVENT_TABLE(OVSdkKeybStringInputResponseEvtHandler, wxEvtHandler)
-  EVT_UPDATE_UI(XRCID("response_text"), OVSdkKeybStringInputResponseEvtHandler::UpdateResponseCtrl)
-  EVT_UPDATE_UI(XRCID("check_ignore_case"), OVSdkKeybStringInputResponseEvtHandler::UpdateCheckIgnoreCase)
-  EVT_UPDATE_UI(XRCID("check_allow_any_response"), OVSdkKeybStringInputResponseEvtHandler::UpdateCheckAllowAll)
-wxEND_EVENT_TABLE()
+    EVT_UPDATE_UI(XRCID("response_text"), OVSdkKeybStringInputResponseEvtHandler::UpdateResponseCtrl)
+        EVT_UPDATE_UI(XRCID("check_ignore_case"), OVSdkKeybStringInputResponseEvtHandler::UpdateCheckIgnoreCase)
+            EVT_UPDATE_UI(XRCID("check_allow_any_response"),
+                          OVSdkKeybStringInputResponseEvtHandler::UpdateCheckAllowAll) wxEND_EVENT_TABLE()
 
-OVSdkKeybStringInputResponseEvtHandler::OVSdkKeybStringInputResponseEvtHandler(wxWindow& window)
+                OVSdkKeybStringInputResponseEvtHandler::OVSdkKeybStringInputResponseEvtHandler(wxWindow& window)
     : m_Window(window),
       m_pAllowAny(Named(window, "check_allow_any_response")),
       m_pText(Named(window, "response_text")) {}

@@ -136,7 +136,8 @@ bool OVSdkKvdInput::IsResponsePadInputFound(RAII_InputDetectionForCyclingOverAll
   ms_LastResponse.SetRespType(pressed ? ResponseType::kPress : ResponseType::kRelease);
   ms_LastResponse.SetKeyCode(uint16_t(ms_Self->GetKeyMapEntry(key)));
   ms_LastResponse.SetPort(uint16_t(port));
-  SetResponseIDForLastResponse(ms_LastResponse, context ? context->GetDRE() : boost::shared_ptr<Interface_DREForPlugins>());
+  SetResponseIDForLastResponse(ms_LastResponse,
+                               context ? context->GetDRE() : boost::shared_ptr<Interface_DREForPlugins>());
   if (keys.m_OnlyDefinedResponses) return ms_Self->CheckIfResponseIsDefined(ms_LastResponse);
   return true;
 }
@@ -172,9 +173,10 @@ void OVSdkKvdInput::OnFlushInput() {
   }
   if (slow && !m_LoggedSlowFlush) {
     m_LoggedSlowFlush = true;
-    wxLogError("Flushing KVD input buffers took an unusally long time. \n\nKVD responses occurring during ISI periods "
-               "may have carried over into subsequent events. \n\nPlease contact Tavrel Corp. for assistance if this "
-               "problem persists.");
+    wxLogError(
+        "Flushing KVD input buffers took an unusally long time. \n\nKVD responses occurring during ISI periods "
+        "may have carried over into subsequent events. \n\nPlease contact Tavrel Corp. for assistance if this "
+        "problem persists.");
   }
 }
 

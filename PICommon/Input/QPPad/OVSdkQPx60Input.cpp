@@ -39,20 +39,24 @@ bool OVSdkQPx60Input::TheGivenHardwareModelCanBeSelectedForInput(const OVHwBaseM
 std::vector<wxString> OVSdkQPx60Input::DefaultResponseNames(unsigned modelID, int buttons) {
   static const char* const k3001[] = {"Button 1 (top)", "Button 2 (left)", "Button 3 (center)", "Button 4 (right)",
                                       "Button 5 (bottom)"};
-  static const char* const k3003[] = {"Button 1 (top left)", "Button 2", "Button 3", "Button 4 (left thumb)",
+  static const char* const k3003[] = {"Button 1 (top left)",    "Button 2", "Button 3", "Button 4 (left thumb)",
                                       "Button 5 (right thumb)", "Button 6", "Button 7", "Button 8 (top right)"};
-  static const char* const k3004[] = {"Button 1 (large, top left)", "Button 2 (large, top right)",
+  static const char* const k3004[] = {"Button 1 (large, top left)",    "Button 2 (large, top right)",
                                       "Button 3 (large, bottom left)", "Button 4 (large, bottom right)",
-                                      "Button 5 (small, top left)", "Button 6 (small, top right)",
+                                      "Button 5 (small, top left)",    "Button 6 (small, top right)",
                                       "Button 7 (small, bottom left)", "Button 8 (small, bottom right)"};
   std::vector<wxString> names;
   if (modelID != 3001 && modelID != 3002 && modelID != 3003 && modelID != 3004) return names;
   for (int i = 0; i < buttons; ++i) {
     wxString name;
-    if (modelID == 3001 && i < 5) name = wxGetTranslation(k3001[i]);
-    else if (modelID == 3003 && i < 8) name = wxGetTranslation(k3003[i]);
-    else if (modelID == 3004 && i < 8) name = wxGetTranslation(k3004[i]);
-    else if (modelID == 3002) name = i == 0 ? wxString(_("Button 1 (left)")) : wxString::Format(_("Button %d"), i + 1);
+    if (modelID == 3001 && i < 5)
+      name = wxGetTranslation(k3001[i]);
+    else if (modelID == 3003 && i < 8)
+      name = wxGetTranslation(k3003[i]);
+    else if (modelID == 3004 && i < 8)
+      name = wxGetTranslation(k3004[i]);
+    else if (modelID == 3002)
+      name = i == 0 ? wxString(_("Button 1 (left)")) : wxString::Format(_("Button %d"), i + 1);
     names.push_back(name);
   }
   return names;
@@ -101,7 +105,7 @@ OVHwKvdModel* OVSdkQPx60Input::OnAutoDetect(OVHwKvdModel* model, bool userClicke
 }
 
 void OVSdkQPx60Input::InteractWithHumanUserAfterTheyClickTheAutodetectButton(bool sameAsChosen, wxWindow* window,
-                                                                              OVHwKvdModel* model) {
+                                                                             OVHwKvdModel* model) {
   if (sameAsChosen) {
     wxMessageBox(wxString::Format(_("The \"%s\" was detected."), model->GetName()), "Orvane", wxOK | wxICON_INFORMATION,
                  window);
@@ -120,8 +124,10 @@ void OVSdkQPx60Input::InteractWithHumanUserAfterTheyClickTheAutodetectButton(boo
     settings->SetModelID(int(model->GetID()));
     OVSdkModelChangeNotifyEvent notify(int(model->GetID()));
     window->GetEventHandler()->ProcessEvent(notify);
-    if (notify.IsAllowed()) choice->SetSelection(int(i));
-    else settings->SetModelID(remembered);
+    if (notify.IsAllowed())
+      choice->SetSelection(int(i));
+    else
+      settings->SetModelID(remembered);
     break;
   }
 }
@@ -148,12 +154,14 @@ int OVSdkQPx60Input::OnStartExperiment(RunningExperimentNecessities& necessities
       return kNotFound;
     }
     if (found != model) {
-      wxLogError("Orvane found an \"%s\", but this doesn't match the model you selected.  \nClick on the Experiment menu "
-                 "and select Participant Input to set the model correctly.",
-                 found->GetName());
+      wxLogError(
+          "Orvane found an \"%s\", but this doesn't match the model you selected.  \nClick on the Experiment menu "
+          "and select Participant Input to set the model correctly.",
+          found->GetName());
       return kNotFound;
     }
-    m_ConnectionIndex = device->Open(*this, model, settings->GetPortConfig().m_Baud, settings->GetPortConfig().m_PortName);
+    m_ConnectionIndex =
+        device->Open(*this, model, settings->GetPortConfig().m_Baud, settings->GetPortConfig().m_PortName);
     if (m_ConnectionIndex == -1) return kNotFound;
   }
   ms_pKvdPort = device->FindOpenConnectionPtr(id);
@@ -222,8 +230,9 @@ void OVQpx60ModelEventHandler::ProcessModelChange() {
   OVHwKvdModel* model = OVSdkQPx60Input::GetModelIdFromGUIPanel(m_pWindow);
   OVHwKvdDevice* device = m_pInput->GetKvdDevice();
   const bool setup = model && device && device->HasSetupDialog(int(model->GetID()));
-  const int mode = device && model ? device->GetConstReferenceToAccessorySettings().GetAccessoryConnectorMode(int(model->GetID()))
-                                   : m_pInput->GetAccessoryConnectorMode();
+  const int mode = device && model
+                       ? device->GetConstReferenceToAccessorySettings().GetAccessoryConnectorMode(int(model->GetID()))
+                       : m_pInput->GetAccessoryConnectorMode();
   InputGUIFunctions::EnableOrDisableKvdSetupButton(*m_pWindow, setup, mode);
   OVQpModelEventHandler::ProcessModelChange();
 }

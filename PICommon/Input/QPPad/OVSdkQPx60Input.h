@@ -24,8 +24,7 @@ class OV_SDK_API OVSdkQPx60Input : public OVSdkKvdInput {
   static OVHwKvdModel* GetModelIdFromGUIPanel(const wxWindow* window);
   // Searches for the pad; stores where it was found (or that it was not) in the settings.
   OVHwKvdModel* OnAutoDetect(OVHwKvdModel* model, bool userClicked, wxWindow* window);
-  void InteractWithHumanUserAfterTheyClickTheAutodetectButton(bool sameAsChosen, wxWindow* window,
-                                                              OVHwKvdModel* model);
+  void InteractWithHumanUserAfterTheyClickTheAutodetectButton(bool sameAsChosen, wxWindow* window, OVHwKvdModel* model);
   static int TranslateDeviceConfigIDNumberTo_KVD_Number(int id) { return id - 3000; }
   // Button names of a pad model, one per button.
   static std::vector<wxString> DefaultResponseNames(unsigned modelID, int buttons);

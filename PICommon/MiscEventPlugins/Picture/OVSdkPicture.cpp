@@ -145,7 +145,9 @@ int OVSdkPictureObject::OnStartingTrial(OVSdkBaseStimFile** files, int count, in
     if (presenter && presenter->IsFileReadable(wxFileName(path)))
       OVException::Throw(
           OVException::kStartingTrial,
-          wxString::Format(_("Unable to open file \"%s\". It appears to be readable, but the bitmap object could not be created."), path),
+          wxString::Format(
+              _("Unable to open file \"%s\". It appears to be readable, but the bitmap object could not be created."),
+              path),
           2);
     OVException::Throw(OVException::kStartingTrial,
                        wxString::Format(_("This file is not supported by the selected presenter: \"%s\""), path), 2);
@@ -237,7 +239,8 @@ int OVSdkPicture::OnPresentEvent(Interface_EventInstanceForRuntime& instance) {
   auto* object = dynamic_cast<OVSdkPictureObject*>(&instance);
   OVPresenterBase* presenter = OVPresenterBase::GetActivePresenter();
   if (!object || !object->GetPictureFile()) {
-    wxLogError(_("Something went wrong when trying to display the picture. Please make sure you've attached a picture file to the event \"%s\""),
+    wxLogError(_("Something went wrong when trying to display the picture. Please make sure you've attached a picture "
+                 "file to the event \"%s\""),
                object ? object->GetEventName() : wxString());
     return -1;
   }

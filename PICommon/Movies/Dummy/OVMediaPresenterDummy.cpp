@@ -54,16 +54,14 @@ wxBitmap* OVMediaPresenterDummy::GetBitmap() {
   return m_pBitmap;
 }
 
-boost::shared_ptr<Interface_StreamableInputFile> OVMediaPresenterDummy::CreateStreamingMediaFile(
-    const wxString& path) {
+boost::shared_ptr<Interface_StreamableInputFile> OVMediaPresenterDummy::CreateStreamingMediaFile(const wxString& path) {
   const wxBitmap* picture = GetBitmap();
   return OVMediaFileDummy::FactoryFunction_CreateDummyMovieFile(path, picture ? *picture : wxNullBitmap);
 }
 
 // ---- media file
 
-OVMediaFileDummy::OVMediaFileDummy(const wxString& path, const wxBitmap& picture)
-    : m_pBitmap(UsablePicture(picture)) {
+OVMediaFileDummy::OVMediaFileDummy(const wxString& path, const wxBitmap& picture) : m_pBitmap(UsablePicture(picture)) {
   m_Path = path;
 }
 

@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-namespace Tavrel { namespace Media {
+namespace Tavrel {
+namespace Media {
 namespace {
 
 bool Initialised(std::string& why) {
@@ -214,10 +215,9 @@ MovieFrame GstMovie::ToFrame(GstSample* sample) const {
   if (GST_BUFFER_PTS_IS_VALID(buffer)) {
     f.ptsMs = double(GST_BUFFER_PTS(buffer)) / GST_MSECOND;
     const GstSegment* seg = gst_sample_get_segment(sample);
-    const guint64 running = seg ? gst_segment_to_running_time(seg, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
-                                : GST_BUFFER_PTS(buffer);
-    if (running != GST_CLOCK_TIME_NONE)
-      f.dueClockNs = double(running) + double(gst_element_get_base_time(m_pipeline));
+    const guint64 running =
+        seg ? gst_segment_to_running_time(seg, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer)) : GST_BUFFER_PTS(buffer);
+    if (running != GST_CLOCK_TIME_NONE) f.dueClockNs = double(running) + double(gst_element_get_base_time(m_pipeline));
   }
   return f;
 }
@@ -248,19 +248,15 @@ bool GstMovie::TakeDueFrame(MovieFrame& frame, int& skipped) {
   return frame.image != nullptr;
 }
 
-bool GstMovie::Play() {
-  return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-}
+bool GstMovie::Play() { return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE; }
 
-bool GstMovie::Pause() {
-  return gst_element_set_state(m_pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
-}
+bool GstMovie::Pause() { return gst_element_set_state(m_pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE; }
 
 bool GstMovie::SeekToMs(double ms) {
   Pause();
-  const bool ok = gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
-                                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                          gint64(ms * GST_MSECOND));
+  const bool ok =
+      gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                              gint64(ms * GST_MSECOND));
   // The seek prerolls again; bounded so a stuck decoder cannot hang the caller.
   gst_element_get_state(m_pipeline, nullptr, nullptr, 2 * GST_SECOND);
   return ok;
@@ -294,4 +290,5 @@ double GstMovie::PositionMs() const {
   return gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &pos) ? double(pos) / GST_MSECOND : 0;
 }
 
-}}  // namespace Tavrel::Media
+}  // namespace Media
+}  // namespace Tavrel

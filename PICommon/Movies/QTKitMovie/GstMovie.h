@@ -13,7 +13,8 @@
 typedef struct _GstElement GstElement;
 typedef struct _GstSample GstSample;
 
-namespace Tavrel { namespace Media {
+namespace Tavrel {
+namespace Media {
 
 // A decoded picture with its times.
 struct MovieFrame {
@@ -78,4 +79,5 @@ class GstMovie {
   std::function<void()> m_frameReady;
 };
 
-}}  // namespace Tavrel::Media
+}  // namespace Media
+}  // namespace Tavrel

@@ -124,8 +124,8 @@ bool MacSingleMovieOnscreenPaneForExperiments::ShowFrame(const Tavrel::Media::Mo
   m_LastNumber = number;
   m_LastPts = frame.ptsMs;
   m_LastShown = shown;
-  OVLogUserDebug(wxString::Format("Movie frame %d: PTS %.3f ms, due %.3f ms, shown %.3f ms", number, frame.ptsMs,
-                                  dueMs, shown));
+  OVLogUserDebug(
+      wxString::Format("Movie frame %d: PTS %.3f ms, due %.3f ms, shown %.3f ms", number, frame.ptsMs, dueMs, shown));
   return true;
 }
 

@@ -14,7 +14,8 @@
 namespace OrvaneSDK {
 
 boost::shared_ptr<Interface_MacPlaybackPane> MakeEditorPane(MoviePtr movie, const wxString& path, wxSize natural) {
-  return boost::shared_ptr<Interface_MacPlaybackPane>(new MacSingleMovieOnscreenPaneForGUIEmbedding(movie, path, natural));
+  return boost::shared_ptr<Interface_MacPlaybackPane>(
+      new MacSingleMovieOnscreenPaneForGUIEmbedding(movie, path, natural));
 }
 
 namespace {
@@ -125,7 +126,9 @@ void MovieView::OnPaintPicture(wxPaintEvent&) {
 MacSingleMovieOnscreenPaneForGUIEmbedding::MacSingleMovieOnscreenPaneForGUIEmbedding(MoviePtr movie,
                                                                                      const wxString& path,
                                                                                      wxSize natural)
-    : m_HiddenWindow(OVPresenterCore::GetHiddenWindow_DontCallDestroyOnTheResult()), m_Movie(movie), m_Natural(natural) {
+    : m_HiddenWindow(OVPresenterCore::GetHiddenWindow_DontCallDestroyOnTheResult()),
+      m_Movie(movie),
+      m_Natural(natural) {
   m_pMovieWindow = new MovieWindow(m_HiddenWindow.get(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE,
                                    path, MovieWindow::Callback(), MovieWindow::Callback(), MovieWindow::Callback());
   MakeView();
@@ -195,7 +198,8 @@ void MacSingleMovieOnscreenPaneForGUIEmbedding::ResizePane(wxPoint corner, wxSiz
   // Once the editor has destroyed the movie window there is nothing to size: the next showing
   // makes a new one.
   if (!m_pMovieWindow) return;
-  if (corner != wxDefaultPosition || size != wxDefaultSize) m_pMovieWindow->SetSize(corner.x, corner.y, size.x, size.y, wxSIZE_AUTO);
+  if (corner != wxDefaultPosition || size != wxDefaultSize)
+    m_pMovieWindow->SetSize(corner.x, corner.y, size.x, size.y, wxSIZE_AUTO);
   if (m_pView) m_pView->SetSize(0, 0, size.x, size.y);
 }
 

@@ -32,14 +32,12 @@ const int kSizerFlags = wxEXPAND | wxALL;
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(MovieWindow, wxPanel)
-  EVT_ERASE_BACKGROUND(MovieWindow::OnErase)
-  EVT_IDLE(MovieWindow::OnIdle)
-  EVT_SIZE(MovieWindow::OnSize)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MovieWindow, wxPanel) EVT_ERASE_BACKGROUND(MovieWindow::OnErase) EVT_IDLE(MovieWindow::OnIdle)
+    EVT_SIZE(MovieWindow::OnSize) wxEND_EVENT_TABLE()
 
-MovieWindow::MovieWindow(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, long style,
-                         const wxString& text, Callback onChange, Callback onDestruction, Callback onShownOnScreen)
+        MovieWindow::MovieWindow(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, long style,
+                                 const wxString& text, Callback onChange, Callback onDestruction,
+                                 Callback onShownOnScreen)
     : m_OnChange(onChange), m_OnDestruction(onDestruction), m_OnShownOnScreen(onShownOnScreen), m_Text(text) {
   Create(parent, id, position, size, style);
 }

@@ -43,7 +43,7 @@ class OVMovieFile : public Interface_StreamableInputFile, public boost::enable_s
 class OVMovieControl : public Interface_PlayableMediaOutputStream {
  public:
   static boost::shared_ptr<OVMovieControl> FactoryFunction_CreatePlayableOutput(const OVSdkStimPosition& position,
-                                                                               const wxSize& size);
+                                                                                const wxSize& size);
   ~OVMovieControl() override;
 
   bool IsPlaying() const override;

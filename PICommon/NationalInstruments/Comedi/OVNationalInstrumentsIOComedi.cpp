@@ -31,7 +31,8 @@ void FindBoards() {
   Boards().clear();
   std::vector<wxString> paths;
   wxString named;
-  if (wxGetEnv("OV_COMEDI_DEVICE", &named) && !named.empty()) paths.push_back(named);
+  if (wxGetEnv("OV_COMEDI_DEVICE", &named) && !named.empty())
+    paths.push_back(named);
   else
     for (int i = 0; i < 16; ++i) paths.push_back(wxString::Format("/dev/comedi%d", i));
   for (const wxString& p : paths) {
@@ -108,8 +109,7 @@ class ComediChannel : public OVNationalInstrumentsIOChannel {
   int WriteLines(unsigned char value) override {
     ComediBoard* b = Board(m_Board);
     unsigned bits = value;
-    if (!b || comedi_dio_bitfield2(b->device, unsigned(b->subdevice), 0xFF, &bits, unsigned(8 * m_Port)) < 0)
-      return -1;
+    if (!b || comedi_dio_bitfield2(b->device, unsigned(b->subdevice), 0xFF, &bits, unsigned(8 * m_Port)) < 0) return -1;
     m_Written = value;
     return 0;
   }

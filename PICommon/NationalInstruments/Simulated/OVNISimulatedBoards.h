@@ -11,8 +11,8 @@
 namespace nisim {
 
 struct Board {
-  std::string deviceName;    // "Dev1"
-  std::string product;       // "USB-6501"; may be empty
+  std::string deviceName;  // "Dev1"
+  std::string product;     // "USB-6501"; may be empty
   unsigned short modelCode;
   std::map<int, unsigned char> written;  // port -> lines as last written
   std::map<int, unsigned char> inputs;   // port -> lines the board reads
@@ -28,9 +28,9 @@ struct OV_NISIM_API Boards {
   std::vector<std::string> log;        // "start <name>", "stop <name>", "release <name>", "write Dev1 0 5"
   int liveTasks = 0;
   int liveChannels = 0;
-  int taskStatus = 0;           // what new tasks report (0: usable)
-  bool failConfigure = false;   // channels fail to configure (status -200)
-  bool failWrites = false;      // writes answer -201
+  int taskStatus = 0;          // what new tasks report (0: usable)
+  bool failConfigure = false;  // channels fail to configure (status -200)
+  bool failWrites = false;     // writes answer -201
 };
 
 }  // namespace nisim

@@ -33,7 +33,9 @@ class SimChannel : public OVNationalInstrumentsIOChannel {
  public:
   explicit SimChannel(int board) : m_Board(board) { ++nisim::Boards::Get().liveChannels; }
   ~SimChannel() override { --nisim::Boards::Get().liveChannels; }
-  wxString GetName() const override { return wxString::Format("%s/port%d", Board() ? Board()->deviceName : "?", m_Port); }
+  wxString GetName() const override {
+    return wxString::Format("%s/port%d", Board() ? Board()->deviceName : "?", m_Port);
+  }
   int Configure(int board, int portNumber, int isOutput) override {
     m_Board = board;
     m_Port = portNumber;

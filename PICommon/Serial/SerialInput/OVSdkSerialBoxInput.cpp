@@ -102,7 +102,8 @@ SerialBoxGUILogic::SerialBoxGUILogic(boost::shared_ptr<OVSdkSerialPortSettings> 
 bool SerialBoxGUILogic::ApplyWindowValuesToInputPlugin(const wxWindow& window) {
   InputGUIFunctions::ApplySerialPortData(window, *m_Settings, m_pInput->DeviceName());
   if (m_pInput->HasSpeedChoice())
-    if (wxChoice* speed = SpeedChoice(window)) m_Settings->GetPortConfig().m_Baud = speed->GetSelection() == 0 ? 9600 : 19200;
+    if (wxChoice* speed = SpeedChoice(window))
+      m_Settings->GetPortConfig().m_Baud = speed->GetSelection() == 0 ? 9600 : 19200;
   OVSdkSettingsChanged(*m_pInput);
   return true;
 }

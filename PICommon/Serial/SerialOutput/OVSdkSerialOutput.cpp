@@ -88,15 +88,15 @@ bool OVSdkSerialOutputObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStrea
   int16_t values[kMaxBytes];
   std::memcpy(text, m_Text, sizeof text);
   std::memcpy(values, m_Values, sizeof values);
-  const bool ok =
-      ReadEntries(in, [&](wxUint32 i) {
-        const wxUint8 b = in.Read8();
-        if (i < kMaxBytes) text[i] = char(b);
-      }) &&
-      ReadEntries(in, [&](wxUint32 i) {
-        const wxUint16 v = in.Read16();
-        if (i < kMaxBytes) values[i] = int16_t(v);
-      });
+  const bool ok = ReadEntries(in,
+                              [&](wxUint32 i) {
+                                const wxUint8 b = in.Read8();
+                                if (i < kMaxBytes) text[i] = char(b);
+                              }) &&
+                  ReadEntries(in, [&](wxUint32 i) {
+                    const wxUint16 v = in.Read16();
+                    if (i < kMaxBytes) values[i] = int16_t(v);
+                  });
   const int32_t count = int32_t(in.Read32());
   const int32_t form = int32_t(in.Read32());
   const wxUint8 cr = in.Read8();

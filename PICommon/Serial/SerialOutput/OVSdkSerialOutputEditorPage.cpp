@@ -141,7 +141,8 @@ OVSdkSerialOutputPageEvtHandler::OVSdkSerialOutputPageEvtHandler(OVSdkBaseEditor
       m_pResource(resource),
       m_pConvert(Control<wxButton>(host->GetPanel(), "btn_convert_to_ascii")),
       m_Settings(settings) {
-  Bind(wxEVT_CHOICE, &OVSdkSerialOutputPageEvtHandler::OnModeChange, this, wxXmlResource::GetXRCID("choice_output_type"));
+  Bind(wxEVT_CHOICE, &OVSdkSerialOutputPageEvtHandler::OnModeChange, this,
+       wxXmlResource::GetXRCID("choice_output_type"));
   Bind(wxEVT_CHECKBOX, &OVSdkSerialOutputPageEvtHandler::OnSelectCR, this, wxXmlResource::GetXRCID("check_cr"));
   Bind(wxEVT_BUTTON, &OVSdkSerialOutputPageEvtHandler::OnPreview, this, wxXmlResource::GetXRCID("ID_BT_PREVIEW"));
   Bind(wxEVT_BUTTON, &OVSdkSerialOutputPageEvtHandler::OnEditPortSettings, this,
@@ -176,7 +177,9 @@ void OVSdkSerialOutputPageEvtHandler::OnModeChange(wxCommandEvent& event) {
   UpdateOutputDescription(form);
 }
 
-void OVSdkSerialOutputPageEvtHandler::OnSelectCR(wxCommandEvent& event) { UpdateLineFeedDescription(event.IsChecked()); }
+void OVSdkSerialOutputPageEvtHandler::OnSelectCR(wxCommandEvent& event) {
+  UpdateLineFeedDescription(event.IsChecked());
+}
 
 void OVSdkSerialOutputPageEvtHandler::OnPreview(wxCommandEvent&) {
   if (!m_pEvent) return;
@@ -222,7 +225,8 @@ OVSdkSerialOutputSettingsDlg::OVSdkSerialOutputSettingsDlg(wxWindow* parent, OVS
 
 bool OVSdkSerialOutputSettingsDlg::TransferDataToWindow() {
   const OVHwSerialPortConfigInfo& port = m_Settings->GetPortConfig();
-  if (auto* c = Control<wxChoice>(this, "choice_data_bits")) c->SetStringSelection(wxString::Format("%d", port.m_DataBits));
+  if (auto* c = Control<wxChoice>(this, "choice_data_bits"))
+    c->SetStringSelection(wxString::Format("%d", port.m_DataBits));
   if (auto* c = Control<wxChoice>(this, "choice_baud_rate")) c->SetStringSelection(wxString::Format("%d", port.m_Baud));
   if (auto* c = Control<wxChoice>(this, "choice_parity")) c->SetSelection(port.m_Parity);
   if (auto* c = Control<wxChoice>(this, "choice_stop_bits")) c->SetSelection(port.m_StopBits);

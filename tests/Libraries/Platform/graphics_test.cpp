@@ -51,7 +51,7 @@ TEST(Context, BottomLeftOriginAndStateStack) {
   ctx->ClipToRect(Rect{0, 0, 2, 2});
   ctx->FillRect(Rect{0, 0, 10, 10});  // only the clipped bottom-left corner is painted
   ctx->RestoreGState();
-  ctx->FillRect(Rect{9, 9, 1, 1});     // restored fill colour is white again
+  ctx->FillRect(Rect{9, 9, 1, 1});  // restored fill colour is white again
   EXPECT_EQ(ctx->PixelAt(0, 0), kRed);
   EXPECT_EQ(ctx->PixelAt(1, 1), kRed);
   EXPECT_EQ(ctx->PixelAt(2, 2), kWhite);

@@ -8,141 +8,138 @@
 
 using namespace Orvane;
 
-TEST(ExperimentNames, ControlCharactersBecomeBlanksAndNamesMustBeUniqueAndNonBlank)
-{
-    EXPECT_EQ(OVExperiment::CleanElementName("a\nb\tc\ad\be\rf"), "a b c d e f");
-    OVExperiment x;
-    auto* t = new OVTrial(&x);
-    t->SetName("Go\ttrial");
-    x.AddNewElement(t);
-    EXPECT_EQ(t->GetName(), "Go trial");
-    OVTest::LogCapture log;
-    struct Case { const char* name; const Minimal_OVElement* self; bool ok; } cases[] = {
-        {"Go trial", nullptr, false}, {"Go\ttrial", nullptr, false}, {"Go trial", t, true},
-        {"go trial", nullptr, true},  {" \t\r\n", nullptr, false},    {"", nullptr, false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(x.CheckElementName_ShowMessageIfDuplicate(OVTrialType, c.name, c.self), c.ok) << c.name;
-    EXPECT_TRUE(x.CheckElementName_ShowMessageIfDuplicate(OVBlockType, "Go trial", nullptr)); // per type
-    EXPECT_TRUE(log.Contains("already used"));
+TEST(ExperimentNames, ControlCharactersBecomeBlanksAndNamesMustBeUniqueAndNonBlank) {
+  EXPECT_EQ(OVExperiment::CleanElementName("a\nb\tc\ad\be\rf"), "a b c d e f");
+  OVExperiment x;
+  auto* t = new OVTrial(&x);
+  t->SetName("Go\ttrial");
+  x.AddNewElement(t);
+  EXPECT_EQ(t->GetName(), "Go trial");
+  OVTest::LogCapture log;
+  struct Case {
+    const char* name;
+    const Minimal_OVElement* self;
+    bool ok;
+  } cases[] = {{"Go trial", nullptr, false}, {"Go\ttrial", nullptr, false}, {"Go trial", t, true},
+               {"go trial", nullptr, true},  {" \t\r\n", nullptr, false},   {"", nullptr, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(x.CheckElementName_ShowMessageIfDuplicate(OVTrialType, c.name, c.self), c.ok) << c.name;
+  EXPECT_TRUE(x.CheckElementName_ShowMessageIfDuplicate(OVBlockType, "Go trial", nullptr));  // per type
+  EXPECT_TRUE(log.Contains("already used"));
 }
 
-TEST(ExperimentLock, LockSaveUnlockAndRefusal)
-{
-    const wxString path = wxFileName::CreateTempFileName("ovlock") + ".ov5";
-    auto x = OVTest::MakeFullExperiment();
-    wxString error;
-    ASSERT_TRUE(x->SaveToFile(path, error)) << error;
-    x->SetFilename(path);
-    x->SetDocumentSaved(true);
-    wxString reason;
-    EXPECT_FALSE(x->IsLocked(reason));
-    EXPECT_NO_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly());
+TEST(ExperimentLock, LockSaveUnlockAndRefusal) {
+  const wxString path = wxFileName::CreateTempFileName("ovlock") + ".ov5";
+  auto x = OVTest::MakeFullExperiment();
+  wxString error;
+  ASSERT_TRUE(x->SaveToFile(path, error)) << error;
+  x->SetFilename(path);
+  x->SetDocumentSaved(true);
+  wxString reason;
+  EXPECT_FALSE(x->IsLocked(reason));
+  EXPECT_NO_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly());
 
-    ASSERT_TRUE(x->LockAndSave());
-    EXPECT_TRUE(x->m_isLocked);
-    EXPECT_TRUE(x->IsLocked(reason));
-    EXPECT_FALSE(reason.empty());
-    EXPECT_FALSE(x->IsModified());
-    EXPECT_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly(), OrvaneSDK::OVException);
-    std::vector<OVElement*> victims{x->GetElementAt<OVBlock>(0)};
-    EXPECT_FALSE(OVDeletionMgr(nullptr, x.get(), victims).HandleDeletion(OVDeletionMgr::Delete, false, true));
+  ASSERT_TRUE(x->LockAndSave());
+  EXPECT_TRUE(x->m_isLocked);
+  EXPECT_TRUE(x->IsLocked(reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(x->IsModified());
+  EXPECT_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly(), OrvaneSDK::OVException);
+  std::vector<OVElement*> victims{x->GetElementAt<OVBlock>(0)};
+  EXPECT_FALSE(OVDeletionMgr(nullptr, x.get(), victims).HandleDeletion(OVDeletionMgr::Delete, false, true));
 
-    OVExperiment reopened;
-    ASSERT_TRUE(reopened.LoadFromFile(path, error)) << error;
-    EXPECT_TRUE(reopened.IsLocked()); // the lock is stored in the file
+  OVExperiment reopened;
+  ASSERT_TRUE(reopened.LoadFromFile(path, error)) << error;
+  EXPECT_TRUE(reopened.IsLocked());  // the lock is stored in the file
 
-    x->Unlock();
-    EXPECT_FALSE(x->IsLocked(reason));
-    EXPECT_TRUE(x->IsModified());
-    x->SetRunOnly(true);
-    EXPECT_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly(), OrvaneSDK::OVException);
-    wxRemoveFile(path);
+  x->Unlock();
+  EXPECT_FALSE(x->IsLocked(reason));
+  EXPECT_TRUE(x->IsModified());
+  x->SetRunOnly(true);
+  EXPECT_THROW(x->ThrowExceptionIfExperimentIsLockedOrRunOnly(), OrvaneSDK::OVException);
+  wxRemoveFile(path);
 }
 
-TEST(ExperimentLock, FailedLockingSaveLeavesTheExperimentUnlocked)
-{
-    auto x = OVTest::MakeFullExperiment();
-    x->SetFilename("/nonexistent-folder/x.ov5");
-    x->SetDocumentSaved(true);
-    OVTest::LogCapture log;
-    EXPECT_FALSE(x->LockAndSave());
-    EXPECT_FALSE(x->IsLocked());
-    EXPECT_TRUE(log.Contains("The file on disk was not changed"));
+TEST(ExperimentLock, FailedLockingSaveLeavesTheExperimentUnlocked) {
+  auto x = OVTest::MakeFullExperiment();
+  x->SetFilename("/nonexistent-folder/x.ov5");
+  x->SetDocumentSaved(true);
+  OVTest::LogCapture log;
+  EXPECT_FALSE(x->LockAndSave());
+  EXPECT_FALSE(x->IsLocked());
+  EXPECT_TRUE(log.Contains("The file on disk was not changed"));
 }
 
-TEST(Clipboard, PasteGetsNewIdsAndNewNames)
-{
-    auto x = OVTest::MakeFullExperiment();
-    OVClipboard& clip = OVClipboard::GetRef();
-    clip.Clear();
-    auto* trial = x->GetElementAt<OVTrial>(0);
-    ASSERT_TRUE(clip.Add(trial));
-    EXPECT_FALSE(clip.Add(x->GetElementAt<OVBlock>(0))); // one type at a time
-    EXPECT_EQ(clip.GetType(), OVTrialType);
-    EXPECT_EQ(clip.GetSize(), 1u);
+TEST(Clipboard, PasteGetsNewIdsAndNewNames) {
+  auto x = OVTest::MakeFullExperiment();
+  OVClipboard& clip = OVClipboard::GetRef();
+  clip.Clear();
+  auto* trial = x->GetElementAt<OVTrial>(0);
+  ASSERT_TRUE(clip.Add(trial));
+  EXPECT_FALSE(clip.Add(x->GetElementAt<OVBlock>(0)));  // one type at a time
+  EXPECT_EQ(clip.GetType(), OVTrialType);
+  EXPECT_EQ(clip.GetSize(), 1u);
 
-    for (const char* expected : {"Trial 1.1 copy", "Trial 1.1 copy 2"}) {
-        std::vector<OVElement*> pasted;
-        ASSERT_TRUE(clip.GetNewInstances(pasted, x.get()));
-        ASSERT_EQ(pasted.size(), 1u);
-        EXPECT_NE(pasted[0]->GetElementID(), trial->GetElementID());
-        pasted[0]->SetName(clip.GetNewName(pasted[0]->GetName(), x.get()));
-        EXPECT_EQ(pasted[0]->GetName(), expected);
-        EXPECT_GE(x->GetElementsList(OVTrialType)->AddElement(pasted[0], 0), 0);
-        // The copy links the same events as the original.
-        EXPECT_EQ(static_cast<OVTrial*>(pasted[0])->GetUsedEvents().GetElementPtr(0),
-                  trial->GetUsedEvents().GetElementPtr(0));
-    }
+  for (const char* expected : {"Trial 1.1 copy", "Trial 1.1 copy 2"}) {
+    std::vector<OVElement*> pasted;
+    ASSERT_TRUE(clip.GetNewInstances(pasted, x.get()));
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NE(pasted[0]->GetElementID(), trial->GetElementID());
+    pasted[0]->SetName(clip.GetNewName(pasted[0]->GetName(), x.get()));
+    EXPECT_EQ(pasted[0]->GetName(), expected);
+    EXPECT_GE(x->GetElementsList(OVTrialType)->AddElement(pasted[0], 0), 0);
+    // The copy links the same events as the original.
+    EXPECT_EQ(static_cast<OVTrial*>(pasted[0])->GetUsedEvents().GetElementPtr(0),
+              trial->GetUsedEvents().GetElementPtr(0));
+  }
 }
 
-TEST(Deletion, PurgesLinksMarksModifiedAndCutFillsClipboard)
-{
-    auto x = OVTest::MakeFullExperiment();
-    auto* trial = x->GetElementAt<OVTrial>(0);
-    auto* block = x->GetElementAt<OVBlock>(0);
-    ASSERT_TRUE(block->IsChild(trial));
-    const uint32_t id = trial->GetElementID();
-    EXPECT_FALSE(x->IsModified());
-    EXPECT_TRUE(OVDeletionMgr(nullptr, x.get(), trial).HandleDeletion(OVDeletionMgr::Cut, true, true));
-    EXPECT_TRUE(x->IsModified());
-    EXPECT_EQ(x->GetElementByTypeAndID(OVTrialType, id), nullptr);
-    EXPECT_EQ(block->GetUsedTrials().GetIndexByID(id), -1);
-    EXPECT_EQ(OVClipboard::GetRef().GetSize(), 1u);
+TEST(Deletion, PurgesLinksMarksModifiedAndCutFillsClipboard) {
+  auto x = OVTest::MakeFullExperiment();
+  auto* trial = x->GetElementAt<OVTrial>(0);
+  auto* block = x->GetElementAt<OVBlock>(0);
+  ASSERT_TRUE(block->IsChild(trial));
+  const uint32_t id = trial->GetElementID();
+  EXPECT_FALSE(x->IsModified());
+  EXPECT_TRUE(OVDeletionMgr(nullptr, x.get(), trial).HandleDeletion(OVDeletionMgr::Cut, true, true));
+  EXPECT_TRUE(x->IsModified());
+  EXPECT_EQ(x->GetElementByTypeAndID(OVTrialType, id), nullptr);
+  EXPECT_EQ(block->GetUsedTrials().GetIndexByID(id), -1);
+  EXPECT_EQ(OVClipboard::GetRef().GetSize(), 1u);
 
-    // A response goes from every event's correct responses too; a declined question keeps it.
-    auto* response = x->GetElementAt<OVResponse>(1);
-    OVDeletionMgr::SetConfirmer([](wxWindow*, const wxString&) { return false; });
-    EXPECT_FALSE(OVDeletionMgr(nullptr, x.get(), response).HandleDeletion(OVDeletionMgr::Delete, true, true));
-    OVDeletionMgr::SetConfirmer(nullptr);
-    const int32_t rid = static_cast<int32_t>(response->GetElementID());
-    EXPECT_TRUE(OVDeletionMgr(nullptr, x.get(), response).HandleDeletion(OVDeletionMgr::Delete, true, true));
-    for (unsigned i = 0; i < x->GetElementsList(OVEventType)->Size(); ++i)
-        for (const auto& c : x->GetElementAt<OVEvent>(i)->GetSummaryInformationForEventEditorGUI())
-            EXPECT_EQ(std::count(c->m_responses.begin(), c->m_responses.end(), rid), 0);
+  // A response goes from every event's correct responses too; a declined question keeps it.
+  auto* response = x->GetElementAt<OVResponse>(1);
+  OVDeletionMgr::SetConfirmer([](wxWindow*, const wxString&) { return false; });
+  EXPECT_FALSE(OVDeletionMgr(nullptr, x.get(), response).HandleDeletion(OVDeletionMgr::Delete, true, true));
+  OVDeletionMgr::SetConfirmer(nullptr);
+  const int32_t rid = static_cast<int32_t>(response->GetElementID());
+  EXPECT_TRUE(OVDeletionMgr(nullptr, x.get(), response).HandleDeletion(OVDeletionMgr::Delete, true, true));
+  for (unsigned i = 0; i < x->GetElementsList(OVEventType)->Size(); ++i)
+    for (const auto& c : x->GetElementAt<OVEvent>(i)->GetSummaryInformationForEventEditorGUI())
+      EXPECT_EQ(std::count(c->m_responses.begin(), c->m_responses.end(), rid), 0);
 }
 
-TEST(ExperimentQueries, RunRelated)
-{
-    OVExperiment empty;
-    EXPECT_FALSE(empty.HasEnoughBTEs());
-    EXPECT_TRUE(empty.IsLackingAnInputDevice());
-    EXPECT_EQ(empty.GetDefaultGroup(), nullptr);
-    EXPECT_EQ(empty.GetSaveDataOptions().GetSaveOption(OVSaveDataOptions::kEveryTrialOption), true);
+TEST(ExperimentQueries, RunRelated) {
+  OVExperiment empty;
+  EXPECT_FALSE(empty.HasEnoughBTEs());
+  EXPECT_TRUE(empty.IsLackingAnInputDevice());
+  EXPECT_EQ(empty.GetDefaultGroup(), nullptr);
+  EXPECT_EQ(empty.GetSaveDataOptions().GetSaveOption(OVSaveDataOptions::kEveryTrialOption), true);
 
-    auto x = OVTest::MakeFullExperiment();
-    EXPECT_TRUE(x->HasEnoughBTEs());
-    EXPECT_FALSE(x->IsLackingAnInputDevice());
-    OVParticipantGroup* group = x->GetGroupElementByName("Reversed");
-    ASSERT_TRUE(group);
-    EXPECT_EQ(x->GetDefaultGroup(), group);
-    const auto order = x->GetBlocksToRun(group);
-    ASSERT_EQ(order.size(), 2u);
-    EXPECT_EQ(order[0]->GetName(), "Block 2");
-    EXPECT_EQ(x->GetBlocksToRun(nullptr)[0]->GetName(), "Block 1");
+  auto x = OVTest::MakeFullExperiment();
+  EXPECT_TRUE(x->HasEnoughBTEs());
+  EXPECT_FALSE(x->IsLackingAnInputDevice());
+  OVParticipantGroup* group = x->GetGroupElementByName("Reversed");
+  ASSERT_TRUE(group);
+  EXPECT_EQ(x->GetDefaultGroup(), group);
+  const auto order = x->GetBlocksToRun(group);
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0]->GetName(), "Block 2");
+  EXPECT_EQ(x->GetBlocksToRun(nullptr)[0]->GetName(), "Block 1");
 
-    std::unique_ptr<OVExperiment> copy(x->GetExpandedExperiment());
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->SerializeToBytes(), x->SerializeToBytes());
-    EXPECT_TRUE(x->RemoveInputPluginFromExperiment(2001));
-    EXPECT_TRUE(x->GetElementsList(OVResponseType)->Empty());
+  std::unique_ptr<OVExperiment> copy(x->GetExpandedExperiment());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->SerializeToBytes(), x->SerializeToBytes());
+  EXPECT_TRUE(x->RemoveInputPluginFromExperiment(2001));
+  EXPECT_TRUE(x->GetElementsList(OVResponseType)->Empty());
 }

@@ -7,165 +7,155 @@ using namespace Orvane;
 
 namespace {
 struct LinkFixture : ::testing::Test {
-    OVExperiment x;
-    OVTrial* Trial(const wxString& name)
-    {
-        auto* t = new OVTrial(&x);
-        t->SetName(name);
-        x.AddNewElement(t);
-        return t;
-    }
-    static std::vector<uint8_t> Save(const OVLinkT& l)
-    {
-        wxMemoryOutputStream mem;
-        wxDataOutputStream out(mem);
-        l.OnSaveToFile(out);
-        std::vector<uint8_t> v(mem.GetLength());
-        mem.CopyTo(v.data(), v.size());
-        return v;
-    }
-    static wxString Names(const OVLinkT& l)
-    {
-        wxString s;
-        for (unsigned i = 0; i < l.GetCount(); ++i)
-            s += l.GetElementPtr(i)->GetName() + " ";
-        return s.Trim();
-    }
+  OVExperiment x;
+  OVTrial* Trial(const wxString& name) {
+    auto* t = new OVTrial(&x);
+    t->SetName(name);
+    x.AddNewElement(t);
+    return t;
+  }
+  static std::vector<uint8_t> Save(const OVLinkT& l) {
+    wxMemoryOutputStream mem;
+    wxDataOutputStream out(mem);
+    l.OnSaveToFile(out);
+    std::vector<uint8_t> v(mem.GetLength());
+    mem.CopyTo(v.data(), v.size());
+    return v;
+  }
+  static wxString Names(const OVLinkT& l) {
+    wxString s;
+    for (unsigned i = 0; i < l.GetCount(); ++i) s += l.GetElementPtr(i)->GetName() + " ";
+    return s.Trim();
+  }
 };
-} // namespace
+}  // namespace
 
-TEST_F(LinkFixture, UniquenessExtrasAndIndexChecks)
-{
-    OVUsedElements l(&x, OVTrialType);
-    OVTrial *a = Trial("A"), *b = Trial("B"), *c = Trial("C");
-    EXPECT_TRUE(l.CollectionIsEnforcingUniquenessOfElements());
-    EXPECT_TRUE(l.AddChildElement(a, 5));
-    EXPECT_FALSE(l.AddChildElement(a, 5));
-    EXPECT_TRUE(l.AddChildElement(b, 7));
-    EXPECT_EQ(l.GetCount(), 2u);
-    EXPECT_EQ(l.GetIndexByExtraData(7), 1);
-    EXPECT_EQ(l.CountElementsWithExtraData(5), 1u);
-    EXPECT_EQ(l.GetIndexByID(c->GetElementID()), -1);
-    EXPECT_FALSE(l.RemoveElementByIndex(2));
-    EXPECT_EQ(l.GetCount(), 2u);
-    EXPECT_FALSE(l.ContainsThisElement(nullptr));
-    EXPECT_FALSE(l.RemoveUsedElement(nullptr));
+TEST_F(LinkFixture, UniquenessExtrasAndIndexChecks) {
+  OVUsedElements l(&x, OVTrialType);
+  OVTrial *a = Trial("A"), *b = Trial("B"), *c = Trial("C");
+  EXPECT_TRUE(l.CollectionIsEnforcingUniquenessOfElements());
+  EXPECT_TRUE(l.AddChildElement(a, 5));
+  EXPECT_FALSE(l.AddChildElement(a, 5));
+  EXPECT_TRUE(l.AddChildElement(b, 7));
+  EXPECT_EQ(l.GetCount(), 2u);
+  EXPECT_EQ(l.GetIndexByExtraData(7), 1);
+  EXPECT_EQ(l.CountElementsWithExtraData(5), 1u);
+  EXPECT_EQ(l.GetIndexByID(c->GetElementID()), -1);
+  EXPECT_FALSE(l.RemoveElementByIndex(2));
+  EXPECT_EQ(l.GetCount(), 2u);
+  EXPECT_FALSE(l.ContainsThisElement(nullptr));
+  EXPECT_FALSE(l.RemoveUsedElement(nullptr));
 
-    EXPECT_TRUE(l.RemoveElementByIndex(0));
-    EXPECT_EQ(l.GetElementPtr(0), b); // the moved-up link resolves again
+  EXPECT_TRUE(l.RemoveElementByIndex(0));
+  EXPECT_EQ(l.GetElementPtr(0), b);  // the moved-up link resolves again
 }
 
-TEST_F(LinkFixture, DeadLinksArePurgedWithMessageAndCount)
-{
-    OVUsedElements l(&x, OVTrialType);
-    OVTrial *a = Trial("A"), *b = Trial("B");
-    l.AddChildElement(a, 0);
-    l.AddChildElement(b, 0);
-    x.GetElementsList(OVTrialType)->DeleteElement(static_cast<Minimal_OVElement*>(a));
-    l.RefreshAllElementPointers(); // cache of the deleted target cleared, link stays
-    EXPECT_EQ(l.GetCount(), 2u);
-    {
-        OVTest::LogCapture log;
-        l.AddChildElement(Trial("C"), 0);
-        EXPECT_TRUE(log.Contains("Orvane was unable to resolve a link to a Trial, please report this to Tavrel."));
-    }
-    EXPECT_EQ(x.GetPurgedLinkCount(), 1u);
-    EXPECT_EQ(Names(l), "B C");
-
-    x.GetElementsList(OVTrialType)->DeleteElement(static_cast<Minimal_OVElement*>(b));
-    l.RefreshAllElementPointers();
-    x.SetSilencingLinkWarnings(true);
+TEST_F(LinkFixture, DeadLinksArePurgedWithMessageAndCount) {
+  OVUsedElements l(&x, OVTrialType);
+  OVTrial *a = Trial("A"), *b = Trial("B");
+  l.AddChildElement(a, 0);
+  l.AddChildElement(b, 0);
+  x.GetElementsList(OVTrialType)->DeleteElement(static_cast<Minimal_OVElement*>(a));
+  l.RefreshAllElementPointers();  // cache of the deleted target cleared, link stays
+  EXPECT_EQ(l.GetCount(), 2u);
+  {
     OVTest::LogCapture log;
-    l.PurgeAllElementsWithUnrecognizedIDNumbers(true);
-    EXPECT_TRUE(log.messages.empty());
-    EXPECT_EQ(x.GetPurgedLinkCount(), 2u);
-    EXPECT_EQ(Names(l), "C");
+    l.AddChildElement(Trial("C"), 0);
+    EXPECT_TRUE(log.Contains("Orvane was unable to resolve a link to a Trial, please report this to Tavrel."));
+  }
+  EXPECT_EQ(x.GetPurgedLinkCount(), 1u);
+  EXPECT_EQ(Names(l), "B C");
+
+  x.GetElementsList(OVTrialType)->DeleteElement(static_cast<Minimal_OVElement*>(b));
+  l.RefreshAllElementPointers();
+  x.SetSilencingLinkWarnings(true);
+  OVTest::LogCapture log;
+  l.PurgeAllElementsWithUnrecognizedIDNumbers(true);
+  EXPECT_TRUE(log.messages.empty());
+  EXPECT_EQ(x.GetPurgedLinkCount(), 2u);
+  EXPECT_EQ(Names(l), "C");
 }
 
-TEST_F(LinkFixture, Sorts)
-{
-    OVUsedElements l(&x, OVTrialType);
-    OVTrial *a = Trial("A"), *b = Trial("B"), *c = Trial("C");
-    l.AddChildElement(a, 2);
-    l.AddChildElement(b, 1);
-    l.AddChildElement(c, 2);
-    l.SortByExtraData();
-    EXPECT_EQ(Names(l), "B A C"); // equal keys keep their order
+TEST_F(LinkFixture, Sorts) {
+  OVUsedElements l(&x, OVTrialType);
+  OVTrial *a = Trial("A"), *b = Trial("B"), *c = Trial("C");
+  l.AddChildElement(a, 2);
+  l.AddChildElement(b, 1);
+  l.AddChildElement(c, 2);
+  l.SortByExtraData();
+  EXPECT_EQ(Names(l), "B A C");  // equal keys keep their order
 
-    OVUsedElements order(&x, OVTrialType);
-    order.AddChildElement(c, 0);
-    order.AddChildElement(a, 0);
-    order.SortByOrderInOVElementsList();
-    EXPECT_EQ(Names(order), "A C");
+  OVUsedElements order(&x, OVTrialType);
+  order.AddChildElement(c, 0);
+  order.AddChildElement(a, 0);
+  order.SortByOrderInOVElementsList();
+  EXPECT_EQ(Names(order), "A C");
 }
 
-TEST_F(LinkFixture, StoredFormIsExactAndReadingAppends)
-{
-    OVLinkT l(&x, OVTagType);
-    l.SetOwningExperiment(nullptr); // ids that resolve nowhere must survive untouched
-    // Build the stored bytes by hand: flag 1, type 12, two links.
-    const std::vector<uint8_t> bytes = {1, 12, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0};
-    wxMemoryInputStream mem(bytes.data(), bytes.size());
-    wxDataInputStream in(mem);
-    ASSERT_TRUE(l.OnReadFromFile(OVExperiment::kFormatVersion, in));
-    ASSERT_EQ(l.GetCount(), 2u);
-    EXPECT_EQ(l.GetID(1), 9u);
-    EXPECT_EQ(l.GetExtraData(1), 2u);
-    EXPECT_EQ(Save(l), bytes);
+TEST_F(LinkFixture, StoredFormIsExactAndReadingAppends) {
+  OVLinkT l(&x, OVTagType);
+  l.SetOwningExperiment(nullptr);  // ids that resolve nowhere must survive untouched
+  // Build the stored bytes by hand: flag 1, type 12, two links.
+  const std::vector<uint8_t> bytes = {1, 12, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0};
+  wxMemoryInputStream mem(bytes.data(), bytes.size());
+  wxDataInputStream in(mem);
+  ASSERT_TRUE(l.OnReadFromFile(OVExperiment::kFormatVersion, in));
+  ASSERT_EQ(l.GetCount(), 2u);
+  EXPECT_EQ(l.GetID(1), 9u);
+  EXPECT_EQ(l.GetExtraData(1), 2u);
+  EXPECT_EQ(Save(l), bytes);
 
-    wxMemoryInputStream again(bytes.data(), bytes.size());
-    wxDataInputStream in2(again);
-    ASSERT_TRUE(l.OnReadFromFile(OVExperiment::kFormatVersion, in2));
-    EXPECT_EQ(l.GetCount(), 4u);
-    EXPECT_EQ(l.GetID(2), 4u);
+  wxMemoryInputStream again(bytes.data(), bytes.size());
+  wxDataInputStream in2(again);
+  ASSERT_TRUE(l.OnReadFromFile(OVExperiment::kFormatVersion, in2));
+  EXPECT_EQ(l.GetCount(), 4u);
+  EXPECT_EQ(l.GetID(2), 4u);
 }
 
-TEST_F(LinkFixture, TruncatedOrInflatedStreamIsRefusedAndAppendsNothing)
-{
-    const std::vector<uint8_t> bytes = {1, 12, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0};
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        OVLinkT l(nullptr, OVTagType);
-        wxMemoryInputStream mem(bytes.data(), cut);
-        wxDataInputStream in(mem);
-        EXPECT_FALSE(l.OnReadFromFile(OVExperiment::kFormatVersion, in)) << cut;
-        EXPECT_EQ(l.GetCount(), 0u) << cut;
-    }
-    std::vector<uint8_t> inflated = bytes;
-    inflated[8] = 0x40; // about a billion links announced
+TEST_F(LinkFixture, TruncatedOrInflatedStreamIsRefusedAndAppendsNothing) {
+  const std::vector<uint8_t> bytes = {1, 12, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0};
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
     OVLinkT l(nullptr, OVTagType);
-    wxMemoryInputStream mem(inflated.data(), inflated.size());
+    wxMemoryInputStream mem(bytes.data(), cut);
     wxDataInputStream in(mem);
-    EXPECT_FALSE(l.OnReadFromFile(OVExperiment::kFormatVersion, in));
-    EXPECT_EQ(l.GetCount(), 0u);
+    EXPECT_FALSE(l.OnReadFromFile(OVExperiment::kFormatVersion, in)) << cut;
+    EXPECT_EQ(l.GetCount(), 0u) << cut;
+  }
+  std::vector<uint8_t> inflated = bytes;
+  inflated[8] = 0x40;  // about a billion links announced
+  OVLinkT l(nullptr, OVTagType);
+  wxMemoryInputStream mem(inflated.data(), inflated.size());
+  wxDataInputStream in(mem);
+  EXPECT_FALSE(l.OnReadFromFile(OVExperiment::kFormatVersion, in));
+  EXPECT_EQ(l.GetCount(), 0u);
 }
 
-TEST_F(LinkFixture, CopyOperations)
-{
-    auto* set = new OVTagSet(&x);
-    x.AddNewElement(set);
-    OVTag* kept = set->AddTag("kept");
-    auto* orphanSet = new OVTagSet(&x);
-    x.AddNewElement(orphanSet);
-    OVTag* orphan = orphanSet->AddTag("orphan");
-    orphanSet->SetDeleteTagsFlag(false);
+TEST_F(LinkFixture, CopyOperations) {
+  auto* set = new OVTagSet(&x);
+  x.AddNewElement(set);
+  OVTag* kept = set->AddTag("kept");
+  auto* orphanSet = new OVTagSet(&x);
+  x.AddNewElement(orphanSet);
+  OVTag* orphan = orphanSet->AddTag("orphan");
+  orphanSet->SetDeleteTagsFlag(false);
 
-    OVUsedElements tags(&x, OVTagType);
-    tags.AddChildElement(kept, 1);
-    tags.AddChildElement(orphan, 2);
-    x.DeleteElementAndPurgeLinks(orphanSet); // the tag stays, without a parent
-    ASSERT_TRUE(x.GetElement<OVTag>(orphan->GetElementID()));
+  OVUsedElements tags(&x, OVTagType);
+  tags.AddChildElement(kept, 1);
+  tags.AddChildElement(orphan, 2);
+  x.DeleteElementAndPurgeLinks(orphanSet);  // the tag stays, without a parent
+  ASSERT_TRUE(x.GetElement<OVTag>(orphan->GetElementID()));
 
-    OVUsedElements trialTags(&x, OVTrialType);
-    trialTags.OverwriteWithCopiedInfo_UsesOVCodesLinker(tags);
-    EXPECT_EQ(trialTags.GetCount(), 1u);
-    EXPECT_EQ(trialTags.GetID(0), kept->GetElementID());
-    EXPECT_EQ(trialTags.GetExtraData(0), 1u);
+  OVUsedElements trialTags(&x, OVTrialType);
+  trialTags.OverwriteWithCopiedInfo_UsesOVCodesLinker(tags);
+  EXPECT_EQ(trialTags.GetCount(), 1u);
+  EXPECT_EQ(trialTags.GetID(0), kept->GetElementID());
+  EXPECT_EQ(trialTags.GetExtraData(0), 1u);
 
-    OVUsedElements other(&x, OVBlockType);
-    other.AppendGivenElements_OmitCheckingForDuplicates(tags);
-    EXPECT_EQ(other.GetCount(), 0u);
-    OVUsedElements same(&x, OVTagType);
-    same.AddChildElement(kept, 0);
-    same.AppendGivenElements_OmitCheckingForDuplicates(same);
-    EXPECT_EQ(same.GetCount(), 2u); // duplicates allowed by this operation
+  OVUsedElements other(&x, OVBlockType);
+  other.AppendGivenElements_OmitCheckingForDuplicates(tags);
+  EXPECT_EQ(other.GetCount(), 0u);
+  OVUsedElements same(&x, OVTagType);
+  same.AddChildElement(kept, 0);
+  same.AppendGivenElements_OmitCheckingForDuplicates(same);
+  EXPECT_EQ(same.GetCount(), 2u);  // duplicates allowed by this operation
 }

@@ -8,7 +8,7 @@
 namespace OVTest {
 
 struct Size {
-    unsigned blocks = 2, trialsPerBlock = 3, eventsPerTrial = 2;
+  unsigned blocks = 2, trialsPerBlock = 3, eventsPerTrial = 2;
 };
 
 // An experiment holding every element type, links with extra numbers, changed codes, groups
@@ -20,17 +20,17 @@ void Reseal(std::vector<uint8_t>& bytes);
 
 // Collects wx log messages while alive.
 class LogCapture : public wxLog {
-public:
-    LogCapture();
-    ~LogCapture() override;
-    std::vector<wxString> messages;
-    bool Contains(const wxString& text) const;
+ public:
+  LogCapture();
+  ~LogCapture() override;
+  std::vector<wxString> messages;
+  bool Contains(const wxString& text) const;
 
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { messages.push_back(msg); }
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { messages.push_back(msg); }
 
-private:
-    wxLog* m_previous;
+ private:
+  wxLog* m_previous;
 };
 
-} // namespace OVTest
+}  // namespace OVTest

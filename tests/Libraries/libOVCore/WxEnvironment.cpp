@@ -4,8 +4,8 @@
 
 namespace {
 struct WxEnvironment : ::testing::Environment {
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
-    void TearDown() override { wxUninitialize(); }
+  void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+  void TearDown() override { wxUninitialize(); }
 };
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-} // namespace
+}  // namespace

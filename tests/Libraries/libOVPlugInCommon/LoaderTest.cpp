@@ -71,10 +71,14 @@ TEST(PlugInLoader, KindsAndResourceNames) {
   struct {
     const char* name;
     OVSdkPlugInKind kind;
-  } cases[] = {{"/x/ev-Image.so", kPlugInKindEvent},      {"in-KeyboardKeys.so", kPlugInKindInput},
-               {"dv-KVD.so", kPlugInKindDevice},          {"ap-PaOutput.so", kPlugInKindAudioEngine},
-               {"mp-Placeholder.so", kPlugInKindMediaPlayer}, {"pr-WxDraw.so", kPlugInKindPresenter},
-               {"libOVPlugInCommon.so", kPlugInKindUnknown}, {"/ev-dir/x.so", kPlugInKindUnknown}};
+  } cases[] = {{"/x/ev-Image.so", kPlugInKindEvent},
+               {"in-KeyboardKeys.so", kPlugInKindInput},
+               {"dv-KVD.so", kPlugInKindDevice},
+               {"ap-PaOutput.so", kPlugInKindAudioEngine},
+               {"mp-Placeholder.so", kPlugInKindMediaPlayer},
+               {"pr-WxDraw.so", kPlugInKindPresenter},
+               {"libOVPlugInCommon.so", kPlugInKindUnknown},
+               {"/ev-dir/x.so", kPlugInKindUnknown}};
   for (const auto& c : cases) EXPECT_EQ(OVPlugInLoader::KindFromFileName(c.name), c.kind) << c.name;
   EXPECT_EQ(OVPlugInLoader::ComputeResourceFileNameFromDLLName(wxFileName("/p/PlugIns/ev-Image.so")),
             "/p/PlugIns/ev-Image.xrc");

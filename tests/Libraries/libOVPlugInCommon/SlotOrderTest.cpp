@@ -95,7 +95,8 @@ TEST(SlotOrder, EventPluginAndItsEventObject) {
       {21, [](void* x) { CallSlot<bool>(x, 21); }},
       {22, [](void* x) { CallSlot<bool>(x, 22); }},
       {23, [](void* x) { CallSlot<bool>(x, 23); }},
-      {24, [](void* x) {
+      {24,
+       [](void* x) {
          OVSdkBaseStimFile* f = nullptr;
          CallSlot<int, const wxString&, OVSdkBaseStimFile*&>(x, 24, s, f);
        }},
@@ -140,9 +141,10 @@ TEST(SlotOrder, EventPluginAndItsEventObject) {
       {10, [](void* x) { CallSlot<bool>(x, 10); }},
       {11, [](void* x) { CallSlot<int>(x, 11); }},
       {12, [](void* x) { CallSlot<int, void*, int>(x, 12, nullptr, 0); }},
-      {13, [](void* x) {
-         CallSlot<int, void*, int, int, int, boost::shared_ptr<const Interface_DREForPlugins>>(
-             x, 13, nullptr, 0, 0, 0, {});
+      {13,
+       [](void* x) {
+         CallSlot<int, void*, int, int, int, boost::shared_ptr<const Interface_DREForPlugins>>(x, 13, nullptr, 0, 0, 0,
+                                                                                               {});
        }},
       {14, [](void* x) { CallSlot<void, int, const void*>(x, 14, 0, nullptr); }},
       {15, [](void* x) { CallSlot<int, int*>(x, 15, nullptr); }},
@@ -211,9 +213,9 @@ TEST(SlotOrder, InputPlugin) {
       {26, [](void* x) { CallSlot<wxString, const OVSdkBaseResponse&, int>(x, 26, response, 1); }},
       {27, [](void* x) { CallSlot<int, boost::shared_ptr<Interface_DREForPlugins>>(x, 27, {}); }},
       {28, [](void* x) { CallSlot<void, const TrialInfoNecessities&>(x, 28, trial); }},
-      {29, [](void* x) {
-         CallSlot<boost::shared_ptr<OVSdkBaseResponse>, int&, boost::shared_ptr<Interface_DREForPlugins>>(
-             x, 29, t, {});
+      {29,
+       [](void* x) {
+         CallSlot<boost::shared_ptr<OVSdkBaseResponse>, int&, boost::shared_ptr<Interface_DREForPlugins>>(x, 29, t, {});
        }},
       {30, [](void* x) { CallSlot<int, AddResponseFunction>(x, 30, {}); }},
       {31, [](void* x) { CallSlot<int, AddResponseFunction>(x, 31, {}); }},
@@ -255,23 +257,27 @@ TEST(SlotOrder, Presenter) {
       {24, [](void* x) { CallSlot<bool, const wxFileName&>(x, 24, fn); }},
       {25, [](void* x) { CallSlot<bool>(x, 25); }},
       {26, [](void* x) { CallSlot<wxSize, const wxString&, const Interface_NonPersistentFont&>(x, 26, s, font); }},
-      {27, [](void* x) {
+      {27,
+       [](void* x) {
          CallSlot<wxSize, const wxString&, const Interface_NonPersistentFont&, wchar_t>(x, 27, s, font, wrap);
        }},
       {28, [](void* x) { CallSlot<bool, boost::function<void(bool, bool)>, bool, bool>(x, 28, {}, false, false); }},
       {29, [](void* x) { CallSlot<void>(x, 29); }},
       {30, [](void* x) { CallSlot<int, const void*, bool, void*, const wxRect*>(x, 30, nullptr, false, nullptr, &r); }},
       {31, [](void* x) { CallSlot<int, const void*, bool, const wxRect*, bool>(x, 31, nullptr, false, &r, false); }},
-      {32, [](void* x) {
+      {32,
+       [](void* x) {
          CallSlot<int, const void*, void*, bool, void*, const wxRect*>(x, 32, nullptr, nullptr, false, nullptr, &r);
        }},
-      {33, [](void* x) {
+      {33,
+       [](void* x) {
          CallSlot<int, const wxString&, const Interface_NonPersistentFont&, const wxRect&, void*, const wchar_t&>(
              x, 33, s, font, r, nullptr, wrap);
        }},
-      {34, [](void* x) {
-         CallSlot<int, const wxString&, const Interface_NonPersistentFont&, const wxRect&, const wchar_t&, bool,
-                  bool, int>(x, 34, s, font, r, wrap, false, false, 0);
+      {34,
+       [](void* x) {
+         CallSlot<int, const wxString&, const Interface_NonPersistentFont&, const wxRect&, const wchar_t&, bool, bool,
+                  int>(x, 34, s, font, r, wrap, false, false, 0);
        }},
       {35, [](void* x) { CallSlot<void, bool>(x, 35, false); }},
       {36, [](void* x) { CallSlot<void, const wxRect&, bool>(x, 36, r, false); }},

@@ -11,249 +11,229 @@
 #include <wx/docview.h>
 #include <wx/menu.h>
 
-using ovtest::Count;
-using ovtest::Find;
 using ovtest::CloseAllDocumentWindows;
+using ovtest::Count;
 using ovtest::Fact;
+using ovtest::Find;
 using ovtest::NewExperimentFromStartUpDialog;
 using ovtest::OneDocumentOpen;
 using ovtest::ScriptedApp;
 
-namespace
-{
-std::vector<std::string> LogOf(const std::string& folder)
-{
-    return ovtest::ReadLines(folder + "/log.txt");
-}
-} // namespace
+namespace {
+std::vector<std::string> LogOf(const std::string& folder) { return ovtest::ReadLines(folder + "/log.txt"); }
+}  // namespace
 
-TEST(EditorLifecycle, StartsUpInOrderAndShutsDownWhenTheLastWindowCloses)
-{
-    const std::string folder = ovtest::TestFolder("order");
-    const std::string remembered = folder + "/remembered.ov5";
+TEST(EditorLifecycle, StartsUpInOrderAndShutsDownWhenTheLastWindowCloses) {
+  const std::string folder = ovtest::TestFolder("order");
+  const std::string remembered = folder + "/remembered.ov5";
+  ovtest::Scenario s;
+  s.steps = {
+      NewExperimentFromStartUpDialog,
+      [](ScriptedApp& app) {
+        Orvane::OVMainFrame* frame = app.GetMainFrame();
+        Fact(wxString::Format("splash %s", app.GetSplash() ? "alive" : "released"));
+        // GTK gives a frame with a menu bar a minimum size; the position is what keeps it
+        // out of sight.
+        Fact(wxString::Format("main frame at %d,%d", frame->GetPosition().x, frame->GetPosition().y));
+        Fact(wxString::Format("top window is main frame %d", app.GetTopWindow() == frame));
+        Fact(wxString::Format("menus %zu", frame->GetMenuBar()->GetMenuCount()));
+        Fact(wxString::Format("drop target %d", frame->GetDropTarget() != nullptr));
+        return true;
+      },
+      [remembered](ScriptedApp& app) {
+        app.GetDocManager()->AddFileToHistory(remembered);
+        return CloseAllDocumentWindows(app);
+      },
+  };
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+
+  const auto log = LogOf(folder);
+  const char* order[] = {"Trace masks added.",
+                         "Configuration checked and installed.",
+                         "Command line parsed.",
+                         "Splash shown.",
+                         "Locale set.",
+                         "Document manager created with pump period 1000 ms.",
+                         "File history loaded.",
+                         "Main frame created.",
+                         "Plug-ins loaded.",
+                         "Active presenter installed.",
+                         "Start-up complete.",
+                         "Main loop entered.",
+                         "First idle.",
+                         "Start-up dialog shown.",
+                         "FACT splash released",
+                         "FACT main frame at -10000,-10000",
+                         "FACT top window is main frame 1",
+                         "FACT menus 5",
+                         "FACT drop target 1",
+                         "No window left open; closing the main frame.",
+                         "Main frame destroyed.",
+                         "Main loop ended.",
+                         "Shut-down started.",
+                         "File history saved.",
+                         "Plug-ins released.",
+                         "Asynchronous services stopped."};
+  int at = -1;
+  for (const char* step : order) {
+    const int found = Find(log, step, at + 1);
+    ASSERT_GT(found, at) << "missing or out of order: " << step;
+    at = found;
+  }
+  EXPECT_EQ(Count(log, "Main loop entered."), 1);
+
+  const auto config = ovtest::ReadLines(folder + "/config/Orvane 5.conf");
+  EXPECT_NE(Find(config, "file1=" + remembered), -1) << "file history not saved";
+}
+
+TEST(EditorLifecycle, BadOptionEndsStartUpWithTheParsersMessage) {
+  const std::string folder = ovtest::TestFolder("bad_option");
+  ovtest::Scenario s;
+  s.args = {"--bogus"};
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(255), "Unknown long option 'bogus'");
+  const auto log = LogOf(folder);
+  EXPECT_NE(Find(log, "Configuration checked and installed."), -1);
+  EXPECT_EQ(Find(log, "Command line parsed."), -1);
+  EXPECT_EQ(Find(log, "Main frame created."), -1);
+}
+
+TEST(EditorLifecycle, SdkExceptionFromAHandlerRestartsTheLoop) {
+  const std::string folder = ovtest::TestFolder("exception");
+  ovtest::Scenario s;
+  s.steps = {
+      NewExperimentFromStartUpDialog,
+      [](ScriptedApp&) {
+        // Thrown from a timer handler; the script goes on after the loop has restarted.
+        static bool thrown = false;
+        if (!thrown) {
+          thrown = true;
+          throw OrvaneSDK::OVException("The stimulus file could not be read.");
+        }
+        return true;
+      },
+      [](ScriptedApp& app) {
+        // Usable after the restart: documents stay and new ones open.
+        return !app.FirstIdlePending() && app.GetDocManager()->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr;
+      },
+      [](ScriptedApp& app) {
+        Fact(wxString::Format("documents %zu", app.GetDocManager()->GetDocumentsVector().size()));
+        return CloseAllDocumentWindows(app);
+      },
+  };
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+
+  const auto log = LogOf(folder);
+  const int caught = Find(log, "Caught an exception in OVApp::OnRun.  Attempting to continue.");
+  ASSERT_NE(caught, -1);
+  const int shown = Find(log, "The stimulus file could not be read.", caught);
+  const int restart = Find(log, "Restarting the event loop!", shown);
+  const int reentered = Find(log, "Main loop entered.", restart);
+  EXPECT_GT(shown, caught);
+  EXPECT_GT(restart, shown);
+  EXPECT_GT(reentered, restart);
+  EXPECT_GT(Find(log, "First idle.", reentered), reentered);
+  EXPECT_NE(Find(log, "FACT documents 2"), -1);
+}
+
+TEST(EditorLifecycle, BackgroundWorkSwitchDetachesMenusAndLimitsTheGuardsReports) {
+  const std::string folder = ovtest::TestFolder("switch");
+  ovtest::Scenario s;
+  s.steps = {
+      NewExperimentFromStartUpDialog,
+      [](ScriptedApp& app) {
+        Orvane::OVMainFrame* frame = app.GetMainFrame();
+        wxMenuBar* bar = frame->GetMenuBar();
+        auto dispatch = [frame](int times) {
+          for (int i = 0; i < times; ++i) {
+            wxCommandEvent e(wxEVT_MENU, ID_SHOW_STATUSBAR);
+            frame->GetEventHandler()->ProcessEvent(e);
+          }
+        };
+        Fact("first run");
+        app.AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(false, false);
+        Fact(wxString::Format("during run bar %d", frame->GetMenuBar() != nullptr));
+        dispatch(6);
+        app.AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(true, true);
+        Fact(wxString::Format("after run same bar %d", frame->GetMenuBar() == bar));
+        dispatch(2);
+        Fact("second run");
+        app.AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(false, false);
+        dispatch(1);
+        app.AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(true, true);
+        Fact("done");
+        return CloseAllDocumentWindows(app);
+      },
+  };
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+
+  const auto log = LogOf(folder);
+  EXPECT_NE(Find(log, "FACT during run bar 0"), -1);
+  EXPECT_NE(Find(log, "FACT after run same bar 1"), -1);
+  // At most three reports after each change of the switch, none while work is allowed.
+  const auto reports = [&log](const char* from, const char* to) {
+    const int a = Find(log, from), b = Find(log, to);
+    return Count(std::vector<std::string>(log.begin() + a, log.begin() + b),
+                 "Unexpected app event evaded suppression.");
+  };
+  EXPECT_EQ(reports("FACT first run", "FACT after run same bar"), 3);
+  EXPECT_EQ(reports("FACT after run same bar", "FACT second run"), 0);
+  const int second = reports("FACT second run", "FACT done");
+  EXPECT_GE(second, 1);
+  EXPECT_LE(second, 3);
+}
+
+TEST(EditorLifecycle, PumpPeriodOverride) {
+  struct Case {
+    const char* value;
+    const char* period;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"0", "pump period 0 ms", "Override for update checker set to 0 ms."},
+      {"250", "pump period 250 ms", "Override for update checker set to 250 ms."},
+      {"abc", "pump period 1000 ms",
+       "The value found in OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING is not an unsigned int."},
+      {"-5", "pump period 1000 ms",
+       "The value found in OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING is not an unsigned int."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string folder = ovtest::TestFolder(std::string("pump_") + c.value);
     ovtest::Scenario s;
-    s.steps = {
-        NewExperimentFromStartUpDialog,
-        [](ScriptedApp& app) {
-            Orvane::OVMainFrame* frame = app.GetMainFrame();
-            Fact(wxString::Format("splash %s", app.GetSplash() ? "alive" : "released"));
-            // GTK gives a frame with a menu bar a minimum size; the position is what keeps it
-            // out of sight.
-            Fact(wxString::Format("main frame at %d,%d", frame->GetPosition().x,
-                                  frame->GetPosition().y));
-            Fact(wxString::Format("top window is main frame %d", app.GetTopWindow() == frame));
-            Fact(wxString::Format("menus %zu", frame->GetMenuBar()->GetMenuCount()));
-            Fact(wxString::Format("drop target %d", frame->GetDropTarget() != nullptr));
-            return true;
-        },
-        [remembered](ScriptedApp& app) {
-            app.GetDocManager()->AddFileToHistory(remembered);
-            return CloseAllDocumentWindows(app);
-        },
-    };
+    s.args = {"--nosplash"};
+    s.env = {{"OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING", c.value}};
+    s.steps = {NewExperimentFromStartUpDialog, CloseAllDocumentWindows};
     EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
-
     const auto log = LogOf(folder);
-    const char* order[] = {"Trace masks added.",
-                           "Configuration checked and installed.",
-                           "Command line parsed.",
-                           "Splash shown.",
-                           "Locale set.",
-                           "Document manager created with pump period 1000 ms.",
-                           "File history loaded.",
-                           "Main frame created.",
-                           "Plug-ins loaded.",
-                           "Active presenter installed.",
-                           "Start-up complete.",
-                           "Main loop entered.",
-                           "First idle.",
-                           "Start-up dialog shown.",
-                           "FACT splash released",
-                           "FACT main frame at -10000,-10000",
-                           "FACT top window is main frame 1",
-                           "FACT menus 5",
-                           "FACT drop target 1",
-                           "No window left open; closing the main frame.",
-                           "Main frame destroyed.",
-                           "Main loop ended.",
-                           "Shut-down started.",
-                           "File history saved.",
-                           "Plug-ins released.",
-                           "Asynchronous services stopped."};
-    int at = -1;
-    for (const char* step : order)
-    {
-        const int found = Find(log, step, at + 1);
-        ASSERT_GT(found, at) << "missing or out of order: " << step;
-        at = found;
-    }
-    EXPECT_EQ(Count(log, "Main loop entered."), 1);
-
-    const auto config = ovtest::ReadLines(folder + "/config/Orvane 5.conf");
-    EXPECT_NE(Find(config, "file1=" + remembered), -1) << "file history not saved";
+    EXPECT_NE(Find(log, c.period), -1);
+    EXPECT_NE(Find(log, c.report), -1);
+    EXPECT_NE(Find(log, "No splash."), -1);
+  }
 }
 
-TEST(EditorLifecycle, BadOptionEndsStartUpWithTheParsersMessage)
-{
-    const std::string folder = ovtest::TestFolder("bad_option");
-    ovtest::Scenario s;
-    s.args = {"--bogus"};
-    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(255),
-                "Unknown long option 'bogus'");
-    const auto log = LogOf(folder);
-    EXPECT_NE(Find(log, "Configuration checked and installed."), -1);
-    EXPECT_EQ(Find(log, "Command line parsed."), -1);
-    EXPECT_EQ(Find(log, "Main frame created."), -1);
-}
-
-TEST(EditorLifecycle, SdkExceptionFromAHandlerRestartsTheLoop)
-{
-    const std::string folder = ovtest::TestFolder("exception");
-    ovtest::Scenario s;
-    s.steps = {
-        NewExperimentFromStartUpDialog,
-        [](ScriptedApp&) {
-            // Thrown from a timer handler; the script goes on after the loop has restarted.
-            static bool thrown = false;
-            if (!thrown)
-            {
-                thrown = true;
-                throw OrvaneSDK::OVException("The stimulus file could not be read.");
-            }
-            return true;
-        },
-        [](ScriptedApp& app) {
-            // Usable after the restart: documents stay and new ones open.
-            return !app.FirstIdlePending() &&
-                   app.GetDocManager()->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr;
-        },
-        [](ScriptedApp& app) {
-            Fact(wxString::Format("documents %zu", app.GetDocManager()->GetDocumentsVector().size()));
-            return CloseAllDocumentWindows(app);
-        },
-    };
-    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
-
-    const auto log = LogOf(folder);
-    const int caught = Find(log, "Caught an exception in OVApp::OnRun.  Attempting to continue.");
-    ASSERT_NE(caught, -1);
-    const int shown = Find(log, "The stimulus file could not be read.", caught);
-    const int restart = Find(log, "Restarting the event loop!", shown);
-    const int reentered = Find(log, "Main loop entered.", restart);
-    EXPECT_GT(shown, caught);
-    EXPECT_GT(restart, shown);
-    EXPECT_GT(reentered, restart);
-    EXPECT_GT(Find(log, "First idle.", reentered), reentered);
-    EXPECT_NE(Find(log, "FACT documents 2"), -1);
-}
-
-TEST(EditorLifecycle, BackgroundWorkSwitchDetachesMenusAndLimitsTheGuardsReports)
-{
-    const std::string folder = ovtest::TestFolder("switch");
-    ovtest::Scenario s;
-    s.steps = {
-        NewExperimentFromStartUpDialog,
-        [](ScriptedApp& app) {
-            Orvane::OVMainFrame* frame = app.GetMainFrame();
-            wxMenuBar* bar = frame->GetMenuBar();
-            auto dispatch = [frame](int times) {
-                for (int i = 0; i < times; ++i)
-                {
-                    wxCommandEvent e(wxEVT_MENU, ID_SHOW_STATUSBAR);
-                    frame->GetEventHandler()->ProcessEvent(e);
-                }
-            };
-            Fact("first run");
-            app.AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(false, false);
-            Fact(wxString::Format("during run bar %d", frame->GetMenuBar() != nullptr));
-            dispatch(6);
-            app.AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(true, true);
-            Fact(wxString::Format("after run same bar %d", frame->GetMenuBar() == bar));
-            dispatch(2);
-            Fact("second run");
-            app.AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(false, false);
-            dispatch(1);
-            app.AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(true, true);
-            Fact("done");
-            return CloseAllDocumentWindows(app);
-        },
-    };
-    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
-
-    const auto log = LogOf(folder);
-    EXPECT_NE(Find(log, "FACT during run bar 0"), -1);
-    EXPECT_NE(Find(log, "FACT after run same bar 1"), -1);
-    // At most three reports after each change of the switch, none while work is allowed.
-    const auto reports = [&log](const char* from, const char* to) {
-        const int a = Find(log, from), b = Find(log, to);
-        return Count(std::vector<std::string>(log.begin() + a, log.begin() + b),
-                     "Unexpected app event evaded suppression.");
-    };
-    EXPECT_EQ(reports("FACT first run", "FACT after run same bar"), 3);
-    EXPECT_EQ(reports("FACT after run same bar", "FACT second run"), 0);
-    const int second = reports("FACT second run", "FACT done");
-    EXPECT_GE(second, 1);
-    EXPECT_LE(second, 3);
-}
-
-TEST(EditorLifecycle, PumpPeriodOverride)
-{
-    struct Case
-    {
-        const char* value;
-        const char* period;
-        const char* report;
-    };
-    const Case cases[] = {
-        {"0", "pump period 0 ms", "Override for update checker set to 0 ms."},
-        {"250", "pump period 250 ms", "Override for update checker set to 250 ms."},
-        {"abc", "pump period 1000 ms",
-         "The value found in OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING is not an unsigned int."},
-        {"-5", "pump period 1000 ms",
-         "The value found in OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING is not an unsigned int."},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.value);
-        const std::string folder = ovtest::TestFolder(std::string("pump_") + c.value);
-        ovtest::Scenario s;
-        s.args = {"--nosplash"};
-        s.env = {{"OVERRIDE_ORVANE_UPDATE_CHECKER_MS_TIMING", c.value}};
-        s.steps = {NewExperimentFromStartUpDialog, CloseAllDocumentWindows};
-        EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
-        const auto log = LogOf(folder);
-        EXPECT_NE(Find(log, c.period), -1);
-        EXPECT_NE(Find(log, c.report), -1);
-        EXPECT_NE(Find(log, "No splash."), -1);
-    }
-}
-
-TEST(EditorLifecycle, RunRequestForAMissingExperimentOpensANewOne)
-{
-    const std::string folder = ovtest::TestFolder("missing_experiment");
-    ovtest::Scenario s;
-    s.args = {"-r", "-e", folder + "/missing.ov5"};
-    s.steps = {
-        [](ScriptedApp& app) {
-            // Opened during start-up, before the first idle event.
-            Fact(wxString::Format("documents at first tick %zu",
-                                  app.GetDocManager()->GetDocumentsVector().size()));
-            return true;
-        },
-        OneDocumentOpen,
-        CloseAllDocumentWindows,
-    };
-    EXPECT_EXIT(
-        {
-            Orvane::OVStartupOptions::ShowMessage() = [](const wxString& text, const wxString&,
-                                                         long) {
-                wxLogMessage("BOX %s", text);
-                return wxOK;
-            };
-            ovtest::RunEditor(folder, s);
-        },
-        ::testing::ExitedWithCode(0), "");
-    const auto log = LogOf(folder);
-    EXPECT_NE(Find(log, "BOX Experiment file " + folder + "/missing.ov5 doesn't exist"), -1);
-    EXPECT_NE(Find(log, "FACT documents at first tick 1"), -1);
+TEST(EditorLifecycle, RunRequestForAMissingExperimentOpensANewOne) {
+  const std::string folder = ovtest::TestFolder("missing_experiment");
+  ovtest::Scenario s;
+  s.args = {"-r", "-e", folder + "/missing.ov5"};
+  s.steps = {
+      [](ScriptedApp& app) {
+        // Opened during start-up, before the first idle event.
+        Fact(wxString::Format("documents at first tick %zu", app.GetDocManager()->GetDocumentsVector().size()));
+        return true;
+      },
+      OneDocumentOpen,
+      CloseAllDocumentWindows,
+  };
+  EXPECT_EXIT(
+      {
+        Orvane::OVStartupOptions::ShowMessage() = [](const wxString& text, const wxString&, long) {
+          wxLogMessage("BOX %s", text);
+          return wxOK;
+        };
+        ovtest::RunEditor(folder, s);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const auto log = LogOf(folder);
+  EXPECT_NE(Find(log, "BOX Experiment file " + folder + "/missing.ov5 doesn't exist"), -1);
+  EXPECT_NE(Find(log, "FACT documents at first tick 1"), -1);
 }

@@ -19,186 +19,148 @@
 #include <unistd.h>
 #include <vector>
 
-namespace ovtest
-{
-class FileLog : public wxLog
-{
-public:
-    explicit FileLog(const std::string& path) : m_file(std::fopen(path.c_str(), "w")) {}
-    ~FileLog() override
-    {
-        if (m_file)
-            std::fclose(m_file);
-    }
+namespace ovtest {
+class FileLog : public wxLog {
+ public:
+  explicit FileLog(const std::string& path) : m_file(std::fopen(path.c_str(), "w")) {}
+  ~FileLog() override {
+    if (m_file) std::fclose(m_file);
+  }
 
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (!m_file)
-            return;
-        std::fprintf(m_file, "%lu %s\n", level, static_cast<const char*>(msg.utf8_str()));
-        std::fflush(m_file);
-    }
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+    if (!m_file) return;
+    std::fprintf(m_file, "%lu %s\n", level, static_cast<const char*>(msg.utf8_str()));
+    std::fflush(m_file);
+  }
 
-private:
-    std::FILE* m_file;
+ private:
+  std::FILE* m_file;
 };
 
-class ScriptedApp : public Orvane::OVApp
-{
-public:
-    using Step = std::function<bool(ScriptedApp&)>;
-    ScriptedApp(std::vector<Step> steps, std::string logPath)
-        : m_steps(std::move(steps)), m_logPath(std::move(logPath))
-    {
-    }
+class ScriptedApp : public Orvane::OVApp {
+ public:
+  using Step = std::function<bool(ScriptedApp&)>;
+  ScriptedApp(std::vector<Step> steps, std::string logPath)
+      : m_steps(std::move(steps)), m_logPath(std::move(logPath)) {}
 
-    bool OnInit() override
-    {
-        // The toolkit replaces any earlier log target while it initialises.
-        delete wxLog::SetActiveTarget(new FileLog(m_logPath));
-        wxLog::SetVerbose(true);
-        if (!OVApp::OnInit())
-            return false;
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
-        m_timer.Start(50);
-        return true;
-    }
-    int OnExit() override
-    {
-        m_timer.Stop();
-        return OVApp::OnExit();
-    }
+  bool OnInit() override {
+    // The toolkit replaces any earlier log target while it initialises.
+    delete wxLog::SetActiveTarget(new FileLog(m_logPath));
+    wxLog::SetVerbose(true);
+    if (!OVApp::OnInit()) return false;
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+    m_timer.Start(50);
+    return true;
+  }
+  int OnExit() override {
+    m_timer.Stop();
+    return OVApp::OnExit();
+  }
 
-private:
-    void Tick()
+ private:
+  void Tick() {
+    if (++m_ticks > 400)  // 20 s
     {
-        if (++m_ticks > 400) // 20 s
-        {
-            wxLogError("SCRIPT TIMEOUT at step %zu", m_next);
-            for (wxWindow* w : wxTopLevelWindows)
-                wxLogError("window '%s' shown %d", w->GetLabel(), w->IsShown());
-            wxLogError("documents %zu", GetDocManager()->GetDocumentsVector().size());
-            wxLog::FlushActive();
-            _exit(3);
-        }
-        while (m_next < m_steps.size() && m_steps[m_next](*this))
-            ++m_next;
+      wxLogError("SCRIPT TIMEOUT at step %zu", m_next);
+      for (wxWindow* w : wxTopLevelWindows) wxLogError("window '%s' shown %d", w->GetLabel(), w->IsShown());
+      wxLogError("documents %zu", GetDocManager()->GetDocumentsVector().size());
+      wxLog::FlushActive();
+      _exit(3);
     }
+    while (m_next < m_steps.size() && m_steps[m_next](*this)) ++m_next;
+  }
 
-    std::vector<Step> m_steps;
-    std::string m_logPath;
-    size_t m_next = 0;
-    int m_ticks = 0;
-    wxTimer m_timer;
+  std::vector<Step> m_steps;
+  std::string m_logPath;
+  size_t m_next = 0;
+  int m_ticks = 0;
+  wxTimer m_timer;
 };
 
-struct Scenario
-{
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env;
-    std::vector<ScriptedApp::Step> steps;
+struct Scenario {
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<ScriptedApp::Step> steps;
 };
 
 // A clean folder for one test under the build tree.
-inline std::string TestFolder(const std::string& name)
-{
-    const char* base = std::getenv("OV_TEST_BUILD_DIR");
-    std::string dir = std::string(base ? base : "/tmp") + "/shell_app/" + name;
-    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
-    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    return dir;
+inline std::string TestFolder(const std::string& name) {
+  const char* base = std::getenv("OV_TEST_BUILD_DIR");
+  std::string dir = std::string(base ? base : "/tmp") + "/shell_app/" + name;
+  wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  return dir;
 }
 
 // In the child process: runs the editor and ends the process with its exit code.
-[[noreturn]] inline void RunEditor(const std::string& folder, Scenario scenario)
-{
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    // The start-up milestones are what these tests read.
-    setenv("ORVANE_TRACE", "1", 1);
-    for (const auto& [name, value] : scenario.env)
-        setenv(name.c_str(), value.c_str(), 1);
-    std::vector<std::string> args = scenario.args;
-    args.insert(args.begin(), "OrvaneEditor");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
-    wxApp::SetInstance(new ScriptedApp(std::move(scenario.steps), folder + "/log.txt"));
-    const int rc = wxEntry(argc, argv.data());
-    std::fflush(nullptr);
-    _exit(rc);
+[[noreturn]] inline void RunEditor(const std::string& folder, Scenario scenario) {
+  setenv("HOME", folder.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  // The start-up milestones are what these tests read.
+  setenv("ORVANE_TRACE", "1", 1);
+  for (const auto& [name, value] : scenario.env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> args = scenario.args;
+  args.insert(args.begin(), "OrvaneEditor");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int argc = int(args.size());
+  wxApp::SetInstance(new ScriptedApp(std::move(scenario.steps), folder + "/log.txt"));
+  const int rc = wxEntry(argc, argv.data());
+  std::fflush(nullptr);
+  _exit(rc);
 }
 
 // Script helpers: a fact the parent process looks for in the log, the start-up document, and
 // closing every experiment window (the editor then ends).
-inline void Fact(const wxString& text)
-{
-    wxLogMessage("FACT %s", text);
-}
+inline void Fact(const wxString& text) { wxLogMessage("FACT %s", text); }
 
-inline bool OneDocumentOpen(ScriptedApp& app)
-{
-    return app.GetDocManager()->GetDocumentsVector().size() == 1;
-}
+inline bool OneDocumentOpen(ScriptedApp& app) { return app.GetDocManager()->GetDocumentsVector().size() == 1; }
 
 // Answers the start-up dialog (shown when the editor starts without files) as its "n" key does,
 // then waits for the new experiment.
-inline bool NewExperimentFromStartUpDialog(ScriptedApp& app)
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* launch = wxDynamicCast(window, ExperimentSelectLaunchDialog); launch && launch->IsModal())
-        {
-            wxCommandEvent n(wxEVT_MENU, ExperimentSelectLaunchDialog::ID_START_NEW);
-            launch->GetEventHandler()->ProcessEvent(n);
-        }
-    return OneDocumentOpen(app);
+inline bool NewExperimentFromStartUpDialog(ScriptedApp& app) {
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* launch = wxDynamicCast(window, ExperimentSelectLaunchDialog); launch && launch->IsModal()) {
+      wxCommandEvent n(wxEVT_MENU, ExperimentSelectLaunchDialog::ID_START_NEW);
+      launch->GetEventHandler()->ProcessEvent(n);
+    }
+  return OneDocumentOpen(app);
 }
 
 // The input sheet a window without inputs shows over itself; null when there is none.
-inline InputSelectLaunchDialog* InputSheetOf(wxWindow* frame)
-{
-    InputSelectLaunchDialog* sheet = nullptr;
-    for (wxWindow* child : frame->GetChildren())
-        if (auto* found = dynamic_cast<InputSelectLaunchDialog*>(child))
-            sheet = found;
-    return sheet;
+inline InputSelectLaunchDialog* InputSheetOf(wxWindow* frame) {
+  InputSelectLaunchDialog* sheet = nullptr;
+  for (wxWindow* child : frame->GetChildren())
+    if (auto* found = dynamic_cast<InputSelectLaunchDialog*>(child)) sheet = found;
+  return sheet;
 }
 
-inline bool CloseAllDocumentWindows(ScriptedApp& app)
-{
-    for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector())
-        if (wxView* view = doc->GetFirstView())
-            if (view->GetFrame())
-                view->GetFrame()->Close();
-    return true;
+inline bool CloseAllDocumentWindows(ScriptedApp& app) {
+  for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector())
+    if (wxView* view = doc->GetFirstView())
+      if (view->GetFrame()) view->GetFrame()->Close();
+  return true;
 }
 
-inline std::vector<std::string> ReadLines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // Index of the first line at or after `from` that contains the text, or -1.
-inline int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0)
-{
-    for (int i = std::max(0, from); i < int(lines.size()); ++i)
-        if (lines[i].find(text) != std::string::npos)
-            return i;
-    return -1;
+inline int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+  for (int i = std::max(0, from); i < int(lines.size()); ++i)
+    if (lines[i].find(text) != std::string::npos) return i;
+  return -1;
 }
 
-inline int Count(const std::vector<std::string>& lines, const std::string& text)
-{
-    int n = 0;
-    for (const auto& l : lines)
-        n += l.find(text) != std::string::npos;
-    return n;
+inline int Count(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(text) != std::string::npos;
+  return n;
 }
-} // namespace ovtest
+}  // namespace ovtest

@@ -20,150 +20,135 @@
 
 WX_TEST_ENVIRONMENT_GUI();
 
-namespace
-{
+namespace {
 // Notes the modal dialog that is open, and lets it open as usual.
-class DialogSpy : public wxModalDialogHook
-{
-public:
-    wxDialog* current = nullptr;
+class DialogSpy : public wxModalDialogHook {
+ public:
+  wxDialog* current = nullptr;
 
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        current = dialog;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { current = nullptr; }
+ protected:
+  int Enter(wxDialog* dialog) override {
+    current = dialog;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override { current = nullptr; }
 };
-} // namespace
+}  // namespace
 
-TEST(CommandLineGui, WarningBoxOnScreenCarriesCaptionTextAndIcon)
-{
-    DialogSpy spy;
-    spy.Register();
-    wxString caption, message;
-    std::string title, text;
-    int type = -1;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        auto* box = dynamic_cast<wxMessageDialog*>(spy.current);
-        auto* widget = box ? static_cast<GtkWidget*>(box->GetHandle()) : nullptr;
-        if (!widget || !gtk_widget_get_visible(widget))
-            return;
-        timer.Stop();
-        caption = box->GetCaption();
-        message = box->GetMessage();
-        if (const gchar* t = gtk_window_get_title(GTK_WINDOW(widget)))
-            title = t;
-        if (!GTK_IS_MESSAGE_DIALOG(widget))
-        {
-            box->EndModal(wxID_OK);
-            return;
-        }
-        gchar* shown = nullptr;
-        GtkMessageType messageType = GTK_MESSAGE_OTHER;
-        g_object_get(widget, "text", &shown, "message-type", &messageType, nullptr);
-        text = shown ? shown : "";
-        g_free(shown);
-        type = messageType;
-        gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_OK);
-    });
-    timer.Start(20);
-
-    Orvane::OVStartupOptions options;
-    EXPECT_FALSE(options.VerifyPath("Output", "/nonexistent/new"));
+TEST(CommandLineGui, WarningBoxOnScreenCarriesCaptionTextAndIcon) {
+  DialogSpy spy;
+  spy.Register();
+  wxString caption, message;
+  std::string title, text;
+  int type = -1;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    auto* box = dynamic_cast<wxMessageDialog*>(spy.current);
+    auto* widget = box ? static_cast<GtkWidget*>(box->GetHandle()) : nullptr;
+    if (!widget || !gtk_widget_get_visible(widget)) return;
     timer.Stop();
-    spy.Unregister();
+    caption = box->GetCaption();
+    message = box->GetMessage();
+    if (const gchar* t = gtk_window_get_title(GTK_WINDOW(widget))) title = t;
+    if (!GTK_IS_MESSAGE_DIALOG(widget)) {
+      box->EndModal(wxID_OK);
+      return;
+    }
+    gchar* shown = nullptr;
+    GtkMessageType messageType = GTK_MESSAGE_OTHER;
+    g_object_get(widget, "text", &shown, "message-type", &messageType, nullptr);
+    text = shown ? shown : "";
+    g_free(shown);
+    type = messageType;
+    gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_OK);
+  });
+  timer.Start(20);
 
-    EXPECT_EQ(caption, "Warning");
-    EXPECT_EQ(message, "Output folder /nonexistent/new doesn't exist");
-    EXPECT_EQ(title, "Warning") << "the window on screen carries the caption";
-    EXPECT_EQ(text, "Output folder /nonexistent/new doesn't exist");
-    EXPECT_EQ(type, GTK_MESSAGE_WARNING);
+  Orvane::OVStartupOptions options;
+  EXPECT_FALSE(options.VerifyPath("Output", "/nonexistent/new"));
+  timer.Stop();
+  spy.Unregister();
+
+  EXPECT_EQ(caption, "Warning");
+  EXPECT_EQ(message, "Output folder /nonexistent/new doesn't exist");
+  EXPECT_EQ(title, "Warning") << "the window on screen carries the caption";
+  EXPECT_EQ(text, "Output folder /nonexistent/new doesn't exist");
+  EXPECT_EQ(type, GTK_MESSAGE_WARNING);
 }
 
-namespace
-{
-class ErrorCounter : public wxLog
-{
-public:
-    int errors = 0;
+namespace {
+class ErrorCounter : public wxLog {
+ public:
+  int errors = 0;
 
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
-    {
-        if (level == wxLOG_Error)
-            ++errors;
-    }
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override {
+    if (level == wxLOG_Error) ++errors;
+  }
 };
-} // namespace
+}  // namespace
 
 // In the data-hook test mode what the runs log is collected and dropped, and the log target
 // the program had before is active again afterwards.
-TEST(CommandLineGui, DataHookModeKeepsRunMessagesOutOfTheLog)
-{
-    const wxString path = wxFileName::CreateTempFileName("ovhook") + ".ov5";
-    wxFFile(path, "wb").Write(wxString("x"));
-    const auto realBox = Orvane::OVStartupOptions::ShowMessage();
-    Orvane::OVStartupOptions::ShowMessage() = [](const wxString& text, const wxString&, long) {
-        ADD_FAILURE() << text;
-        return wxOK;
-    };
-    for (const bool dataHook : {false, true})
-    {
-        SCOPED_TRACE(dataHook ? "data-hook mode" : "normal");
-        if (dataHook)
-            wxSetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION", "1");
-        else
-            wxUnsetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION");
+TEST(CommandLineGui, DataHookModeKeepsRunMessagesOutOfTheLog) {
+  const wxString path = wxFileName::CreateTempFileName("ovhook") + ".ov5";
+  wxFFile(path, "wb").Write(wxString("x"));
+  const auto realBox = Orvane::OVStartupOptions::ShowMessage();
+  Orvane::OVStartupOptions::ShowMessage() = [](const wxString& text, const wxString&, long) {
+    ADD_FAILURE() << text;
+    return wxOK;
+  };
+  for (const bool dataHook : {false, true}) {
+    SCOPED_TRACE(dataHook ? "data-hook mode" : "normal");
+    if (dataHook)
+      wxSetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION", "1");
+    else
+      wxUnsetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION");
 
-        Orvane::OVStartupOptions options;
-        ASSERT_TRUE(ovtest::ParseStartupOptions(options, {"-r", "-e", path}));
-
-        wxDocManager manager;
-        // Nothing to run: the run is refused with an error message.
-        auto* experiment = new Orvane::OVExperiment;
-        manager.AddDocument(experiment);
-
-        ErrorCounter counter;
-        wxLog* previous = wxLog::SetActiveTarget(&counter);
-        bool closed = false;
-        Orvane::RunQueuedExperimentsFromCommandLine(
-            options, &manager, {experiment}, [](bool, bool) {}, [&] { closed = true; });
-        EXPECT_EQ(wxLog::GetActiveTarget(), &counter);
-        wxLog::SetActiveTarget(previous);
-
-        EXPECT_EQ(counter.errors, dataHook ? 0 : 1);
-        EXPECT_FALSE(closed);
-    }
-    wxUnsetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION");
-    Orvane::OVStartupOptions::ShowMessage() = realBox;
-    wxRemoveFile(path);
-}
-
-// A window closed before its turn leaves a document the manager no longer has: the queue skips
-// it and runs the others.
-TEST(CommandLineGui, QueueSkipsADocumentClosedBeforeItsRun)
-{
-    const wxString path = wxFileName::CreateTempFileName("ovqueue") + ".ov5";
-    wxFFile(path, "wb").Write(wxString("x"));
     Orvane::OVStartupOptions options;
     ASSERT_TRUE(ovtest::ParseStartupOptions(options, {"-r", "-e", path}));
 
     wxDocManager manager;
-    auto* closed = new Orvane::OVExperiment;
-    auto* open = new Orvane::OVExperiment;
-    manager.AddDocument(closed);
-    manager.AddDocument(open);
-    manager.RemoveDocument(closed); // as closing its window does
+    // Nothing to run: the run is refused with an error message.
+    auto* experiment = new Orvane::OVExperiment;
+    manager.AddDocument(experiment);
 
-    wxLogNull quiet; // both have nothing to run
-    int runs = 0;
+    ErrorCounter counter;
+    wxLog* previous = wxLog::SetActiveTarget(&counter);
+    bool closed = false;
     Orvane::RunQueuedExperimentsFromCommandLine(
-        options, &manager, {closed, open, closed},
-        [&](bool allow, bool) { runs += allow ? 0 : 1; }, [] {});
-    EXPECT_EQ(runs, 1);
-    delete closed;
-    wxRemoveFile(path);
+        options, &manager, {experiment}, [](bool, bool) {}, [&] { closed = true; });
+    EXPECT_EQ(wxLog::GetActiveTarget(), &counter);
+    wxLog::SetActiveTarget(previous);
+
+    EXPECT_EQ(counter.errors, dataHook ? 0 : 1);
+    EXPECT_FALSE(closed);
+  }
+  wxUnsetEnv("ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION");
+  Orvane::OVStartupOptions::ShowMessage() = realBox;
+  wxRemoveFile(path);
+}
+
+// A window closed before its turn leaves a document the manager no longer has: the queue skips
+// it and runs the others.
+TEST(CommandLineGui, QueueSkipsADocumentClosedBeforeItsRun) {
+  const wxString path = wxFileName::CreateTempFileName("ovqueue") + ".ov5";
+  wxFFile(path, "wb").Write(wxString("x"));
+  Orvane::OVStartupOptions options;
+  ASSERT_TRUE(ovtest::ParseStartupOptions(options, {"-r", "-e", path}));
+
+  wxDocManager manager;
+  auto* closed = new Orvane::OVExperiment;
+  auto* open = new Orvane::OVExperiment;
+  manager.AddDocument(closed);
+  manager.AddDocument(open);
+  manager.RemoveDocument(closed);  // as closing its window does
+
+  wxLogNull quiet;  // both have nothing to run
+  int runs = 0;
+  Orvane::RunQueuedExperimentsFromCommandLine(
+      options, &manager, {closed, open, closed}, [&](bool allow, bool) { runs += allow ? 0 : 1; }, [] {});
+  EXPECT_EQ(runs, 1);
+  delete closed;
+  wxRemoveFile(path);
 }

@@ -9,117 +9,106 @@
 
 WX_TEST_ENVIRONMENT_BASE();
 
-namespace
-{
+namespace {
 using Orvane::DuplicatePreferencesChoice;
 
-struct ConfigCheck : ::testing::Test
-{
-    wxString dir, path;
-    int questions = 0;
-    DuplicatePreferencesChoice answer = DuplicatePreferencesChoice::DeleteDuplicates;
+struct ConfigCheck : ::testing::Test {
+  wxString dir, path;
+  int questions = 0;
+  DuplicatePreferencesChoice answer = DuplicatePreferencesChoice::DeleteDuplicates;
 
-    void SetUp() override
-    {
-        dir = wxFileName::CreateTempFileName("ovcfg");
-        wxRemoveFile(dir);
-        wxFileName::Mkdir(dir);
-        path = dir + "/Orvane 5";
-        Orvane::DuplicatePreferencesQuestion() = [this] {
-            ++questions;
-            return answer;
-        };
-    }
-    void TearDown() override { wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE); }
+  void SetUp() override {
+    dir = wxFileName::CreateTempFileName("ovcfg");
+    wxRemoveFile(dir);
+    wxFileName::Mkdir(dir);
+    path = dir + "/Orvane 5";
+    Orvane::DuplicatePreferencesQuestion() = [this] {
+      ++questions;
+      return answer;
+    };
+  }
+  void TearDown() override { wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE); }
 
-    static void Write(const wxString& file, const std::string& text)
-    {
-        wxFFile f(file, "wb");
-        f.Write(text.data(), text.size());
-    }
-    static std::string Read(const wxString& file)
-    {
-        wxFFile f(file, "rb");
-        wxString all;
-        f.ReadAll(&all, wxConvUTF8);
-        return std::string(all.utf8_str());
-    }
+  static void Write(const wxString& file, const std::string& text) {
+    wxFFile f(file, "wb");
+    f.Write(text.data(), text.size());
+  }
+  static std::string Read(const wxString& file) {
+    wxFFile f(file, "rb");
+    wxString all;
+    f.ReadAll(&all, wxConvUTF8);
+    return std::string(all.utf8_str());
+  }
 };
-} // namespace
+}  // namespace
 
-TEST_F(ConfigCheck, RepeatedHistoryEntriesAreRemovedAfterOneQuestion)
-{
-    Write(path, "file1=/a.ov5\nfile2=/b.ov5\nfile1=/a.ov5\nfile2=/b.ov5\n"
-                "file3=/c.ov5\nfile3=/d.ov5\nother=1\nfile3=/e.ov5\n"
-                "[OVMainFrame]\nwindow_x=5\n");
-    EXPECT_TRUE(Orvane::ValidateConfigFile(path));
-    EXPECT_EQ(questions, 1);
-    EXPECT_EQ(Read(path), "file1=/a.ov5\nfile2=/b.ov5\nfile3=/c.ov5\nother=1\n"
-                          "[OVMainFrame]\nwindow_x=5\n");
+TEST_F(ConfigCheck, RepeatedHistoryEntriesAreRemovedAfterOneQuestion) {
+  Write(path,
+        "file1=/a.ov5\nfile2=/b.ov5\nfile1=/a.ov5\nfile2=/b.ov5\n"
+        "file3=/c.ov5\nfile3=/d.ov5\nother=1\nfile3=/e.ov5\n"
+        "[OVMainFrame]\nwindow_x=5\n");
+  EXPECT_TRUE(Orvane::ValidateConfigFile(path));
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(Read(path),
+            "file1=/a.ov5\nfile2=/b.ov5\nfile3=/c.ov5\nother=1\n"
+            "[OVMainFrame]\nwindow_x=5\n");
 }
 
-TEST_F(ConfigCheck, KeysOfOtherGroupsAreLeftAlone)
-{
-    // Only the root group holds the file history; a group of someone else's may use the same
-    // key names, repeated or not.
-    const std::string text = "file1=/a.ov5\n[Plugins/Recent]\nfile1=x\nfile1=y\nfile2=z\n";
+TEST_F(ConfigCheck, KeysOfOtherGroupsAreLeftAlone) {
+  // Only the root group holds the file history; a group of someone else's may use the same
+  // key names, repeated or not.
+  const std::string text = "file1=/a.ov5\n[Plugins/Recent]\nfile1=x\nfile1=y\nfile2=z\n";
+  Write(path, text);
+  EXPECT_TRUE(Orvane::ValidateConfigFile(path));
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(Read(path), text);
+}
+
+TEST_F(ConfigCheck, LineEndsAndLookalikeKeysSurvive) {
+  Write(path, "file1=/a\r\nfile10=/x\r\nfile1=/a\r\nmyfile1=/q\nfile1 = /b\n");
+  EXPECT_TRUE(Orvane::ValidateConfigFile(path));
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(Read(path), "file1=/a\r\nfile10=/x\r\nmyfile1=/q\nfile1 = /b\n");
+}
+
+TEST_F(ConfigCheck, AnswersThatLeaveTheFileAsItWas) {
+  const std::string text = "file1=/a\nfile1=/b\n";
+  for (DuplicatePreferencesChoice choice :
+       {DuplicatePreferencesChoice::Cancel, DuplicatePreferencesChoice::Unavailable}) {
     Write(path, text);
+    answer = choice;
+    questions = 0;
     EXPECT_TRUE(Orvane::ValidateConfigFile(path));
-    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(questions, 1);
     EXPECT_EQ(Read(path), text);
+  }
 }
 
-TEST_F(ConfigCheck, LineEndsAndLookalikeKeysSurvive)
-{
-    Write(path, "file1=/a\r\nfile10=/x\r\nfile1=/a\r\nmyfile1=/q\nfile1 = /b\n");
-    EXPECT_TRUE(Orvane::ValidateConfigFile(path));
-    EXPECT_EQ(questions, 1);
-    EXPECT_EQ(Read(path), "file1=/a\r\nfile10=/x\r\nmyfile1=/q\nfile1 = /b\n");
+TEST_F(ConfigCheck, MoveRenamesTheFileReplacingAnOlderCopy) {
+  const std::string text = "file2=/a\nfile2=/b\n";
+  Write(path, text);
+  Write(path + " (old)", "stale");
+  answer = DuplicatePreferencesChoice::MoveFile;
+  EXPECT_TRUE(Orvane::ValidateConfigFile(path));
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(wxFileName::FileExists(path));
+  EXPECT_EQ(Read(path + " (old)"), text);
 }
 
-TEST_F(ConfigCheck, AnswersThatLeaveTheFileAsItWas)
-{
-    const std::string text = "file1=/a\nfile1=/b\n";
-    for (DuplicatePreferencesChoice choice :
-         {DuplicatePreferencesChoice::Cancel, DuplicatePreferencesChoice::Unavailable})
-    {
-        Write(path, text);
-        answer = choice;
-        questions = 0;
-        EXPECT_TRUE(Orvane::ValidateConfigFile(path));
-        EXPECT_EQ(questions, 1);
-        EXPECT_EQ(Read(path), text);
-    }
+TEST_F(ConfigCheck, NothingToAskAbout) {
+  EXPECT_TRUE(Orvane::ValidateConfigFile(dir + "/absent"));
+  const std::string text = "file1=/a\nfile2=/b\nfile3=/c\n";
+  Write(path, text);
+  EXPECT_TRUE(Orvane::ValidateConfigFile(path));
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(Read(path), text);
 }
 
-TEST_F(ConfigCheck, MoveRenamesTheFileReplacingAnOlderCopy)
-{
-    const std::string text = "file2=/a\nfile2=/b\n";
-    Write(path, text);
-    Write(path + " (old)", "stale");
-    answer = DuplicatePreferencesChoice::MoveFile;
-    EXPECT_TRUE(Orvane::ValidateConfigFile(path));
-    EXPECT_EQ(questions, 1);
-    EXPECT_FALSE(wxFileName::FileExists(path));
-    EXPECT_EQ(Read(path + " (old)"), text);
-}
-
-TEST_F(ConfigCheck, NothingToAskAbout)
-{
-    EXPECT_TRUE(Orvane::ValidateConfigFile(dir + "/absent"));
-    const std::string text = "file1=/a\nfile2=/b\nfile3=/c\n";
-    Write(path, text);
-    EXPECT_TRUE(Orvane::ValidateConfigFile(path));
-    EXPECT_EQ(questions, 0);
-    EXPECT_EQ(Read(path), text);
-}
-
-TEST_F(ConfigCheck, ConfigurationFileIsInTheUserConfigurationFolder)
-{
-    wxString home;
-    wxGetEnv("HOME", &home);
-    wxSetEnv("XDG_CONFIG_HOME", dir + "/cfg");
-    EXPECT_EQ(Orvane::ConfigFilePath(), dir + "/cfg/Orvane 5.conf");
-    wxUnsetEnv("XDG_CONFIG_HOME");
-    EXPECT_EQ(Orvane::ConfigFilePath(), home + "/.config/Orvane 5.conf");
+TEST_F(ConfigCheck, ConfigurationFileIsInTheUserConfigurationFolder) {
+  wxString home;
+  wxGetEnv("HOME", &home);
+  wxSetEnv("XDG_CONFIG_HOME", dir + "/cfg");
+  EXPECT_EQ(Orvane::ConfigFilePath(), dir + "/cfg/Orvane 5.conf");
+  wxUnsetEnv("XDG_CONFIG_HOME");
+  EXPECT_EQ(Orvane::ConfigFilePath(), home + "/.config/Orvane 5.conf");
 }

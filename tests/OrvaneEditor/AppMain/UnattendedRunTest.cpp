@@ -30,455 +30,422 @@
 
 WX_TEST_ENVIRONMENT_BASE();
 
-namespace
-{
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
+namespace {
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
 }
 
-struct Outcome
-{
-    int status;
-    std::string err;
+struct Outcome {
+  int status;
+  std::string err;
 };
 
-struct UnattendedRun : ::testing::Test
-{
-    std::string dir;
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/ovcliXXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+struct UnattendedRun : ::testing::Test {
+  std::string dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/ovcliXXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    dir = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-    // Runs the editor with a private home (its settings), the given arguments and, when given,
-    // more environment ("NAME=value ").
-    Outcome Run(const std::string& args, const std::string& env = "", int seconds = 120)
-    {
-        const std::string cmd = env + "HOME='" + dir + "' timeout " + std::to_string(seconds) + " '" + Env("OV_TEST_BUILD_DIR") +
-                                "/bin/OrvaneEditor' " + args + " >/dev/null 2>'" + dir + "/err'";
-        const int raw = std::system(cmd.c_str());
-        std::ifstream in(dir + "/err");
-        std::stringstream err;
-        err << in.rdbuf();
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err.str()};
-    }
-    bool Exists(const std::string& name) { return access((dir + "/" + name).c_str(), F_OK) == 0; }
-    // The demo experiment with short time limits (built beside the tests).
-    std::string Demo() { return "'" OV_QUICK_DEMO_DIR "/Demo.ov5'"; }
-    std::string Bytes(const std::string& name)
-    {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+  // Runs the editor with a private home (its settings), the given arguments and, when given,
+  // more environment ("NAME=value ").
+  Outcome Run(const std::string& args, const std::string& env = "", int seconds = 120) {
+    const std::string cmd = env + "HOME='" + dir + "' timeout " + std::to_string(seconds) + " '" +
+                            Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " + args + " >/dev/null 2>'" + dir + "/err'";
+    const int raw = std::system(cmd.c_str());
+    std::ifstream in(dir + "/err");
+    std::stringstream err;
+    err << in.rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err.str()};
+  }
+  bool Exists(const std::string& name) { return access((dir + "/" + name).c_str(), F_OK) == 0; }
+  // The demo experiment with short time limits (built beside the tests).
+  std::string Demo() { return "'" OV_QUICK_DEMO_DIR "/Demo.ov5'"; }
+  std::string Bytes(const std::string& name) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
 };
 
 // Every element of an experiment file as "type id name", in stored order.
-std::vector<std::string> Elements(const std::string& path)
-{
-    Orvane::OVExperiment experiment;
-    wxString error;
-    EXPECT_TRUE(experiment.LoadFromFile(wxString::FromUTF8(path.c_str()), error)) << error;
-    std::vector<std::string> elements;
-    for (int type = 0; type < Orvane::OVElementTypeCount; ++type)
-    {
-        const Orvane::OVElementsList* list = experiment.GetElementsList(Orvane::OVElementType(type));
-        for (unsigned i = 0; list && i < list->Size(); ++i)
-            elements.push_back(std::to_string(type) + " " +
-                               std::to_string((*list)[i]->GetElementID()) + " " +
-                               (*list)[i]->GetName().utf8_string());
-    }
-    return elements;
+std::vector<std::string> Elements(const std::string& path) {
+  Orvane::OVExperiment experiment;
+  wxString error;
+  EXPECT_TRUE(experiment.LoadFromFile(wxString::FromUTF8(path.c_str()), error)) << error;
+  std::vector<std::string> elements;
+  for (int type = 0; type < Orvane::OVElementTypeCount; ++type) {
+    const Orvane::OVElementsList* list = experiment.GetElementsList(Orvane::OVElementType(type));
+    for (unsigned i = 0; list && i < list->Size(); ++i)
+      elements.push_back(std::to_string(type) + " " + std::to_string((*list)[i]->GetElementID()) + " " +
+                         (*list)[i]->GetName().utf8_string());
+  }
+  return elements;
 }
-} // namespace
+}  // namespace
 
-TEST_F(UnattendedRun, RepeatedRunsWriteUniquelyNamedDataFilesAndExitZero)
-{
-    const Outcome o = Run("-q -i 3 -e " + Demo() + " -o '" + dir + "/out.txt' -n P1");
-    EXPECT_EQ(o.status, 0) << o.err;
-    // Each run's name comes from the name given, and standard error says where each went and
-    // nothing else: no trace lines, no toolkit warnings.
-    for (const char* name : {"out.txt", "out 1.txt", "out 2.txt"})
-    {
-        EXPECT_TRUE(Exists(name)) << name;
-        EXPECT_NE(o.err.find("Message: The collected data are in \"" + dir + "/" + name + "\".\n"),
-                  std::string::npos)
-            << o.err;
-    }
-    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 3) << o.err;
-    EXPECT_FALSE(Exists("Demo.ov5")) << "an experiment copy outside the data-hook test mode";
-    std::ifstream data(dir + "/out.txt");
-    std::string header, row;
-    std::getline(data, header);
-    std::getline(data, row);
-    EXPECT_EQ(row.rfind("P1\t", 0), 0u) << row;
+TEST_F(UnattendedRun, RepeatedRunsWriteUniquelyNamedDataFilesAndExitZero) {
+  const Outcome o = Run("-q -i 3 -e " + Demo() + " -o '" + dir + "/out.txt' -n P1");
+  EXPECT_EQ(o.status, 0) << o.err;
+  // Each run's name comes from the name given, and standard error says where each went and
+  // nothing else: no trace lines, no toolkit warnings.
+  for (const char* name : {"out.txt", "out 1.txt", "out 2.txt"}) {
+    EXPECT_TRUE(Exists(name)) << name;
+    EXPECT_NE(o.err.find("Message: The collected data are in \"" + dir + "/" + name + "\".\n"), std::string::npos)
+        << o.err;
+  }
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 3) << o.err;
+  EXPECT_FALSE(Exists("Demo.ov5")) << "an experiment copy outside the data-hook test mode";
+  std::ifstream data(dir + "/out.txt");
+  std::string header, row;
+  std::getline(data, header);
+  std::getline(data, row);
+  EXPECT_EQ(row.rfind("P1\t", 0), 0u) << row;
 }
 
-TEST_F(UnattendedRun, FailuresArePrintedAndGiveNonZeroStatus)
-{
-    struct Case
-    {
-        std::string args, message;
-    };
-    std::ofstream(dir + "/bad list.txt") << "\xff\xfe\xfd not text";
-    std::ofstream(dir + "/empty.txt");
-    std::ofstream(dir + "/self.txt") << dir << "/self.txt\n";
-    // Valid UTF-8 at the start, then bytes a terminal would act on.
-    std::ofstream(dir + "/binary.txt") << "x.ov5\n\x1b[2J\x07\x01\x02\x1b]0;title\x07\n";
-    ASSERT_EQ(mkfifo((dir + "/fifo.ov5").c_str(), 0600), 0);
-    const std::string out = " -o '" + dir + "/x.txt'";
-    const std::string notANumber = "is not a whole number from 0 to 100000.";
-    const Case cases[] = {
-        {"-q -e '" + dir + "/missing.ov5'", "Experiment file " + dir + "/missing.ov5 doesn't exist"},
-        {"-q -o '" + dir + "/x.txt'", "Experiment file has not been specified!"},
-        {"-q -e " + Demo() + " -o '" + dir + "/none/out.txt'", "Output folder " + dir + "/none doesn't exist"},
-        {"-q -e '" + dir + "/bad list.txt'", "Could not read text from input file: " + dir + "/bad list.txt"},
-        {"-q -e " + Demo() + out + " -g Nobody", "The participant group Nobody does not exist."},
-        // Without -o the data would go nowhere.
-        {"-q -e " + Demo(), "No data file was given: an unattended run (-q) needs -o"},
-        {"-q -e " + Demo() + out + " -i abc", "\"abc\", " + notANumber},
-        {"-q -e " + Demo() + out + " -i -1", "\"-1\", " + notANumber},
-        {"-q -e " + Demo() + out + " -i 99999999999", "\"99999999999\", " + notANumber},
-        {"-q -e " + Demo() + out + " -i 100001", "\"100001\", " + notANumber},
-        {"-q -e '" + dir + "'" + out, "Experiment file " + dir + " is not a regular file"},
-        {"-q -e '" + dir + "/fifo.ov5'" + out, "Experiment file " + dir + "/fifo.ov5 is not a regular file"},
-        {"-q -e /dev/null" + out, "Experiment file /dev/null is not a regular file"},
-        {"-q -e '" + dir + "/empty.txt'" + out, "Could not locate any experiments listed in input file: " + dir + "/empty.txt"},
-        {"-q -e '" + dir + "/self.txt'" + out, "Invalid experiments listed in input file: " + dir + "/self.txt"},
-        {"-q -e '" + dir + "/binary.txt'" + out, "Invalid experiments listed in input file: x.ov5 ?[2J????]0;title?"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.args);
-        const Outcome o = Run(c.args);
-        EXPECT_NE(o.status, 0);
-        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
-        EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "raw control bytes reached the terminal";
-        EXPECT_FALSE(Exists("x.txt"));
-    }
-    EXPECT_EQ(Run("-q -i 0 -e " + Demo()).status, 0) << "-i 0 runs nothing and that is no failure";
+TEST_F(UnattendedRun, FailuresArePrintedAndGiveNonZeroStatus) {
+  struct Case {
+    std::string args, message;
+  };
+  std::ofstream(dir + "/bad list.txt") << "\xff\xfe\xfd not text";
+  std::ofstream(dir + "/empty.txt");
+  std::ofstream(dir + "/self.txt") << dir << "/self.txt\n";
+  // Valid UTF-8 at the start, then bytes a terminal would act on.
+  std::ofstream(dir + "/binary.txt") << "x.ov5\n\x1b[2J\x07\x01\x02\x1b]0;title\x07\n";
+  ASSERT_EQ(mkfifo((dir + "/fifo.ov5").c_str(), 0600), 0);
+  const std::string out = " -o '" + dir + "/x.txt'";
+  const std::string notANumber = "is not a whole number from 0 to 100000.";
+  const Case cases[] = {
+      {"-q -e '" + dir + "/missing.ov5'", "Experiment file " + dir + "/missing.ov5 doesn't exist"},
+      {"-q -o '" + dir + "/x.txt'", "Experiment file has not been specified!"},
+      {"-q -e " + Demo() + " -o '" + dir + "/none/out.txt'", "Output folder " + dir + "/none doesn't exist"},
+      {"-q -e '" + dir + "/bad list.txt'", "Could not read text from input file: " + dir + "/bad list.txt"},
+      {"-q -e " + Demo() + out + " -g Nobody", "The participant group Nobody does not exist."},
+      // Without -o the data would go nowhere.
+      {"-q -e " + Demo(), "No data file was given: an unattended run (-q) needs -o"},
+      {"-q -e " + Demo() + out + " -i abc", "\"abc\", " + notANumber},
+      {"-q -e " + Demo() + out + " -i -1", "\"-1\", " + notANumber},
+      {"-q -e " + Demo() + out + " -i 99999999999", "\"99999999999\", " + notANumber},
+      {"-q -e " + Demo() + out + " -i 100001", "\"100001\", " + notANumber},
+      {"-q -e '" + dir + "'" + out, "Experiment file " + dir + " is not a regular file"},
+      {"-q -e '" + dir + "/fifo.ov5'" + out, "Experiment file " + dir + "/fifo.ov5 is not a regular file"},
+      {"-q -e /dev/null" + out, "Experiment file /dev/null is not a regular file"},
+      {"-q -e '" + dir + "/empty.txt'" + out,
+       "Could not locate any experiments listed in input file: " + dir + "/empty.txt"},
+      {"-q -e '" + dir + "/self.txt'" + out, "Invalid experiments listed in input file: " + dir + "/self.txt"},
+      {"-q -e '" + dir + "/binary.txt'" + out, "Invalid experiments listed in input file: x.ov5 ?[2J????]0;title?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome o = Run(c.args);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "raw control bytes reached the terminal";
+    EXPECT_FALSE(Exists("x.txt"));
+  }
+  EXPECT_EQ(Run("-q -i 0 -e " + Demo()).status, 0) << "-i 0 runs nothing and that is no failure";
 }
 
 // Help is what a person asked for: standard output, status 0, no display needed.
-TEST_F(UnattendedRun, HelpPrintsTheUsageWithoutADisplay)
-{
-    for (const char* flag : {"--help", "-h"})
-    {
-        const std::string cmd = "env -u DISPLAY timeout 20 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " +
-                                flag + " >'" + dir + "/out' 2>'" + dir + "/err'";
-        const int raw = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << flag;
-        EXPECT_NE(Bytes("out").find("Usage: OrvaneEditor"), std::string::npos) << Bytes("out");
-        EXPECT_NE(Bytes("out").find("-q, --quit"), std::string::npos);
-        EXPECT_EQ(Bytes("err"), "");
-    }
+TEST_F(UnattendedRun, HelpPrintsTheUsageWithoutADisplay) {
+  for (const char* flag : {"--help", "-h"}) {
+    const std::string cmd = "env -u DISPLAY timeout 20 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " + flag +
+                            " >'" + dir + "/out' 2>'" + dir + "/err'";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << flag;
+    EXPECT_NE(Bytes("out").find("Usage: OrvaneEditor"), std::string::npos) << Bytes("out");
+    EXPECT_NE(Bytes("out").find("-q, --quit"), std::string::npos);
+    EXPECT_EQ(Bytes("err"), "");
+  }
 }
 
 // The data-hook test mode saves the expanded experiment beside the data, and never over the
 // experiment itself when the data go into the experiment's own folder.
-TEST_F(UnattendedRun, DataHookModeSavesTheExpandedCopyButNeverOverTheExperiment)
-{
-    namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(OV_QUICK_DEMO_DIR))
-        fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
-    fs::rename(dir + "/Demo.ov5", dir + "/exp.ov5");
-    fs::create_directory(dir + "/out");
-    const std::string original = Bytes("exp.ov5");
-    struct stat before{}, after{};
-    ASSERT_EQ(stat((dir + "/exp.ov5").c_str(), &before), 0);
-    const std::vector<std::string> elements = Elements(dir + "/exp.ov5");
-    ASSERT_FALSE(elements.empty());
-    const std::string hook = "ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION=1 ";
+TEST_F(UnattendedRun, DataHookModeSavesTheExpandedCopyButNeverOverTheExperiment) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(OV_QUICK_DEMO_DIR))
+    fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
+  fs::rename(dir + "/Demo.ov5", dir + "/exp.ov5");
+  fs::create_directory(dir + "/out");
+  const std::string original = Bytes("exp.ov5");
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(stat((dir + "/exp.ov5").c_str(), &before), 0);
+  const std::vector<std::string> elements = Elements(dir + "/exp.ov5");
+  ASSERT_FALSE(elements.empty());
+  const std::string hook = "ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION=1 ";
 
-    Outcome o = Run("-q -e '" + dir + "/exp.ov5' -o '" + dir + "/out/data.txt'", hook);
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Exists("out/data.txt"));
-    ASSERT_TRUE(Exists("out/exp.ov5"));
-    EXPECT_EQ(Elements(dir + "/out/exp.ov5"), elements);
+  Outcome o = Run("-q -e '" + dir + "/exp.ov5' -o '" + dir + "/out/data.txt'", hook);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Exists("out/data.txt"));
+  ASSERT_TRUE(Exists("out/exp.ov5"));
+  EXPECT_EQ(Elements(dir + "/out/exp.ov5"), elements);
 
-    o = Run("-q -e '" + dir + "/exp.ov5' -o '" + dir + "/data.txt'", hook);
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Exists("data.txt"));
-    EXPECT_TRUE(Bytes("exp.ov5") == original) << "the experiment file was changed";
-    ASSERT_EQ(stat((dir + "/exp.ov5").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "the experiment file was replaced";
-    ASSERT_TRUE(Exists("exp 1.ov5"));
-    EXPECT_EQ(Elements(dir + "/exp 1.ov5"), elements);
+  o = Run("-q -e '" + dir + "/exp.ov5' -o '" + dir + "/data.txt'", hook);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Exists("data.txt"));
+  EXPECT_TRUE(Bytes("exp.ov5") == original) << "the experiment file was changed";
+  ASSERT_EQ(stat((dir + "/exp.ov5").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the experiment file was replaced";
+  ASSERT_TRUE(Exists("exp 1.ov5"));
+  EXPECT_EQ(Elements(dir + "/exp 1.ov5"), elements);
 }
 
 // A list of experiments runs each in turn, each writing its own data file named after it.
-TEST_F(UnattendedRun, ListFileRunsEachExperimentIntoItsOwnDataFile)
-{
-    namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(OV_QUICK_DEMO_DIR))
-        fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
-    fs::rename(dir + "/Demo.ov5", dir + "/a.ov5");
-    fs::copy_file(dir + "/a.ov5", dir + "/b.ov5");
-    fs::create_directory(dir + "/out");
-    std::ofstream(dir + "/Runs.TXT") << "  " << dir << "/a.ov5\n\n" << dir << "/b.ov5  \n";
+TEST_F(UnattendedRun, ListFileRunsEachExperimentIntoItsOwnDataFile) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(OV_QUICK_DEMO_DIR))
+    fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
+  fs::rename(dir + "/Demo.ov5", dir + "/a.ov5");
+  fs::copy_file(dir + "/a.ov5", dir + "/b.ov5");
+  fs::create_directory(dir + "/out");
+  std::ofstream(dir + "/Runs.TXT") << "  " << dir << "/a.ov5\n\n" << dir << "/b.ov5  \n";
 
-    const Outcome o = Run("-q -e '" + dir + "/Runs.TXT' -o '" + dir + "/out/data.txt' -n P2");
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Exists("out/a.ov5.txt"));
-    EXPECT_TRUE(Exists("out/b.ov5.txt"));
-    EXPECT_FALSE(Exists("out/data.txt")) << "list runs are named after their experiments";
+  const Outcome o = Run("-q -e '" + dir + "/Runs.TXT' -o '" + dir + "/out/data.txt' -n P2");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Exists("out/a.ov5.txt"));
+  EXPECT_TRUE(Exists("out/b.ov5.txt"));
+  EXPECT_FALSE(Exists("out/data.txt")) << "list runs are named after their experiments";
 }
 
-namespace
-{
+namespace {
 // The quick demo copied into folder, so that a test can spoil it.
-void CopyDemo(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(OV_QUICK_DEMO_DIR))
-        fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+void CopyDemo(const std::string& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(OV_QUICK_DEMO_DIR))
+    fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
-} // namespace
+}  // namespace
 
 // Whatever goes wrong, an unattended run ends by itself with the message on standard error
 // (one line each, with its level) and a status that tells whether the data were written.
-TEST_F(UnattendedRun, NothingEverWaitsForAPerson)
-{
-    namespace fs = std::filesystem;
-    CopyDemo(dir + "/demo");
-    const std::string demo = ReadAll(dir + "/demo/Demo.ov5");
-    WriteAll(dir + "/truncated.ov5", demo.substr(0, 100));
-    std::string damaged = demo;
-    damaged[damaged.size() / 2] ^= 0x5a;
-    WriteAll(dir + "/damaged.ov5", damaged);
-    WriteAll(dir + "/foreign.ov5", ReadAll(dir + "/demo/red-disc.png"));
-    // A picture that is gone by the time the run needs it.
-    CopyDemo(dir + "/nopicture");
-    fs::remove(dir + "/nopicture/purple-disc.jpg");
-    // The same experiment as made on another system.
-    std::string windows = demo;
-    const size_t at = windows.find("Linux");
-    ASSERT_NE(at, std::string::npos);
-    windows.replace(at, 5, "Win32");
-    std::vector<uint8_t> sealed(windows.begin(), windows.end());
-    OVTest::Reseal(sealed);
-    WriteAll(dir + "/demo/windows.ov5", std::string(sealed.begin(), sealed.end()));
-    // Beside the real plug-ins, files that are not plug-ins at all.
-    fs::create_directory(dir + "/plugins");
-    for (const auto& entry : fs::directory_iterator(Env("OV_PLUGIN_DIR")))
-        fs::create_symlink(entry.path(), dir + "/plugins/" + entry.path().filename().string());
-    WriteAll(dir + "/plugins/ev-Empty.so", "");
-    WriteAll(dir + "/plugins/in-Text.so", "not a library\n");
-    fs::create_symlink(dir + "/plugins/dv-Loop.so", dir + "/plugins/dv-Loop.so");
-    fs::copy_file(Env("OV_PLUGIN_DIR") + "/ev-Image.so", dir + "/plugins/ev-ImageAgain.so");
-    std::ofstream(dir + "/self.txt") << dir << "/self.txt\n";
+TEST_F(UnattendedRun, NothingEverWaitsForAPerson) {
+  namespace fs = std::filesystem;
+  CopyDemo(dir + "/demo");
+  const std::string demo = ReadAll(dir + "/demo/Demo.ov5");
+  WriteAll(dir + "/truncated.ov5", demo.substr(0, 100));
+  std::string damaged = demo;
+  damaged[damaged.size() / 2] ^= 0x5a;
+  WriteAll(dir + "/damaged.ov5", damaged);
+  WriteAll(dir + "/foreign.ov5", ReadAll(dir + "/demo/red-disc.png"));
+  // A picture that is gone by the time the run needs it.
+  CopyDemo(dir + "/nopicture");
+  fs::remove(dir + "/nopicture/purple-disc.jpg");
+  // The same experiment as made on another system.
+  std::string windows = demo;
+  const size_t at = windows.find("Linux");
+  ASSERT_NE(at, std::string::npos);
+  windows.replace(at, 5, "Win32");
+  std::vector<uint8_t> sealed(windows.begin(), windows.end());
+  OVTest::Reseal(sealed);
+  WriteAll(dir + "/demo/windows.ov5", std::string(sealed.begin(), sealed.end()));
+  // Beside the real plug-ins, files that are not plug-ins at all.
+  fs::create_directory(dir + "/plugins");
+  for (const auto& entry : fs::directory_iterator(Env("OV_PLUGIN_DIR")))
+    fs::create_symlink(entry.path(), dir + "/plugins/" + entry.path().filename().string());
+  WriteAll(dir + "/plugins/ev-Empty.so", "");
+  WriteAll(dir + "/plugins/in-Text.so", "not a library\n");
+  fs::create_symlink(dir + "/plugins/dv-Loop.so", dir + "/plugins/dv-Loop.so");
+  fs::copy_file(Env("OV_PLUGIN_DIR") + "/ev-Image.so", dir + "/plugins/ev-ImageAgain.so");
+  std::ofstream(dir + "/self.txt") << dir << "/self.txt\n";
 
-    struct Case
-    {
-        const char* what;
-        std::string args, env, message;
-        bool succeeds;
-    };
-    const std::string demoArg = " -e '" + dir + "/demo/Demo.ov5'";
-    const Case cases[] = {
-        {"truncated file", "-e '" + dir + "/truncated.ov5'", "", "Error: Cannot open the experiment", false},
-        {"damaged file", "-e '" + dir + "/damaged.ov5'", "", "Error: Cannot open the experiment", false},
-        {"foreign file", "-e '" + dir + "/foreign.ov5'", "", "Error: Cannot open the experiment", false},
-        {"picture missing mid-run", "-e '" + dir + "/nopicture/Demo.ov5'", "", "purple-disc.jpg", false},
-        {"read-only folder", demoArg + " -o /proc/out.txt", "", "Error: The experiment run stopped: Unable to create", false},
-        {"full disk", demoArg, "trap '' XFSZ; ulimit -f 1; ", "Unable to write the data file", false},
-        {"skipped plug-ins", demoArg, "OV_PLUGIN_DIR='" + dir + "/plugins' ", "ev-Empty.so", true},
-        {"other platform", "-e '" + dir + "/demo/windows.ov5'", "",
-         "Message: This experiment was created on a Windows computer.  When presenting", true},
-        {"list naming itself", "-e '" + dir + "/self.txt'", "", "Invalid experiments listed in input file", false},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(dir + "/data");
-        fs::create_directory(dir + "/data");
-        const std::string args = "-q " + c.args + (c.args.find(" -o ") == std::string::npos ? " -o '" + dir + "/data/out.txt'" : "");
-        const Outcome o = Run(args, c.env, 60);
-        EXPECT_NE(o.status, 124) << "still waiting when its time was up\n" << o.err;
-        EXPECT_EQ(o.status == 0, c.succeeds) << o.err;
-        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
-        EXPECT_EQ(Exists("data/out.txt"), c.succeeds) << o.err;
-        // Every line carries its level; nothing from the toolkit's own chatter.
-        std::istringstream lines(o.err);
-        for (std::string line; std::getline(lines, line);)
-            EXPECT_TRUE(line.rfind("Error: ", 0) == 0 || line.rfind("Warning: ", 0) == 0 || line.rfind("Message: ", 0) == 0)
-                << line;
-    }
-    // The plug-ins that could not be loaded are all named.
-    const Outcome o = Run("-q" + demoArg + " -o '" + dir + "/data/again.txt'", "OV_PLUGIN_DIR='" + dir + "/plugins' ");
-    for (const char* name : {"ev-Empty.so", "in-Text.so", "dv-Loop.so", "ev-ImageAgain.so"})
-        EXPECT_NE(o.err.find(name), std::string::npos) << name << "\n" << o.err;
+  struct Case {
+    const char* what;
+    std::string args, env, message;
+    bool succeeds;
+  };
+  const std::string demoArg = " -e '" + dir + "/demo/Demo.ov5'";
+  const Case cases[] = {
+      {"truncated file", "-e '" + dir + "/truncated.ov5'", "", "Error: Cannot open the experiment", false},
+      {"damaged file", "-e '" + dir + "/damaged.ov5'", "", "Error: Cannot open the experiment", false},
+      {"foreign file", "-e '" + dir + "/foreign.ov5'", "", "Error: Cannot open the experiment", false},
+      {"picture missing mid-run", "-e '" + dir + "/nopicture/Demo.ov5'", "", "purple-disc.jpg", false},
+      {"read-only folder", demoArg + " -o /proc/out.txt", "", "Error: The experiment run stopped: Unable to create",
+       false},
+      {"full disk", demoArg, "trap '' XFSZ; ulimit -f 1; ", "Unable to write the data file", false},
+      {"skipped plug-ins", demoArg, "OV_PLUGIN_DIR='" + dir + "/plugins' ", "ev-Empty.so", true},
+      {"other platform", "-e '" + dir + "/demo/windows.ov5'", "",
+       "Message: This experiment was created on a Windows computer.  When presenting", true},
+      {"list naming itself", "-e '" + dir + "/self.txt'", "", "Invalid experiments listed in input file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir + "/data");
+    fs::create_directory(dir + "/data");
+    const std::string args =
+        "-q " + c.args + (c.args.find(" -o ") == std::string::npos ? " -o '" + dir + "/data/out.txt'" : "");
+    const Outcome o = Run(args, c.env, 60);
+    EXPECT_NE(o.status, 124) << "still waiting when its time was up\n" << o.err;
+    EXPECT_EQ(o.status == 0, c.succeeds) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(Exists("data/out.txt"), c.succeeds) << o.err;
+    // Every line carries its level; nothing from the toolkit's own chatter.
+    std::istringstream lines(o.err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(line.rfind("Error: ", 0) == 0 || line.rfind("Warning: ", 0) == 0 || line.rfind("Message: ", 0) == 0)
+          << line;
+  }
+  // The plug-ins that could not be loaded are all named.
+  const Outcome o = Run("-q" + demoArg + " -o '" + dir + "/data/again.txt'", "OV_PLUGIN_DIR='" + dir + "/plugins' ");
+  for (const char* name : {"ev-Empty.so", "in-Text.so", "dv-Loop.so", "ev-ImageAgain.so"})
+    EXPECT_NE(o.err.find(name), std::string::npos) << name << "\n" << o.err;
 }
 
 // Escape during an unattended run stops it: the status says so, the message is printed, the
 // rows so far stay in the incomplete file, and nothing waits for a click.
-TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick)
-{
-    // The demo with 3 s pictures: long enough to be stopped in the middle.
-    const std::string make = "'" + Env("OV_TEST_BUILD_DIR") + "/bin/make-demo' '" + dir + "/slow' '' 3000 >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    const std::string cmd = "HOME='" + dir + "' exec timeout 60 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" +
-                            dir + "/slow/Demo.ov5' -o '" + dir + "/out.txt' >/dev/null 2>'" + dir + "/err'";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    Display* d = XOpenDisplay(nullptr);
-    ASSERT_NE(d, nullptr);
-    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
-    int raw = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const auto since = [&] { return std::chrono::steady_clock::now() - start; };
-    // Until the first data arrive the run may not have started; then Escape, as a person would.
-    while (waitpid(child, &raw, WNOHANG) == 0 && since() < std::chrono::seconds(40))
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (!Exists("out (incomplete).txt") || since() < std::chrono::seconds(4))
-            continue;
-        XTestFakeKeyEvent(d, escape, True, CurrentTime);
-        XTestFakeKeyEvent(d, escape, False, CurrentTime);
-        XSync(d, False);
-    }
-    XCloseDisplay(d);
-    if (since() >= std::chrono::seconds(40))
-    {
-        kill(child, SIGKILL);
-        waitpid(child, &raw, 0);
-        FAIL() << "the run did not stop";
-    }
-    const std::string err = Bytes("err");
-    ASSERT_TRUE(WIFEXITED(raw)) << err;
-    EXPECT_NE(WEXITSTATUS(raw), 0) << err;
-    EXPECT_NE(WEXITSTATUS(raw), 124) << "still waiting when its time was up\n" << err;
-    EXPECT_NE(err.find("Message: The run was cancelled."), std::string::npos) << err;
-    EXPECT_TRUE(Exists("out (incomplete).txt"));
-    EXPECT_FALSE(Exists("out.txt"));
-    // Six 3 s pictures would take 18 s.
-    EXPECT_LT(since(), std::chrono::seconds(15));
+TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
+  // The demo with 3 s pictures: long enough to be stopped in the middle.
+  const std::string make = "'" + Env("OV_TEST_BUILD_DIR") + "/bin/make-demo' '" + dir + "/slow' '' 3000 >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string cmd = "HOME='" + dir + "' exec timeout 60 '" + Env("OV_TEST_BUILD_DIR") +
+                          "/bin/OrvaneEditor' -q -e '" + dir + "/slow/Demo.ov5' -o '" + dir +
+                          "/out.txt' >/dev/null 2>'" + dir + "/err'";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+  int raw = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const auto since = [&] { return std::chrono::steady_clock::now() - start; };
+  // Until the first data arrive the run may not have started; then Escape, as a person would.
+  while (waitpid(child, &raw, WNOHANG) == 0 && since() < std::chrono::seconds(40)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!Exists("out (incomplete).txt") || since() < std::chrono::seconds(4)) continue;
+    XTestFakeKeyEvent(d, escape, True, CurrentTime);
+    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    XSync(d, False);
+  }
+  XCloseDisplay(d);
+  if (since() >= std::chrono::seconds(40)) {
+    kill(child, SIGKILL);
+    waitpid(child, &raw, 0);
+    FAIL() << "the run did not stop";
+  }
+  const std::string err = Bytes("err");
+  ASSERT_TRUE(WIFEXITED(raw)) << err;
+  EXPECT_NE(WEXITSTATUS(raw), 0) << err;
+  EXPECT_NE(WEXITSTATUS(raw), 124) << "still waiting when its time was up\n" << err;
+  EXPECT_NE(err.find("Message: The run was cancelled."), std::string::npos) << err;
+  EXPECT_TRUE(Exists("out (incomplete).txt"));
+  EXPECT_FALSE(Exists("out.txt"));
+  // Six 3 s pictures would take 18 s.
+  EXPECT_LT(since(), std::chrono::seconds(15));
 }
 
 // File names are bytes: a name that is not UTF-8 is written as given whatever the locale, and
 // any name the file system takes works, however long.
-TEST_F(UnattendedRun, DataFileNamesArePassedAsBytes)
-{
-    const std::string names[] = {"caf\xe9.txt", std::string(251, 'n') + ".txt"};
-    for (const char* locale : {"C", "C.UTF-8"})
-        for (const std::string& name : names)
-        {
-            SCOPED_TRACE(std::string(locale) + " " + std::to_string(name.size()));
-            std::remove((dir + "/" + name).c_str());
-            const Outcome o = Run("-q -e " + Demo() + " -o '" + dir + "/" + name + "'",
-                                  std::string("LANG=") + locale + " LC_ALL=" + locale + " ");
-            EXPECT_EQ(o.status, 0) << o.err;
-            EXPECT_TRUE(Exists(name)) << o.err;
-        }
+TEST_F(UnattendedRun, DataFileNamesArePassedAsBytes) {
+  const std::string names[] = {"caf\xe9.txt", std::string(251, 'n') + ".txt"};
+  for (const char* locale : {"C", "C.UTF-8"})
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::string(locale) + " " + std::to_string(name.size()));
+      std::remove((dir + "/" + name).c_str());
+      const Outcome o = Run("-q -e " + Demo() + " -o '" + dir + "/" + name + "'",
+                            std::string("LANG=") + locale + " LC_ALL=" + locale + " ");
+      EXPECT_EQ(o.status, 0) << o.err;
+      EXPECT_TRUE(Exists(name)) << o.err;
+    }
 }
 
 // The expanded copy of the test mode never replaces a file, experiment or not.
-TEST_F(UnattendedRun, DataHookCopyNeverReplacesAnyFile)
-{
-    CopyDemo(dir + "/exp");
-    std::filesystem::create_directory(dir + "/out");
-    std::ofstream(dir + "/out/Demo.ov5") << "someone else's file";
-    const Outcome o = Run("-q -e '" + dir + "/exp/Demo.ov5' -o '" + dir + "/out/data.txt'",
-                          "ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION=1 ");
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(Bytes("out/Demo.ov5"), "someone else's file");
-    EXPECT_TRUE(Exists("out/Demo 1.ov5"));
+TEST_F(UnattendedRun, DataHookCopyNeverReplacesAnyFile) {
+  CopyDemo(dir + "/exp");
+  std::filesystem::create_directory(dir + "/out");
+  std::ofstream(dir + "/out/Demo.ov5") << "someone else's file";
+  const Outcome o = Run("-q -e '" + dir + "/exp/Demo.ov5' -o '" + dir + "/out/data.txt'",
+                        "ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION=1 ");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Bytes("out/Demo.ov5"), "someone else's file");
+  EXPECT_TRUE(Exists("out/Demo 1.ov5"));
 }
 
 // Rules stored in an experiment file change what an unattended run presents; a rule the engine
 // cannot run stops the run before it starts, naming the rule.
-TEST_F(UnattendedRun, StoredRulesChangeTheRunAndBrokenOnesStopIt)
-{
-    using namespace Orvane;
-    std::ifstream demo(OV_QUICK_DEMO_DIR "/Demo.ov5", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
-    OVExperiment x;
-    wxString problem;
-    ASSERT_TRUE(x.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), problem)) << problem;
-    auto* trial = x.GetElementAt<OVTrial>(0);
-    auto* rule = new OVRule(&x);
-    rule->SetName("three times");
-    rule->m_context = kContextTrialRules;
-    MetaTFPredicate when;
-    when.m_rows.resize(1);
-    when.m_rows[0].m_kind = kExprMeasure;
-    when.m_rows[0].m_measure = kMeasurePresentations;
-    when.m_rows[0].m_operator = kOpLess;
-    when.m_rows[0].m_number = 3;
-    rule->m_predicateData = when.Encode();
-    OVActionList actions;
-    actions.m_actions.resize(1);
-    actions.m_actions[0].m_kind = kActRepeatTrial;
-    rule->m_actionData = actions.Encode();
-    x.AddNewElement(rule);
-    trial->LinkRule(rule);
-    const auto save = [&](const std::string& name) {
-        const std::vector<uint8_t> out = x.SerializeToBytes();
-        std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), long(out.size()));
-    };
-    save("rules.ov5");
-    // The stimuli go beside the copy, where its relative file names look for them.
-    for (const auto& f : std::filesystem::directory_iterator(OV_QUICK_DEMO_DIR))
-        if (f.path().extension() != ".ov5")
-            std::filesystem::copy(f.path(), dir + "/" + f.path().filename().string());
+TEST_F(UnattendedRun, StoredRulesChangeTheRunAndBrokenOnesStopIt) {
+  using namespace Orvane;
+  std::ifstream demo(OV_QUICK_DEMO_DIR "/Demo.ov5", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
+  OVExperiment x;
+  wxString problem;
+  ASSERT_TRUE(x.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), problem)) << problem;
+  auto* trial = x.GetElementAt<OVTrial>(0);
+  auto* rule = new OVRule(&x);
+  rule->SetName("three times");
+  rule->m_context = kContextTrialRules;
+  MetaTFPredicate when;
+  when.m_rows.resize(1);
+  when.m_rows[0].m_kind = kExprMeasure;
+  when.m_rows[0].m_measure = kMeasurePresentations;
+  when.m_rows[0].m_operator = kOpLess;
+  when.m_rows[0].m_number = 3;
+  rule->m_predicateData = when.Encode();
+  OVActionList actions;
+  actions.m_actions.resize(1);
+  actions.m_actions[0].m_kind = kActRepeatTrial;
+  rule->m_actionData = actions.Encode();
+  x.AddNewElement(rule);
+  trial->LinkRule(rule);
+  const auto save = [&](const std::string& name) {
+    const std::vector<uint8_t> out = x.SerializeToBytes();
+    std::ofstream(dir + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), long(out.size()));
+  };
+  save("rules.ov5");
+  // The stimuli go beside the copy, where its relative file names look for them.
+  for (const auto& f : std::filesystem::directory_iterator(OV_QUICK_DEMO_DIR))
+    if (f.path().extension() != ".ov5") std::filesystem::copy(f.path(), dir + "/" + f.path().filename().string());
 
-    Outcome o = Run("-q -e '" + dir + "/rules.ov5' -o '" + dir + "/out.txt' -n P1");
-    ASSERT_EQ(o.status, 0) << o.err;
-    std::ifstream data(dir + "/out.txt");
-    std::string line;
-    std::getline(data, line);
-    std::vector<std::string> header;
-    for (std::stringstream h(line); std::getline(h, line, '\t');)
-        header.push_back(line);
-    const auto column = std::find(header.begin(), header.end(), "TrialName") - header.begin();
-    int presentations = 0;
-    std::string previous;
-    while (std::getline(data, line)) {
-        std::vector<std::string> cells;
-        for (std::stringstream r(line); std::getline(r, line, '\t');)
-            cells.push_back(line);
-        // Count each presentation once (a trial may have several events): the number changes.
-        if (size_t(column) < cells.size() && cells[size_t(column)] == trial->GetName().utf8_string() &&
-            cells[size_t(column) + 1] != previous) {
-            ++presentations;
-            previous = cells[size_t(column) + 1];
-        }
+  Outcome o = Run("-q -e '" + dir + "/rules.ov5' -o '" + dir + "/out.txt' -n P1");
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::ifstream data(dir + "/out.txt");
+  std::string line;
+  std::getline(data, line);
+  std::vector<std::string> header;
+  for (std::stringstream h(line); std::getline(h, line, '\t');) header.push_back(line);
+  const auto column = std::find(header.begin(), header.end(), "TrialName") - header.begin();
+  int presentations = 0;
+  std::string previous;
+  while (std::getline(data, line)) {
+    std::vector<std::string> cells;
+    for (std::stringstream r(line); std::getline(r, line, '\t');) cells.push_back(line);
+    // Count each presentation once (a trial may have several events): the number changes.
+    if (size_t(column) < cells.size() && cells[size_t(column)] == trial->GetName().utf8_string() &&
+        cells[size_t(column) + 1] != previous) {
+      ++presentations;
+      previous = cells[size_t(column) + 1];
     }
-    EXPECT_EQ(presentations, 3);
+  }
+  EXPECT_EQ(presentations, 3);
 
-    // The rule now presents a block that was deleted.
-    actions.m_actions[0].m_kind = kActPresentBlock;
-    actions.m_actions[0].m_targetId = 99999;
-    rule->m_actionData = actions.Encode();
-    save("broken.ov5");
-    o = Run("-q -e '" + dir + "/broken.ov5' -o '" + dir + "/broken.txt' -n P1");
-    EXPECT_NE(o.status, 0);
-    EXPECT_NE(o.err.find("\"three times\""), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("names a block that no longer exists"), std::string::npos) << o.err;
-    EXPECT_FALSE(Exists("broken.txt"));
+  // The rule now presents a block that was deleted.
+  actions.m_actions[0].m_kind = kActPresentBlock;
+  actions.m_actions[0].m_targetId = 99999;
+  rule->m_actionData = actions.Encode();
+  save("broken.ov5");
+  o = Run("-q -e '" + dir + "/broken.ov5' -o '" + dir + "/broken.txt' -n P1");
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.err.find("\"three times\""), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("names a block that no longer exists"), std::string::npos) << o.err;
+  EXPECT_FALSE(Exists("broken.txt"));
 }

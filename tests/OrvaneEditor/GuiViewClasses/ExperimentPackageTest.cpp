@@ -29,334 +29,296 @@ WX_TEST_ENVIRONMENT_GUI();
 
 using namespace Orvane;
 
-namespace
-{
+namespace {
 // Answers the packing's dialogs: message boxes with a set answer, the file dialog with a set
 // path; remembers what was asked.
-class PackingDialogs : public wxModalDialogHook
-{
-public:
-    int answer = wxID_YES;
-    wxString archiveToChoose; // empty: the file dialog is cancelled
-    std::vector<wxString> messages;
-    int fileDialogs = 0;
-    wxString proposedName;
-    int proposedFilter = -1;
+class PackingDialogs : public wxModalDialogHook {
+ public:
+  int answer = wxID_YES;
+  wxString archiveToChoose;  // empty: the file dialog is cancelled
+  std::vector<wxString> messages;
+  int fileDialogs = 0;
+  wxString proposedName;
+  int proposedFilter = -1;
 
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
-        {
-            ++fileDialogs;
-            proposedName = files->GetFilename();
-            proposedFilter = files->GetFilterIndex();
-            if (archiveToChoose.empty())
-                return wxID_CANCEL;
-            // Typed into the real dialog, as a user would: the whole name replaced by a path.
-            const std::string path(archiveToChoose.utf8_str());
-            m_typing.Bind(wxEVT_TIMER, [path](wxTimerEvent&) {
-                wxUIActionSimulator sim;
-                sim.Char('a', wxMOD_CONTROL);
-                sim.Text(path.c_str());
-                sim.Char(WXK_RETURN);
-            });
-            m_typing.StartOnce(600);
-            return wxID_NONE;
-        }
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-            messages.push_back(box->GetMessage());
-        return answer;
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+      ++fileDialogs;
+      proposedName = files->GetFilename();
+      proposedFilter = files->GetFilterIndex();
+      if (archiveToChoose.empty()) return wxID_CANCEL;
+      // Typed into the real dialog, as a user would: the whole name replaced by a path.
+      const std::string path(archiveToChoose.utf8_str());
+      m_typing.Bind(wxEVT_TIMER, [path](wxTimerEvent&) {
+        wxUIActionSimulator sim;
+        sim.Char('a', wxMOD_CONTROL);
+        sim.Text(path.c_str());
+        sim.Char(WXK_RETURN);
+      });
+      m_typing.StartOnce(600);
+      return wxID_NONE;
     }
-    void Exit(wxDialog*) override {}
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) messages.push_back(box->GetMessage());
+    return answer;
+  }
+  void Exit(wxDialog*) override {}
 
-private:
-    wxTimer m_typing;
+ private:
+  wxTimer m_typing;
 };
 
-wxString Folder(const wxString& path)
-{
-    wxFileName::Mkdir(path, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    return path;
+wxString Folder(const wxString& path) {
+  wxFileName::Mkdir(path, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  return path;
 }
 
-void WriteFile(const wxString& path, const std::string& bytes)
-{
-    Folder(wxFileName(path).GetPath());
-    wxFFile f(path, "wb");
-    f.Write(bytes.data(), bytes.size());
+void WriteFile(const wxString& path, const std::string& bytes) {
+  Folder(wxFileName(path).GetPath());
+  wxFFile f(path, "wb");
+  f.Write(bytes.data(), bytes.size());
 }
 
 // An experiment that uses each path as a stimulus file; listed paths are also items of a
 // stimulus list (sharing the file element, as the editor stores them).
-wxString WriteExperiment(const wxString& path, const std::vector<wxString>& stimuli, const std::vector<wxString>& listed = {})
-{
-    Folder(wxFileName(path).GetPath());
-    auto exp = std::make_unique<OVExperiment>();
-    auto* list = new OVStimList(exp.get());
-    list->SetName("Pictures");
-    exp->AddNewElement(list);
-    for (const wxString& stimulus : stimuli)
-    {
-        auto* file = new OVStimFile(exp.get());
-        const wxFileName name(stimulus);
-        file->Set(name.GetPath(), name.GetFullName(), 0);
-        exp->AddNewElement(file);
-        for (const wxString& l : listed)
-            if (l == stimulus)
-                list->AddItem(name.GetName()).m_stimFileID = file->GetElementID();
-    }
-    // With an input the window has no reason to ask for one.
-    exp->LoadInputPlugin(2001);
-    wxString error;
-    EXPECT_TRUE(exp->SaveToFile(path, error)) << error;
-    return path;
+wxString WriteExperiment(const wxString& path, const std::vector<wxString>& stimuli,
+                         const std::vector<wxString>& listed = {}) {
+  Folder(wxFileName(path).GetPath());
+  auto exp = std::make_unique<OVExperiment>();
+  auto* list = new OVStimList(exp.get());
+  list->SetName("Pictures");
+  exp->AddNewElement(list);
+  for (const wxString& stimulus : stimuli) {
+    auto* file = new OVStimFile(exp.get());
+    const wxFileName name(stimulus);
+    file->Set(name.GetPath(), name.GetFullName(), 0);
+    exp->AddNewElement(file);
+    for (const wxString& l : listed)
+      if (l == stimulus) list->AddItem(name.GetName()).m_stimFileID = file->GetElementID();
+  }
+  // With an input the window has no reason to ask for one.
+  exp->LoadInputPlugin(2001);
+  wxString error;
+  EXPECT_TRUE(exp->SaveToFile(path, error)) << error;
+  return path;
 }
 
-std::vector<wxString> EntriesOf(wxArchiveInputStream& archive)
-{
-    std::vector<wxString> names;
-    while (std::unique_ptr<wxArchiveEntry> entry{archive.GetNextEntry()})
-        names.push_back(entry->GetName(wxPATH_UNIX));
-    return names;
+std::vector<wxString> EntriesOf(wxArchiveInputStream& archive) {
+  std::vector<wxString> names;
+  while (std::unique_ptr<wxArchiveEntry> entry{archive.GetNextEntry()}) names.push_back(entry->GetName(wxPATH_UNIX));
+  return names;
 }
 
 // The entry names as the toolkit reads them back, for each kind of archive.
-std::vector<wxString> ZipEntries(const wxString& path)
-{
-    wxFileInputStream file(path);
-    wxZipInputStream zip(file);
-    return EntriesOf(zip);
+std::vector<wxString> ZipEntries(const wxString& path) {
+  wxFileInputStream file(path);
+  wxZipInputStream zip(file);
+  return EntriesOf(zip);
 }
 
-std::vector<wxString> TarEntries(const wxString& path, bool gzip)
-{
-    wxFileInputStream file(path);
-    std::unique_ptr<wxZlibInputStream> unzipped;
-    wxInputStream* in = &file;
-    if (gzip)
-        in = (unzipped = std::make_unique<wxZlibInputStream>(file, wxZLIB_GZIP)).get();
-    wxTarInputStream tar(*in);
-    return EntriesOf(tar);
+std::vector<wxString> TarEntries(const wxString& path, bool gzip) {
+  wxFileInputStream file(path);
+  std::unique_ptr<wxZlibInputStream> unzipped;
+  wxInputStream* in = &file;
+  if (gzip) in = (unzipped = std::make_unique<wxZlibInputStream>(file, wxZLIB_GZIP)).get();
+  wxTarInputStream tar(*in);
+  return EntriesOf(tar);
 }
 
 // The names the system's own tools list, one a line.
-std::vector<wxString> ToolEntries(const wxString& command)
-{
-    wxArrayString out, err;
-    EXPECT_EQ(wxExecute(command, out, err, wxEXEC_SYNC), 0) << command;
-    return std::vector<wxString>(out.begin(), out.end());
+std::vector<wxString> ToolEntries(const wxString& command) {
+  wxArrayString out, err;
+  EXPECT_EQ(wxExecute(command, out, err, wxEXEC_SYNC), 0) << command;
+  return std::vector<wxString>(out.begin(), out.end());
 }
 
-std::vector<wxString> FilesIn(const wxString& folder)
-{
-    std::vector<wxString> names;
-    wxDir dir(folder);
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
-        names.push_back(name);
-    std::sort(names.begin(), names.end());
-    return names;
+std::vector<wxString> FilesIn(const wxString& folder) {
+  std::vector<wxString> names;
+  wxDir dir(folder);
+  wxString name;
+  for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+    names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
-} // namespace
+}  // namespace
 
-class ExperimentPackage : public ovtest::ExperimentWindowSuite
-{
-protected:
-    void SetUp() override
-    {
-        m_oldLog = wxLog::SetActiveTarget(new ovtest::CaptureLog);
-        m_dialogs.Register();
-        static int n = 0;
-        m_root = Folder(ovtest::ScratchDir() + wxString::Format("/case%d", ++n));
-    }
-    void TearDown() override
-    {
-        for (wxDocument* doc : s_manager->GetDocumentsVector())
-            doc->Modify(false);
-        s_manager->CloseDocuments(true);
-        ovtest::PumpFor(30);
-        m_dialogs.Unregister();
-        delete wxLog::SetActiveTarget(m_oldLog);
-    }
+class ExperimentPackage : public ovtest::ExperimentWindowSuite {
+ protected:
+  void SetUp() override {
+    m_oldLog = wxLog::SetActiveTarget(new ovtest::CaptureLog);
+    m_dialogs.Register();
+    static int n = 0;
+    m_root = Folder(ovtest::ScratchDir() + wxString::Format("/case%d", ++n));
+  }
+  void TearDown() override {
+    for (wxDocument* doc : s_manager->GetDocumentsVector()) doc->Modify(false);
+    s_manager->CloseDocuments(true);
+    ovtest::PumpFor(30);
+    m_dialogs.Unregister();
+    delete wxLog::SetActiveTarget(m_oldLog);
+  }
 
-    OVExperimentView* Open(const wxString& path)
-    {
-        wxDocument* doc = s_manager->CreateDocument(path, wxDOC_SILENT);
-        ovtest::PumpFor(50);
-        return doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
-    }
-    bool Pack(OVExperimentView* view, wxString& archive)
-    {
-        return view->DoPack(view->GetDocument()->GetFilename(), archive, OVExperimentView::ArchiveTypeForPath(archive));
-    }
+  OVExperimentView* Open(const wxString& path) {
+    wxDocument* doc = s_manager->CreateDocument(path, wxDOC_SILENT);
+    ovtest::PumpFor(50);
+    return doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
+  }
+  bool Pack(OVExperimentView* view, wxString& archive) {
+    return view->DoPack(view->GetDocument()->GetFilename(), archive, OVExperimentView::ArchiveTypeForPath(archive));
+  }
 
-    PackingDialogs m_dialogs;
-    wxLog* m_oldLog = nullptr;
-    wxString m_root;
+  PackingDialogs m_dialogs;
+  wxLog* m_oldLog = nullptr;
+  wxString m_root;
 };
 
-TEST_F(ExperimentPackage, CtrlKOnAModifiedExperimentAsksSavesAndPacksEveryStimulusOnce)
-{
-    const wxString a = m_root + "/a";
-    WriteFile(a + "/Exp/pics/p1.png", "picture");
-    WriteFile(a + "/Sounds/s1.wav", "sound");
-    // p1.png is used by a file element and by a list item: it goes in once.
-    OVExperimentView* view =
-        Open(WriteExperiment(a + "/Exp/exp.ov5", {a + "/Exp/pics/p1.png", a + "/Sounds/s1.wav"}, {a + "/Exp/pics/p1.png"}));
-    ASSERT_TRUE(view);
-    view->GetDocument()->Modify(true);
-    m_dialogs.answer = wxID_YES;
-    m_dialogs.archiveToChoose = m_root + "/pack.zip";
+TEST_F(ExperimentPackage, CtrlKOnAModifiedExperimentAsksSavesAndPacksEveryStimulusOnce) {
+  const wxString a = m_root + "/a";
+  WriteFile(a + "/Exp/pics/p1.png", "picture");
+  WriteFile(a + "/Sounds/s1.wav", "sound");
+  // p1.png is used by a file element and by a list item: it goes in once.
+  OVExperimentView* view = Open(
+      WriteExperiment(a + "/Exp/exp.ov5", {a + "/Exp/pics/p1.png", a + "/Sounds/s1.wav"}, {a + "/Exp/pics/p1.png"}));
+  ASSERT_TRUE(view);
+  view->GetDocument()->Modify(true);
+  m_dialogs.answer = wxID_YES;
+  m_dialogs.archiveToChoose = m_root + "/pack.zip";
 
-    wxWindow* frame = view->GetFrame();
-    frame->Raise();
-    frame->SetFocus();
-    ovtest::PumpFor(200);
-    ovtest::SaveScreenshot(frame, "package_before_ctrl_k");
-    wxUIActionSimulator().Char('k', wxMOD_CONTROL);
-    ASSERT_TRUE(ovtest::PumpUntil([&] { return wxFileExists(m_root + "/pack.zip"); }, 5000));
+  wxWindow* frame = view->GetFrame();
+  frame->Raise();
+  frame->SetFocus();
+  ovtest::PumpFor(200);
+  ovtest::SaveScreenshot(frame, "package_before_ctrl_k");
+  wxUIActionSimulator().Char('k', wxMOD_CONTROL);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return wxFileExists(m_root + "/pack.zip"); }, 5000));
 
-    ASSERT_EQ(m_dialogs.messages.size(), 1u);
-    EXPECT_TRUE(m_dialogs.messages[0].StartsWith("This feature packs the Orvane experiment and all the stimuli files used in it"));
-    EXPECT_TRUE(m_dialogs.messages[0].EndsWith("Is it OK to save changes to the experiment now?"));
-    EXPECT_FALSE(view->GetDocument()->IsModified());
-    EXPECT_EQ(m_dialogs.proposedName, "exp.zip");
-    EXPECT_EQ(m_dialogs.proposedFilter, 0);
+  ASSERT_EQ(m_dialogs.messages.size(), 1u);
+  EXPECT_TRUE(m_dialogs.messages[0].StartsWith(
+      "This feature packs the Orvane experiment and all the stimuli files used in it"));
+  EXPECT_TRUE(m_dialogs.messages[0].EndsWith("Is it OK to save changes to the experiment now?"));
+  EXPECT_FALSE(view->GetDocument()->IsModified());
+  EXPECT_EQ(m_dialogs.proposedName, "exp.zip");
+  EXPECT_EQ(m_dialogs.proposedFilter, 0);
 
-    const std::vector<wxString> expected{"pack/experiment/Exp/exp.ov5", "pack/experiment/Exp/pics/p1.png",
-                                         "pack/experiment/Sounds/s1.wav"};
-    EXPECT_EQ(ZipEntries(m_root + "/pack.zip"), expected);
-    EXPECT_EQ(ToolEntries("unzip -Z1 " + m_root + "/pack.zip"), expected);
-    wxString listing;
-    for (const wxString& line : ToolEntries("unzip -l " + m_root + "/pack.zip"))
-        listing += line + "\n";
-    for (const wxString& entry : expected)
-        EXPECT_TRUE(listing.Contains("   " + entry + "\n")) << listing;
-    EXPECT_EQ(FilesIn(m_root), std::vector<wxString>{"pack.zip"});
+  const std::vector<wxString> expected{"pack/experiment/Exp/exp.ov5", "pack/experiment/Exp/pics/p1.png",
+                                       "pack/experiment/Sounds/s1.wav"};
+  EXPECT_EQ(ZipEntries(m_root + "/pack.zip"), expected);
+  EXPECT_EQ(ToolEntries("unzip -Z1 " + m_root + "/pack.zip"), expected);
+  wxString listing;
+  for (const wxString& line : ToolEntries("unzip -l " + m_root + "/pack.zip")) listing += line + "\n";
+  for (const wxString& entry : expected) EXPECT_TRUE(listing.Contains("   " + entry + "\n")) << listing;
+  EXPECT_EQ(FilesIn(m_root), std::vector<wxString>{"pack.zip"});
 }
 
-TEST_F(ExperimentPackage, TheChosenNameSettlesTheFormatAndTheCompanionFilesGoAlong)
-{
-    const wxString exp = m_root + "/Exp";
-    WriteFile(exp + "/pics/p1.png", "picture");
-    WriteFile(exp + "/song.aif", "song");
-    WriteFile(exp + "/._song.aif", "apple double");
-    OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {exp + "/pics/p1.png", exp + "/song.aif"}));
-    ASSERT_TRUE(view);
+TEST_F(ExperimentPackage, TheChosenNameSettlesTheFormatAndTheCompanionFilesGoAlong) {
+  const wxString exp = m_root + "/Exp";
+  WriteFile(exp + "/pics/p1.png", "picture");
+  WriteFile(exp + "/song.aif", "song");
+  WriteFile(exp + "/._song.aif", "apple double");
+  OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {exp + "/pics/p1.png", exp + "/song.aif"}));
+  ASSERT_TRUE(view);
 
-    struct Case
-    {
-        const char* chosen;
-        const char* written;
-        const char* listCommand; // the system tool that must read it
-        int kind;                // 0 zip, 1 tar, 2 gzip tar
-    };
-    const Case cases[] = {
-        {"x.zip", "x.zip", "unzip -Z1 ", 0},
-        {"y.txt", "y.zip", "unzip -Z1 ", 0},
-        {"t.tar", "t.tar", "tar -tf ", 1},
-        {"g.gz", "g.tgz", "tar -tzf ", 2},
-        {"h.tgz", "h.tgz", "tar -tzf ", 2},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.chosen);
-        wxString archive = m_root + "/out/" + c.chosen;
-        Folder(m_root + "/out");
-        ASSERT_TRUE(Pack(view, archive));
-        EXPECT_EQ(archive, m_root + "/out/" + c.written);
-        const wxString top = wxFileName(archive).GetName();
-        const wxString companion = (c.kind == 0 ? "__MACOSX/" : "") + top + "/experiment/._song.aif";
-        const std::vector<wxString> expected{top + "/experiment/exp.ov5", top + "/experiment/pics/p1.png",
-                                             top + "/experiment/song.aif", companion};
-        EXPECT_EQ(c.kind == 0 ? ZipEntries(archive) : TarEntries(archive, c.kind == 2), expected);
-        EXPECT_EQ(ToolEntries(c.listCommand + archive), expected);
-        if (c.kind == 0)
-            ToolEntries("unzip -tq " + archive); // every entry's checksum holds
-    }
-    EXPECT_EQ(FilesIn(m_root + "/out"), (std::vector<wxString>{"g.tgz", "h.tgz", "t.tar", "x.zip", "y.zip"}));
-    EXPECT_TRUE(m_dialogs.messages.empty());
+  struct Case {
+    const char* chosen;
+    const char* written;
+    const char* listCommand;  // the system tool that must read it
+    int kind;                 // 0 zip, 1 tar, 2 gzip tar
+  };
+  const Case cases[] = {
+      {"x.zip", "x.zip", "unzip -Z1 ", 0}, {"y.txt", "y.zip", "unzip -Z1 ", 0}, {"t.tar", "t.tar", "tar -tf ", 1},
+      {"g.gz", "g.tgz", "tar -tzf ", 2},   {"h.tgz", "h.tgz", "tar -tzf ", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    wxString archive = m_root + "/out/" + c.chosen;
+    Folder(m_root + "/out");
+    ASSERT_TRUE(Pack(view, archive));
+    EXPECT_EQ(archive, m_root + "/out/" + c.written);
+    const wxString top = wxFileName(archive).GetName();
+    const wxString companion = (c.kind == 0 ? "__MACOSX/" : "") + top + "/experiment/._song.aif";
+    const std::vector<wxString> expected{top + "/experiment/exp.ov5", top + "/experiment/pics/p1.png",
+                                         top + "/experiment/song.aif", companion};
+    EXPECT_EQ(c.kind == 0 ? ZipEntries(archive) : TarEntries(archive, c.kind == 2), expected);
+    EXPECT_EQ(ToolEntries(c.listCommand + archive), expected);
+    if (c.kind == 0) ToolEntries("unzip -tq " + archive);  // every entry's checksum holds
+  }
+  EXPECT_EQ(FilesIn(m_root + "/out"), (std::vector<wxString>{"g.tgz", "h.tgz", "t.tar", "x.zip", "y.zip"}));
+  EXPECT_TRUE(m_dialogs.messages.empty());
 }
 
-TEST_F(ExperimentPackage, AFailureNamesItsFileAndLeavesNoPartialArchive)
-{
-    const wxString exp = m_root + "/Exp";
-    WriteFile(exp + "/a.png", "picture");
-    OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {exp + "/a.png", exp + "/missing.png"}));
-    ASSERT_TRUE(view);
-    // An older archive under the chosen name stays as it was.
-    WriteFile(m_root + "/pack.tgz", "older archive");
+TEST_F(ExperimentPackage, AFailureNamesItsFileAndLeavesNoPartialArchive) {
+  const wxString exp = m_root + "/Exp";
+  WriteFile(exp + "/a.png", "picture");
+  OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {exp + "/a.png", exp + "/missing.png"}));
+  ASSERT_TRUE(view);
+  // An older archive under the chosen name stays as it was.
+  WriteFile(m_root + "/pack.tgz", "older archive");
 
-    wxString archive = m_root + "/pack.tgz";
-    EXPECT_FALSE(Pack(view, archive));
-    ASSERT_EQ(m_dialogs.messages.size(), 1u);
-    EXPECT_EQ(m_dialogs.messages[0], "Error writing archive file\n\n" + exp + "/missing.png");
-    wxFFile older(m_root + "/pack.tgz");
-    wxString text;
-    older.ReadAll(&text);
-    EXPECT_EQ(text, "older archive");
-    EXPECT_EQ(FilesIn(m_root), std::vector<wxString>{"pack.tgz"});
+  wxString archive = m_root + "/pack.tgz";
+  EXPECT_FALSE(Pack(view, archive));
+  ASSERT_EQ(m_dialogs.messages.size(), 1u);
+  EXPECT_EQ(m_dialogs.messages[0], "Error writing archive file\n\n" + exp + "/missing.png");
+  wxFFile older(m_root + "/pack.tgz");
+  wxString text;
+  older.ReadAll(&text);
+  EXPECT_EQ(text, "older archive");
+  EXPECT_EQ(FilesIn(m_root), std::vector<wxString>{"pack.tgz"});
 
-    // A folder that cannot be written: the archive's own name is the one that failed.
-    m_dialogs.messages.clear();
-    wxString unwritable = m_root + "/no such folder/pack.zip";
-    EXPECT_FALSE(Pack(view, unwritable));
-    ASSERT_EQ(m_dialogs.messages.size(), 1u);
-    EXPECT_EQ(m_dialogs.messages[0], "Error writing archive file\n\n" + unwritable);
+  // A folder that cannot be written: the archive's own name is the one that failed.
+  m_dialogs.messages.clear();
+  wxString unwritable = m_root + "/no such folder/pack.zip";
+  EXPECT_FALSE(Pack(view, unwritable));
+  ASSERT_EQ(m_dialogs.messages.size(), 1u);
+  EXPECT_EQ(m_dialogs.messages[0], "Error writing archive file\n\n" + unwritable);
 }
 
-TEST_F(ExperimentPackage, ANameTheUserDidNotConfirmIsNotReplacedWithoutAsking)
-{
-    const wxString exp = m_root + "/Exp";
-    OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {}));
-    ASSERT_TRUE(view);
-    WriteFile(m_root + "/x.tgz", "keep me");
-    m_dialogs.archiveToChoose = m_root + "/x.gz";
-    m_dialogs.answer = wxID_NO;
-    wxCommandEvent pack(wxEVT_MENU, ID_CREATE_PACKAGE);
-    view->ProcessEvent(pack);
-    ASSERT_EQ(m_dialogs.messages.size(), 1u);
-    EXPECT_TRUE(m_dialogs.messages[0].Contains("x.tgz")) << m_dialogs.messages[0];
-    EXPECT_EQ(FilesIn(m_root), (std::vector<wxString>{"x.tgz"}));
-    wxFFile kept(m_root + "/x.tgz");
-    wxString text;
-    kept.ReadAll(&text);
-    EXPECT_EQ(text, "keep me");
+TEST_F(ExperimentPackage, ANameTheUserDidNotConfirmIsNotReplacedWithoutAsking) {
+  const wxString exp = m_root + "/Exp";
+  OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {}));
+  ASSERT_TRUE(view);
+  WriteFile(m_root + "/x.tgz", "keep me");
+  m_dialogs.archiveToChoose = m_root + "/x.gz";
+  m_dialogs.answer = wxID_NO;
+  wxCommandEvent pack(wxEVT_MENU, ID_CREATE_PACKAGE);
+  view->ProcessEvent(pack);
+  ASSERT_EQ(m_dialogs.messages.size(), 1u);
+  EXPECT_TRUE(m_dialogs.messages[0].Contains("x.tgz")) << m_dialogs.messages[0];
+  EXPECT_EQ(FilesIn(m_root), (std::vector<wxString>{"x.tgz"}));
+  wxFFile kept(m_root + "/x.tgz");
+  wxString text;
+  kept.ReadAll(&text);
+  EXPECT_EQ(text, "keep me");
 }
 
-TEST_F(ExperimentPackage, ANonEnglishSystemIsOfferedATgz)
-{
-    OVExperimentView* view = Open(WriteExperiment(m_root + "/Exp/Studie.ov5", {}));
-    ASSERT_TRUE(view);
-    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    std::vector<std::pair<bool, wxString>> saved;
-    for (const char* name : names)
-    {
-        wxString value;
-        saved.emplace_back(wxGetEnv(name, &value), value);
-        wxUnsetEnv(name);
-    }
-    wxSetEnv("LANG", "de_DE.UTF-8");
-    m_dialogs.archiveToChoose.clear();
-    wxCommandEvent pack(wxEVT_MENU, ID_CREATE_PACKAGE);
-    view->ProcessEvent(pack);
-    for (size_t i = 0; i < saved.size(); ++i)
-        saved[i].first ? wxSetEnv(names[i], saved[i].second) : wxUnsetEnv(names[i]);
-    EXPECT_EQ(m_dialogs.proposedName, "Studie.tgz");
-    EXPECT_EQ(m_dialogs.proposedFilter, 1);
-    EXPECT_EQ(FilesIn(m_root), std::vector<wxString>{});
+TEST_F(ExperimentPackage, ANonEnglishSystemIsOfferedATgz) {
+  OVExperimentView* view = Open(WriteExperiment(m_root + "/Exp/Studie.ov5", {}));
+  ASSERT_TRUE(view);
+  const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::pair<bool, wxString>> saved;
+  for (const char* name : names) {
+    wxString value;
+    saved.emplace_back(wxGetEnv(name, &value), value);
+    wxUnsetEnv(name);
+  }
+  wxSetEnv("LANG", "de_DE.UTF-8");
+  m_dialogs.archiveToChoose.clear();
+  wxCommandEvent pack(wxEVT_MENU, ID_CREATE_PACKAGE);
+  view->ProcessEvent(pack);
+  for (size_t i = 0; i < saved.size(); ++i) saved[i].first ? wxSetEnv(names[i], saved[i].second) : wxUnsetEnv(names[i]);
+  EXPECT_EQ(m_dialogs.proposedName, "Studie.tgz");
+  EXPECT_EQ(m_dialogs.proposedFilter, 1);
+  EXPECT_EQ(FilesIn(m_root), std::vector<wxString>{});
 }
 
-TEST_F(ExperimentPackage, ANeverSavedExperimentWhoseSavingIsCancelledIsNotPacked)
-{
-    wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
-    ovtest::PumpFor(50);
-    ASSERT_TRUE(doc);
-    m_dialogs.archiveToChoose.clear(); // the save dialog is cancelled
-    wxCommandEvent pack(wxEVT_MENU, ID_CREATE_PACKAGE);
-    doc->GetFirstView()->ProcessEvent(pack);
-    EXPECT_EQ(m_dialogs.fileDialogs, 1) << "only the save dialog of the experiment";
-    EXPECT_TRUE(m_dialogs.messages.empty());
-    EXPECT_FALSE(doc->GetDocumentSaved());
+TEST_F(ExperimentPackage, ANeverSavedExperimentWhoseSavingIsCancelledIsNotPacked) {
+  wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
+  ovtest::PumpFor(50);
+  ASSERT_TRUE(doc);
+  m_dialogs.archiveToChoose.clear();  // the save dialog is cancelled
+  wxCommandEvent pack(wxEVT_MENU, ID_CREATE_PACKAGE);
+  doc->GetFirstView()->ProcessEvent(pack);
+  EXPECT_EQ(m_dialogs.fileDialogs, 1) << "only the save dialog of the experiment";
+  EXPECT_TRUE(m_dialogs.messages.empty());
+  EXPECT_FALSE(doc->GetDocumentSaved());
 }

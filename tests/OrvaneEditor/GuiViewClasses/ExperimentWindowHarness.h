@@ -21,45 +21,41 @@
 namespace ovtest {
 
 // The document manager that opens experiment files in their windows; the caller deletes it.
-inline wxDocManager* SetUpExperimentWindows()
-{
-    wxInitAllImageHandlers();
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-        ADD_FAILURE() << "wx assertion " << cond << " " << msg << " at " << file << ":" << line;
-    });
-    wxConfigBase::Set(new wxFileConfig("Orvane 5", "Tavrel", ScratchDir() + "/config.ini", wxString(),
-                                       wxCONFIG_USE_LOCAL_FILE));
-    auto& services = Orvane::DocumentWindowServices::Get();
-    services.createMenuBar = [] { return DummyWindowForMainMenuBarCode::CreateMenuBar(); };
-    services.showToolbarAndStatusBar = [](wxFrame* frame) {
-        OVToolBar::CreateToolbarItems(frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT));
-        frame->CreateStatusBar(1);
-    };
-    auto* manager = new wxDocManager;
-    Orvane::OVExperiment::CreateOneWxDocTemplate(manager, CLASSINFO(Orvane::OVExperimentView));
-    return manager;
+inline wxDocManager* SetUpExperimentWindows() {
+  wxInitAllImageHandlers();
+  wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+    ADD_FAILURE() << "wx assertion " << cond << " " << msg << " at " << file << ":" << line;
+  });
+  wxConfigBase::Set(
+      new wxFileConfig("Orvane 5", "Tavrel", ScratchDir() + "/config.ini", wxString(), wxCONFIG_USE_LOCAL_FILE));
+  auto& services = Orvane::DocumentWindowServices::Get();
+  services.createMenuBar = [] { return DummyWindowForMainMenuBarCode::CreateMenuBar(); };
+  services.showToolbarAndStatusBar = [](wxFrame* frame) {
+    OVToolBar::CreateToolbarItems(frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT));
+    frame->CreateStatusBar(1);
+  };
+  auto* manager = new wxDocManager;
+  Orvane::OVExperiment::CreateOneWxDocTemplate(manager, CLASSINFO(Orvane::OVExperimentView));
+  return manager;
 }
 
 // A test suite of experiment windows: one event loop and one document manager for the suite.
-class ExperimentWindowSuite : public ::testing::Test
-{
-public:
-    static void SetUpTestSuite()
-    {
-        s_loop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(s_loop);
-        s_manager = SetUpExperimentWindows();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_manager;
-        s_manager = nullptr;
-        delete wxConfigBase::Set(nullptr);
-    }
+class ExperimentWindowSuite : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    s_loop = new wxGUIEventLoop;
+    wxEventLoopBase::SetActive(s_loop);
+    s_manager = SetUpExperimentWindows();
+  }
+  static void TearDownTestSuite() {
+    delete s_manager;
+    s_manager = nullptr;
+    delete wxConfigBase::Set(nullptr);
+  }
 
-protected:
-    inline static wxGUIEventLoop* s_loop = nullptr;
-    inline static wxDocManager* s_manager = nullptr;
+ protected:
+  inline static wxGUIEventLoop* s_loop = nullptr;
+  inline static wxDocManager* s_manager = nullptr;
 };
 
-} // namespace ovtest
+}  // namespace ovtest

@@ -142,7 +142,8 @@ TEST(DigitalOutput, PresentationCalls) {
     plugin.OnPreStartExperiment(c.event, 0);
     plugin.OnPresentEvent(c.event);
     std::string got;
-    for (auto& call : kvd.calls) got += std::string(1, call.what) + std::to_string(call.value) + (call.keep ? "+" : "-");
+    for (auto& call : kvd.calls)
+      got += std::string(1, call.what) + std::to_string(call.value) + (call.keep ? "+" : "-");
     EXPECT_EQ(got, c.expected) << c.name;
   }
 }
@@ -191,8 +192,10 @@ TEST(DigitalOutput, TooLargeValueWarnsOncePerRunAndStillGoesOut) {
   plugin.OnPresentEvent(a);
   plugin.OnPresentEvent(b);
   EXPECT_EQ(log.Count("supports up to"), 1u);
-  EXPECT_NE(log.text.find("The Pulsegate supports up to 8 output lines. Event \"code\" is trying to use more than 8 lines."),
-            std::string::npos) << log.text;
+  EXPECT_NE(
+      log.text.find("The Pulsegate supports up to 8 output lines. Event \"code\" is trying to use more than 8 lines."),
+      std::string::npos)
+      << log.text;
   EXPECT_EQ(kvd.calls.at(0).value, 256u);
 
   // A model the device does not have: the warning names the model id.
@@ -297,8 +300,8 @@ TEST(DigitalOutputRun, RaisesLowersAndPulsesTheSimulatedLines) {
   std::vector<int> masks;
   for (auto& l : lines) masks.push_back(static_cast<unsigned char>(l.command[2]));
   // Configuring lowers everything; the Pulsegate's masks are not inverted.
-  EXPECT_EQ(masks, (std::vector<int>{0x00, 0x05, 0x04, 0x81, 0x91, 0x81, 0x91, 0x81, 0x91, 0x81, 0x91, 0x81, 0x91,
-                                     0x81, 0x81, 0x81}));
+  EXPECT_EQ(masks, (std::vector<int>{0x00, 0x05, 0x04, 0x81, 0x91, 0x81, 0x91, 0x81, 0x91, 0x81, 0x91, 0x81, 0x91, 0x81,
+                                     0x81, 0x81}));
   ASSERT_EQ(lines.size(), 16u);
   // Measured where the simulator sees each command's last byte: both commands take their
   // paced bytes, so the width is the duration within the pacing's jitter (a preempted write

@@ -39,8 +39,8 @@ class ScratchFolder {
 
 std::string PadFile(int id, const std::string& extra = "", int product = 2, int model = 2) {
   return "[DeviceInfo]\nDeviceID=" + std::to_string(id) + "\nName=Pad " + std::to_string(id) +
-         "\nKvdProductID=" + std::to_string(product) + "\nKvdModelID=" + std::to_string(model) +
-         "\nNumberOfPorts=2\n" + extra +
+         "\nKvdProductID=" + std::to_string(product) + "\nKvdModelID=" + std::to_string(model) + "\nNumberOfPorts=2\n" +
+         extra +
          "\n[Port0]\nID=0\nName=Accessory\nLines=4\nFlags=0x002\n[Port1]\nID=1\nName=Buttons\nLines=4\nFlags=1\n"
          "KvdDeviceKeyMap1=0\nKvdDeviceKeyMap2=65\n";
 }
@@ -77,8 +77,9 @@ class User : public OVSdkBase {
 
 TEST(KvdModels, ConfigurationFileKeys) {
   ScratchFolder dir;
-  dir.Write("KVD a.devconfig", PadFile(3001, "IgnoreModelIDReading= yes\n[DeviceOptions]\nKvdDigitalOutputCommand= m \n"
-                                             "KvdIgnoreSerialPorts=/dev/a,,/dev/b, /dev/c\n"));
+  dir.Write("KVD a.devconfig", PadFile(3001,
+                                       "IgnoreModelIDReading= yes\n[DeviceOptions]\nKvdDigitalOutputCommand= m \n"
+                                       "KvdIgnoreSerialPorts=/dev/a,,/dev/b, /dev/c\n"));
   dir.Write("KVD b.devconfig", PadFile(3002, "IgnoreModelIDReading=no\n[DeviceOptions]\nKvdDigitalOutputCommand=mh\n"));
   dir.Write("KVD c.devconfig", PadFile(3003));
   dir.Write("KVD bad.devconfig", "[DeviceInfo]\nDeviceID=3009\nName=Broken\nNumberOfPorts=99\n");

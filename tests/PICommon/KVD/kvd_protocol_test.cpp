@@ -183,5 +183,5 @@ TEST(KvdProtocol, PacedWriteTakesItsInterBytePauses) {
   link.kvd.SetDigitalOutputLines(1, false);
   const double took = Now() - start;
   EXPECT_GE(took, 4.4);  // three pauses of 1.5 ms, none after the last byte
-  EXPECT_LT(took, 20);  // loose: a busy machine stretches the pauses
+  EXPECT_LT(took, 20);   // loose: a busy machine stretches the pauses
 }

@@ -93,7 +93,7 @@ TEST_F(NiRig, TaskNamesAndLineWrites) {
     unsigned lines;
     bool keep;
     int expected;
-  } steps[] = {{true, 0x02, false, 0x02}, {true, 0x05, true, 0x07}, {false, 0x05, true, 0x02},
+  } steps[] = {{true, 0x02, false, 0x02}, {true, 0x05, true, 0x07},   {false, 0x05, true, 0x02},
                {true, 0x05, false, 0x05}, {false, 0x05, false, 0xFA}, {true, 0x1FF, false, 0xFF}};
   for (auto& s : steps) {
     EXPECT_TRUE(s.set ? device->SetDigitalOutputLines(c, 0, s.lines, s.keep)
@@ -174,7 +174,8 @@ TEST_F(NiRig, ASecondModelsMissingBoardGivesOneErrorAndConnectionsCloseLastFirst
   const std::string first = names[names.size() - 2], second = names.back();
   device->OnEndExperiment();
   const auto& log = nisim::Boards::Get().log;
-  EXPECT_EQ(log, (std::vector<std::string>{"start " + first, "start " + second, "release " + second, "release " + first}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"start " + first, "start " + second, "release " + second, "release " + first}));
 }
 
 TEST_F(NiRig, BoardChosenByDeviceNameWithSlashInTheModelName) {
@@ -330,7 +331,8 @@ TEST_F(NiRig, ComediSupportPlugIn) {
   wxString name, product;
   short number = 0;
   if (!board) {
-    if (io->GetDeviceInfo(0, name, product, number)) GTEST_SKIP() << "a Comedi board is present; name it in OV_COMEDI_DEVICE";
+    if (io->GetDeviceInfo(0, name, product, number))
+      GTEST_SKIP() << "a Comedi board is present; name it in OV_COMEDI_DEVICE";
     LogCapture log;
     config->Write(OVHwNatInstModel::ConfigKey("USB-X", "Autodetect"), "true");
     device->SetDeviceUsageInfo(2001, 0, "a", 0);

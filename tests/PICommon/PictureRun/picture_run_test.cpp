@@ -75,10 +75,10 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
 }
 
 struct Answer {
-  Rgb colour;       // what the trial's picture looks like
-  int cx, cy;       // its centre on screen (top-left coordinates)
-  KeySym key;       // NoSymbol: nobody answers
-  double delayMs;   // after the picture's frame
+  Rgb colour;      // what the trial's picture looks like
+  int cx, cy;      // its centre on screen (top-left coordinates)
+  KeySym key;      // NoSymbol: nobody answers
+  double delayMs;  // after the picture's frame
 };
 
 // Onsets as the presenter reports them in its timing log: without a vertical blank (Xvfb) the
@@ -118,7 +118,9 @@ class OnsetLog {
 class Participant {
  public:
   Participant(std::vector<Answer> plan, OnsetLog& onsets) : m_plan(std::move(plan)), m_onsets(onsets) {}
-  void Start() { m_thread = std::thread([this] { Run(); }); }
+  void Start() {
+    m_thread = std::thread([this] { Run(); });
+  }
   void Join() { m_thread.join(); }
   std::vector<std::string> problems;
   std::vector<double> injection;  // round trip of each key press, ms
@@ -151,7 +153,8 @@ class Participant {
       const struct {
         int dx, dy;
         bool inside;
-      } probes[] = {{-97, -72, true}, {97, 72, true}, {-103, 0, false}, {103, 0, false}, {0, -78, false}, {0, 78, false}};
+      } probes[] = {{-97, -72, true}, {97, 72, true},  {-103, 0, false},
+                    {103, 0, false},  {0, -78, false}, {0, 78, false}};
       for (auto p : probes) {
         const Rgb c = Pixel(d, a.cx + p.dx, a.cy + p.dy);
         if (!Near(c, p.inside ? a.colour : white))
@@ -256,8 +259,7 @@ TEST(PictureRun, PicturesShowWhereTheySayAndKeyTimesMatchTheDelays) {
   for (double e : errors) all << e << " ";
   const double median = (errors[(errors.size() - 1) / 2] + errors[errors.size() / 2]) / 2;
   std::sort(participant.injection.begin(), participant.injection.end());
-  EXPECT_LE(std::abs(median), 2.0 + participant.injection[participant.injection.size() / 2])
-      << "errors: " << all.str();
+  EXPECT_LE(std::abs(median), 2.0 + participant.injection[participant.injection.size() / 2]) << "errors: " << all.str();
 }
 
 // The shipped demo experiment reads, finds its pictures beside it and ends by itself through

@@ -30,7 +30,8 @@ class RecordingPresenter : public OrvaneSDK::OVPresenterBase {
   bool ExperimentWindowHasKeyboardFocus() const override { return true; }
   bool Start(boost::function<void(bool, bool)>, bool, bool) override { return true; }
   void Terminate() override {}
-  int DrawBitmap(const OrvaneSDK::OVSdkBitmapFromFile*, bool, OrvaneSDK::OVSdkOffscreenBitmap&, const wxRect*) override {
+  int DrawBitmap(const OrvaneSDK::OVSdkBitmapFromFile*, bool, OrvaneSDK::OVSdkOffscreenBitmap&,
+                 const wxRect*) override {
     return 0;
   }
   int DrawBitmapIntoExperimentWindow(const OrvaneSDK::OVSdkBitmapBase*, bool, const wxRect* r, bool) override {
@@ -44,8 +45,8 @@ class RecordingPresenter : public OrvaneSDK::OVPresenterBase {
                         OrvaneSDK::OVSdkOffscreenBitmap&, const wchar_t&) override {
     return 0;
   }
-  int DrawTextIntoExperimentWindow(const wxString& text, const OrvaneSDK::Interface_NonPersistentFont&,
-                                   const wxRect& r, const wchar_t&, bool, bool, int) override {
+  int DrawTextIntoExperimentWindow(const wxString& text, const OrvaneSDK::Interface_NonPersistentFont&, const wxRect& r,
+                                   const wchar_t&, bool, bool, int) override {
     calls.push_back("text '" + std::string(text.utf8_str()) + "' " + R(r));
     return 0;
   }

@@ -194,7 +194,8 @@ TEST_F(Layout, LastSegmentErasesEverySegmentWhenTheEventErasesItsStimulus) {
   EXPECT_EQ(presenter.calls[0], "erase " + RecordingPresenter::R(first->GetPresentationRectangle()));
   EXPECT_EQ(std::count_if(presenter.calls.begin(), presenter.calls.end(),
                           [](const std::string& c) { return c.rfind("text", 0) == 0; }),
-            0) << "no placeholder comes back after the event";
+            0)
+      << "no placeholder comes back after the event";
 }
 
 TEST_F(Layout, RsvpShowsOneWordAtThePointAndReportsAnOffCentrePositionOnce) {
@@ -294,7 +295,7 @@ TEST(StoredForm, OlderVersionsAndPairCounts) {
     bool replace;
     wchar_t expectPlaceholder;
   } cases[] = {
-      {9, 0, 0, "*", true, L'*'},   // no flag stored: true
+      {9, 0, 0, "*", true, L'*'},    // no flag stored: true
       {10, 2, 2, "*", false, L'*'},  // spare byte, then the flag; pairs skipped
       {11, 0, 1, "", false, 0},      // an empty placeholder means none
   };

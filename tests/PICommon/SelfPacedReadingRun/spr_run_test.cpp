@@ -52,7 +52,8 @@ void BuildExperiment(Orvane::OVExperiment& x, PlugIns& p, const wxString& passag
   boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> space = p.keys->CreateNewResponse();
   space->SetKeyCode(' ');
   space->SetRespType(OrvaneSDK::ResponseType::kPress);
-  x.CreateDefaultResponses(2001, {{"space", ovdemo::StoredForm([&](wxDataOutputStream& o) { space->OnSaveToFile(o); })}});
+  x.CreateDefaultResponses(2001,
+                           {{"space", ovdemo::StoredForm([&](wxDataOutputStream& o) { space->OnSaveToFile(o); })}});
   auto* block = new OVBlock(&x);
   block->SetName("Block");
   x.AddNewElement(block);
@@ -120,7 +121,9 @@ class Segments {
 };
 
 // A presenter rectangle (centre offset, y upwards) on the 1920 x 1080 test screen.
-wxRect OnScreen(const wxRect& r) { return wxRect(960 + r.x - r.width / 2, 540 - r.y - r.height / 2, r.width, r.height); }
+wxRect OnScreen(const wxRect& r) {
+  return wxRect(960 + r.x - r.width / 2, 540 - r.y - r.height / 2, r.width, r.height);
+}
 
 // Glyphs of words reach into the middle of the line; placeholder underscores lie at its foot.
 bool ShowsWords(const ovtest::ScreenParticipant::Shot& s, const wxRect& r) {
@@ -138,8 +141,8 @@ struct Outcome {
   std::vector<double> pressedAt;  // after each onset, as sent (the plan may be missed by a busy machine)
 };
 
-Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int ownerType, const std::vector<double>& delays,
-            const std::string& name) {
+Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int ownerType,
+                   const std::vector<double>& delays, const std::string& name) {
   Outcome out;
   Orvane::OVExperiment x;
   BuildExperiment(x, p, passage, drawMethod);

@@ -70,7 +70,8 @@ struct Rig {
 std::vector<std::string> Names(OVSdkInputPlugin& input) {
   std::vector<std::string> names;
   input.CreateDefaultResponses([&](wxString n, OVSdkBaseResponse* r) {
-    names.push_back(std::string(n.utf8_str()) + "=" + std::to_string(static_cast<OVSdkDiscreteKeyResp*>(r)->GetKeyCode()));
+    names.push_back(std::string(n.utf8_str()) + "=" +
+                    std::to_string(static_cast<OVSdkDiscreteKeyResp*>(r)->GetKeyCode()));
     delete r;
   });
   return names;

@@ -180,7 +180,8 @@ TEST(SerialOutputRun, BytesReachThePortAtTheSettingsSpeed) {
   UsePort(pty.Path(), 9600, 7);
   OVSdkSerialOutput plugin;
   std::string error;
-  ASSERT_TRUE(RunEvents(plugin, {Text("ATDT", true, true), Values({1, 2, 300}), Text("", false, false)}, error)) << error;
+  ASSERT_TRUE(RunEvents(plugin, {Text("ATDT", true, true), Values({1, 2, 300}), Text("", false, false)}, error))
+      << error;
   std::string got;
   for (int i = 0; i < 20 && got.size() < 9; ++i) got += pty.Receive(50);
   EXPECT_EQ(got, std::string("ATDT\r\n\x01\x02\x2C", 9));

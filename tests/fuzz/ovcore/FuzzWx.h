@@ -3,9 +3,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    wxInitialize();
-    wxLog::EnableLogging(false);
-    return 0;
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  wxInitialize();
+  wxLog::EnableLogging(false);
+  return 0;
 }

@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
-namespace Tavrel { namespace Gfx {
+namespace Tavrel {
+namespace Gfx {
 
 constexpr double kNominalRefreshRate = 60.0;
 
 struct DisplayMode {
-  double refreshRate = 0;        // Hz actually used for the frame clock
+  double refreshRate = 0;  // Hz actually used for the frame clock
   bool rateReportedByDisplay = false;
-  int width = 0, height = 0;     // pixels of the main monitor
+  int width = 0, height = 0;  // pixels of the main monitor
 };
 
 // Reads the main monitor through GDK (needs an initialised GDK display); falls back to the
@@ -50,4 +51,5 @@ bool WindowManagerTakesFullScreen();
 // on the monotonic clock) with boundaries at anchor + k * period.
 uint32_t BeamPositionAt(double t, double anchor, double period, int height);
 
-}}  // namespace Tavrel::Gfx
+}  // namespace Gfx
+}  // namespace Tavrel

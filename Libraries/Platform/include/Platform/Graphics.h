@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace Tavrel { namespace Gfx {
+namespace Tavrel {
+namespace Gfx {
 
 struct Color {
   double r = 0, g = 0, b = 0, a = 1;
@@ -154,4 +155,5 @@ class Layer {
   std::unique_ptr<Context> m_ctx;
 };
 
-}}  // namespace Tavrel::Gfx
+}  // namespace Gfx
+}  // namespace Tavrel

@@ -11,7 +11,8 @@
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoLayout PangoLayout;
 
-namespace Tavrel { namespace Gfx {
+namespace Tavrel {
+namespace Gfx {
 
 class Font {
  public:
@@ -50,4 +51,5 @@ class TextLine {
   PangoLayout* m_layout = nullptr;
 };
 
-}}  // namespace Tavrel::Gfx
+}  // namespace Gfx
+}  // namespace Tavrel

@@ -9,7 +9,8 @@
 
 typedef struct _GdkWindow GdkWindow;
 
-namespace Tavrel { namespace Gfx {
+namespace Tavrel {
+namespace Gfx {
 
 class WindowSurface : public Context {
  public:
@@ -41,4 +42,5 @@ class WindowSurface : public Context {
   int m_placeX = 0, m_placeY = 0;
 };
 
-}}  // namespace Tavrel::Gfx
+}  // namespace Gfx
+}  // namespace Tavrel

@@ -9,10 +9,10 @@ class OVExperiment;
 // itself over through OVExperiment::InstructCompiledExperimentBuilderToBuild, so the model
 // library does not depend on the engine.
 class ICompiledExperimentBuilder {
-public:
-    virtual ~ICompiledExperimentBuilder() = default;
-    // False, with a message for the user in error, when the experiment cannot be run.
-    virtual bool BuildFromExperiment(const OVExperiment& experiment, wxString& error) = 0;
+ public:
+  virtual ~ICompiledExperimentBuilder() = default;
+  // False, with a message for the user in error, when the experiment cannot be run.
+  virtual bool BuildFromExperiment(const OVExperiment& experiment, wxString& error) = 0;
 };
 
-} // namespace Orvane
+}  // namespace Orvane

@@ -12,31 +12,31 @@ class OVExperiment;
 
 // Deletes (or cuts) elements of an experiment, removing every link to them.
 class OVDeletionMgr {
-public:
-    enum RemovalType { Delete = 0, Cut = 1 };
+ public:
+  enum RemovalType { Delete = 0, Cut = 1 };
 
-    // Asked before removing when the caller wants the user consulted: the question text; true
-    // goes ahead. The editor installs one that shows a dialog; without one the answer is yes.
-    using Confirmer = std::function<bool(wxWindow* parent, const wxString& question)>;
-    static void SetConfirmer(Confirmer confirmer);
+  // Asked before removing when the caller wants the user consulted: the question text; true
+  // goes ahead. The editor installs one that shows a dialog; without one the answer is yes.
+  using Confirmer = std::function<bool(wxWindow* parent, const wxString& question)>;
+  static void SetConfirmer(Confirmer confirmer);
 
-    OVDeletionMgr(wxWindow* parent, OVExperiment* experiment, OVElement* element);
-    OVDeletionMgr(wxWindow* parent, OVExperiment* experiment, const std::vector<OVElement*>& elements);
+  OVDeletionMgr(wxWindow* parent, OVExperiment* experiment, OVElement* element);
+  OVDeletionMgr(wxWindow* parent, OVExperiment* experiment, const std::vector<OVElement*>& elements);
 
-    // askUser: consult the confirmer when the elements are in use; carryOut: false only checks
-    // and asks. True when the elements were (or, when only checking, may be) removed. A locked
-    // experiment refuses.
-    bool HandleDeletion(int removalType, bool askUser, bool carryOut);
+  // askUser: consult the confirmer when the elements are in use; carryOut: false only checks
+  // and asks. True when the elements were (or, when only checking, may be) removed. A locked
+  // experiment refuses.
+  bool HandleDeletion(int removalType, bool askUser, bool carryOut);
 
-    // What uses the element, as a sentence for the question (empty when nothing does).
-    static wxString DescribeUses(const OVExperiment& experiment, const OVElement* element);
-    // The rules whose stored forms name the element, or empty text.
-    static wxString DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element);
+  // What uses the element, as a sentence for the question (empty when nothing does).
+  static wxString DescribeUses(const OVExperiment& experiment, const OVElement* element);
+  // The rules whose stored forms name the element, or empty text.
+  static wxString DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element);
 
-private:
-    wxWindow* m_parent;
-    OVExperiment* m_experiment;
-    std::vector<OVElement*> m_elements;
+ private:
+  wxWindow* m_parent;
+  OVExperiment* m_experiment;
+  std::vector<OVElement*> m_elements;
 };
 
-} // namespace Orvane
+}  // namespace Orvane

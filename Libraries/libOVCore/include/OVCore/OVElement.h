@@ -13,95 +13,95 @@ class OVElement;
 
 // What every element offers to the collections and links: identity and a name.
 class Minimal_OVElement {
-public:
-    Minimal_OVElement(OVElementType type, uint32_t id) : m_type(type), m_id(id) {}
-    virtual ~Minimal_OVElement() = default;
+ public:
+  Minimal_OVElement(OVElementType type, uint32_t id) : m_type(type), m_id(id) {}
+  virtual ~Minimal_OVElement() = default;
 
-    uint32_t GetElementID() const { return m_id; }
-    OVElementType GetElementType() const { return m_type; }
-    const wxString& GetName() const { return m_name; }
-    // Names are single-line: control characters that would break a list row become blanks.
-    virtual void SetName(const wxString& name);
-    void Rename(const wxString& name) { SetName(name); }
+  uint32_t GetElementID() const { return m_id; }
+  OVElementType GetElementType() const { return m_type; }
+  const wxString& GetName() const { return m_name; }
+  // Names are single-line: control characters that would break a list row become blanks.
+  virtual void SetName(const wxString& name);
+  void Rename(const wxString& name) { SetName(name); }
 
-protected:
-    friend class OVExperiment;
-    friend class OVExperimentFile;
-    friend class OVClipboard;
-    OVElementType m_type;
-    uint32_t m_id;
-    wxString m_name;
+ protected:
+  friend class OVExperiment;
+  friend class OVExperimentFile;
+  friend class OVClipboard;
+  OVElementType m_type;
+  uint32_t m_id;
+  wxString m_name;
 };
 
 // Base of every experiment element: block, trial, event, trial variable, rule, response,
 // input device, stimulus file, stimulus list, participant group, parameter, tag set, tag.
 class OVElement : public Minimal_OVElement {
-public:
-    // Display names of the element types, indexed by OVElementType.
-    static const wxString m_ElementTypeName[OVElementTypeCount];
-    static wxString TypeDisplayName(int type);
-    // "a Block", "an Event", "an Input Device".
-    static wxString TypeDisplayNameWithArticle(int type);
+ public:
+  // Display names of the element types, indexed by OVElementType.
+  static const wxString m_ElementTypeName[OVElementTypeCount];
+  static wxString TypeDisplayName(int type);
+  // "a Block", "an Event", "an Input Device".
+  static wxString TypeDisplayNameWithArticle(int type);
 
-    // A new element gets a fresh id from the experiment; with no experiment its id is 0
-    // until it is added to one.
-    OVElement(OVElementType type, OVExperiment* experiment);
-    // A copy keeps the identity (type, id) and the experiment; it is never an editing copy.
-    OVElement(const OVElement& other);
-    OVElement& operator=(const OVElement& other);
-    ~OVElement() override = default;
+  // A new element gets a fresh id from the experiment; with no experiment its id is 0
+  // until it is added to one.
+  OVElement(OVElementType type, OVExperiment* experiment);
+  // A copy keeps the identity (type, id) and the experiment; it is never an editing copy.
+  OVElement(const OVElement& other);
+  OVElement& operator=(const OVElement& other);
+  ~OVElement() override = default;
 
-    // Copy of this element for another (or the same) experiment, keeping the id.
-    virtual OVElement* CopyForExperiment(OVExperiment* experiment) const = 0;
+  // Copy of this element for another (or the same) experiment, keeping the id.
+  virtual OVElement* CopyForExperiment(OVExperiment* experiment) const = 0;
 
-    wxString GetTypeName(int = 0) const { return TypeDisplayName(m_type); }
-    wxString GetNote() const { return m_note; }
-    void SetNote(const wxString& note) { m_note = note; }
+  wxString GetTypeName(int = 0) const { return TypeDisplayName(m_type); }
+  wxString GetNote() const { return m_note; }
+  void SetNote(const wxString& note) { m_note = note; }
 
-    OVExperiment* GetExperiment() const { return m_experiment; }
-    virtual void SetOwner(OVExperiment* experiment);
-    // Moves a fresh copy into an experiment (or none, for an editing copy).
-    void AdoptExperiment(OVExperiment* experiment);
-    // Resolve the cached targets of this element's links again.
-    virtual void RefreshChildElementPointers() {}
+  OVExperiment* GetExperiment() const { return m_experiment; }
+  virtual void SetOwner(OVExperiment* experiment);
+  // Moves a fresh copy into an experiment (or none, for an editing copy).
+  void AdoptExperiment(OVExperiment* experiment);
+  // Resolve the cached targets of this element's links again.
+  virtual void RefreshChildElementPointers() {}
 
-    int32_t GetSortKey() const { return m_sortKey; }
-    void SetSortKey(int32_t key) { m_sortKey = key; }
+  int32_t GetSortKey() const { return m_sortKey; }
+  void SetSortKey(int32_t key) { m_sortKey = key; }
 
-    bool IsSelected() const { return m_selected; }
-    void SetSelected(bool selected) { m_selected = selected; }
+  bool IsSelected() const { return m_selected; }
+  void SetSelected(bool selected) { m_selected = selected; }
 
-    // Temporary copies owned by an editor are marked so the model never treats them as members.
-    void MarkAsEditingCopy(bool editing) { m_editingCopy = editing; }
-    bool IsEditingCopy() const { return m_editingCopy; }
+  // Temporary copies owned by an editor are marked so the model never treats them as members.
+  void MarkAsEditingCopy(bool editing) { m_editingCopy = editing; }
+  bool IsEditingCopy() const { return m_editingCopy; }
 
-    // Position used when the parent randomises its children.
-    virtual int32_t GetChildNumForRandomization() const { return m_sortKey; }
+  // Position used when the parent randomises its children.
+  virtual int32_t GetChildNumForRandomization() const { return m_sortKey; }
 
-    // Links to children (trials of a block, events of a trial, blocks of a group, tags of a
-    // tag set). Elements without children refuse.
-    virtual bool LinkChild(OVElement* child, uint32_t extra = 0, int position = -1);
-    virtual bool UnlinkChild(const Minimal_OVElement* child);
-    virtual bool IsChild(const Minimal_OVElement* child) const;
-    virtual int FindChild(const Minimal_OVElement* child) const;
-    virtual bool MoveChild(unsigned from, unsigned to);
-    // Remove every link of this element that points at the given element (any list).
-    virtual void PurgeLinksTo(const Minimal_OVElement* target) { (void)target; }
+  // Links to children (trials of a block, events of a trial, blocks of a group, tags of a
+  // tag set). Elements without children refuse.
+  virtual bool LinkChild(OVElement* child, uint32_t extra = 0, int position = -1);
+  virtual bool UnlinkChild(const Minimal_OVElement* child);
+  virtual bool IsChild(const Minimal_OVElement* child) const;
+  virtual int FindChild(const Minimal_OVElement* child) const;
+  virtual bool MoveChild(unsigned from, unsigned to);
+  // Remove every link of this element that points at the given element (any list).
+  virtual void PurgeLinksTo(const Minimal_OVElement* target) { (void)target; }
 
-    virtual bool RecursiveSearchDoesThisElementUseAnyStimList() const { return false; }
+  virtual bool RecursiveSearchDoesThisElementUseAnyStimList() const { return false; }
 
-    // Stored form of the element's own fields (after the common fields, which the container
-    // writes). Reading returns false when the data are inconsistent or truncated.
-    virtual void WriteBody(wxDataOutputStream& out) const = 0;
-    virtual bool ReadBody(int fileVersion, wxDataInputStream& in) = 0;
+  // Stored form of the element's own fields (after the common fields, which the container
+  // writes). Reading returns false when the data are inconsistent or truncated.
+  virtual void WriteBody(wxDataOutputStream& out) const = 0;
+  virtual bool ReadBody(int fileVersion, wxDataInputStream& in) = 0;
 
-protected:
-    friend class OVExperimentFile;
-    OVExperiment* m_experiment = nullptr;
-    wxString m_note;
-    int32_t m_sortKey = 0;
-    bool m_selected = false;
-    bool m_editingCopy = false;
+ protected:
+  friend class OVExperimentFile;
+  OVExperiment* m_experiment = nullptr;
+  wxString m_note;
+  int32_t m_sortKey = 0;
+  bool m_selected = false;
+  bool m_editingCopy = false;
 };
 
-} // namespace Orvane
+}  // namespace Orvane

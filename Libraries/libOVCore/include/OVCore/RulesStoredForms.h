@@ -19,8 +19,13 @@ class OVRule;
 enum class RulesBytesStatus { Ok, Newer, Damaged };
 
 // Rules contexts: 1 block condition, 2 block rules, 3 trial condition, 4 trial rules, 5 feedback.
-enum RulesContext { kContextBlockCondition = 1, kContextBlockRules = 2, kContextTrialCondition = 3,
-                    kContextTrialRules = 4, kContextFeedback = 5 };
+enum RulesContext {
+  kContextBlockCondition = 1,
+  kContextBlockRules = 2,
+  kContextTrialCondition = 3,
+  kContextTrialRules = 4,
+  kContextFeedback = 5
+};
 
 // The layout version this build writes; bytes of a higher version are "newer".
 constexpr int32_t kRulesFormVersion = 1;
@@ -28,36 +33,36 @@ constexpr int32_t kRulesFormVersion = 1;
 // A condition: criteria rows combined left to right, each "and"/"or" joining its row to the
 // result of the rows above it; m_negated ("are not met") negates the whole list.
 class MetaTFPredicate {
-public:
-    bool m_negated = false;
-    std::vector<ExpressionFromGUI> m_rows;
+ public:
+  bool m_negated = false;
+  std::vector<ExpressionFromGUI> m_rows;
 
-    bool IsAlways() const { return !m_negated && m_rows.empty(); }
-    bool operator==(const MetaTFPredicate& o) const { return m_negated == o.m_negated && m_rows == o.m_rows; }
+  bool IsAlways() const { return !m_negated && m_rows.empty(); }
+  bool operator==(const MetaTFPredicate& o) const { return m_negated == o.m_negated && m_rows == o.m_rows; }
 
-    std::vector<uint8_t> Encode() const;  // an always-true condition encodes as empty bytes
-    static RulesBytesStatus Decode(const std::vector<uint8_t>& bytes, MetaTFPredicate& out, wxString& problem);
-    // Builds the stored bytes from editor rows; a row without a kind is refused, storing nothing.
-    static bool BuildFromForms(const std::vector<ExpressionFromGUI>& rows, bool negated, int context,
-                               std::vector<uint8_t>& out, wxString& error);
+  std::vector<uint8_t> Encode() const;  // an always-true condition encodes as empty bytes
+  static RulesBytesStatus Decode(const std::vector<uint8_t>& bytes, MetaTFPredicate& out, wxString& problem);
+  // Builds the stored bytes from editor rows; a row without a kind is refused, storing nothing.
+  static bool BuildFromForms(const std::vector<ExpressionFromGUI>& rows, bool negated, int context,
+                             std::vector<uint8_t>& out, wxString& error);
 };
 
 class OVActionList {
-public:
-    std::vector<OrderFormForActionCreation> m_actions;
+ public:
+  std::vector<OrderFormForActionCreation> m_actions;
 
-    bool operator==(const OVActionList& o) const { return m_actions == o.m_actions; }
-    std::vector<uint8_t> Encode() const;  // no actions encode as empty bytes
-    static RulesBytesStatus Decode(const std::vector<uint8_t>& bytes, OVActionList& out, wxString& problem);
+  bool operator==(const OVActionList& o) const { return m_actions == o.m_actions; }
+  std::vector<uint8_t> Encode() const;  // no actions encode as empty bytes
+  static RulesBytesStatus Decode(const std::vector<uint8_t>& bytes, OVActionList& out, wxString& problem);
 };
 
 class ActionFactory {
-public:
-    // Builds the stored bytes from editor rows; a row without a kind is refused, storing nothing.
-    static bool BuildFromForms(const std::vector<OrderFormForActionCreation>& rows, int context,
-                               std::vector<uint8_t>& out, wxString& error);
-    // Label of a "Set trial level" target code in the level drop-down.
-    static wxString GetDropDownLabelForTrialLevelForcedTarget(int code);
+ public:
+  // Builds the stored bytes from editor rows; a row without a kind is refused, storing nothing.
+  static bool BuildFromForms(const std::vector<OrderFormForActionCreation>& rows, int context,
+                             std::vector<uint8_t>& out, wxString& error);
+  // Label of a "Set trial level" target code in the level drop-down.
+  static wxString GetDropDownLabelForTrialLevelForcedTarget(int code);
 };
 
 // Readable name of a rules context ("trial rules"), for messages.
@@ -66,4 +71,4 @@ wxString RulesContextName(int context);
 // The rules that name an element (by element type and id): for the deletion manager.
 std::vector<const OVRule*> RulesNamingElement(const OVExperiment& experiment, int elementType, uint32_t id);
 
-} // namespace Orvane
+}  // namespace Orvane

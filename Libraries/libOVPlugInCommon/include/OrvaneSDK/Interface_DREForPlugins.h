@@ -14,13 +14,13 @@ typedef boost::function<wxString(const wxString& text, bool onlyPreviewing)> Tex
 
 class OV_SDK_API Interface_DREForPlugins {
  public:
-  virtual ~Interface_DREForPlugins() = default;                                      // 0, 1
-  virtual TextResolver GetTextResolver() const = 0;                                  // 2
+  virtual ~Interface_DREForPlugins() = default;      // 0, 1
+  virtual TextResolver GetTextResolver() const = 0;  // 2
   // A stimulus became visible or audible at `where` (code 11007: sound onset).
-  virtual void BroadcastStimulusOnset(int onsetCode, wxRect where) const = 0;        // 3
-  virtual void SetLastTypedString(const wxString& text) = 0;                         // 4
+  virtual void BroadcastStimulusOnset(int onsetCode, wxRect where) const = 0;  // 3
+  virtual void SetLastTypedString(const wxString& text) = 0;                   // 4
   // Id of the response defined for the current event that `response` matches; -1 for none.
-  virtual int FindIDOfDefinedResponse(const OVSdkBaseResponse& response) const = 0; // 5
+  virtual int FindIDOfDefinedResponse(const OVSdkBaseResponse& response) const = 0;  // 5
   virtual void OnDisplayUpdated() = 0;                                               // 6
   virtual bool OnlyPreviewing() const = 0;                                           // 7
   virtual wxColour GetExperimentBackgroundColour() const = 0;                        // 8

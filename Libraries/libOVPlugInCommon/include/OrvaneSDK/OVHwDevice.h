@@ -12,12 +12,7 @@ namespace OrvaneSDK {
 
 class OV_SDK_API OVHwPort {
  public:
-  enum PortFlags {
-    kInput = 0x001,
-    kOutput = 0x002,
-    kSetUpForOutput = 0x100,
-    kSetUpForInput = 0x200
-  };
+  enum PortFlags { kInput = 0x001, kOutput = 0x002, kSetUpForOutput = 0x100, kSetUpForInput = 0x200 };
   OVHwPort(int id, const wxString& name, int numberOfLines, unsigned flags);
   virtual ~OVHwPort();
 
@@ -106,8 +101,7 @@ class OV_SDK_API OVHwBaseDevice : public OVSdkBase {
   virtual bool SetPreferredDigitalOutputModelPtr(unsigned id, bool onlyIfNone);
   // Takes ownership of `model`.
   virtual void AddModel(OVHwBaseModel* model);
-  virtual OVHwBaseModel* CreateHwModelObject(unsigned id, unsigned parentDeviceID,
-                                             const wxString& name) const;
+  virtual OVHwBaseModel* CreateHwModelObject(unsigned id, unsigned parentDeviceID, const wxString& name) const;
   // Creates one model per configuration file matching `pattern` (a wildcard such as
   // "KVD *.devconfig") in `folder`, in file-name order; answers how many were loaded. A file
   // that cannot be read is logged as an error naming it and skipped.

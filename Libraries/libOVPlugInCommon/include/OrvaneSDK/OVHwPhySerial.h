@@ -16,9 +16,8 @@ class OV_SDK_API OVHwSerialPortConfigInfo {
   enum StopBits { kStopBitsOne = 0, kStopBitsOneAndHalf = 1, kStopBitsTwo = 2 };
   enum Handshaking { kHandshakeNone = 0, kHandshakeRtsCts = 1, kHandshakeXonXoff = 2 };
 
-  OVHwSerialPortConfigInfo(const wxString& portName = wxString(), int baud = 19200,
-                           int dataBits = 8, int parity = kParityNone,
-                           int stopBits = kStopBitsOne, int handshaking = kHandshakeNone);
+  OVHwSerialPortConfigInfo(const wxString& portName = wxString(), int baud = 19200, int dataBits = 8,
+                           int parity = kParityNone, int stopBits = kStopBitsOne, int handshaking = kHandshakeNone);
   bool operator==(const OVHwSerialPortConfigInfo& other) const;
   bool operator!=(const OVHwSerialPortConfigInfo& other) const { return !(*this == other); }
 
@@ -36,8 +35,7 @@ class OV_SDK_API OVHwSerialPortConfigInfo {
 // One serial connection. Built closed; Open applies the configuration.
 class OV_SDK_API OVHwPhySerial : public OVHwSerialPortConfigInfo {
  public:
-  OVHwPhySerial(unsigned id, const wxString& portName, int baud, int dataBits, int parity,
-                int stopBits);
+  OVHwPhySerial(unsigned id, const wxString& portName, int baud, int dataBits, int parity, int stopBits);
   OVHwPhySerial(const OVHwPhySerial&) = delete;
   OVHwPhySerial& operator=(const OVHwPhySerial&) = delete;
   using OVHwSerialPortConfigInfo::operator=;  // assigning the configuration part
@@ -64,8 +62,7 @@ class OV_SDK_API OVHwPhySerial : public OVHwSerialPortConfigInfo {
 
   // Turns `config` into raw line settings over `line` (read from the port). False, with the
   // reason, for a setting the port cannot take.
-  static bool MakeLineSettings(const OVHwSerialPortConfigInfo& config, struct termios& line,
-                               wxString& why);
+  static bool MakeLineSettings(const OVHwSerialPortConfigInfo& config, struct termios& line, wxString& why);
   // The device path for a port name ("ttyUSB0" and "/dev/ttyUSB0" name the same port).
   static wxString DevicePath(const wxString& portName);
   // The serial ports of this machine. A list set with SetEnumerationOverride, or the

@@ -13,9 +13,9 @@ class Interface_StreamableInputFile;
 
 // One kind of stimulus file a presenter or engine can read.
 struct OV_SDK_API OVStimFileType {
-  wxString m_Description;           // "PNG image"
+  wxString m_Description;              // "PNG image"
   std::vector<wxString> m_Extensions;  // lower case, without the dot
-  int m_FileType = 1;               // OVSdkBaseStimFile::OVSdkFileType
+  int m_FileType = 1;                  // OVSdkBaseStimFile::OVSdkFileType
   bool IsExtensionSupported(const wxString& extension) const;
   // "WAVE sound (*.wav), AIFF sound (*.aif, *.aiff)"; "none" for no types.
   static wxString SupportedTypesDescriptionString(const std::vector<const OVStimFileType*>& types);
@@ -61,11 +61,10 @@ class OV_SDK_API OVPresenterCore : public OVSdkBase {
 
 class OV_SDK_API Interface_StreamingMediaPresenterPlugin : public OVPresenterCore {
  public:
-  virtual bool CanHandleThisFileType(const wxString& extension) = 0;                 // 19
-  virtual bool IsPreferred() const { return false; }                                 // 20
+  virtual bool CanHandleThisFileType(const wxString& extension) = 0;  // 19
+  virtual bool IsPreferred() const { return false; }                  // 20
   // The file object is not loaded yet; empty when the engine cannot make one.
-  virtual boost::shared_ptr<Interface_StreamableInputFile> CreateStreamingMediaFile(
-      const wxString& path) = 0;                                                     // 21
+  virtual boost::shared_ptr<Interface_StreamableInputFile> CreateStreamingMediaFile(const wxString& path) = 0;  // 21
 };
 
 class OV_SDK_API OVPresenterBase : public OVPresenterCore {
@@ -73,61 +72,58 @@ class OV_SDK_API OVPresenterBase : public OVPresenterCore {
   OVPresenterBase();
   ~OVPresenterBase() override;
 
-  int GetXAxisOrientation() override { return 1; }                                   // 17
-  int GetYAxisOrientation() override { return -1; }                                  // 18
-  virtual bool ManuallyKeepsOffscreenBuffer() const = 0;                             // 19
+  int GetXAxisOrientation() override { return 1; }        // 17
+  int GetYAxisOrientation() override { return -1; }       // 18
+  virtual bool ManuallyKeepsOffscreenBuffer() const = 0;  // 19
   virtual OVSdkOffscreenBitmap* CreateBitmap(OVSdkStimPosition& position, OVSdkStimSize& size,
-                                             bool transparent) = 0;                  // 20
-  virtual OVSdkBitmapFromFile* CreateBitmap(const wxString& path) = 0;               // 21
-  virtual void DeleteBitmap(OVSdkBitmapFromFile* bitmap) const = 0;                  // 22
-  virtual void DeleteBitmap(OVSdkOffscreenBitmap* bitmap) const = 0;                 // 23
-  virtual bool IsFileReadable(const wxFileName& name) const = 0;                     // 24
-  virtual bool ExperimentWindowHasKeyboardFocus() const = 0;                         // 25
+                                             bool transparent) = 0;                           // 20
+  virtual OVSdkBitmapFromFile* CreateBitmap(const wxString& path) = 0;                        // 21
+  virtual void DeleteBitmap(OVSdkBitmapFromFile* bitmap) const = 0;                           // 22
+  virtual void DeleteBitmap(OVSdkOffscreenBitmap* bitmap) const = 0;                          // 23
+  virtual bool IsFileReadable(const wxFileName& name) const = 0;                              // 24
+  virtual bool ExperimentWindowHasKeyboardFocus() const = 0;                                  // 25
   virtual wxSize GetTextSize(const wxString& text, const Interface_NonPersistentFont& font);  // 26
   // Lines end at line breaks, carriage returns and the wrap character.
-  virtual wxSize GetTextSizeConsideringAutowrapChars(const wxString& text,
-                                                     const Interface_NonPersistentFont& font,
-                                                     wchar_t wrapChar);               // 27
+  virtual wxSize GetTextSizeConsideringAutowrapChars(const wxString& text, const Interface_NonPersistentFont& font,
+                                                     wchar_t wrapChar);  // 27
   // `done(ok, cancelled)` is called when the presenter has started.
   virtual bool Start(boost::function<void(bool, bool)> done, bool previewOnly,
-                     bool smallWindow) = 0;                                           // 28
-  virtual void Terminate() = 0;                                                       // 29
-  virtual int DrawBitmap(const OVSdkBitmapFromFile* bitmap, bool keepBackground,
-                         OVSdkOffscreenBitmap& buffer, const wxRect* rect) = 0;       // 30
-  virtual int DrawBitmapIntoExperimentWindow(const OVSdkBitmapBase* bitmap, bool keepBackground,
-                                             const wxRect* rect, bool forceUpdate) = 0;  // 31
-  virtual int DrawBitmapIntoWidget(const OVSdkBitmapBase* bitmap, wxDC& dc, bool keepBackground,
-                                   wxWindow* window, const wxRect* rect) = 0;        // 32
-  virtual int DrawTextOffscreen(const wxString& text, const Interface_NonPersistentFont& font,
-                                const wxRect& rect, OVSdkOffscreenBitmap& buffer,
-                                const wchar_t& wrapChar) = 0;                        // 33
-  virtual int DrawTextIntoExperimentWindow(const wxString& text,
-                                           const Interface_NonPersistentFont& font,
-                                           const wxRect& rect, const wchar_t& wrapChar,
-                                           bool forceUpdate, bool clip, int n) = 0;  // 34
-  virtual void EraseScreen(bool forceUpdate) = 0;                                    // 35
-  virtual void EraseStim(const wxRect& rect, bool forceUpdate) = 0;                  // 36
-  virtual void ForceUpdates() = 0;                                                   // 37
+                     bool smallWindow) = 0;  // 28
+  virtual void Terminate() = 0;              // 29
+  virtual int DrawBitmap(const OVSdkBitmapFromFile* bitmap, bool keepBackground, OVSdkOffscreenBitmap& buffer,
+                         const wxRect* rect) = 0;  // 30
+  virtual int DrawBitmapIntoExperimentWindow(const OVSdkBitmapBase* bitmap, bool keepBackground, const wxRect* rect,
+                                             bool forceUpdate) = 0;  // 31
+  virtual int DrawBitmapIntoWidget(const OVSdkBitmapBase* bitmap, wxDC& dc, bool keepBackground, wxWindow* window,
+                                   const wxRect* rect) = 0;  // 32
+  virtual int DrawTextOffscreen(const wxString& text, const Interface_NonPersistentFont& font, const wxRect& rect,
+                                OVSdkOffscreenBitmap& buffer,
+                                const wchar_t& wrapChar) = 0;  // 33
+  virtual int DrawTextIntoExperimentWindow(const wxString& text, const Interface_NonPersistentFont& font,
+                                           const wxRect& rect, const wchar_t& wrapChar, bool forceUpdate, bool clip,
+                                           int n) = 0;               // 34
+  virtual void EraseScreen(bool forceUpdate) = 0;                    // 35
+  virtual void EraseStim(const wxRect& rect, bool forceUpdate) = 0;  // 36
+  virtual void ForceUpdates() = 0;                                   // 37
   virtual void DrawSolidColoredPatch(const wxRect& rect, const wxColour& line,
-                                     const wxColour& fill) = 0;                      // 38
-  virtual void DrawGrid() = 0;                                                       // 39
+                                     const wxColour& fill) = 0;                          // 38
+  virtual void DrawGrid() = 0;                                                           // 39
   virtual void FillWindowWithExperimentBackgroundColor(wxWindow* window, wxDC* dc) = 0;  // 40
-  virtual int LastStimOnset() { return m_LastStimOnset; }                           // 41
+  virtual int LastStimOnset() { return m_LastStimOnset; }                                // 41
   virtual void GetPresenterTextExtent(const wxString& text, int* width, int* height,
-                                      const wxFont* font) = 0;                       // 42
+                                      const wxFont* font) = 0;  // 42
   // Creates the experiment window (full screen unless a window rectangle was asked for).
-  virtual bool InitSdkWindow();                                                      // 43
-  virtual int GetTextHeightForFont(const wxFont* font) = 0;                          // 44
+  virtual bool InitSdkWindow();                              // 43
+  virtual int GetTextHeightForFont(const wxFont* font) = 0;  // 44
   virtual void DrawOneLabeledRectangle(const wxRect& rect, const wxColour& colour,
-                                       const wxString& label) = 0;                  // 45
+                                       const wxString& label) = 0;  // 45
 
   // The presenter every visual event draws through; set by the editor at start-up.
   static OVPresenterBase* GetActivePresenter();
   static void SetActivePresenter(OVPresenterBase* presenter);
 
   // Draws `bitmap` into the experiment window at `rect` and marks the stimulus onset.
-  int PresentBitmap(const OVSdkBitmapBase* bitmap, const OVSdkStimPresentation& options,
-                    const wxRect& rect, int code);
+  int PresentBitmap(const OVSdkBitmapBase* bitmap, const OVSdkStimPresentation& options, const wxRect& rect, int code);
   // Tells the listeners (screenshots, lab broadcasts) that an event was painted.
   void MulticastPaintingOneEvent(bool deferred, int code, wxRect rect);
   typedef boost::function<void(bool deferred, int code, wxRect rect)> PaintingListener;

@@ -18,7 +18,7 @@
 
 // The tag also names the compiler's C++ ABI and the standard library's string ABI, since
 // wxString and std::string cross the interface.
-#define OV_SDK_ABI_TAG                                                                    \
+#define OV_SDK_ABI_TAG                                                                              \
   "OrvaneSDK interface " OV_SDK_STRINGIZE(OV_SDK_INTERFACE_REVISION) ", C++ ABI " OV_SDK_STRINGIZE( \
       __GXX_ABI_VERSION) " " OV_SDK_STDLIB_ABI
 
@@ -33,10 +33,6 @@
 namespace OrvaneSDK {
 
 // Plug-in ids the host looks up itself.
-enum OVSdkPlugInId {
-  kPlugInIdKeyboardKeys = 2001,
-  kPlugInIdPresenterWx = 4000,
-  kPlugInIdPresenterCoreGraphics = 4010
-};
+enum OVSdkPlugInId { kPlugInIdKeyboardKeys = 2001, kPlugInIdPresenterWx = 4000, kPlugInIdPresenterCoreGraphics = 4010 };
 
 }  // namespace OrvaneSDK

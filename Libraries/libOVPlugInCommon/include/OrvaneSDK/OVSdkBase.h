@@ -12,21 +12,21 @@ class OV_SDK_API OVSdkBase {
   OVSdkBase(const OVSdkBase&) = delete;
   OVSdkBase& operator=(const OVSdkBase&) = delete;
 
-  virtual ~OVSdkBase();                                                             // 0, 1
-  virtual int Init();                                                               // 2
-  virtual int DeInit();                                                             // 3
-  virtual Interface_DynamicPluginSettingsManager* SettingsManager();               // 4
-  virtual int GetHwDevicePlugInID(int n) const;                                     // 5
-  virtual OVHwBaseDevice* GetHwDevicePtr() const { return m_pHwDevice; }            // 6
-  virtual int GetPlugInID() const = 0;                                              // 7
-  virtual bool GetString(int id, wxString& text) const;                             // 8
-  virtual bool NeedsPlugInID(int id) const;                                         // 9
-  virtual int OnEndExperiment();                                                    // 10
-  virtual int OnStartExperiment(RunningExperimentNecessities& necessities);         // 11
-  virtual void SetHwDevicePtr(OVHwBaseDevice* device, int n);                       // 12
-  virtual void SetPlugInInfoObject(const OVSdkPlugInInfo* info);                    // 13
-  virtual const OVSdkPlugInInfo* GetPlugInInfoObject() const;                       // 14
-  virtual bool PluginHasBeenConvertedTo_NON_xrc() const { return false; }           // 15
+  virtual ~OVSdkBase();                                                                     // 0, 1
+  virtual int Init();                                                                       // 2
+  virtual int DeInit();                                                                     // 3
+  virtual Interface_DynamicPluginSettingsManager* SettingsManager();                        // 4
+  virtual int GetHwDevicePlugInID(int n) const;                                             // 5
+  virtual OVHwBaseDevice* GetHwDevicePtr() const { return m_pHwDevice; }                    // 6
+  virtual int GetPlugInID() const = 0;                                                      // 7
+  virtual bool GetString(int id, wxString& text) const;                                     // 8
+  virtual bool NeedsPlugInID(int id) const;                                                 // 9
+  virtual int OnEndExperiment();                                                            // 10
+  virtual int OnStartExperiment(RunningExperimentNecessities& necessities);                 // 11
+  virtual void SetHwDevicePtr(OVHwBaseDevice* device, int n);                               // 12
+  virtual void SetPlugInInfoObject(const OVSdkPlugInInfo* info);                            // 13
+  virtual const OVSdkPlugInInfo* GetPlugInInfoObject() const;                               // 14
+  virtual bool PluginHasBeenConvertedTo_NON_xrc() const { return false; }                   // 15
   virtual wxWindow* FactoryFunction_GetNewEventPluginConfigPanel(wxWindow* parent) const {  // 16
     (void)parent;
     return nullptr;
@@ -42,12 +42,11 @@ class OV_SDK_API OVSdkBase {
 
 // The frame of a plug-in file: its interface tag and one static object of the plug-in class,
 // reached through the one exported C function. Use once per plug-in library, at namespace scope.
-#define OV_SDK_DECLARE_PLUGIN(PlugInClass)                                  \
-  OV_SDK_EXPORT_ABI_TAG()                                                   \
-  namespace OrvaneSDK {                                                     \
-  static PlugInClass my_dll;                                                \
-  }                                                                         \
-  extern "C" __attribute__((visibility("default"))) OrvaneSDK::OVSdkBase*  \
-  OVSdkGetObjectPtr() {                                                     \
-    return &OrvaneSDK::my_dll;                                              \
+#define OV_SDK_DECLARE_PLUGIN(PlugInClass)                                                      \
+  OV_SDK_EXPORT_ABI_TAG()                                                                       \
+  namespace OrvaneSDK {                                                                         \
+  static PlugInClass my_dll;                                                                    \
+  }                                                                                             \
+  extern "C" __attribute__((visibility("default"))) OrvaneSDK::OVSdkBase* OVSdkGetObjectPtr() { \
+    return &OrvaneSDK::my_dll;                                                                  \
   }

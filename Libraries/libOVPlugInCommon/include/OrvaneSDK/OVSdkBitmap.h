@@ -67,8 +67,7 @@ class OV_SDK_API Interface_NonPersistentFont {
 
 class OV_SDK_API OVSdkNonPersistentFont : public Interface_NonPersistentFont {
  public:
-  OVSdkNonPersistentFont(const wxFont& font, const wxColour& colour)
-      : m_Font(font), m_Colour(colour) {}
+  OVSdkNonPersistentFont(const wxFont& font, const wxColour& colour) : m_Font(font), m_Colour(colour) {}
   const wxFont& GetWxFont() const override { return m_Font; }
   wxColour GetTextColour() const override { return m_Colour; }
 

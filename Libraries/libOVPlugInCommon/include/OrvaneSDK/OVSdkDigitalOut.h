@@ -22,8 +22,7 @@ class OV_SDK_API OVSdkDigitalOutObject : public OVSdkEventInstance {
   OVSdkDigitalOutObject& operator=(const OVSdkDigitalOutObject& other);
   wxString GetShortDescription() const override;
   // Stored form: the base's fields, then a layout number and the fields below.
-  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
-                      wxDataInputStream& in) override;
+  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version, wxDataInputStream& in) override;
   bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
 
   // Lines of the event's port on its bound device's model; 8 while the port is unknown

@@ -29,17 +29,17 @@ class OV_SDK_API OVSdkBaseEditorPageHost {
 class OV_SDK_API OVSdkBaseEditorPage {
  public:
   explicit OVSdkBaseEditorPage(OVSdkBaseEditorPageHost* host);
-  virtual ~OVSdkBaseEditorPage();                                                   // 0, 1
+  virtual ~OVSdkBaseEditorPage();  // 0, 1
   // Reads the page into the event; false keeps the dialog open.
-  virtual bool GetPageValues(OVSdkEventInstance& event) = 0;                        // 2
-  virtual void SetPageValues(PageData data) = 0;                                    // 3
-  virtual void SetupPage(PageData data) = 0;                                        // 4
-  virtual void CleanUpPage();                                                       // 5
+  virtual bool GetPageValues(OVSdkEventInstance& event) = 0;                            // 2
+  virtual void SetPageValues(PageData data) = 0;                                        // 3
+  virtual void SetupPage(PageData data) = 0;                                            // 4
+  virtual void CleanUpPage();                                                           // 5
   virtual bool UpdatePageControls(OVSdkEventInstance& event, int reason, bool enable);  // 6
-  virtual void OnEventEditorTab(int tab);                                           // 7
-  virtual boost::shared_ptr<EventEditorPanelInfo> GetEventEditorPanelInfo() const;  // 8
-  virtual void OnNotifyAboutToPromptForStimFile() {}                                // 9
-  virtual void OnNotifyJustFinishedPromptingForStimFile() {}                        // 10
+  virtual void OnEventEditorTab(int tab);                                               // 7
+  virtual boost::shared_ptr<EventEditorPanelInfo> GetEventEditorPanelInfo() const;      // 8
+  virtual void OnNotifyAboutToPromptForStimFile() {}                                    // 9
+  virtual void OnNotifyJustFinishedPromptingForStimFile() {}                            // 10
 
   OVSdkBaseEditorPageHost* GetHost() const { return m_pHost; }
   // Asks for a font for the event's text; true when the user chose one (the event then has it).

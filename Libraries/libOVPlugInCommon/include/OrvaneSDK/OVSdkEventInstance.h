@@ -7,27 +7,27 @@ namespace OrvaneSDK {
 
 class OV_SDK_API Interface_EventInstanceForRuntime {
  public:
-  virtual ~Interface_EventInstanceForRuntime() = default;                          // 0, 1
-  virtual int GetOwnerTypeID() const = 0;                                           // 2
-  virtual unsigned int ResponseID() const { return 0; }                             // 3
-  virtual bool WantsToPreventClickability() const { return false; }                // 4
-  virtual void SetResponseID(unsigned int id, bool clickable) {                     // 5
+  virtual ~Interface_EventInstanceForRuntime() = default;            // 0, 1
+  virtual int GetOwnerTypeID() const = 0;                            // 2
+  virtual unsigned int ResponseID() const { return 0; }              // 3
+  virtual bool WantsToPreventClickability() const { return false; }  // 4
+  virtual void SetResponseID(unsigned int id, bool clickable) {      // 5
     (void)id;
     (void)clickable;
   }
-  virtual void SetEventName(wxString name) = 0;                                     // 6
-  virtual int OnStartingEvent() = 0;                                                // 7
-  virtual int OnEndingEvent(bool cancelled) = 0;                                    // 8
-  virtual bool GeneratesMultipleEvents() const = 0;                                 // 9
-  virtual bool WantsToCustomizeItsOnsetTime() const = 0;                            // 10
-  virtual int ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent() const = 0;          // 11
-  virtual int OnEndingTrial(OVSdkBaseStimFile** files, int count) = 0;              // 12
+  virtual void SetEventName(wxString name) = 0;                             // 6
+  virtual int OnStartingEvent() = 0;                                        // 7
+  virtual int OnEndingEvent(bool cancelled) = 0;                            // 8
+  virtual bool GeneratesMultipleEvents() const = 0;                         // 9
+  virtual bool WantsToCustomizeItsOnsetTime() const = 0;                    // 10
+  virtual int ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent() const = 0;  // 11
+  virtual int OnEndingTrial(OVSdkBaseStimFile** files, int count) = 0;      // 12
   virtual int OnStartingTrial(OVSdkBaseStimFile** files, int count, int startMode, int loadMode,
                               boost::shared_ptr<const Interface_DREForPlugins> dre) = 0;  // 13
-  virtual void OnSetTrialVariableValue(int id, const Tavrel::Var::VarValue* value) = 0;  // 14
+  virtual void OnSetTrialVariableValue(int id, const Tavrel::Var::VarValue* value) = 0;   // 14
   // Writes the ids into `ids` when it is not null; answers how many there are.
-  virtual int GetUsedTrialVariableIDs(int* ids) = 0;                                // 15
-  virtual void SetOwnerPlugInPtr(OVSdkEventPlugin* owner) = 0;                      // 16
+  virtual int GetUsedTrialVariableIDs(int* ids) = 0;            // 15
+  virtual void SetOwnerPlugInPtr(OVSdkEventPlugin* owner) = 0;  // 16
 };
 
 class OV_SDK_API OVSdkEventInstance : public Interface_EventInstanceForRuntime {
@@ -52,34 +52,34 @@ class OV_SDK_API OVSdkEventInstance : public Interface_EventInstanceForRuntime {
   int GetUsedTrialVariableIDs(int* ids) override;
   void SetOwnerPlugInPtr(OVSdkEventPlugin* owner) override { m_pOwner = owner; }
 
-  virtual OVSdkEventInstance& operator=(const OVSdkEventInstance& other);           // 17
+  virtual OVSdkEventInstance& operator=(const OVSdkEventInstance& other);  // 17
   // Splits the event into sub-events; answers how many there are (0: presented as one).
-  virtual int OnGenerateSubEvents();                                                // 18
-  virtual Interface_EventInstanceForRuntime* GetFirstSubEvent();                    // 19
-  virtual Interface_EventInstanceForRuntime* GetNextSubEvent();                     // 20
-  virtual OVSdkEventPlugin* GetOwnerPlugInPtr() { return m_pOwner; }                // 21
-  virtual int GetRequiredHwPlugInID() const { return m_RequiredHwPlugInID; }        // 22
-  virtual wxString GetShortDescription() const {                                    // 23
+  virtual int OnGenerateSubEvents();                                          // 18
+  virtual Interface_EventInstanceForRuntime* GetFirstSubEvent();              // 19
+  virtual Interface_EventInstanceForRuntime* GetNextSubEvent();               // 20
+  virtual OVSdkEventPlugin* GetOwnerPlugInPtr() { return m_pOwner; }          // 21
+  virtual int GetRequiredHwPlugInID() const { return m_RequiredHwPlugInID; }  // 22
+  virtual wxString GetShortDescription() const {                              // 23
     return "short description not available";
   }
   virtual int GetObsoleteSoundMode_ForUpgradingV4_to_V5_only() const { return -999; }  // 24
-  virtual bool IsTimeBased() { return false; }                                      // 25
-  virtual void OnDeletingTrialVariable(int id);                                     // 26
+  virtual bool IsTimeBased() { return false; }                                         // 25
+  virtual void OnDeletingTrialVariable(int id);                                        // 26
   virtual bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
-                              wxDataInputStream& in);                               // 27
+                              wxDataInputStream& in);  // 27
   virtual bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager,
-                            wxDataOutputStream& out);                               // 28
-  virtual bool OnSetValueText(const wxString& text);                                // 29
-  virtual void SetRequiredHwPlugInID(int id) { m_RequiredHwPlugInID = id; }         // 30
-  virtual void SetStimuliFiles(OVSdkBaseStimFile** files, unsigned int count);      // 31
-  virtual void SetShouldPlaySynchronously_deprecated(bool synchronous) {            // 32
+                            wxDataOutputStream& out);                           // 28
+  virtual bool OnSetValueText(const wxString& text);                            // 29
+  virtual void SetRequiredHwPlugInID(int id) { m_RequiredHwPlugInID = id; }     // 30
+  virtual void SetStimuliFiles(OVSdkBaseStimFile** files, unsigned int count);  // 31
+  virtual void SetShouldPlaySynchronously_deprecated(bool synchronous) {        // 32
     if (synchronous) m_MediaEndAction = 0;
   }
-  virtual void SetMediaEndAction(int action) { m_MediaEndAction = action; }         // 33
-  virtual int GetMediaEndAction() const { return m_MediaEndAction; }                // 34
-  virtual void SetInitialEventNameProvidedNoneIsPresentAlready(wxString name);      // 35
-  virtual wxString GetEventName() const;                                            // 36
-  virtual void OverrideSettingsForPreview();                                        // 37
+  virtual void SetMediaEndAction(int action) { m_MediaEndAction = action; }     // 33
+  virtual int GetMediaEndAction() const { return m_MediaEndAction; }            // 34
+  virtual void SetInitialEventNameProvidedNoneIsPresentAlready(wxString name);  // 35
+  virtual wxString GetEventName() const;                                        // 36
+  virtual void OverrideSettingsForPreview();                                    // 37
 
   // The stimulus files handed over by SetStimuliFiles (not owned).
   const std::vector<OVSdkBaseStimFile*>& GetStimuliFiles() const { return m_StimFiles; }
@@ -106,25 +106,24 @@ class OV_SDK_API OVSdkVisualEventInstanceBase : public OVSdkEventInstance {
   int GetUsedTrialVariableIDs(int* ids) override;
   void OnDeletingTrialVariable(int id) override;
   // Stored form: the base's fields, then position and size.
-  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
-                      wxDataInputStream& in) override;
+  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version, wxDataInputStream& in) override;
   bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
   using OVSdkEventInstance::operator=;
 
   virtual OVSdkVisualEventInstanceBase& operator=(const OVSdkVisualEventInstanceBase& other);  // 38
   // The stimulus frame on the active presenter: centre offset from the screen centre, size.
-  virtual bool CalculateStimulusFrame(wxRect& frame);                               // 39
+  virtual bool CalculateStimulusFrame(wxRect& frame);  // 39
   // The stimulus's width and height: its natural size when `natural`, else passed through
   // the size settings (0 where unknown).
-  virtual void GetStimulusDimensions(int& width, int& height, bool natural);        // 40
-  virtual OVSdkStimPosition& GetStimulusPosition();                                 // 41
-  virtual const OVSdkStimPosition& GetStimulusPosition() const;                     // 42
-  virtual OVSdkStimSize& GetStimulusSize();                                         // 43
-  virtual wxRect GetStimulusRegion();                                               // 44
+  virtual void GetStimulusDimensions(int& width, int& height, bool natural);  // 40
+  virtual OVSdkStimPosition& GetStimulusPosition();                           // 41
+  virtual const OVSdkStimPosition& GetStimulusPosition() const;               // 42
+  virtual OVSdkStimSize& GetStimulusSize();                                   // 43
+  virtual wxRect GetStimulusRegion();                                         // 44
 
   // The frame of a stimulus of the given size at `position` on the active presenter's surface.
-  static void CalculateStimulusFrameForGivenDimensions(const OVSdkStimPosition& position,
-                                                       int width, int height, wxRect& frame);
+  static void CalculateStimulusFrameForGivenDimensions(const OVSdkStimPosition& position, int width, int height,
+                                                       wxRect& frame);
 
  protected:
   OVSdkStimPosition m_Position;
@@ -150,23 +149,22 @@ class OV_SDK_API OVSdkBitmapObjectBase : public OVSdkVisualEventInstanceBase {
                       boost::shared_ptr<const Interface_DREForPlugins> dre) override;
   void OverrideSettingsForPreview() override;
   // Stored form: the visual base's fields, then the presentation options.
-  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
-                      wxDataInputStream& in) override;
+  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version, wxDataInputStream& in) override;
   bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
   using OVSdkVisualEventInstanceBase::operator=;
 
-  virtual OVSdkBitmapObjectBase& operator=(const OVSdkBitmapObjectBase& other);     // 45
-  virtual void SetStimulusOnset(int onset) { m_StimulusOnset = onset; }             // 46
-  virtual const OVSdkStimPresentation& GetStimulusPresentation() const {            // 47
+  virtual OVSdkBitmapObjectBase& operator=(const OVSdkBitmapObjectBase& other);  // 45
+  virtual void SetStimulusOnset(int onset) { m_StimulusOnset = onset; }          // 46
+  virtual const OVSdkStimPresentation& GetStimulusPresentation() const {         // 47
     return m_Presentation;
   }
   virtual OVSdkStimPresentation& GetStimulusPresentation() { return m_Presentation; }  // 48
-  virtual void SetStimulusPresentation(OVSdkStimPresentation presentation);         // 49
-  virtual int drawIntoCommonBitmap(OVSdkBaseStimFile** files, int count,
-                                   OVSdkOffscreenBitmap* bitmap, wxRect& frame) = 0;  // 50
-  virtual OVSdkOffscreenBitmap* GetOffscreenBitmapPtr() { return m_pOffscreen; }    // 51
-  virtual int DrawIntoPresentationScreen(OVPresenterBase& presenter) = 0;          // 52
-  virtual wxRect GetPresentationRectangle() const { return m_PresentationRect; }    // 53
+  virtual void SetStimulusPresentation(OVSdkStimPresentation presentation);            // 49
+  virtual int drawIntoCommonBitmap(OVSdkBaseStimFile** files, int count, OVSdkOffscreenBitmap* bitmap,
+                                   wxRect& frame) = 0;                            // 50
+  virtual OVSdkOffscreenBitmap* GetOffscreenBitmapPtr() { return m_pOffscreen; }  // 51
+  virtual int DrawIntoPresentationScreen(OVPresenterBase& presenter) = 0;         // 52
+  virtual wxRect GetPresentationRectangle() const { return m_PresentationRect; }  // 53
 
   int GetStimulusOnset() const { return m_StimulusOnset; }
 

@@ -37,9 +37,8 @@ OV_SDK_API bool ApplySerialPortData(const wxWindow& window, OVSdkSerialPortSetti
 // Fills "choice_port" with the ports of `device` (the settings' port selected) and the key
 // controls from the settings; `enable` enables the port choice.
 OV_SDK_API void ConfigureSerialPortDataUsingPluginState(wxWindow& window, bool enable,
-                                                        const OVSdkSerialPortSettings& settings,
-                                                        OVHwSerialPort* device, const wxString& plugInPath,
-                                                        bool keysOnly);
+                                                        const OVSdkSerialPortSettings& settings, OVHwSerialPort* device,
+                                                        const wxString& plugInPath, bool keysOnly);
 }  // namespace InputGUIFunctions
 
 // Sent to the window's handler before a model choice is changed by code; a veto keeps the old one.

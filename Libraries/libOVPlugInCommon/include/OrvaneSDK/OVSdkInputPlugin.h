@@ -16,45 +16,43 @@ class OV_SDK_API OVSdkInputPlugin : public OVSdkBase {
 
   int OnEndExperiment() override;
 
-  virtual void GetShortString(wxString& text) const = 0;                            // 17
-  virtual bool AttachInputPluginSplashPanel(wxWindow* parent) {                     // 18
+  virtual void GetShortString(wxString& text) const = 0;         // 17
+  virtual bool AttachInputPluginSplashPanel(wxWindow* parent) {  // 18
     (void)parent;
     return false;
   }
-  virtual bool StringInputWantsToStealTheMouseNow() const { return false; }         // 19
-  virtual boost::shared_ptr<OVSdkBaseResponse> CreateNewResponse() const;           // 20
+  virtual bool StringInputWantsToStealTheMouseNow() const { return false; }                       // 19
+  virtual boost::shared_ptr<OVSdkBaseResponse> CreateNewResponse() const;                         // 20
   virtual const OVSdkDiscreteKeySettings& GetConstReferenceToKeypressKeyreleaseSettings() const;  // 21
-  virtual wxString GetAdditionalFieldHeader(int field, int inputNumber) const;      // 22
-  virtual InputDetectedFunction GetIsInputDetectedFunctionPtr() const;              // 23
-  virtual int GetNumberOfResponseAdditionalFields() const;                          // 24
+  virtual wxString GetAdditionalFieldHeader(int field, int inputNumber) const;                    // 22
+  virtual InputDetectedFunction GetIsInputDetectedFunctionPtr() const;                            // 23
+  virtual int GetNumberOfResponseAdditionalFields() const;                                        // 24
   // Non-zero when this input cannot be used together with the plug-in `plugInID`.
-  virtual int HasResponseConflicts(int plugInID) const;                             // 25
+  virtual int HasResponseConflicts(int plugInID) const;  // 25
   virtual wxString GetResponseAdditionalField(const OVSdkBaseResponse& response,
-                                              int field) const;                    // 26
+                                              int field) const;  // 26
   virtual int LastDitchSettingsRecoveryOrWarningsPreExperimentRun_UseWithCaution(
-      boost::shared_ptr<Interface_DREForPlugins> dre);                              // 27
-  virtual void LearnTheTrialNameString(const TrialInfoNecessities& trial);          // 28
+      boost::shared_ptr<Interface_DREForPlugins> dre);                      // 27
+  virtual void LearnTheTrialNameString(const TrialInfoNecessities& trial);  // 28
   // The detected response, stamped with the run timer's time in `time`.
   virtual boost::shared_ptr<OVSdkBaseResponse> OnGetCompleteResponse(
-      int& time, boost::shared_ptr<Interface_DREForPlugins> dre);                   // 29
-  virtual int CreateDefaultResponses(AddResponseFunction add);                      // 30
-  virtual int CreateCorrectiveResponsesToRepairSomethingMissing(AddResponseFunction add) const;  // 31
-  virtual boost::shared_ptr<Interface_ParticipantInputWindowHelper>
-  GetParticipantInputWindowHelper() = 0;                                            // 32
-  virtual boost::shared_ptr<Interface_EditResponseWindowHelper> GetEditResponseWindowHelper();  // 33
-  virtual bool TheGivenHardwareModelCanBeSelectedForInput(const OVHwBaseModel& model) const;  // 34
+      int& time, boost::shared_ptr<Interface_DREForPlugins> dre);                                           // 29
+  virtual int CreateDefaultResponses(AddResponseFunction add);                                              // 30
+  virtual int CreateCorrectiveResponsesToRepairSomethingMissing(AddResponseFunction add) const;             // 31
+  virtual boost::shared_ptr<Interface_ParticipantInputWindowHelper> GetParticipantInputWindowHelper() = 0;  // 32
+  virtual boost::shared_ptr<Interface_EditResponseWindowHelper> GetEditResponseWindowHelper();              // 33
+  virtual bool TheGivenHardwareModelCanBeSelectedForInput(const OVHwBaseModel& model) const;                // 34
   // True when the participant pressed the cancellation key while waiting.
   virtual bool WaitForAllKeysToBeReleased(RAII_InputDetectionForCyclingOverAllDevices* context);  // 35
-  virtual void OnFlushInput();                                                      // 36
-  virtual int OnStartTrial(const TrialInfoNecessities& trial);                      // 37
-  virtual int OnStartEventInput();                                                  // 38
-  virtual int OnEndTrial();                                                         // 39
-  virtual int OnEndEventInput(bool cancelled);                                      // 40
+  virtual void OnFlushInput();                                                                    // 36
+  virtual int OnStartTrial(const TrialInfoNecessities& trial);                                    // 37
+  virtual int OnStartEventInput();                                                                // 38
+  virtual int OnEndTrial();                                                                       // 39
+  virtual int OnEndEventInput(bool cancelled);                                                    // 40
 
   // Gives `response` the id of the defined response it matches in the environment, or the
   // id for undefined responses.
-  static void SetResponseIDForLastResponse(OVSdkBaseResponse& response,
-                                           boost::shared_ptr<Interface_DREForPlugins> dre);
+  static void SetResponseIDForLastResponse(OVSdkBaseResponse& response, boost::shared_ptr<Interface_DREForPlugins> dre);
   // Whether `response` matches a response defined for the current event (environment of the
   // last OnStartTrial); false outside runs.
   bool CheckIfResponseIsDefined(const OVSdkBaseResponse& response) const;

@@ -77,10 +77,8 @@ class OV_SDK_API Interface_ParticipantInputWindowHelper {
 class OV_SDK_API Interface_EditResponseWindowHelper {
  public:
   virtual ~Interface_EditResponseWindowHelper() = default;
-  virtual bool ApplyWindowValuesToResponseObject(const wxWindow& window,
-                                                 OVSdkBaseResponse& response) = 0;
-  virtual void ConfigureWindowUsingCurrentResponseState(wxWindow& window,
-                                                        const OVSdkBaseResponse& response) = 0;
+  virtual bool ApplyWindowValuesToResponseObject(const wxWindow& window, OVSdkBaseResponse& response) = 0;
+  virtual void ConfigureWindowUsingCurrentResponseState(wxWindow& window, const OVSdkBaseResponse& response) = 0;
 };
 
 class MousePressHelper;

@@ -17,8 +17,7 @@ OV_SDK_API void OVSdkSettingsChanged(OVSdkBase& plugin);
 // What a settings class reads its stored form from: the stream and the file's format version.
 class OV_SDK_API PlugInSettingsStreamingHelper {
  public:
-  PlugInSettingsStreamingHelper(wxDataInputStream& stream, int version)
-      : m_Stream(stream), m_Version(version) {}
+  PlugInSettingsStreamingHelper(wxDataInputStream& stream, int version) : m_Stream(stream), m_Version(version) {}
   wxDataInputStream& GetStream() const { return m_Stream; }
   int GetVersion() const { return m_Version; }
 
@@ -29,10 +28,10 @@ class OV_SDK_API PlugInSettingsStreamingHelper {
 
 class OV_SDK_API Interface_PlugInSettings {
  public:
-  virtual ~Interface_PlugInSettings() = default;                             // 0, 1
-  virtual bool OnLoadFromFile(PlugInSettingsStreamingHelper* helper) = 0;   // 2
-  virtual bool OnSaveToFile(wxDataOutputStream& out) = 0;                   // 3
-  virtual void OverrideWithPreviewSettings() {}                             // 4
+  virtual ~Interface_PlugInSettings() = default;                           // 0, 1
+  virtual bool OnLoadFromFile(PlugInSettingsStreamingHelper* helper) = 0;  // 2
+  virtual bool OnSaveToFile(wxDataOutputStream& out) = 0;                  // 3
+  virtual void OverrideWithPreviewSettings() {}                            // 4
 };
 
 class OV_SDK_API Interface_DynamicPluginSettingsManager {
@@ -41,8 +40,7 @@ class OV_SDK_API Interface_DynamicPluginSettingsManager {
   // A fresh settings object of the plug-in's own type, in its default state.
   virtual boost::shared_ptr<Interface_PlugInSettings> CreateSettingsSuite() = 0;
   // Makes the given object the plug-in's current settings.
-  virtual void ApplySettingsSuiteToCurrentPluginState(
-      boost::shared_ptr<Interface_PlugInSettings> suite) = 0;
+  virtual void ApplySettingsSuiteToCurrentPluginState(boost::shared_ptr<Interface_PlugInSettings> suite) = 0;
   // The plug-in's current settings, for saving them with the experiment (empty when none).
   virtual boost::shared_ptr<Interface_PlugInSettings> GetCurrentSettingsSuite() const {
     return boost::shared_ptr<Interface_PlugInSettings>();
@@ -54,22 +52,18 @@ class OV_SDK_API Interface_DynamicPluginSettingsManager {
 template <class T>
 class SettingsManagerWithTypeCheckAssertion : public Interface_DynamicPluginSettingsManager {
  public:
-  explicit SettingsManagerWithTypeCheckAssertion(
-      boost::function<void()> onChange = boost::function<void()>())
+  explicit SettingsManagerWithTypeCheckAssertion(boost::function<void()> onChange = boost::function<void()>())
       : m_OnChange(onChange) {}
   ~SettingsManagerWithTypeCheckAssertion() override = default;
 
   boost::shared_ptr<Interface_PlugInSettings> CreateSettingsSuite() override = 0;
 
-  void ApplySettingsSuiteToCurrentPluginState(
-      boost::shared_ptr<Interface_PlugInSettings> suite) override {
+  void ApplySettingsSuiteToCurrentPluginState(boost::shared_ptr<Interface_PlugInSettings> suite) override {
     m_CurrentSettings = boost::dynamic_pointer_cast<T>(suite);
     if (m_OnChange) m_OnChange();
   }
 
-  boost::shared_ptr<Interface_PlugInSettings> GetCurrentSettingsSuite() const override {
-    return m_CurrentSettings;
-  }
+  boost::shared_ptr<Interface_PlugInSettings> GetCurrentSettingsSuite() const override { return m_CurrentSettings; }
 
   // The current settings; empty after settings of the wrong type were applied.
   boost::shared_ptr<T> GetCurrentSettings() const { return m_CurrentSettings; }

@@ -11,11 +11,11 @@ class Interface_PlayableMediaOutputStream;
 class OV_SDK_API OVSdkBaseStimFile {
  public:
   enum OVSdkFileType { kMovie = 0, kPicture = 1, kSound = 3 };
-  virtual ~OVSdkBaseStimFile();                                                     // 0, 1
+  virtual ~OVSdkBaseStimFile();  // 0, 1
   // Same kind of file with the same path.
-  virtual bool operator==(const OVSdkBaseStimFile& other) const;                   // 2
-  virtual bool LoadStimFile(const wxString& path) = 0;                             // 3
-  virtual int GetFileType() const = 0;                                              // 4
+  virtual bool operator==(const OVSdkBaseStimFile& other) const;  // 2
+  virtual bool LoadStimFile(const wxString& path) = 0;            // 3
+  virtual int GetFileType() const = 0;                            // 4
 
   const wxString& GetPath() const { return m_Path; }
 
@@ -25,31 +25,35 @@ class OV_SDK_API OVSdkBaseStimFile {
 
 class OV_SDK_API Interface_StreamableInputFile : public OVSdkBaseStimFile {
  public:
-  virtual void PrintFileMetadataDetails(wxStaticText*, wxStaticText*, wxStaticText*,
-                                        wxStaticText*, wxStaticText*) const {}      // 5
-  virtual boost::shared_ptr<Interface_PlayableMediaOutputStream>
-  CreatePlaybackCtrl_Private_ReservedForFacade(const OVSdkStimPosition& position,
-                                               const wxSize& size, bool forPreview) = 0;  // 6
+  virtual void PrintFileMetadataDetails(wxStaticText*, wxStaticText*, wxStaticText*, wxStaticText*,
+                                        wxStaticText*) const {}  // 5
+  virtual boost::shared_ptr<Interface_PlayableMediaOutputStream> CreatePlaybackCtrl_Private_ReservedForFacade(
+      const OVSdkStimPosition& position, const wxSize& size, bool forPreview) = 0;  // 6
 };
 
 class OV_SDK_API Interface_PlayableMediaOutputStream {
  public:
-  virtual ~Interface_PlayableMediaOutputStream() = default;                         // 0, 1
-  virtual bool IsPlaying() const = 0;                                               // 2
+  virtual ~Interface_PlayableMediaOutputStream() = default;  // 0, 1
+  virtual bool IsPlaying() const = 0;                        // 2
   // `done` is called once, when playback starts.
-  virtual int Play(wxWindow* window, boost::function<void()> done) = 0;             // 3
-  virtual void Pause() = 0;                                                         // 4
-  virtual void Stop(bool immediately) = 0;                                          // 5
-  virtual void WaitForStreamToFinish() = 0;                                         // 6
-  virtual void ResetPosition() = 0;                                                 // 7
-  virtual void SetVolume(double volume) { (void)volume; }                           // 8
-  virtual wxRect GetRuntimePositionAndSizeInExperimentWindow_OVRect() {            // 9
+  virtual int Play(wxWindow* window, boost::function<void()> done) = 0;  // 3
+  virtual void Pause() = 0;                                              // 4
+  virtual void Stop(bool immediately) = 0;                               // 5
+  virtual void WaitForStreamToFinish() = 0;                              // 6
+  virtual void ResetPosition() = 0;                                      // 7
+  virtual void SetVolume(double volume) { (void)volume; }                // 8
+  virtual wxRect GetRuntimePositionAndSizeInExperimentWindow_OVRect() {  // 9
     return wxRect(0, 0, 0, 0);
   }
-  virtual void CalculateDimensionsForExperimentThenResizeToMatch(
-      int& x, int& y, wxSize& size, const OVSdkStimSize& stimSize,
-      const OVSdkStimPosition* position, bool flag) {                               // 10
-    (void)x; (void)y; (void)size; (void)stimSize; (void)position; (void)flag;
+  virtual void CalculateDimensionsForExperimentThenResizeToMatch(int& x, int& y, wxSize& size,
+                                                                 const OVSdkStimSize& stimSize,
+                                                                 const OVSdkStimPosition* position, bool flag) {  // 10
+    (void)x;
+    (void)y;
+    (void)size;
+    (void)stimSize;
+    (void)position;
+    (void)flag;
   }
   virtual void OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool flag) { (void)flag; }  // 11
 };

@@ -55,9 +55,9 @@ class OV_SDK_API DiacriticStringInputHelper {
 class OV_SDK_API OVSdkKeyboardStringReader {
  public:
   struct Typed {
-    wxString text;         // the characters ("\r" for Return)
+    wxString text;          // the characters ("\r" for Return)
     bool deletion = false;  // Backspace
-    double timeMs = 0;     // run-timer time of the key
+    double timeMs = 0;      // run-timer time of the key
   };
   static OVSdkKeyboardStringReader& Get();
 

@@ -72,22 +72,20 @@ class OV_SDK_API OVSdkTextObject : public OVSdkBitmapObjectBase {
   OVSdkBitmapObjectBase& operator=(const OVSdkBitmapObjectBase& other) override;
   wxString GetShortDescription() const override;
   // Stored form: the bitmap base's part, then the text and the font.
-  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
-                      wxDataInputStream& in) override;
+  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version, wxDataInputStream& in) override;
   bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
   bool CalculateStimulusFrame(wxRect& frame) override;
   void GetStimulusDimensions(int& width, int& height, bool natural) override;
-  int drawIntoCommonBitmap(OVSdkBaseStimFile** files, int count, OVSdkOffscreenBitmap* bitmap,
-                           wxRect& frame) override;
+  int drawIntoCommonBitmap(OVSdkBaseStimFile** files, int count, OVSdkOffscreenBitmap* bitmap, wxRect& frame) override;
   int DrawIntoPresentationScreen(OVPresenterBase& presenter) override;
 
-  virtual OVSdkTextObject& operator=(const OVSdkTextObject& other);                  // 54
-  virtual int OnPresentEvent();                                                       // 55
-  virtual wxString GetText() const;                                                   // 56
-  virtual wxString GetOnScreenText() const;                                           // 57
-  virtual void SetText(const wxString& text);                                         // 58
+  virtual OVSdkTextObject& operator=(const OVSdkTextObject& other);  // 54
+  virtual int OnPresentEvent();                                      // 55
+  virtual wxString GetText() const;                                  // 56
+  virtual wxString GetOnScreenText() const;                          // 57
+  virtual void SetText(const wxString& text);                        // 58
   // Takes ownership of the wrapper (null removes the current one).
-  virtual void SetTextWrapper(OVSdkTextWrapperBase* wrapper);                         // 59
+  virtual void SetTextWrapper(OVSdkTextWrapperBase* wrapper);  // 59
 
   OVSdkTextWrapperBase* GetTextWrapper() const { return m_pWrapper; }
   wchar_t GetWrapChar() const { return m_pWrapper ? m_pWrapper->GetWrapChar() : 0; }

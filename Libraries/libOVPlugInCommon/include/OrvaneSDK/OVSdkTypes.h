@@ -20,8 +20,14 @@ class wxFileName;
 class wxStaticText;
 class wxXmlResource;
 
-namespace Tavrel { namespace Var { class VarValue; } }
-namespace Orvane { class PerExperimentParameterCollection; }
+namespace Tavrel {
+namespace Var {
+class VarValue;
+}
+}  // namespace Tavrel
+namespace Orvane {
+class PerExperimentParameterCollection;
+}
 
 namespace OrvaneSDK {
 
@@ -112,11 +118,11 @@ struct OV_SDK_API OVSdkStimSize {
 
 // Presentation options of a drawn stimulus.
 struct OV_SDK_API OVSdkStimPresentation {
-  bool m_EraseBefore = false;      // erase the whole screen before drawing
-  bool m_EraseAfter = true;        // erase the stimulus area when the event ends
+  bool m_EraseBefore = false;  // erase the whole screen before drawing
+  bool m_EraseAfter = true;    // erase the stimulus area when the event ends
   bool m_MaintainAspect = true;
   bool m_UseOffscreenBuffer = true;
-  bool m_KeepBackground = false;   // draw over what the buffer or screen shows
+  bool m_KeepBackground = false;  // draw over what the buffer or screen shows
   bool operator==(const OVSdkStimPresentation& o) const {
     return m_EraseBefore == o.m_EraseBefore && m_EraseAfter == o.m_EraseAfter &&
            m_MaintainAspect == o.m_MaintainAspect && m_UseOffscreenBuffer == o.m_UseOffscreenBuffer &&
@@ -157,8 +163,8 @@ struct OV_SDK_API EventEditorPanelInfo {
 // Handed to every plug-in at the start of a run; the environment is absent outside runs.
 class OV_SDK_API RunningExperimentNecessities {
  public:
-  explicit RunningExperimentNecessities(boost::shared_ptr<Interface_DREForPlugins> dre =
-                                            boost::shared_ptr<Interface_DREForPlugins>())
+  explicit RunningExperimentNecessities(
+      boost::shared_ptr<Interface_DREForPlugins> dre = boost::shared_ptr<Interface_DREForPlugins>())
       : m_DRE(dre) {}
   boost::shared_ptr<Interface_DREForPlugins> GetDRE() const { return m_DRE; }
   void SetDRE(boost::shared_ptr<Interface_DREForPlugins> dre) { m_DRE = dre; }

@@ -28,5 +28,5 @@ bool ReadString(wxDataInputStream& in, wxString& out);
 bool ReadBytes(wxDataInputStream& in, std::vector<uint8_t>& out);
 void WriteBytes(wxDataOutputStream& out, const std::vector<uint8_t>& bytes);
 
-} // namespace StreamLimits
-} // namespace Orvane
+}  // namespace StreamLimits
+}  // namespace Orvane

@@ -24,7 +24,7 @@ class OV_SDK_API Interface_PluginSpecificFileLoader {
   virtual ~Interface_PluginSpecificFileLoader() = default;  // 0, 1
   // `note` may receive a remark for the user; empty result on failure (already reported).
   virtual boost::shared_ptr<Interface_StreamableInputFile> CreateFileObjectBasedOnFileExtension(
-      const wxString& path, wxString& note) = 0;            // 2
+      const wxString& path, wxString& note) = 0;  // 2
 };
 
 // The engine plug-ins of one kind ("ap-*"), loaded from the plug-in folder.
@@ -40,8 +40,7 @@ class OV_SDK_API OVCustomPlugInHandler {
   // Loads every file of the plug-in folder whose name matches `pattern` and holds a streaming
   // engine that starts; the others are logged and skipped. A file already loaded is not
   // loaded again. The message goes to the status log while this runs when `showMessage`.
-  void LoadPlugInsMatching(bool showMessage, wxWindow* parent, const wxString& pattern,
-                           const wxString& message);
+  void LoadPlugInsMatching(bool showMessage, wxWindow* parent, const wxString& pattern, const wxString& message);
   // An engine that does not come from a file (tests, built-in engines); not owned.
   void AddEngine(Interface_StreamingMediaPresenterPlugin* engine);
   // Forgets every engine and unloads their files.
@@ -64,8 +63,7 @@ class OV_SDK_API LifetimeManagerForStreamingObjects {
   static void DeInitStreaming();
 
   // The handler of audio engines; `load` is called to load them the first time they are needed.
-  static OVCustomPlugInHandler* GetDedicatedAudioPlugInHandler(
-      boost::function<void(OVCustomPlugInHandler&)> load);
+  static OVCustomPlugInHandler* GetDedicatedAudioPlugInHandler(boost::function<void(OVCustomPlugInHandler&)> load);
 
   // 0 with `file` set (kept here until UnloadStreamableFile); -1 when no file object could be
   // made, -2 when it could not be loaded.
@@ -76,9 +74,10 @@ class OV_SDK_API LifetimeManagerForStreamingObjects {
   // A control for `file` (null: none, then the result is empty). Run-time controls are kept
   // alive here until their file is unloaded or a later control of the file replaces a finished
   // one; preview controls belong to the caller alone.
-  static boost::shared_ptr<Interface_PlayableMediaOutputStream> CreatePlaybackCtrl(
-      Interface_StreamableInputFile* file, unsigned int mediaEndAction,
-      const OVSdkStimPosition& position, const wxSize& size, bool forPreview);
+  static boost::shared_ptr<Interface_PlayableMediaOutputStream> CreatePlaybackCtrl(Interface_StreamableInputFile* file,
+                                                                                   unsigned int mediaEndAction,
+                                                                                   const OVSdkStimPosition& position,
+                                                                                   const wxSize& size, bool forPreview);
 
   static void OnEndEvent(bool flag);
 

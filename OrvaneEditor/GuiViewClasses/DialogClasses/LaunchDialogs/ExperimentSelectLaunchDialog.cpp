@@ -66,25 +66,34 @@ void AddInputConflictWarning(wxWindow* parent, wxBoxSizer*& row, wxStaticText*& 
 
 wxIMPLEMENT_DYNAMIC_CLASS(ExperimentSelectLaunchDialog, wxDialog);
 
-wxBEGIN_EVENT_TABLE(ExperimentSelectLaunchDialog, wxDialog)
-EVT_CHOICE(ExperimentSelectLaunchDialog::ID_INPUT_CHOICE, ExperimentSelectLaunchDialog::OnSelectInput)
-EVT_BUTTON(ExperimentSelectLaunchDialog::ID_START_NEW, ExperimentSelectLaunchDialog::OnNewExperiment)
-EVT_MENU(ExperimentSelectLaunchDialog::ID_START_NEW, ExperimentSelectLaunchDialog::OnNewExperiment)
-EVT_BUTTON(ExperimentSelectLaunchDialog::ID_RECENT_1, ExperimentSelectLaunchDialog::OnRecentExperiment)
-EVT_MENU(ExperimentSelectLaunchDialog::ID_RECENT_1, ExperimentSelectLaunchDialog::OnRecentExperiment)
-EVT_BUTTON(ExperimentSelectLaunchDialog::ID_RECENT_2, ExperimentSelectLaunchDialog::OnRecentExperiment)
-EVT_MENU(ExperimentSelectLaunchDialog::ID_RECENT_2, ExperimentSelectLaunchDialog::OnRecentExperiment)
-EVT_BUTTON(ExperimentSelectLaunchDialog::ID_RECENT_3, ExperimentSelectLaunchDialog::OnRecentExperiment)
-EVT_MENU(ExperimentSelectLaunchDialog::ID_RECENT_3, ExperimentSelectLaunchDialog::OnRecentExperiment)
-EVT_BUTTON(ExperimentSelectLaunchDialog::ID_RECENT_4, ExperimentSelectLaunchDialog::OnRecentExperiment)
-EVT_MENU(ExperimentSelectLaunchDialog::ID_RECENT_4, ExperimentSelectLaunchDialog::OnRecentExperiment)
-EVT_BUTTON(ExperimentSelectLaunchDialog::ID_OPEN, ExperimentSelectLaunchDialog::OnOpenExperiment)
-EVT_MENU(ExperimentSelectLaunchDialog::ID_OPEN, ExperimentSelectLaunchDialog::OnOpenExperiment)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ExperimentSelectLaunchDialog, wxDialog) EVT_CHOICE(ExperimentSelectLaunchDialog::ID_INPUT_CHOICE,
+                                                                       ExperimentSelectLaunchDialog::OnSelectInput)
+    EVT_BUTTON(ExperimentSelectLaunchDialog::ID_START_NEW, ExperimentSelectLaunchDialog::OnNewExperiment)
+        EVT_MENU(ExperimentSelectLaunchDialog::ID_START_NEW, ExperimentSelectLaunchDialog::OnNewExperiment)
+            EVT_BUTTON(ExperimentSelectLaunchDialog::ID_RECENT_1, ExperimentSelectLaunchDialog::OnRecentExperiment)
+                EVT_MENU(ExperimentSelectLaunchDialog::ID_RECENT_1, ExperimentSelectLaunchDialog::OnRecentExperiment)
+                    EVT_BUTTON(ExperimentSelectLaunchDialog::ID_RECENT_2,
+                               ExperimentSelectLaunchDialog::OnRecentExperiment)
+                        EVT_MENU(ExperimentSelectLaunchDialog::ID_RECENT_2,
+                                 ExperimentSelectLaunchDialog::OnRecentExperiment)
+                            EVT_BUTTON(ExperimentSelectLaunchDialog::ID_RECENT_3,
+                                       ExperimentSelectLaunchDialog::OnRecentExperiment)
+                                EVT_MENU(ExperimentSelectLaunchDialog::ID_RECENT_3,
+                                         ExperimentSelectLaunchDialog::OnRecentExperiment)
+                                    EVT_BUTTON(ExperimentSelectLaunchDialog::ID_RECENT_4,
+                                               ExperimentSelectLaunchDialog::OnRecentExperiment)
+                                        EVT_MENU(ExperimentSelectLaunchDialog::ID_RECENT_4,
+                                                 ExperimentSelectLaunchDialog::OnRecentExperiment)
+                                            EVT_BUTTON(ExperimentSelectLaunchDialog::ID_OPEN,
+                                                       ExperimentSelectLaunchDialog::OnOpenExperiment)
+                                                EVT_MENU(ExperimentSelectLaunchDialog::ID_OPEN,
+                                                         ExperimentSelectLaunchDialog::OnOpenExperiment)
+                                                    wxEND_EVENT_TABLE()
 
-ExperimentSelectLaunchDialog::ExperimentSelectLaunchDialog(wxWindow* parent, wxDocManager* docManager, wxWindowID id,
-                                                           const wxString& caption, const wxPoint& pos,
-                                                           const wxSize& size, long style) {
+                                                        ExperimentSelectLaunchDialog::ExperimentSelectLaunchDialog(
+                                                            wxWindow* parent, wxDocManager* docManager, wxWindowID id,
+                                                            const wxString& caption, const wxPoint& pos,
+                                                            const wxSize& size, long style) {
   Init();
   m_docManager = docManager;
   m_inputList = std::make_shared<InputPluginLaunchDialogHelper>();
@@ -117,8 +126,8 @@ void ExperimentSelectLaunchDialog::Init() {
   m_chosenPath.clear();
 }
 
-bool ExperimentSelectLaunchDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
-                                          const wxPoint& pos, const wxSize& size, long style) {
+bool ExperimentSelectLaunchDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                          const wxSize& size, long style) {
   return CreateLaunchDialog(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
@@ -262,8 +271,7 @@ void ExperimentSelectLaunchDialog::OnRecentExperiment(wxCommandEvent& event) {
 void ExperimentSelectLaunchDialog::OnSelectInput(wxCommandEvent&) {
   const unsigned inSet = m_inputList->GetNumberOfPluginsInLastKnownConfig();
   const int selection = m_inputChoice->GetSelection();
-  const bool warn = inSet >= 2 && selection >= 0 &&
-                    static_cast<unsigned>(selection + 1) == m_inputChoice->GetCount() &&
+  const bool warn = inSet >= 2 && selection >= 0 && static_cast<unsigned>(selection + 1) == m_inputChoice->GetCount() &&
                     m_inputList->CheckConflictsForStartupDialog();
   if (warn) {
     Tavrel::HelperFunctionChangeStaticTextIfNew(

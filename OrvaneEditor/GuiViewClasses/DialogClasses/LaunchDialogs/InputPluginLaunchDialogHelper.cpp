@@ -25,8 +25,7 @@ InputPluginLaunchDialogHelper::InputPluginLaunchDialogHelper() {
   }
   if (m_lastKnownSet.size() >= 2) {
     wxString entry = _("Last Known Setup (");
-    for (size_t i = 0; i < m_lastKnownSet.size(); ++i)
-      entry += (i ? ", " : "") + m_lastKnownSet[i]->GetShortName();
+    for (size_t i = 0; i < m_lastKnownSet.size(); ++i) entry += (i ? ", " : "") + m_lastKnownSet[i]->GetShortName();
     m_choiceStrings.push_back(entry + ")");
   }
 }

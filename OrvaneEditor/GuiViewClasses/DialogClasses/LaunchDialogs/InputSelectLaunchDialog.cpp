@@ -12,15 +12,13 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(InputSelectLaunchDialog, wxDialog);
 
-wxBEGIN_EVENT_TABLE(InputSelectLaunchDialog, wxDialog)
-EVT_BUTTON(wxID_OK, InputSelectLaunchDialog::OnDone)
-EVT_CHOICE(InputSelectLaunchDialog::ID_INPUT_CHOICE, InputSelectLaunchDialog::OnPluginChoice)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(InputSelectLaunchDialog, wxDialog) EVT_BUTTON(wxID_OK, InputSelectLaunchDialog::OnDone)
+    EVT_CHOICE(InputSelectLaunchDialog::ID_INPUT_CHOICE, InputSelectLaunchDialog::OnPluginChoice) wxEND_EVENT_TABLE()
 
-InputSelectLaunchDialog::InputSelectLaunchDialog(bool newExperiment, wxWindow* parent,
-                                                 Orvane::OVExperiment* experiment, wxWindowID id,
-                                                 const wxString& caption, const wxPoint& pos, const wxSize& size,
-                                                 long style) {
+        InputSelectLaunchDialog::InputSelectLaunchDialog(bool newExperiment, wxWindow* parent,
+                                                         Orvane::OVExperiment* experiment, wxWindowID id,
+                                                         const wxString& caption, const wxPoint& pos,
+                                                         const wxSize& size, long style) {
   Init();
   m_inputList = std::make_shared<InputPluginLaunchDialogHelper>();
   m_experiment = experiment;

@@ -13,13 +13,13 @@ PanelWithHoverActions* OwnerOf(wxWindow* parent) { return wxDynamicCast(parent, 
 bool IsLeftClick(const wxMouseEvent& event) { return event.LeftUp() || event.LeftDClick(); }
 
 // Every mouse event of a part goes to one handler.
-#define OV_ALL_MOUSE_EVENTS(cls)                                                                  \
-  EVT_LEFT_DOWN(cls::OnMouseEvent)                                                                \
-  EVT_LEFT_UP(cls::OnMouseEvent) EVT_LEFT_DCLICK(cls::OnMouseEvent) EVT_MIDDLE_DOWN(cls::OnMouseEvent) \
-      EVT_MIDDLE_UP(cls::OnMouseEvent) EVT_MIDDLE_DCLICK(cls::OnMouseEvent) EVT_RIGHT_DOWN(cls::OnMouseEvent) \
-          EVT_RIGHT_UP(cls::OnMouseEvent) EVT_RIGHT_DCLICK(cls::OnMouseEvent) EVT_MOTION(cls::OnMouseEvent) \
-              EVT_ENTER_WINDOW(cls::OnMouseEvent) EVT_LEAVE_WINDOW(cls::OnMouseEvent)               \
-                  EVT_MOUSEWHEEL(cls::OnMouseEvent)
+#define OV_ALL_MOUSE_EVENTS(cls)                                                                                \
+  EVT_LEFT_DOWN(cls::OnMouseEvent)                                                                              \
+  EVT_LEFT_UP(cls::OnMouseEvent)                                                                                \
+  EVT_LEFT_DCLICK(cls::OnMouseEvent) EVT_MIDDLE_DOWN(cls::OnMouseEvent) EVT_MIDDLE_UP(cls::OnMouseEvent)        \
+      EVT_MIDDLE_DCLICK(cls::OnMouseEvent) EVT_RIGHT_DOWN(cls::OnMouseEvent) EVT_RIGHT_UP(cls::OnMouseEvent)    \
+          EVT_RIGHT_DCLICK(cls::OnMouseEvent) EVT_MOTION(cls::OnMouseEvent) EVT_ENTER_WINDOW(cls::OnMouseEvent) \
+              EVT_LEAVE_WINDOW(cls::OnMouseEvent) EVT_MOUSEWHEEL(cls::OnMouseEvent)
 
 const char* const kStandardBitmaps[] = {"icon_mru1_std.png", "icon_mru2_std.png", "icon_mru3_std.png",
                                         "icon_mru4_std.png", "icon_open_file_std.png"};
@@ -32,12 +32,11 @@ const char* const kHoverBitmaps[] = {"icon_mru1_hover.png", "icon_mru2_hover.png
 
 wxIMPLEMENT_DYNAMIC_CLASS(StaticBitmapWithHoverNotification, wxStaticBitmap);
 wxBEGIN_EVENT_TABLE(StaticBitmapWithHoverNotification, wxStaticBitmap)
-OV_ALL_MOUSE_EVENTS(StaticBitmapWithHoverNotification)
-wxEND_EVENT_TABLE()
+    OV_ALL_MOUSE_EVENTS(StaticBitmapWithHoverNotification) wxEND_EVENT_TABLE()
 
-StaticBitmapWithHoverNotification::StaticBitmapWithHoverNotification(wxWindow* parent, wxWindowID id,
-                                                                     const wxBitmap& bitmap, const wxPoint& pos,
-                                                                     const wxSize& size, long style) {
+        StaticBitmapWithHoverNotification::StaticBitmapWithHoverNotification(wxWindow* parent, wxWindowID id,
+                                                                             const wxBitmap& bitmap, const wxPoint& pos,
+                                                                             const wxSize& size, long style) {
   Init();
   Create(parent, id, bitmap, pos, size, style);
 }
@@ -60,10 +59,8 @@ void StaticBitmapWithHoverNotification::OnMouseEvent(wxMouseEvent& event) {
 // --- LabelOne / LabelTwo ------------------------------------------------------------------
 
 wxIMPLEMENT_DYNAMIC_CLASS(HoverLabelBase, wxStaticText);
-wxBEGIN_EVENT_TABLE(HoverLabelBase, wxStaticText)
-OV_ALL_MOUSE_EVENTS(HoverLabelBase)
-wxEND_EVENT_TABLE()
-wxIMPLEMENT_DYNAMIC_CLASS(LabelOne, HoverLabelBase);
+wxBEGIN_EVENT_TABLE(HoverLabelBase, wxStaticText) OV_ALL_MOUSE_EVENTS(HoverLabelBase) wxEND_EVENT_TABLE()
+    wxIMPLEMENT_DYNAMIC_CLASS(LabelOne, HoverLabelBase);
 wxIMPLEMENT_DYNAMIC_CLASS(LabelTwo, HoverLabelBase);
 
 bool HoverLabelBase::Create(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
@@ -91,17 +88,14 @@ void LabelTwo::CreateControls() {
   SetFont(font);
 }
 
-
 // --- PanelWithHoverActions ----------------------------------------------------------------
 
 wxIMPLEMENT_DYNAMIC_CLASS(PanelWithHoverActions, wxPanel);
-wxBEGIN_EVENT_TABLE(PanelWithHoverActions, wxPanel)
-OV_ALL_MOUSE_EVENTS(PanelWithHoverActions)
-EVT_IDLE(PanelWithHoverActions::OnIdle)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(PanelWithHoverActions, wxPanel) OV_ALL_MOUSE_EVENTS(PanelWithHoverActions)
+    EVT_IDLE(PanelWithHoverActions::OnIdle) wxEND_EVENT_TABLE()
 
-PanelWithHoverActions::PanelWithHoverActions(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                             const wxSize& size, long style) {
+        PanelWithHoverActions::PanelWithHoverActions(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                                     const wxSize& size, long style) {
   Init();
   m_notificationId = id;
   Create(parent, id, pos, size, style);
@@ -135,10 +129,10 @@ void PanelWithHoverActions::CreateControls() {
   row->Add(lines, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
   m_standardIcon = new StaticBitmapWithHoverNotification(this, wxID_ANY, GetBitmapResource(kStandardBitmaps[0]),
-                                                          wxDefaultPosition, wxSize(28, 28), 0);
+                                                         wxDefaultPosition, wxSize(28, 28), 0);
   m_iconSizer->Add(m_standardIcon, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
   m_hoverIcon = new StaticBitmapWithHoverNotification(this, wxID_ANY, GetBitmapResource(kHoverBitmaps[0]),
-                                                       wxDefaultPosition, wxSize(28, 28), 0);
+                                                      wxDefaultPosition, wxSize(28, 28), 0);
   m_iconSizer->Add(m_hoverIcon, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
 
   m_nameLabel = new LabelOne(this, 10012, "Experiment name");
@@ -196,7 +190,8 @@ void PanelWithHoverActions::OnIdle(wxIdleEvent& event) {
   // to the panel itself; where the pointer is settles it.
   if (!GetScreenRect().Contains(wxGetMousePosition())) {
     m_ownHover = false;
-    for (HoverLabelBase* label : {static_cast<HoverLabelBase*>(m_nameLabel), static_cast<HoverLabelBase*>(m_folderLabel)})
+    for (HoverLabelBase* label :
+         {static_cast<HoverLabelBase*>(m_nameLabel), static_cast<HoverLabelBase*>(m_folderLabel)})
       label->ClearHover();
     m_standardIcon->SetHover(false);
     m_hoverIcon->SetHover(false);

@@ -25,10 +25,12 @@ std::map<int, int>& ElementEditorTabMemory();
 template <class T>
 class OVEditElementBaseDlgT : public OVDialogBase {
  public:
-  OVEditElementBaseDlgT(wxWindow* parent, OVExperiment* experiment, const wxString& layoutName,
-                        wxWindow* listWindow, bool create, bool keepAdding, bool skipTabMemory = false,
-                        bool nameSuppliedLater = false, bool deferSetUp = false)
-      : m_isNew(create), m_keepAdding(keepAdding), m_skipTabMemory(skipTabMemory),
+  OVEditElementBaseDlgT(wxWindow* parent, OVExperiment* experiment, const wxString& layoutName, wxWindow* listWindow,
+                        bool create, bool keepAdding, bool skipTabMemory = false, bool nameSuppliedLater = false,
+                        bool deferSetUp = false)
+      : m_isNew(create),
+        m_keepAdding(keepAdding),
+        m_skipTabMemory(skipTabMemory),
         m_nameSuppliedLater(nameSuppliedLater) {
     m_pExperiment = experiment;
     if (auto* view = dynamic_cast<OVSimpleListView*>(listWindow))

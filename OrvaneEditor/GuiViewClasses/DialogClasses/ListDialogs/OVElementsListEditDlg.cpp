@@ -18,15 +18,14 @@ ListDialogNotice& ListDialogNoticeHook() {
   return notice;
 }
 
-wxBEGIN_EVENT_TABLE(OVBaseElementsListDlg, OVDialogBase)
-  EVT_BUTTON(wxID_HELP, OVBaseElementsListDlg::OnHelp)
-  EVT_UPDATE_UI(wxID_HELP, OVBaseElementsListDlg::OnUpdateHelp)
-  EVT_LIST_ITEM_SELECTED(XRCID("list"), OVBaseElementsListDlg::OnItemSelected)
-  EVT_LIST_ITEM_DESELECTED(XRCID("list"), OVBaseElementsListDlg::OnItemDeselected)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(OVBaseElementsListDlg, OVDialogBase) EVT_BUTTON(wxID_HELP, OVBaseElementsListDlg::OnHelp)
+    EVT_UPDATE_UI(wxID_HELP, OVBaseElementsListDlg::OnUpdateHelp)
+        EVT_LIST_ITEM_SELECTED(XRCID("list"), OVBaseElementsListDlg::OnItemSelected)
+            EVT_LIST_ITEM_DESELECTED(XRCID("list"), OVBaseElementsListDlg::OnItemDeselected) wxEND_EVENT_TABLE()
 
-OVBaseElementsListDlg::OVBaseElementsListDlg(wxWindow* parent, OVExperiment* experiment, const wxString& title,
-                                             const wxString& purpose, const wxString& layoutName)
+                OVBaseElementsListDlg::OVBaseElementsListDlg(wxWindow* parent, OVExperiment* experiment,
+                                                             const wxString& title, const wxString& purpose,
+                                                             const wxString& layoutName)
     : OVDialogBase(parent, experiment, layoutName) {
   PushEventHandler(m_handler = new OVListEditorEvtHandler(this));
   m_listView = dynamic_cast<OVSimpleListView*>(FindWindow(XRCID("list")));
@@ -104,8 +103,7 @@ void OVElementsListEditDlg::DeleteItem(unsigned index) {
   OVElement* element = ElementAtRow(static_cast<int>(index));
   if (!element) return;
   const OVElementType type = element->GetElementType();
-  if (type == OVTrialVariableType || type == OVStimListType || type == OVParticipantGroupType ||
-      type == OVTagSetType) {
+  if (type == OVTrialVariableType || type == OVStimListType || type == OVParticipantGroupType || type == OVTagSetType) {
     OVDeletionMgr deletion(this, m_pExperiment, element);
     if (deletion.HandleDeletion(OVDeletionMgr::Delete, true, true)) FillList();
     int row = static_cast<int>(index);

@@ -127,8 +127,8 @@ void OVEditGroupDlg::BlocksFillList() {
   m_blocksList->Clear();
   for (OVBlock* block : m_order) {
     const long row = m_blocksList->Append(block->GetName());
-    m_blocksList->Check(row, group.ContainsBlockMatchingThisID(block->GetElementID()) ||
-                                 (rebuilt && group.m_usesAllBlocks));
+    m_blocksList->Check(row,
+                        group.ContainsBlockMatchingThisID(block->GetElementID()) || (rebuilt && group.m_usesAllBlocks));
   }
 }
 

@@ -163,8 +163,7 @@ void OVManageAllTagSetsDlg::DeleteItem(unsigned index) {
 
 // --- the tag-set editor -------------------------------------------------------------------
 
-OVEditTagSetDlg::OVEditTagSetDlg(wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool isNew,
-                                 bool)
+OVEditTagSetDlg::OVEditTagSetDlg(wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool isNew, bool)
     : OVEditElementBaseDlgT<OVTagSet>(parent, experiment, "dlg_edit_one_tag_set", listWindow, isNew, false) {
   if (isNew) m_selection = -1;
   m_attachToTrial = dynamic_cast<wxRadioButton*>(FindWindow(XRCID("radio_attach_to_trial")));
@@ -181,8 +180,8 @@ void OVEditTagSetDlg::SetDialogValues(OVTagSet& set) {
 }
 
 bool OVEditTagSetDlg::GetDialogValues(OVTagSet& set) {
-  const auto context = m_attachToTrial && m_attachToTrial->GetValue() ? OVTagSet::ContextTrials
-                                                                      : OVTagSet::ContextEventsAndStimLists;
+  const auto context =
+      m_attachToTrial && m_attachToTrial->GetValue() ? OVTagSet::ContextTrials : OVTagSet::ContextEventsAndStimLists;
   if (!IsNewObject() && TheOriginalObject() && context != TheOriginalObject()->GetContext() &&
       !VerifyTagsetContextChange())
     return false;

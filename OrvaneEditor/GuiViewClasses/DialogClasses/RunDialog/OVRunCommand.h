@@ -7,8 +7,7 @@
 
 class wxWindow;
 
-namespace Orvane
-{
+namespace Orvane {
 class OVExperiment;
 
 // Registers the command with the experiment windows. background is the application's switch
@@ -21,8 +20,7 @@ bool RunExperimentFromWindow(wxWindow* parent, OVExperiment& experiment,
                              const boost::function<void(bool, bool)>& background);
 
 // Asks where the collected data goes; remembers the chosen folder for the next run.
-bool PromptForDataFileName(wxWindow* parent, OVExperiment& experiment, wxString& path,
-                           const wxString& prompt);
+bool PromptForDataFileName(wxWindow* parent, OVExperiment& experiment, wxString& path, const wxString& prompt);
 
 // The event log goes beside the data file: Data.txt gives Data.log (a data file named *.log gives
 // "<name> (event log).log").
@@ -32,4 +30,4 @@ bool LogicForSavingVerboseLogThatIsMostlyUnknownToCustomers(wxWindow* parent, OV
                                                             const wxString& dataPath, wxFileName& logName);
 bool TentativeProposedLogFileLogicThatCurrently_NEVER_Runs(wxWindow* parent, const wxString& dataPath,
                                                            wxFileName& logName);
-} // namespace Orvane
+}  // namespace Orvane

@@ -20,8 +20,7 @@ class ProbeEventObject : public OVSdkBitmapObjectBase {
   bool WantsToCustomizeItsOnsetTime() const override { return PROBE_HIT(10); }
   int ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent() const override { return PROBE_HIT(11); }
   int OnEndingTrial(OVSdkBaseStimFile**, int) override { return PROBE_HIT(12); }
-  int OnStartingTrial(OVSdkBaseStimFile**, int, int, int,
-                      boost::shared_ptr<const Interface_DREForPlugins>) override {
+  int OnStartingTrial(OVSdkBaseStimFile**, int, int, int, boost::shared_ptr<const Interface_DREForPlugins>) override {
     return PROBE_HIT(13);
   }
   void OnSetTrialVariableValue(int, const Tavrel::Var::VarValue*) override { PROBE_HIT(14); }
@@ -52,9 +51,7 @@ class ProbeEventObject : public OVSdkBitmapObjectBase {
   bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming*, int, wxDataInputStream&) override {
     return PROBE_HIT(27);
   }
-  bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming*, wxDataOutputStream&) override {
-    return PROBE_HIT(28);
-  }
+  bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming*, wxDataOutputStream&) override { return PROBE_HIT(28); }
   bool OnSetValueText(const wxString&) override { return PROBE_HIT(29); }
   void SetRequiredHwPlugInID(int) override { PROBE_HIT(30); }
   void SetStimuliFiles(OVSdkBaseStimFile**, unsigned int) override { PROBE_HIT(31); }
@@ -97,9 +94,7 @@ class ProbeEventObject : public OVSdkBitmapObjectBase {
     return m_Presentation;
   }
   void SetStimulusPresentation(OVSdkStimPresentation) override { PROBE_HIT(49); }
-  int drawIntoCommonBitmap(OVSdkBaseStimFile**, int, OVSdkOffscreenBitmap*, wxRect&) override {
-    return PROBE_HIT(50);
-  }
+  int drawIntoCommonBitmap(OVSdkBaseStimFile**, int, OVSdkOffscreenBitmap*, wxRect&) override { return PROBE_HIT(50); }
   OVSdkOffscreenBitmap* GetOffscreenBitmapPtr() override {
     PROBE_HIT(51);
     return nullptr;

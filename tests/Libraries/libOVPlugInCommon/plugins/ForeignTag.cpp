@@ -2,7 +2,9 @@
 // calling anything in it, so its entry function aborts.
 #include <cstdlib>
 
-namespace OrvaneSDK { class OVSdkBase; }
+namespace OrvaneSDK {
+class OVSdkBase;
+}
 
 #ifdef OV_TEST_FOREIGN_TAG
 extern "C" __attribute__((visibility("default"))) const char OVSdkAbiTag[] = OV_TEST_FOREIGN_TAG;

@@ -33,15 +33,13 @@ class ProbeInputPlugin : public OVSdkInputPlugin {
     return PROBE_HIT(27);
   }
   void LearnTheTrialNameString(const TrialInfoNecessities&) override { PROBE_HIT(28); }
-  boost::shared_ptr<OVSdkBaseResponse> OnGetCompleteResponse(
-      int&, boost::shared_ptr<Interface_DREForPlugins>) override {
+  boost::shared_ptr<OVSdkBaseResponse> OnGetCompleteResponse(int&,
+                                                             boost::shared_ptr<Interface_DREForPlugins>) override {
     PROBE_HIT(29);
     return {};
   }
   int CreateDefaultResponses(AddResponseFunction) override { return PROBE_HIT(30); }
-  int CreateCorrectiveResponsesToRepairSomethingMissing(AddResponseFunction) const override {
-    return PROBE_HIT(31);
-  }
+  int CreateCorrectiveResponsesToRepairSomethingMissing(AddResponseFunction) const override { return PROBE_HIT(31); }
   boost::shared_ptr<Interface_ParticipantInputWindowHelper> GetParticipantInputWindowHelper() override {
     PROBE_HIT(32);
     return {};
@@ -50,12 +48,8 @@ class ProbeInputPlugin : public OVSdkInputPlugin {
     PROBE_HIT(33);
     return {};
   }
-  bool TheGivenHardwareModelCanBeSelectedForInput(const OVHwBaseModel&) const override {
-    return PROBE_HIT(34);
-  }
-  bool WaitForAllKeysToBeReleased(RAII_InputDetectionForCyclingOverAllDevices*) override {
-    return PROBE_HIT(35);
-  }
+  bool TheGivenHardwareModelCanBeSelectedForInput(const OVHwBaseModel&) const override { return PROBE_HIT(34); }
+  bool WaitForAllKeysToBeReleased(RAII_InputDetectionForCyclingOverAllDevices*) override { return PROBE_HIT(35); }
   void OnFlushInput() override { PROBE_HIT(36); }
   int OnStartTrial(const TrialInfoNecessities&) override { return PROBE_HIT(37); }
   int OnStartEventInput() override { return PROBE_HIT(38); }

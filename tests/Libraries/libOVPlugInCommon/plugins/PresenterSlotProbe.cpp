@@ -22,11 +22,8 @@ class ProbePresenter : public OVPresenterBase {
   void DeleteBitmap(OVSdkOffscreenBitmap*) const override { PROBE_HIT(23); }
   bool IsFileReadable(const wxFileName&) const override { return PROBE_HIT(24); }
   bool ExperimentWindowHasKeyboardFocus() const override { return PROBE_HIT(25); }
-  wxSize GetTextSize(const wxString&, const Interface_NonPersistentFont&) override {
-    return wxSize(PROBE_HIT(26), 0);
-  }
-  wxSize GetTextSizeConsideringAutowrapChars(const wxString&, const Interface_NonPersistentFont&,
-                                             wchar_t) override {
+  wxSize GetTextSize(const wxString&, const Interface_NonPersistentFont&) override { return wxSize(PROBE_HIT(26), 0); }
+  wxSize GetTextSizeConsideringAutowrapChars(const wxString&, const Interface_NonPersistentFont&, wchar_t) override {
     return wxSize(PROBE_HIT(27), 0);
   }
   bool Start(boost::function<void(bool, bool)>, bool, bool) override { return PROBE_HIT(28); }
@@ -40,12 +37,12 @@ class ProbePresenter : public OVPresenterBase {
   int DrawBitmapIntoWidget(const OVSdkBitmapBase*, wxDC&, bool, wxWindow*, const wxRect*) override {
     return PROBE_HIT(32);
   }
-  int DrawTextOffscreen(const wxString&, const Interface_NonPersistentFont&, const wxRect&,
-                        OVSdkOffscreenBitmap&, const wchar_t&) override {
+  int DrawTextOffscreen(const wxString&, const Interface_NonPersistentFont&, const wxRect&, OVSdkOffscreenBitmap&,
+                        const wchar_t&) override {
     return PROBE_HIT(33);
   }
-  int DrawTextIntoExperimentWindow(const wxString&, const Interface_NonPersistentFont&,
-                                   const wxRect&, const wchar_t&, bool, bool, int) override {
+  int DrawTextIntoExperimentWindow(const wxString&, const Interface_NonPersistentFont&, const wxRect&, const wchar_t&,
+                                   bool, bool, int) override {
     return PROBE_HIT(34);
   }
   void EraseScreen(bool) override { PROBE_HIT(35); }
@@ -58,9 +55,7 @@ class ProbePresenter : public OVPresenterBase {
   void GetPresenterTextExtent(const wxString&, int*, int*, const wxFont*) override { PROBE_HIT(42); }
   bool InitSdkWindow() override { return PROBE_HIT(43); }
   int GetTextHeightForFont(const wxFont*) override { return PROBE_HIT(44); }
-  void DrawOneLabeledRectangle(const wxRect&, const wxColour&, const wxString&) override {
-    PROBE_HIT(45);
-  }
+  void DrawOneLabeledRectangle(const wxRect&, const wxColour&, const wxString&) override { PROBE_HIT(45); }
 };
 
 }  // namespace OrvaneSDK

@@ -24,9 +24,9 @@ TEST(DataFile, ColumnsFollowTheOptionsInAFixedOrder) {
     OVDataFile f;
     ASSERT_TRUE(f.Open(dir + "/all.txt", opts, err)) << err;
     EXPECT_EQ(f.HeaderColumns(),
-              (std::vector<std::string>{"Participant", "Group", "Session", "BlockName", "BlockNumber",
-                                        "TrialName", "TrialNumber", "EventName", "EventNumber", "Response",
-                                        "RT", "Correctness", "CorrectResponses", "CumulativeTime"}));
+              (std::vector<std::string>{"Participant", "Group", "Session", "BlockName", "BlockNumber", "TrialName",
+                                        "TrialNumber", "EventName", "EventNumber", "Response", "RT", "Correctness",
+                                        "CorrectResponses", "CumulativeTime"}));
     OVDataRow r;
     r.participant = "P\t1";  // a tab in a name must not add a column
     r.eventName = "Ünïcode";
@@ -42,9 +42,9 @@ TEST(DataFile, ColumnsFollowTheOptionsInAFixedOrder) {
   EXPECT_EQ(rows[1][7], "Ünïcode");
   EXPECT_EQ(rows[1][10], "123.457");
 
-  for (int i : {kSaveParticipantName, kSaveParticipantGroup, kSaveSessionId, kSaveBlockName,
-                kSaveBlockNumber, kSaveTrialName, kSaveTrialNumber, kSaveEventName, kSaveEventNumber,
-                kSaveCorrectResponses, kSaveCumulativeTime, kSaveHeader})
+  for (int i :
+       {kSaveParticipantName, kSaveParticipantGroup, kSaveSessionId, kSaveBlockName, kSaveBlockNumber, kSaveTrialName,
+        kSaveTrialNumber, kSaveEventName, kSaveEventNumber, kSaveCorrectResponses, kSaveCumulativeTime, kSaveHeader})
     opts[i] = false;
   OVDataFile bare;
   ASSERT_TRUE(bare.Open(dir + "/bare.txt", opts, err));

@@ -46,8 +46,14 @@ inline OVPlugInLookup LookupOf(std::map<int, OrvaneSDK::OVSdkEventPlugin*> event
                                std::map<int, OrvaneSDK::OVSdkInputPlugin*> inputs,
                                std::vector<OrvaneSDK::OVSdkBase*> devices) {
   OVPlugInLookup lookup;
-  lookup.event = [events](int id) { auto it = events.find(id); return it == events.end() ? nullptr : it->second; };
-  lookup.input = [inputs](int id) { auto it = inputs.find(id); return it == inputs.end() ? nullptr : it->second; };
+  lookup.event = [events](int id) {
+    auto it = events.find(id);
+    return it == events.end() ? nullptr : it->second;
+  };
+  lookup.input = [inputs](int id) {
+    auto it = inputs.find(id);
+    return it == inputs.end() ? nullptr : it->second;
+  };
   lookup.device = [devices](int id) -> OrvaneSDK::OVSdkBase* {
     for (OrvaneSDK::OVSdkBase* d : devices)
       if (d->GetPlugInID() == id) return d;

@@ -173,8 +173,8 @@ TEST_F(ModelRun, StoredRulesChangeTheRun) {
   group->AddUsedBlock(second);
   x.GetRunOptions().SetGroupID(int(group->GetElementID()));
   // Rules run in the experiment's rule order: "jump" is listed after "again".
-  FirstTrial(first)->LinkRule(
-      AddRule(x, "again", {OVTest::Crit(kExprMeasure, kMeasurePresentations, kOpLess, 3)}, {OVTest::Act(kActRepeatTrial)}));
+  FirstTrial(first)->LinkRule(AddRule(x, "again", {OVTest::Crit(kExprMeasure, kMeasurePresentations, kOpLess, 3)},
+                                      {OVTest::Act(kActRepeatTrial)}));
   first->LinkRule(AddRule(x, "jump", {OVTest::Crit(kExprAlways, -1, -1, -1)},
                           {OVTest::Act(kActPresentBlock, int(extra->GetElementID()))}));
   MetaTFPredicate notZoe;
@@ -201,17 +201,29 @@ TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
   };
   const Case cases[] = {
       {"a deleted block", {}, {OVTest::Act(kActPresentBlock, 4711)}, "names a block that no longer exists"},
-      {"a deleted tag", {OVTest::Crit(kExprMeasure, kMeasureTagRules, kOpEqual, 4711, -1, 4712)}, {},
+      {"a deleted tag",
+       {OVTest::Crit(kExprMeasure, kMeasureTagRules, kOpEqual, 4711, -1, 4712)},
+       {},
        "names a tag set that no longer exists"},
-      {"a deleted response", {OVTest::Crit(kExprMeasure, kMeasureLastResponse, kOpEqual, 4711)}, {},
+      {"a deleted response",
+       {OVTest::Crit(kExprMeasure, kMeasureLastResponse, kOpEqual, 4711)},
+       {},
        "names a response that no longer exists"},
-      {"a parameter", {OVTest::Crit(kExprParameter, -1, kOpEqual, 1, kComparandFixedNumber, 2102, "", "n")}, {},
+      {"a parameter",
+       {OVTest::Crit(kExprParameter, -1, kOpEqual, 1, kComparandFixedNumber, 2102, "", "n")},
+       {},
        "parameters cannot be run by this version yet"},
-      {"a deleted trial variable", {}, {OVTest::Act(kActTrialLevel, 4711, -1, kTrialLevelNext)},
+      {"a deleted trial variable",
+       {},
+       {OVTest::Act(kActTrialLevel, 4711, -1, kTrialLevelNext)},
        "names a trial variable that no longer exists"},
-      {"a deleted parameter", {}, {OVTest::Act(kActParameter, -1, -1, 3, 2102, 1, "gone")},
+      {"a deleted parameter",
+       {},
+       {OVTest::Act(kActParameter, -1, -1, 3, 2102, 1, "gone")},
        "names the parameter \"gone\", which no longer exists"},
-      {"a parameter operation out of range", {}, {OVTest::Act(kActParameter, -1, -1, 13, 2102, 1, "gone")},
+      {"a parameter operation out of range",
+       {},
+       {OVTest::Act(kActParameter, -1, -1, 13, 2102, 1, "gone")},
        "does not know"},
       {"an unknown code", {OVTest::Crit(kExprMeasure, 14093, kOpEqual, 1)}, {}, "does not know"},
   };
@@ -279,7 +291,8 @@ TEST_F(ModelRun, TrialVariablesOfTheModelDriveTheRun) {
   place->GetVariable()->AddValue(left);
   place->SetSaveToDataFlag(true);
   x.AddNewElement(place);
-  auto* e = static_cast<OVEvent*>(static_cast<OVTrial*>(b->GetUsedTrials().GetElementPtr(0))->GetUsedEvents().GetElementPtr(0));
+  auto* e = static_cast<OVEvent*>(
+      static_cast<OVTrial*>(b->GetUsedTrials().GetElementPtr(0))->GetUsedEvents().GetElementPtr(0));
   e->m_endOnTimeLimit = true;
   e->m_timeLimitKind = OVEvent::VariableTimeLimit;
   e->m_timeLimitVariableID = delay->GetElementID();
@@ -291,7 +304,8 @@ TEST_F(ModelRun, TrialVariablesOfTheModelDriveTheRun) {
   EXPECT_EQ(run->Plan().variables[1].points, (std::vector<std::pair<int, int>>{{-200, 0}}));
   ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
   EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Delay"), (std::vector<std::string>{"30", "10", "30"}));
-  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Place"), (std::vector<std::string>{"Left side", "Left side", "Left side"}));
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Place"),
+            (std::vector<std::string>{"Left side", "Left side", "Left side"}));
 }
 
 TEST_F(ModelRun, RulesChangeParametersThatTheDataFileShows) {
@@ -355,6 +369,7 @@ TEST_F(ModelRun, RulesMoveManualTrialLevels) {
   ASSERT_TRUE(run) << error;
   ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
   // Without wraparound the last level stays; "Set trial level" counts from 1.
-  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Side"), (std::vector<std::string>{"Left", "Right", "Middle", "Middle"}));
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Side"),
+            (std::vector<std::string>{"Left", "Right", "Middle", "Middle"}));
   EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Ink"), (std::vector<std::string>{"Red", "Blue", "Blue", "Blue"}));
 }

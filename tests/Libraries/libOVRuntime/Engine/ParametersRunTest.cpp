@@ -52,14 +52,14 @@ TEST(ParametersRun, OperationsByType) {
     const char* value;  // afterwards, at the same moment
   } steps[] = {
       {"n", P::kIncrement, "", 4, 0, true, "7"},
-      {"n", P::kIncrement, "", 100, 0, true, "10"},       // held at the maximum
-      {"n", P::kDecrement, "", 50, 0, true, "-2"},        // held at the minimum
+      {"n", P::kIncrement, "", 100, 0, true, "10"},  // held at the maximum
+      {"n", P::kDecrement, "", 50, 0, true, "-2"},   // held at the minimum
       {"n", P::kSetCounter, "", 4, 0, true, "4"},
       {"n", P::kReset, "", 0, 0, true, "3"},
-      {"n", P::kSetText, "x", 0, 0, false, "3"},          // not a text parameter
+      {"n", P::kSetText, "x", 0, 0, false, "3"},                      // not a text parameter
       {"big", P::kIncrement, "", 2147483647, 0, true, "2147483647"},  // saturates, never wraps
       {"big", P::kDecrement, "", -2147483647 - 1, 0, true, "2147483647"},
-      {"big", P::kRandomCounter, "", 0, 0, false, "2147483647"},      // needs both bounds
+      {"big", P::kRandomCounter, "", 0, 0, false, "2147483647"},  // needs both bounds
       {"t", P::kAppendText, "bc", 0, 0, true, "abc"},
       {"t", P::kStoreTypedText, "", 0, 0, true, "typed"},
       {"t", P::kSetText, "z", 0, 0, true, "z"},
@@ -74,7 +74,7 @@ TEST(ParametersRun, OperationsByType) {
       {"clock", P::kStartTimer, "", 0, 1000, true, "300"},
       {"bag", P::kAddTrial, "", 0, 0, true, "1"},
       {"bag", P::kAddTrial, "", 0, 0, true, "2"},
-      {"bag", P::kAddTrial, "", 0, 0, true, "2"},         // keeps at most its limit
+      {"bag", P::kAddTrial, "", 0, 0, true, "2"},  // keeps at most its limit
       {"bag", P::kStartTimer, "", 0, 0, false, "2"},
       {"nobody", P::kReset, "", 0, 0, false, ""},
       {"n", 13, "", 0, 0, false, "3"},
@@ -110,8 +110,8 @@ TEST(ParametersRun, OperationsByType) {
 
 TEST(ParametersRun, BuiltInNamesAreTheFixedColumns) {
   const auto names = DynamicRuntimeEnvironment::GetVectorOfBuiltInParamNames();
-  for (const char* fixed : {"Participant", "Group", "Session", "BlockName", "BlockNumber", "TrialName", "TrialNumber",
-                            "EventName", "EventNumber", "Response", "RT", "Correctness", "CorrectResponses",
-                            "CumulativeTime"})
+  for (const char* fixed :
+       {"Participant", "Group", "Session", "BlockName", "BlockNumber", "TrialName", "TrialNumber", "EventName",
+        "EventNumber", "Response", "RT", "Correctness", "CorrectResponses", "CumulativeTime"})
     EXPECT_NE(std::find(names.begin(), names.end(), fixed), names.end()) << fixed;
 }

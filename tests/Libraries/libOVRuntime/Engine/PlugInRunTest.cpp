@@ -81,21 +81,32 @@ TEST_F(PlugInRun, CallingOrderAndResponses) {
   auto run = Make({{"fix", "probe"}});
   input.script = {{}, {{30, 20}}};  // "right" 30 ms into the probe
   ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
-  std::vector<std::string> expect = {
-      "plugin OnPreStartExperiment fix 0", "plugin OnPreStartExperiment probe 1",
-      "presenter Start",                   "plugin OnStartExperiment",
-      "input OnStartExperiment",           "input OnStartTrial T1",
-      "plugin OnStartingTrial",            "event OnStartingTrial fix files=1",
-      "event OnStartingTrial probe files=0",
-      "input OnStartEventInput",           "event OnStartingEvent fix",
-      "plugin OnPresentEvent fix",         "input OnEndEventInput",
-      "event OnEndingEvent fix",           "input OnStartEventInput",
-      "event OnStartingEvent probe",       "plugin OnPresentEvent probe",
-      "input OnEndEventInput",             "event OnEndingEvent probe",
-      "event OnEndingTrial fix",           "plugin OnEndingTrial",
-      "event OnEndingTrial probe",         "input OnEndTrial",
-      "input OnEndExperiment",             "plugin OnEndExperiment",
-      "presenter Terminate"};
+  std::vector<std::string> expect = {"plugin OnPreStartExperiment fix 0",
+                                     "plugin OnPreStartExperiment probe 1",
+                                     "presenter Start",
+                                     "plugin OnStartExperiment",
+                                     "input OnStartExperiment",
+                                     "input OnStartTrial T1",
+                                     "plugin OnStartingTrial",
+                                     "event OnStartingTrial fix files=1",
+                                     "event OnStartingTrial probe files=0",
+                                     "input OnStartEventInput",
+                                     "event OnStartingEvent fix",
+                                     "plugin OnPresentEvent fix",
+                                     "input OnEndEventInput",
+                                     "event OnEndingEvent fix",
+                                     "input OnStartEventInput",
+                                     "event OnStartingEvent probe",
+                                     "plugin OnPresentEvent probe",
+                                     "input OnEndEventInput",
+                                     "event OnEndingEvent probe",
+                                     "event OnEndingTrial fix",
+                                     "plugin OnEndingTrial",
+                                     "event OnEndingTrial probe",
+                                     "input OnEndTrial",
+                                     "input OnEndExperiment",
+                                     "plugin OnEndExperiment",
+                                     "presenter Terminate"};
   EXPECT_EQ(CallLog(), expect);
   // The presenter may switch background work while it opens its window; the run ends it on.
   EXPECT_EQ(background.front(), "off");
@@ -143,8 +154,8 @@ TEST_F(PlugInRun, FailuresEndTheRunNamingWhatFailedAndKeepData) {
     EXPECT_NE(r.dataPath.find("(incomplete)"), std::string::npos);
     EXPECT_EQ(ReadTable(r.dataPath).size(), 1 + c.rowsKept);
     // Whatever started is ended again.
-    bool startedPlugin = std::count(CallLog().begin(), CallLog().end(), "plugin OnStartExperiment") &&
-                         c.startResult == 0;
+    bool startedPlugin =
+        std::count(CallLog().begin(), CallLog().end(), "plugin OnStartExperiment") && c.startResult == 0;
     EXPECT_EQ(std::count(CallLog().begin(), CallLog().end(), "plugin OnEndExperiment"), startedPlugin ? 1 : 0);
     bool started = std::count(CallLog().begin(), CallLog().end(), "presenter Start") && !c.presenterFails;
     EXPECT_EQ(std::count(CallLog().begin(), CallLog().end(), "presenter Terminate"), started ? 1 : 0);
@@ -232,5 +243,6 @@ TEST_F(PlugInRun, SensorPatchGoesOutWithEachVisualStimulus) {
     if (c.rfind("presenter patch", 0) == 0 || c.rfind("plugin OnPresentEvent", 0) == 0) seen.push_back(c);
   // No window here: the patch centre is measured from (0, 0).
   const std::string on = "presenter patch 25,35 30x30 #FF0000", off = "presenter patch 25,35 30x30 #000000";
-  EXPECT_EQ(seen, (std::vector<std::string>{on, "plugin OnPresentEvent fix", off, on, "plugin OnPresentEvent fix", off}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{on, "plugin OnPresentEvent fix", off, on, "plugin OnPresentEvent fix", off}));
 }

@@ -51,7 +51,8 @@ TEST(RealPlugIns, PictureShownAndKeyScored) {
   auto* presenter = dynamic_cast<OVPresenterBase*>(ovtest::LoadAndInitPlugIn(presenterFile, "pr-CoreGraphics.so"));
   auto* picture = dynamic_cast<OVSdkEventPlugin*>(ovtest::LoadAndInitPlugIn(pictureFile, "ev-Image.so"));
   auto* keys = dynamic_cast<OVSdkInputPlugin*>(ovtest::LoadAndInitPlugIn(keysFile, "in-KeyboardKeys.so"));
-  ASSERT_TRUE(presenter && picture && keys) << presenterFile.GetError() << pictureFile.GetError() << keysFile.GetError();
+  ASSERT_TRUE(presenter && picture && keys)
+      << presenterFile.GetError() << pictureFile.GetError() << keysFile.GetError();
   OVPresenterBase::SetActivePresenter(presenter);
 
   std::string dir = ovtest::TempDir();

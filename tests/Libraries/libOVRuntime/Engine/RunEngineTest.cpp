@@ -374,7 +374,8 @@ TEST(RunEngine, EventLogFollowsBlocksTrialsEventsAndResponses) {
   h.dev.presentLatency = 5;
   h.dev.script[0] = {{300, 1}};
   std::vector<std::string> lines;
-  OrvaneSDK::SetUserDebugLogSink([&](const wxString& l) { lines.push_back(std::string(l.AfterFirst('\t').utf8_str())); });
+  OrvaneSDK::SetUserDebugLogSink(
+      [&](const wxString& l) { lines.push_back(std::string(l.AfterFirst('\t').utf8_str())); });
   auto r = h.Run();
   OrvaneSDK::SetUserDebugLogSink({});
   ASSERT_TRUE(r.complete) << r.error;

@@ -39,8 +39,8 @@ TEST(RunOrder, SeedReproducesOrderAndShuffleIsAPermutation) {
 TEST(RunOrder, WhenToRandomizeAcrossPassesSeedsAndGroups) {
   struct Case {
     int when;
-    bool samePassToPass;     // the same run presents the block again
-    bool sameAcrossSeeds;    // two participants of the same group
+    bool samePassToPass;   // the same run presents the block again
+    bool sameAcrossSeeds;  // two participants of the same group
   } cases[] = {
       {kRandOncePerRun, true, false},
       {kRandEveryTime, false, false},

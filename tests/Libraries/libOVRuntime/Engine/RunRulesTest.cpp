@@ -127,7 +127,9 @@ TEST(RunRules, ConditionsAndFlowActions) {
        [](RulesRun& r) { r.program.blockConditions[1] = When({C(kMeasureParticipant, kOpBeginsWith, 0, "Q")}); },
        "B2.T1"},
       {"presented fewer than 3 times: repeat", 1, 2,
-       [](RulesRun& r) { r.program.trialRules[11] = {R({C(kMeasurePresentations, kOpLess, 3)}, {A(kActRepeatTrial)})}; },
+       [](RulesRun& r) {
+         r.program.trialRules[11] = {R({C(kMeasurePresentations, kOpLess, 3)}, {A(kActRepeatTrial)})};
+       },
        "B1.T1 B1.T1 B1.T1 B1.T2"},
       {"conditions count the presentations before", 1, 1,
        [](RulesRun& r) {
@@ -136,16 +138,16 @@ TEST(RunRules, ConditionsAndFlowActions) {
          r.program.trialConditions[11] = When({C(kMeasurePresentationsBefore, kOpLess, 2)});
        },
        "B1.T1 B1.T1"},
-      {"skip next trial", 1, 3,
-       [](RulesRun& r) { r.program.trialRules[11] = {R({Always()}, {A(kActSkipNextTrial)})}; }, "B1.T1 B1.T3"},
+      {"skip next trial", 1, 3, [](RulesRun& r) { r.program.trialRules[11] = {R({Always()}, {A(kActSkipNextTrial)})}; },
+       "B1.T1 B1.T3"},
       {"exit block, block rules still run", 2, 3,
        [](RulesRun& r) {
          r.program.trialRules[11] = {R({Always()}, {A(kActExitBlock)})};
          r.program.blockRules[1] = {R({Always()}, {A(kActPresentEvent, 203)})};
        },
        "B1.T1 B2.T3 B2.T1 B2.T2 B2.T3"},
-      {"exit experiment", 2, 2,
-       [](RulesRun& r) { r.program.trialRules[11] = {R({Always()}, {A(kActExitRun)})}; }, "B1.T1"},
+      {"exit experiment", 2, 2, [](RulesRun& r) { r.program.trialRules[11] = {R({Always()}, {A(kActExitRun)})}; },
+       "B1.T1"},
       {"repeat current block while under 250 ms", 2, 1,
        [](RulesRun& r) {
          r.program.blockRules[1] = {R({Time(kMeasureTimeInRun, kOpLess, 250, "milliseconds")}, {A(kActRepeatBlock)})};
@@ -249,10 +251,16 @@ TEST(RunRules, ResponsesTextsTagsAndBlockStatistics) {
       {"no stored response yet", {{}, {{20, 1}}}, {C(kMeasureLastResponse, kOpNotEqual, kUnsetResponse)}, 2},
       {"unset while nothing was answered", {{}, {}}, {unset}, 1},
       {"trial reaction time", {{{20, 1}}, {{80, 1}}, {}}, {slow}, 2},
-      {"typed text contains", {{{20, 1, "maybe"}}, {{20, 1, "yes please"}}}, {C(kMeasureTypedText, kOpContains, 0, "yes")}, 2},
+      {"typed text contains",
+       {{{20, 1, "maybe"}}, {{20, 1, "yes please"}}},
+       {C(kMeasureTypedText, kOpContains, 0, "yes")},
+       2},
       {"count of trials presented", {}, {Stat(kComparandCount, kOpEqual, 3)}, 3},
       {"percent correct of the last 2", {{{10, 1}}, {{10, 2}}, {{10, 2}}}, {Stat(kComparandPercent, kOpLess, 1, 2)}, 3},
-      {"average RT over all", {{{100, 1}}, {{90, 1}}, {{20, 1}}, {{20, 1}}}, {Stat(kComparandAverageRT, kOpLess, 60)}, 4},
+      {"average RT over all",
+       {{{100, 1}}, {{90, 1}}, {{20, 1}}, {{20, 1}}},
+       {Stat(kComparandAverageRT, kOpLess, 60)},
+       4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,13 +287,15 @@ TEST(RunRules, TagsAndBackground) {
   } cases[] = {
       {"condition on the trial's tag",
        [](RulesRun& r) {
-         for (int t = 11; t <= 14; ++t) r.program.trialConditions[t] = When({Tag(kMeasureTagCondition, kOpEqual, 50, 51)});
+         for (int t = 11; t <= 14; ++t)
+           r.program.trialConditions[t] = When({Tag(kMeasureTagCondition, kOpEqual, 50, 51)});
        },
        "B1.T1 B1.T4"},
       {"same as that of previous trial",
        [](RulesRun& r) {
          for (int t = 11; t <= 14; ++t)
-           r.program.trialRules[t] = {R({Tag(kMeasureTagRules, kOpEqual, 50, kSameTagAsPreviousTrial)}, {A(kActExitBlock)})};
+           r.program.trialRules[t] = {
+               R({Tag(kMeasureTagRules, kOpEqual, 50, kSameTagAsPreviousTrial)}, {A(kActExitBlock)})};
        },
        "B1.T1 B1.T2 B1.T3"},
       {"block statistics over the trials tagged 52",
@@ -299,14 +309,16 @@ TEST(RunRules, TagsAndBackground) {
       {"set tag on all trials in block, then a condition",
        [](RulesRun& r) {
          r.program.trialRules[11] = {R({Always()}, {A(kActSetBlockTag, 50, 52)})};
-         for (int t = 12; t <= 14; ++t) r.program.trialConditions[t] = When({Tag(kMeasureTagCondition, kOpEqual, 50, 51)});
+         for (int t = 12; t <= 14; ++t)
+           r.program.trialConditions[t] = When({Tag(kMeasureTagCondition, kOpEqual, 50, 51)});
        },
        "B1.T1"},
       {"set the trial's tag changes what later trials compare with",
        [](RulesRun& r) {
          r.program.trialRules[12] = {R({Always()}, {A(kActSetTrialTag, 50, 51)})};
          r.program.trialConditions[13] = When({Tag(kMeasureTagCondition, kOpNotEqual, 50, 52)});
-         r.program.trialRules[14] = {R({Tag(kMeasureTagRules, kOpEqual, 50, kSameTagAsPreviousTrial)}, {A(kActRepeatTrial)})};
+         r.program.trialRules[14] = {
+             R({Tag(kMeasureTagRules, kOpEqual, 50, kSameTagAsPreviousTrial)}, {A(kActRepeatTrial)})};
          r.program.trialRules[14].push_back(R({C(kMeasurePresentations, kOpGreater, 1)}, {A(kActExitRun)}));
          std::swap(r.program.trialRules[14][0], r.program.trialRules[14][1]);
        },
@@ -376,11 +388,25 @@ TEST(RunRules, ChecksRefuseWhatTheEngineCannotRun) {
       {"parameter criterion", When({param}), {}, kContextTrialRules, "reads a parameter"},
       {"trial variable criterion", When({level}), {}, kContextBlockRules, "reads a trial variable"},
       {"unknown measure", When({C(14091, kOpEqual, 1)}), {}, kContextTrialRules, "does not know"},
-      {"trial measure in a block", When({C(kMeasurePresentations, kOpLess, 1)}), {}, kContextBlockRules, "does not know"},
-      {"unknown parameter operation", When({}), {A(kActParameter, -1, -1, 13)}, kContextTrialRules, "does not know here"},
-      {"unknown operation from a parameter", When({}), {A(kActParameterFromParameter, -1, -1, 9)}, kContextTrialRules,
+      {"trial measure in a block",
+       When({C(kMeasurePresentations, kOpLess, 1)}),
+       {},
+       kContextBlockRules,
+       "does not know"},
+      {"unknown parameter operation",
+       When({}),
+       {A(kActParameter, -1, -1, 13)},
+       kContextTrialRules,
        "does not know here"},
-      {"unknown trial level operation", When({}), {A(kActTrialLevel, 4, -1, 3099)}, kContextFeedback,
+      {"unknown operation from a parameter",
+       When({}),
+       {A(kActParameterFromParameter, -1, -1, 9)},
+       kContextTrialRules,
+       "does not know here"},
+      {"unknown trial level operation",
+       When({}),
+       {A(kActTrialLevel, 4, -1, 3099)},
+       kContextFeedback,
        "does not know here"},
       {"repeat trial in block rules", When({}), {A(kActRepeatTrial)}, kContextBlockRules, "does not know here"},
       {"unknown action", When({}), {A(2005)}, kContextTrialRules, "does not know here"},

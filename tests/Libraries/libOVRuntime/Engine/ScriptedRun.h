@@ -33,14 +33,14 @@ struct ScriptedDevices : IOVRunDevices {
   explicit ScriptedDevices(VirtualClock& c) : clock(c) {}
   VirtualClock& clock;
   std::vector<std::string> calls;
-  std::vector<std::string> presented;               // event names in presentation order
+  std::vector<std::string> presented;                   // event names in presentation order
   std::map<int, std::vector<ScriptedResponse>> script;  // by presentation index (0-based)
-  std::map<int, std::string> names;                 // response id -> name
+  std::map<int, std::string> names;                     // response id -> name
   double presentLatency = 0;
-  double framePeriod = 0;     // > 0: a stimulus shows from the next frame boundary on
+  double framePeriod = 0;  // > 0: a stimulus shows from the next frame boundary on
   std::vector<double> onsets;
-  int cancelAtPresentation = -1;                    // cancel key pressed during that presentation
-  std::string failTrial;                            // StartTrial of this trial fails
+  int cancelAtPresentation = -1;  // cancel key pressed during that presentation
+  std::string failTrial;          // StartTrial of this trial fails
   int pauseKeyAfterMs = 10;
 
   std::vector<double> ended;  // clock at the end of each presentation
@@ -48,7 +48,10 @@ struct ScriptedDevices : IOVRunDevices {
   bool cancel = false;
   double pauseShownAt = -1;
 
-  bool StartRun(std::string&) override { calls.push_back("run+"); return true; }
+  bool StartRun(std::string&) override {
+    calls.push_back("run+");
+    return true;
+  }
   void EndRun() override { calls.push_back("run-"); }
   bool StartTrial(const OVPlanTrial& t, const std::vector<size_t>&, std::string& error) override {
     calls.push_back("trial+ " + t.name);
@@ -86,7 +89,10 @@ struct ScriptedDevices : IOVRunDevices {
   }
   bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override {
     if (!ev) {  // pause screen: a key some time after it appeared
-      if (clock.t >= pauseShownAt + pauseKeyAfterMs) { out = OVRunResponse(); return true; }
+      if (clock.t >= pauseShownAt + pauseKeyAfterMs) {
+        out = OVRunResponse();
+        return true;
+      }
       return false;
     }
     if (!pending.empty() && pending.front().time <= clock.t) {
@@ -106,7 +112,10 @@ struct ScriptedDevices : IOVRunDevices {
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override {
     calls.push_back("background " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
   }
-  void ShowPause(const std::string& m) override { calls.push_back("pause " + m); pauseShownAt = clock.t; }
+  void ShowPause(const std::string& m) override {
+    calls.push_back("pause " + m);
+    pauseShownAt = clock.t;
+  }
   void EndPause() override {}
 };
 

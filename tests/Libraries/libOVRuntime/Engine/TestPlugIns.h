@@ -58,7 +58,9 @@ struct TestPresenter : OVPresenterBase {
   int DrawBitmapIntoExperimentWindow(const OVSdkBitmapBase*, bool, const wxRect*, bool) override { return 0; }
   int DrawBitmapIntoWidget(const OVSdkBitmapBase*, wxDC&, bool, wxWindow*, const wxRect*) override { return 0; }
   int DrawTextOffscreen(const wxString&, const Interface_NonPersistentFont&, const wxRect&, OVSdkOffscreenBitmap&,
-                        const wchar_t&) override { return 0; }
+                        const wchar_t&) override {
+    return 0;
+  }
   int DrawTextIntoExperimentWindow(const wxString& text, const Interface_NonPersistentFont&, const wxRect&,
                                    const wchar_t&, bool, bool, int) override {
     Note("presenter text " + std::string(text.utf8_str()));
@@ -164,7 +166,8 @@ struct TestEventPlugin : OVSdkEventPlugin {
     if (auto* seg = dynamic_cast<TestSegment*>(&instance))
       Note("plugin OnPresentEvent " + seg->name);
     else
-      Note("plugin OnPresentEvent " + std::string(static_cast<OVSdkEventInstance&>(instance).GetEventName().utf8_str()));
+      Note("plugin OnPresentEvent " +
+           std::string(static_cast<OVSdkEventInstance&>(instance).GetEventName().utf8_str()));
     if (OVPresenterBase* p = OVPresenterBase::GetActivePresenter()) p->ForceUpdates();
     return 0;
   }

@@ -35,8 +35,15 @@ std::string Walk(const OVPlanVariable& v, const std::string& shape, uint64_t see
   std::string out;
   bool blockOpen = false;
   for (char c : shape) {
-    if (c == '|') { blockOpen = false; out += '|'; continue; }
-    if (!blockOpen) { levels.BlockStarted(); blockOpen = true; }
+    if (c == '|') {
+      blockOpen = false;
+      out += '|';
+      continue;
+    }
+    if (!blockOpen) {
+      levels.BlockStarted();
+      blockOpen = true;
+    }
     levels.TrialStarted(trial, c == 'r');
     out += std::to_string(levels.Current(v.id) + 1);
   }

@@ -37,7 +37,10 @@ class AlertTest : public ::testing::Test {
     });
     OVTest::PumpFor(50);
   }
-  void TearDown() override { frame->Destroy(); OVTest::PumpFor(20); }
+  void TearDown() override {
+    frame->Destroy();
+    OVTest::PumpFor(20);
+  }
 
   wxFrame* frame = nullptr;
   int closedEvents = 0;
@@ -46,9 +49,9 @@ class AlertTest : public ::testing::Test {
 };
 
 TEST_F(AlertTest, ReturnsAtOnceAndDeliversPressedButtonInClosedEvent) {
-  const int r = wxAlertBox(frame, 32401, "Save this experiment as locked?",
-                           "A locked experiment can be run but not changed.", "Orvane", 1, "Cancel",
-                           "Save as Locked", wxART_WARNING);
+  const int r =
+      wxAlertBox(frame, 32401, "Save this experiment as locked?", "A locked experiment can be run but not changed.",
+                 "Orvane", 1, "Cancel", "Save as Locked", wxART_WARNING);
   EXPECT_EQ(r, wxID_CANCEL);
   wxAlert* alert = FindAlert(frame);
   ASSERT_NE(alert, nullptr);
@@ -92,8 +95,8 @@ TEST_F(AlertTest, ButtonRowFollowsLabelsGapsAndDefault) {
       {CreateChoices("Cancel", "OK"), 7, {"Cancel", "OK"}, -1, false},
   };
   for (const Case& c : cases) {
-    auto* alert = new wxAlert(frame, "Message", "Explanation", "Orvane", c.defaultIndex, c.labels, wxID_ANY,
-                              wxNullBitmap);
+    auto* alert =
+        new wxAlert(frame, "Message", "Explanation", "Orvane", c.defaultIndex, c.labels, wxID_ANY, wxNullBitmap);
     const auto buttons = Buttons(alert);
     ASSERT_EQ(buttons.size(), c.expectLabels.size());
     for (size_t i = 0; i < buttons.size(); ++i) {

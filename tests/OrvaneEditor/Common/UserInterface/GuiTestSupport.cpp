@@ -30,10 +30,10 @@ class WxEnvironment : public ::testing::Environment {
     ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
     wxTheApp->CallOnInit();
     // A failed toolkit assertion must fail the test, not open a dialog that waits forever.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-      ADD_FAILURE() << "wx assertion " << cond << " " << msg << " in " << func << " at " << file << ":" << line;
-    });
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+          ADD_FAILURE() << "wx assertion " << cond << " " << msg << " in " << func << " at " << file << ":" << line;
+        });
     // Error logs go to stderr instead of message boxes.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     m_Loop = new wxGUIEventLoop;

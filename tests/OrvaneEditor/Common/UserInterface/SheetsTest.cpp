@@ -98,8 +98,16 @@ TEST_F(SheetTest, FeedbackSheetCancelStoresNothing) {
 
 TEST(ReactionTimeEntry, ParsesLikeABase10Integer) {
   const std::pair<const char*, int> cases[] = {
-      {"250", 250}, {"-", 0}, {"", 0}, {"-40", -40}, {"+12", 12}, {"12abc", 12}, {"abc", 0},
-      {"4294967296", 0}, {"2147483648", -2147483647 - 1}, {"99999999999", 1215752191},
+      {"250", 250},
+      {"-", 0},
+      {"", 0},
+      {"-40", -40},
+      {"+12", 12},
+      {"12abc", 12},
+      {"abc", 0},
+      {"4294967296", 0},
+      {"2147483648", -2147483647 - 1},
+      {"99999999999", 1215752191},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseReactionTimeEntry(c.first), c.second) << c.first;
 }

@@ -216,8 +216,8 @@ void PickFirstItemOfPoppedMenu(wxWindow* owner, const std::function<void()>& ope
 }
 
 TEST_F(WidgetTest, DropdownItemIdsAndEnabling) {
-  auto* button = new DropdownButton(&Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Standard, panel, 555,
-                                    wxPoint(20, 20));
+  auto* button =
+      new DropdownButton(&Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Standard, panel, 555, wxPoint(20, 20));
   EXPECT_EQ(button->GetBitmapButton()->GetId(), 17013);
   EXPECT_EQ(button->AddDropdownMenuItem("First"), 17014);
   button->AddSeparator();
@@ -242,10 +242,10 @@ TEST_F(WidgetTest, DropdownItemIdsAndEnabling) {
 }
 
 TEST_F(WidgetTest, DropdownPostsChosenItemAsButtonEventOfItsOwnId) {
-  auto* button = new DropdownButton(&Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Standard, panel, 555,
-                                    wxPoint(20, 20), wxDefaultSize, 0,
-                                    &Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Disabled,
-                                    &Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Hover);
+  auto* button =
+      new DropdownButton(&Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Standard, panel, 555, wxPoint(20, 20),
+                         wxDefaultSize, 0, &Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Disabled,
+                         &Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Hover);
   button->AddDropdownMenuItem("New Rule...");
   button->AddSeparator();
   button->AddDropdownMenuItem("Rename Rule...");
@@ -255,8 +255,8 @@ TEST_F(WidgetTest, DropdownPostsChosenItemAsButtonEventOfItsOwnId) {
     if (e.GetId() == 555) chosen.push_back(e.GetInt());
     if (e.GetId() == 17013) ++innerClicks;
   });
-  PickFirstItemOfPoppedMenu(button, [button] { OVTest::ClickOn(button->GetBitmapButton()); },
-                            "dropdown_button_menu");
+  PickFirstItemOfPoppedMenu(
+      button, [button] { OVTest::ClickOn(button->GetBitmapButton()); }, "dropdown_button_menu");
   ASSERT_TRUE(OVTest::PumpUntil([&] { return !chosen.empty(); }));
   OVTest::PumpFor(50);
   EXPECT_EQ(chosen, std::vector<int>{17014});
@@ -264,9 +264,9 @@ TEST_F(WidgetTest, DropdownPostsChosenItemAsButtonEventOfItsOwnId) {
 }
 
 TEST_F(WidgetTest, DropdownEnableButtonGreysOnlyTheButton) {
-  auto* button = new DropdownButton(&Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Standard, panel, 556,
-                                    wxPoint(20, 20), wxDefaultSize, 0,
-                                    &Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Disabled);
+  auto* button =
+      new DropdownButton(&Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Standard, panel, 556, wxPoint(20, 20),
+                         wxDefaultSize, 0, &Tavrel::TavrelImagesArtworkEtc::GetGearsArrowButton_Disabled);
   button->EnableButton(false);
   button->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   EXPECT_TRUE(button->IsEnabled());
@@ -455,8 +455,7 @@ TEST_F(WidgetTest, InactivityWatcherStopsForGoodAfterSlowCallback) {
 // ---- augmented list box ----
 
 TEST_F(WidgetTest, AugmentedListBoxPutsSelectionBack) {
-  auto* list = new AugmentedListBox(panel, 10047, wxPoint(10, 10), wxSize(200, 200), wxArrayString(),
-                                    wxBORDER_SUNKEN);
+  auto* list = new AugmentedListBox(panel, 10047, wxPoint(10, 10), wxSize(200, 200), wxArrayString(), wxBORDER_SUNKEN);
   auto fill = [list](int rows) {
     list->Clear();
     for (int i = 0; i < rows; ++i) list->Append(wxString::Format("<b>Variable %d</b>", i));
@@ -465,8 +464,7 @@ TEST_F(WidgetTest, AugmentedListBoxPutsSelectionBack) {
     int remembered, rows, mode, expect;
   };
   const Case cases[] = {
-      {5, 3, 0, 2}, {5, 6, 0, 5}, {-1, 4, 0, 3}, {1, 4, 1, 0}, {1, 4, 2, 3}, {2, 4, 7, 2},
-      {2, 0, 0, -1}, {2, 0, 2, -1},
+      {5, 3, 0, 2}, {5, 6, 0, 5}, {-1, 4, 0, 3}, {1, 4, 1, 0}, {1, 4, 2, 3}, {2, 4, 7, 2}, {2, 0, 0, -1}, {2, 0, 2, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(wxString::Format("remembered %d rows %d mode %d", c.remembered, c.rows, c.mode));

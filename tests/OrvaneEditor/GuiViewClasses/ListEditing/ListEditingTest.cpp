@@ -32,7 +32,8 @@ class FakeEditor : public wxFrame, public Orvane::IOrderedListEditor {
     m_view = new OVSimpleListView(this, XRCID("list"));
     m_view->InitColumns();
     m_list.SetListCtrl(m_view);
-    for (const char* name : {"ID_NEW", "ID_EDIT", "ID_DELETE", "ID_UP", "ID_DOWN"}) new wxButton(this, XRCID(name), name);
+    for (const char* name : {"ID_NEW", "ID_EDIT", "ID_DELETE", "ID_UP", "ID_DOWN"})
+      new wxButton(this, XRCID(name), name);
     PushEventHandler(m_handler = new Orvane::OVOrderedListEditorEvtHandler(this));
   }
   ~FakeEditor() override { PopEventHandler(true); }

@@ -20,187 +20,181 @@ namespace {
 
 double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
-class Playback : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new ovtest::PulseTestServer;
-        Tavrel_Pa_Helpers::Destroy_PortAudio();  // devices are found when PortAudio starts
-        ASSERT_TRUE(s_server->IsRunning()) << "pulseaudio could not be started";
-        ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
-        // The server's first stream comes while its sink is still settling and may stall;
-        // timings are taken from the second on.
-        Playback warmUp;
-        auto c = warmUp.Control(300);
-        c->Play(nullptr, {});
-        WaitUntilSilent(*c);
-    }
-    static void TearDownTestSuite()
-    {
-        Tavrel_Pa_Helpers::Destroy_PortAudio();
-        delete s_server;
-        s_server = nullptr;
-    }
+class Playback : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_server = new ovtest::PulseTestServer;
+    Tavrel_Pa_Helpers::Destroy_PortAudio();  // devices are found when PortAudio starts
+    ASSERT_TRUE(s_server->IsRunning()) << "pulseaudio could not be started";
+    ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
+    // The server's first stream comes while its sink is still settling and may stall;
+    // timings are taken from the second on.
+    Playback warmUp;
+    auto c = warmUp.Control(300);
+    c->Play(nullptr, {});
+    WaitUntilSilent(*c);
+  }
+  static void TearDownTestSuite() {
+    Tavrel_Pa_Helpers::Destroy_PortAudio();
+    delete s_server;
+    s_server = nullptr;
+  }
 
-    void TestBody() override {}
+  void TestBody() override {}
 
-    // A control on a fresh 440 Hz file of `ms` milliseconds.
-    boost::shared_ptr<OVSdkPortAudioAudioCtrl> Control(int ms, int channels = 2)
-    {
-        const wxString path = ScratchPath(wxString::Format("tone_%d_%d.wav", ms, channels));
-        EXPECT_TRUE(ovtest::WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels,
-                                           44100L * ms / 1000, 44100, true));
-        m_file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(path);
-        auto c = OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
-        c->SetAudioMediaFile(m_file);
-        return c;
-    }
+  // A control on a fresh 440 Hz file of `ms` milliseconds.
+  boost::shared_ptr<OVSdkPortAudioAudioCtrl> Control(int ms, int channels = 2) {
+    const wxString path = ScratchPath(wxString::Format("tone_%d_%d.wav", ms, channels));
+    EXPECT_TRUE(ovtest::WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels,
+                                       44100L * ms / 1000, 44100, true));
+    m_file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(path);
+    auto c = OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
+    c->SetAudioMediaFile(m_file);
+    return c;
+  }
 
-    static void WaitUntilSilent(OVSdkPortAudioAudioCtrl& c, double limitMs = 3000)
-    {
-        const double end = Now() + limitMs;
-        while (c.IsPlaying() && Now() < end)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+  static void WaitUntilSilent(OVSdkPortAudioAudioCtrl& c, double limitMs = 3000) {
+    const double end = Now() + limitMs;
+    while (c.IsPlaying() && Now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 
-    boost::shared_ptr<OVSdkLibSndFileSoundFile> m_file;
-    static ovtest::PulseTestServer* s_server;
+  boost::shared_ptr<OVSdkLibSndFileSoundFile> m_file;
+  static ovtest::PulseTestServer* s_server;
 };
 
 ovtest::PulseTestServer* Playback::s_server = nullptr;
 
-} // namespace
+}  // namespace
 
-TEST_F(Playback, SoundPlaysForItsLengthAndAnnouncesItsStartOnce)
-{
-    CapturedLog log;
-    for (int ms : {100, 400}) {
-        auto c = Control(ms);
-        ASSERT_TRUE(c->IsReadyToPlay()) << log.All();
-        int started = 0;
-        double announced = -1;
-        const double called = Now();
-        ASSERT_EQ(c->Play(nullptr, [&] { ++started; announced = Now(); }), 0) << log.All();
-        EXPECT_EQ(started, 1);
-        EXPECT_TRUE(c->IsPlaying());
-        // Announced when the first buffer reaches the device, which is after the call.
-        EXPECT_GE(announced, c->GetLastStartDacTime() - 0.5);
-        EXPECT_LT(announced - called, 100.0);
-        WaitUntilSilent(*c);
-        const double played = Now() - announced;
-        // Within one buffer (the device's latency) of the file's length.
-        EXPECT_NEAR(played, ms, 100.0) << ms << " ms sound";
-        EXPECT_EQ(c->GetReadPosition(), 0u);  // back to the start for the next play
-    }
-    EXPECT_TRUE(log.lines.empty()) << log.All();
-}
-
-TEST_F(Playback, AStartThatFailsAnnouncesNothing)
-{
-    auto c = Control(300);
+TEST_F(Playback, SoundPlaysForItsLengthAndAnnouncesItsStartOnce) {
+  CapturedLog log;
+  for (int ms : {100, 400}) {
+    auto c = Control(ms);
+    ASSERT_TRUE(c->IsReadyToPlay()) << log.All();
     int started = 0;
-    auto count = [&] { ++started; };
-    ASSERT_EQ(c->Play(nullptr, count), 0);
-    {
-        // Play while playing: refused, reported once, the sound goes on.
-        CapturedLog log;
-        EXPECT_NE(c->Play(nullptr, count), 0);
-        EXPECT_EQ(log.Count("Error in PortAudio. Start stream. Code: "), 1) << log.All();
-        EXPECT_EQ(int(log.lines.size()), 1) << log.All();
-        EXPECT_EQ(started, 1);
-        EXPECT_TRUE(c->IsPlaying());
-    }
-    // Data run out and nothing asked about the stream since: the stream is not stopped yet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    {
-        CapturedLog log;
-        EXPECT_NE(c->Play(nullptr, count), 0);
-        EXPECT_EQ(log.Count("Error in PortAudio. Start stream. Code: "), 1) << log.All();
-        EXPECT_EQ(started, 1);
-        EXPECT_FALSE(c->IsPlaying());
-    }
-    // Once finished off, it plays again from the start.
-    ASSERT_EQ(c->Play(nullptr, count), 0);
-    EXPECT_EQ(started, 2);
-    c->Stop(true);
+    double announced = -1;
+    const double called = Now();
+    ASSERT_EQ(c->Play(nullptr,
+                      [&] {
+                        ++started;
+                        announced = Now();
+                      }),
+              0)
+        << log.All();
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(c->IsPlaying());
+    // Announced when the first buffer reaches the device, which is after the call.
+    EXPECT_GE(announced, c->GetLastStartDacTime() - 0.5);
+    EXPECT_LT(announced - called, 100.0);
+    WaitUntilSilent(*c);
+    const double played = Now() - announced;
+    // Within one buffer (the device's latency) of the file's length.
+    EXPECT_NEAR(played, ms, 100.0) << ms << " ms sound";
+    EXPECT_EQ(c->GetReadPosition(), 0u);  // back to the start for the next play
+  }
+  EXPECT_TRUE(log.lines.empty()) << log.All();
 }
 
-TEST_F(Playback, PauseKeepsThePositionStopRewindsQuietly)
-{
-    auto c = Control(1000);
-    ASSERT_EQ(c->Play(nullptr, {}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    c->Pause();
-    const uint64_t at = c->GetReadPosition();
-    EXPECT_GT(at, 44100u * 2 / 10);
-    EXPECT_FALSE(c->IsPlaying());
-    ASSERT_EQ(c->Play(nullptr, {}), 0);
-    EXPECT_GE(c->GetReadPosition(), at);
+TEST_F(Playback, AStartThatFailsAnnouncesNothing) {
+  auto c = Control(300);
+  int started = 0;
+  auto count = [&] { ++started; };
+  ASSERT_EQ(c->Play(nullptr, count), 0);
+  {
+    // Play while playing: refused, reported once, the sound goes on.
     CapturedLog log;
-    c->Stop(true);
-    c->Stop(true);  // already stopped: nothing to report
-    EXPECT_EQ(c->GetReadPosition(), 0u);
-    EXPECT_TRUE(log.lines.empty()) << log.All();
+    EXPECT_NE(c->Play(nullptr, count), 0);
+    EXPECT_EQ(log.Count("Error in PortAudio. Start stream. Code: "), 1) << log.All();
+    EXPECT_EQ(int(log.lines.size()), 1) << log.All();
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(c->IsPlaying());
+  }
+  // Data run out and nothing asked about the stream since: the stream is not stopped yet.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  {
+    CapturedLog log;
+    EXPECT_NE(c->Play(nullptr, count), 0);
+    EXPECT_EQ(log.Count("Error in PortAudio. Start stream. Code: "), 1) << log.All();
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(c->IsPlaying());
+  }
+  // Once finished off, it plays again from the start.
+  ASSERT_EQ(c->Play(nullptr, count), 0);
+  EXPECT_EQ(started, 2);
+  c->Stop(true);
 }
 
-TEST_F(Playback, WaitingEndsWithTheSoundOrTheCancellationKey)
-{
-    std::vector<wxString> lines;
-    SetUserDebugLogSink([&](const wxString& l) { lines.push_back(l); });
-    auto c = Control(200);
-    ASSERT_EQ(c->Play(nullptr, {}), 0);
-    const double t0 = Now();
-    c->WaitForStreamToFinish();
-    // Play returns when the first buffer is heard; the stream counts as active until the device
-    // has drained its queue.
-    EXPECT_NEAR(Now() - t0, 200.0, 100.0);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0].Contains("Waiting for audio to finish playing..."));
-    EXPECT_TRUE(lines[1].Contains("Synchronous audio finished playing."));
-
-    lines.clear();
-    auto longer = Control(2000);
-    ASSERT_EQ(longer->Play(nullptr, {}), 0);
-    const double t1 = Now();
-    Orvane::OVTimer::GetTimer()->SetCancellationCheck([&] { return Now() - t1 > 100.0; });
-    longer->WaitForStreamToFinish();
-    Orvane::OVTimer::GetTimer()->SetCancellationCheck({});
-    EXPECT_LT(Now() - t1, 400.0);
-    EXPECT_FALSE(longer->IsPlaying());
-    EXPECT_EQ(longer->GetReadPosition(), 0u);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[1].Contains("User Cancelled.  Stopping audio."));
-    SetUserDebugLogSink({});
+TEST_F(Playback, PauseKeepsThePositionStopRewindsQuietly) {
+  auto c = Control(1000);
+  ASSERT_EQ(c->Play(nullptr, {}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  c->Pause();
+  const uint64_t at = c->GetReadPosition();
+  EXPECT_GT(at, 44100u * 2 / 10);
+  EXPECT_FALSE(c->IsPlaying());
+  ASSERT_EQ(c->Play(nullptr, {}), 0);
+  EXPECT_GE(c->GetReadPosition(), at);
+  CapturedLog log;
+  c->Stop(true);
+  c->Stop(true);  // already stopped: nothing to report
+  EXPECT_EQ(c->GetReadPosition(), 0u);
+  EXPECT_TRUE(log.lines.empty()) << log.All();
 }
 
-TEST_F(Playback, ManyChannelsAndRatesOpen)
-{
-    for (int ch : {1, 3, 8}) {
-        CapturedLog log;
-        auto c = Control(50, ch);
-        EXPECT_TRUE(c->IsReadyToPlay()) << ch << " channels: " << log.All();
-    }
+TEST_F(Playback, WaitingEndsWithTheSoundOrTheCancellationKey) {
+  std::vector<wxString> lines;
+  SetUserDebugLogSink([&](const wxString& l) { lines.push_back(l); });
+  auto c = Control(200);
+  ASSERT_EQ(c->Play(nullptr, {}), 0);
+  const double t0 = Now();
+  c->WaitForStreamToFinish();
+  // Play returns when the first buffer is heard; the stream counts as active until the device
+  // has drained its queue.
+  EXPECT_NEAR(Now() - t0, 200.0, 100.0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].Contains("Waiting for audio to finish playing..."));
+  EXPECT_TRUE(lines[1].Contains("Synchronous audio finished playing."));
+
+  lines.clear();
+  auto longer = Control(2000);
+  ASSERT_EQ(longer->Play(nullptr, {}), 0);
+  const double t1 = Now();
+  Orvane::OVTimer::GetTimer()->SetCancellationCheck([&] { return Now() - t1 > 100.0; });
+  longer->WaitForStreamToFinish();
+  Orvane::OVTimer::GetTimer()->SetCancellationCheck({});
+  EXPECT_LT(Now() - t1, 400.0);
+  EXPECT_FALSE(longer->IsPlaying());
+  EXPECT_EQ(longer->GetReadPosition(), 0u);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[1].Contains("User Cancelled.  Stopping audio."));
+  SetUserDebugLogSink({});
+}
+
+TEST_F(Playback, ManyChannelsAndRatesOpen) {
+  for (int ch : {1, 3, 8}) {
+    CapturedLog log;
+    auto c = Control(50, ch);
+    EXPECT_TRUE(c->IsReadyToPlay()) << ch << " channels: " << log.All();
+  }
 }
 
 // Last: it restarts PortAudio without the server.
-TEST_F(Playback, NoOutputDeviceGivesNoStream)
-{
-    Tavrel_Pa_Helpers::Destroy_PortAudio();
-    const std::string server = getenv("PULSE_SERVER");
-    unsetenv("PULSE_SERVER");
-    setenv("PULSE_SERVER", "unix:/nonexistent/ov-no-server", 1);
-    ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
-    CapturedLog log;
-    auto c = Control(100);
-    EXPECT_FALSE(c->IsReadyToPlay());
-    EXPECT_EQ(log.Count("No default audio device found."), 1) << log.All();
-    EXPECT_EQ(log.Count("Error in PortAudio. Open stream. Code: "), 1) << log.All();
-    int started = 0;
-    c->Play(nullptr, [&] { ++started; });
-    EXPECT_EQ(started, 0);
-    EXPECT_FALSE(m_file->CreatePlaybackCtrl_Private_ReservedForFacade(OVSdkStimPosition(), wxSize(), false));
-    Tavrel_Pa_Helpers::Destroy_PortAudio();
-    setenv("PULSE_SERVER", server.c_str(), 1);
-    ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
+TEST_F(Playback, NoOutputDeviceGivesNoStream) {
+  Tavrel_Pa_Helpers::Destroy_PortAudio();
+  const std::string server = getenv("PULSE_SERVER");
+  unsetenv("PULSE_SERVER");
+  setenv("PULSE_SERVER", "unix:/nonexistent/ov-no-server", 1);
+  ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
+  CapturedLog log;
+  auto c = Control(100);
+  EXPECT_FALSE(c->IsReadyToPlay());
+  EXPECT_EQ(log.Count("No default audio device found."), 1) << log.All();
+  EXPECT_EQ(log.Count("Error in PortAudio. Open stream. Code: "), 1) << log.All();
+  int started = 0;
+  c->Play(nullptr, [&] { ++started; });
+  EXPECT_EQ(started, 0);
+  EXPECT_FALSE(m_file->CreatePlaybackCtrl_Private_ReservedForFacade(OVSdkStimPosition(), wxSize(), false));
+  Tavrel_Pa_Helpers::Destroy_PortAudio();
+  setenv("PULSE_SERVER", server.c_str(), 1);
+  ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
 }

@@ -65,8 +65,8 @@ class SoundRun : public ::testing::Test {
     for (const SoundEvent& e : events) {
       const wxString name = wxString::Format("s%d", ++n);
       const wxString path = ovtest::ScratchPath(name + ".wav");
-      EXPECT_TRUE(ovtest::WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
-                                         44100L * e.ms / 1000, 44100, true));
+      EXPECT_TRUE(ovtest::WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100L * e.ms / 1000,
+                                         44100, true));
       std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(sound->CreateNewEventObject());
       obj->SetMediaEndAction(e.endAction);
       auto* ev = ovdemo::AddElement<OVEvent>(x, name);

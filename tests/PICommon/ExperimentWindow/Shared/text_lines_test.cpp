@@ -16,8 +16,8 @@ struct DrawnLine {
 std::vector<DrawnLine> g_drawn;
 template <>
 struct SingleIterationTask<RecordingOption> {
-  static void PerformSingleIterationTextAction(wxDC*, OVPresenterBase*, const wxString& line, const wxPoint& pos,
-                                               int*, int*, const Interface_NonPersistentFont*) {
+  static void PerformSingleIterationTextAction(wxDC*, OVPresenterBase*, const wxString& line, const wxPoint& pos, int*,
+                                               int*, const Interface_NonPersistentFont*) {
     g_drawn.push_back({line.ToStdWstring(), pos.x, pos.y});
   }
 };
@@ -56,16 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{L"A\tB\nC", 0, {{L"A    B", 10, 100}, {L"C", 10, 80}}, 80},
         SplitCase{L"A\tB", 0, {{L"A    B", 10, 100}}, 100},
         SplitCase{L"one|two", L'|', {{L"one", 10, 100}, {L"two", 10, 80}}, 80},
-        SplitCase{L"one|two", 0, {{L"one|two", 10, 100}}, 100},
-        SplitCase{L"\n\n\n", 0, {}, 40},
+        SplitCase{L"one|two", 0, {{L"one|two", 10, 100}}, 100}, SplitCase{L"\n\n\n", 0, {}, 40},
         // Other line-break characters: separator symbols and the Unicode line/paragraph ones.
         SplitCase{L"A\u2028B\u2029C\u2424D", 0, {{L"A", 10, 100}, {L"B", 10, 80}, {L"C", 10, 60}, {L"D", 10, 40}}, 40},
         // A lone carriage return joins the text around it on one line.
         SplitCase{L"ab\rcd", 0, {{L"abcd", 10, 100}}, 100},
         // Text after a final carriage return or tab is still drawn.
         SplitCase{L"A\nB\r", 0, {{L"A", 10, 100}, {L"B", 10, 80}}, 80},
-        SplitCase{L"A\t", 0, {{L"A    ", 10, 100}}, 100},
-        SplitCase{L"", 0, {}, 100}));
+        SplitCase{L"A\t", 0, {{L"A    ", 10, 100}}, 100}, SplitCase{L"", 0, {}, 100}));
 
 TEST(TextLinesStart, NegativeXOnlyForTheFirstLine) {
   g_drawn.clear();

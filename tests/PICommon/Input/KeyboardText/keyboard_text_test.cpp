@@ -131,7 +131,8 @@ TEST(StringSettings, VersionsDamagedStreamsAndConflicts) {
   OVSdkKeybStringSettings s;
   s.m_bDoneOnCharLimit = true;
   s.EmitErrorIfCharLimitSettingsAreConflicting();
-  EXPECT_TRUE(c.log.Has("String input is set to end after reaching the character limit, but no such limit was configured."));
+  EXPECT_TRUE(
+      c.log.Has("String input is set to end after reaching the character limit, but no such limit was configured."));
   s.m_bDoneOnCharLimit = false;
   s.m_bLimitChars = true;
   s.m_nCharLimit = 0;
@@ -178,7 +179,8 @@ TEST_F(Typing, ReturnActionsLineBreaksAndTheLimit) {
   settings->m_nReturnKeyAction = OVSdkKeybStringSettings::kReturnTypesNewline;
   settings->m_bMultiLine = true;
   EXPECT_FALSE(Type("ab\rc"));
-  EXPECT_EQ(Value(), wxString::FromUTF8("ab\xC2\xB6" "c"));
+  EXPECT_EQ(Value(), wxString::FromUTF8("ab\xC2\xB6"
+                                        "c"));
   input.BeginSeekingFreshNewResponse(false);
   settings->m_bMultiLine = false;  // a line break has no place in one line
   EXPECT_FALSE(Type("ab\rc\t"));
@@ -253,7 +255,7 @@ TEST(StringInput, TypedResponsesMatchByTextCaseOrAnything) {
 TEST(StringInput, ComposesAccentsWithTheirLetters) {
   DiacriticStringInputHelper h;
   EXPECT_EQ(h.Compose(wxString::FromUTF8("e\xCC\x81")), wxString::FromUTF8("\xC3\xA9"));  // e + combining acute
-  EXPECT_EQ(h.Compose(wxString::FromUTF8("\xCC\x88")), "");                          // a lone umlaut waits
+  EXPECT_EQ(h.Compose(wxString::FromUTF8("\xCC\x88")), "");                               // a lone umlaut waits
   EXPECT_EQ(h.Compose("u"), wxString::FromUTF8("\xC3\xBC"));
   EXPECT_EQ(h.Compose("x"), "x");
 }
@@ -273,7 +275,8 @@ struct SettingsWindow {
     return c;
   }
   SettingsWindow() {
-    for (const char* s : {"spinX", "spinY", "spinWidth", "spinHeight", "spinFontSize", "spin_max_chars", "spin_timeout"})
+    for (const char* s :
+         {"spinX", "spinY", "spinWidth", "spinHeight", "spinFontSize", "spin_max_chars", "spin_timeout"})
       Add<wxSpinCtrl>(s, s, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, -100000, 100000, 0);
     wxArrayString lines, borders;
     lines.Add("One line"), lines.Add("Several lines");
@@ -369,7 +372,8 @@ TEST(SettingsWindowLogic, CorrectsConflictingChoicesWithTheirMessages) {
   w.Get<wxRadioButton>("return_key_types_newline")->SetValue(true);
   EXPECT_TRUE(StringInputGUILogic(s).ApplyWindowValuesToInputPlugin(*w.panel));
   EXPECT_TRUE(c.log.Has("Too many selections for when to assume the participant is done. (String Input)"));
-  EXPECT_TRUE(c.log.Has("Error in String Input settings. 'Insert a newline' conflicts with having a single-line display."));
+  EXPECT_TRUE(
+      c.log.Has("Error in String Input settings. 'Insert a newline' conflicts with having a single-line display."));
   EXPECT_TRUE(s->m_bDoneOnClick);
   EXPECT_FALSE(s->m_bDoneOnTimeout);
   EXPECT_EQ(s->m_nReturnKeyAction, unsigned(OVSdkKeybStringSettings::kReturnDoesNothing));
@@ -432,8 +436,10 @@ TEST(EntryBox, BorderTypesAndTheButton) {
     EXPECT_EQ(line, c.border == 1) << c.border;
     EXPECT_EQ(box->GetTextCtrl()->HasFlag(wxBORDER_SIMPLE), c.border == 2) << c.border;
     ASSERT_EQ(box->GetButton() != nullptr, c.button);
-    if (c.button) EXPECT_EQ(box->GetButton()->GetLabel(), *c.label ? c.label : "Submit");
-    else EXPECT_EQ(box->GetButtonScreenArea(), wxRect(0, 0, 0, 0));
+    if (c.button)
+      EXPECT_EQ(box->GetButton()->GetLabel(), *c.label ? c.label : "Submit");
+    else
+      EXPECT_EQ(box->GetButtonScreenArea(), wxRect(0, 0, 0, 0));
     box->SetText("abc");
     EXPECT_EQ(box->GetTheText(), "abc");
     box->Destroy();

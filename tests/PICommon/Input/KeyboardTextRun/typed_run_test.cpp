@@ -26,8 +26,8 @@ WX_TEST_ENVIRONMENT_GUI();
 
 namespace {
 
-using ovtest::TimerNow;
 using OrvaneSDK::OVSdkKeybStringSettings;
+using ovtest::TimerNow;
 
 struct PlugIns {
   ovtest::LoadedPlugIns files;
@@ -61,7 +61,8 @@ class Watch {
     OrvaneSDK::SetUserDebugLogSink([this](const wxString& line) {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (!m_seen.empty() && m_seen.back().onset < 0 &&
-          (line.Contains("marking stimulus onset") || line.Contains("Flushed secondary buffer to OS's primary buffer (no beam")))
+          (line.Contains("marking stimulus onset") ||
+           line.Contains("Flushed secondary buffer to OS's primary buffer (no beam")))
         m_seen.back().onset = TimerNow();
     });
   }
@@ -104,12 +105,13 @@ template <class Script>
 Result RunTyped(PlugIns& p, const OVSdkKeybStringSettings& settings, const std::string& name, Script script) {
   using namespace Orvane;
   OVExperiment x;
-  x.LoadInputPlugin(2270)->SetSettingsData(
-      ovdemo::StoredForm([&](wxDataOutputStream& o) { const_cast<OVSdkKeybStringSettings&>(settings).OnSaveToFile(o); }));
+  x.LoadInputPlugin(2270)->SetSettingsData(ovdemo::StoredForm(
+      [&](wxDataOutputStream& o) { const_cast<OVSdkKeybStringSettings&>(settings).OnSaveToFile(o); }));
   // One defined answer, in any letter case.
   OrvaneSDK::OVSdkKeybStringResponse hello;
   hello.SetText("HELLO");
-  x.CreateDefaultResponses(2270, {{"hello", ovdemo::StoredForm([&](wxDataOutputStream& o) { hello.OnSaveToFile(o); })}});
+  x.CreateDefaultResponses(2270,
+                           {{"hello", ovdemo::StoredForm([&](wxDataOutputStream& o) { hello.OnSaveToFile(o); })}});
   auto* block = ovdemo::AddElement<OVBlock>(x, "Block");
   auto* trial = ovdemo::AddElement<OVTrial>(x, "Trial");
   block->LinkChild(trial);
@@ -269,7 +271,9 @@ TEST_F(TypedRun, MultiLineReturnAndASubmitClickThatCountsOnlyAfterAKey) {
   });
   EXPECT_FALSE(endedByEarlyClick);
   shot.Save(testing::TempDir() + "typed-multiline.png");
-  EXPECT_EQ(r.Cell(1, "String"), "ab\xC2\xB6" "c");
+  EXPECT_EQ(r.Cell(1, "String"),
+            "ab\xC2\xB6"
+            "c");
   // Two lines of text in the box: ink in its upper and in its lower half.
   const int top = shot.Ink(box.x + 4, box.y + 4, box.width - 8, 22);
   const int second = shot.Ink(box.x + 4, box.y + 26, box.width - 8, 22);
@@ -288,7 +292,9 @@ TEST_F(TypedRun, ADeadKeyAndItsLetterArriveAsOneComposedCharacter) {
     me.Tap(XK_e);
     me.Tap(XK_Return);
   });
-  EXPECT_EQ(r.Cell(1, "String"), "\xC3\xA9" "te");
+  EXPECT_EQ(r.Cell(1, "String"),
+            "\xC3\xA9"
+            "te");
 }
 
 }  // namespace

@@ -153,8 +153,10 @@ TEST(QPPadRun, PressesAndReleasesBecomeResponses) {
                  S::KeyPacket(0, 0, false, 8));
     auto got = rig.Detect(60);
     // Key number 0 on the wire is key 8, which maps to code 7.
-    if (ignoreReleases) EXPECT_EQ(got, (std::vector<std::string>{"p0", "p7"}));
-    else EXPECT_EQ(got, (std::vector<std::string>{"p0", "p7", "r0", "r7"}));
+    if (ignoreReleases)
+      EXPECT_EQ(got, (std::vector<std::string>{"p0", "p7"}));
+    else
+      EXPECT_EQ(got, (std::vector<std::string>{"p0", "p7", "r0", "r7"}));
     EXPECT_EQ(OVSdkKvdInput::ms_pKvdPort->GetNumberOfKeysDown(), 0);
   }
 }

@@ -108,7 +108,8 @@ struct Press {
 void PressAfterOnsets(OVPresenterBase* presenter, int last, kvdsim::KvdSimulator& sim, std::vector<Press>& presses) {
   for (Press& p : presses) {
     const double give = Now() + 5000;
-    while (presenter->LastStimOnset() == last && Now() < give) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (presenter->LastStimOnset() == last && Now() < give)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     last = presenter->LastStimOnset();
     const double due = last + p.delay;
     while (Now() < due) std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -52,7 +52,10 @@ TEST(Placeholder, PlaysForTwoSecondsOfRunTimeAfterPlay) {
   bool called = false;
   control->Play(nullptr, [&] { called = true; });
   EXPECT_FALSE(called);  // it never starts anything
-  struct { int at; bool playing; } cases[] = {{5000, true}, {6500, true}, {7000, true}, {7001, false}, {9000, false}};
+  struct {
+    int at;
+    bool playing;
+  } cases[] = {{5000, true}, {6500, true}, {7000, true}, {7001, false}, {9000, false}};
   for (auto c : cases) {
     now = c.at;
     EXPECT_EQ(control->IsPlaying(), c.playing) << c.at;

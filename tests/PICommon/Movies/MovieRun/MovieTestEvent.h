@@ -16,8 +16,8 @@ class MovieTestEvent : public OrvaneSDK::OVSdkEventInstance {
  public:
   static constexpr int kPlugInID = 9320;
   explicit MovieTestEvent(OrvaneSDK::OVSdkEventPlugin* owner = nullptr)
-      : OVSdkEventInstance(kPlugInID), m_common(new OrvaneSDK::StreamingEventInstanceCommonCode(
-                                           OrvaneSDK::OVSdkBaseStimFile::kMovie, 11008)) {
+      : OVSdkEventInstance(kPlugInID),
+        m_common(new OrvaneSDK::StreamingEventInstanceCommonCode(OrvaneSDK::OVSdkBaseStimFile::kMovie, 11008)) {
     SetOwnerPlugInPtr(owner);
   }
   OrvaneSDK::OVSdkStimPosition position;
@@ -71,8 +71,8 @@ struct MovieTestPage : OrvaneSDK::OVSdkBaseEditorPage {
 };
 
 struct MovieTestLoader : OrvaneSDK::Interface_PluginSpecificFileLoader {
-  boost::shared_ptr<OrvaneSDK::Interface_StreamableInputFile> CreateFileObjectBasedOnFileExtension(
-      const wxString& path, wxString&) override {
+  boost::shared_ptr<OrvaneSDK::Interface_StreamableInputFile> CreateFileObjectBasedOnFileExtension(const wxString& path,
+                                                                                                   wxString&) override {
     return OrvaneSDK::OVMovieFile::FactoryFunction_CreateMovieFile(path);
   }
 };

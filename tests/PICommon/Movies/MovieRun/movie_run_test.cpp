@@ -117,9 +117,8 @@ class MovieRun : public ::testing::Test {
     wxWindow* window = plugins.presenter->GetExperimentWindow();
     if (watchedItem && watched.IsEmpty() && window) watched = ScreenRectOf(*watchedItem);
     if (!watched.IsEmpty()) {
-      f.seen = ovtest::ReadFrameNumber(watched.width, [&](int x) {
-        return ScreenPixel(watched.x + x, watched.y + watched.height / 2).g;
-      });
+      f.seen = ovtest::ReadFrameNumber(
+          watched.width, [&](int x) { return ScreenPixel(watched.x + x, watched.y + watched.height / 2).g; });
     }
     frames.push_back(f);
     // The movie and the picture beside it: a whole-screen picture would cost frames.
@@ -156,7 +155,8 @@ class MovieRun : public ::testing::Test {
     block->LinkChild(trial);
     std::map<wxString, OVStimFile*> files;
     for (const Item& it : items) {
-      OrvaneSDK::OVSdkEventPlugin* plugin = it.movie ? static_cast<OrvaneSDK::OVSdkEventPlugin*>(&movies) : plugins.image;
+      OrvaneSDK::OVSdkEventPlugin* plugin =
+          it.movie ? static_cast<OrvaneSDK::OVSdkEventPlugin*>(&movies) : plugins.image;
       std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(plugin->CreateNewEventObject());
       if (auto* m = dynamic_cast<ovtest::MovieTestEvent*>(obj.get())) {
         m->position.m_X = it.x;

@@ -28,7 +28,7 @@ std::string Clip(const wxString& name, ovtest::ClipKind kind) {
 
 struct Loader : Interface_PluginSpecificFileLoader {
   boost::shared_ptr<Interface_StreamableInputFile> CreateFileObjectBasedOnFileExtension(const wxString& path,
-                                                                                         wxString&) override {
+                                                                                        wxString&) override {
     return OVMovieFile::FactoryFunction_CreateMovieFile(path);
   }
 };
@@ -121,7 +121,9 @@ TEST(MoviePlayer, ControlClampsTheVolumeAndPlacesTheMovie) {
   control->SetMovieMediaFile(file, platform);
   EXPECT_EQ(control->GetRuntimePositionAndSizeInExperimentWindow_OVRect(), wxRect(10, -20, 64, 48));
   EXPECT_EQ(platform->resized.GetSize(), wxSize(64, 48));
-  struct { double asked, applied; } cases[] = {{1.7, 1.0}, {-0.2, 0.0}, {0.5, 0.5}};
+  struct {
+    double asked, applied;
+  } cases[] = {{1.7, 1.0}, {-0.2, 0.0}, {0.5, 0.5}};
   for (auto c : cases) {
     control->SetVolume(c.asked);
     EXPECT_DOUBLE_EQ(platform->volume, c.applied) << c.asked;

@@ -12,8 +12,8 @@ class AugmentedListBox : public wxSimpleHtmlListBox {
 
   AugmentedListBox() = default;
   AugmentedListBox(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                   const wxSize& size = wxDefaultSize, const wxArrayString& choices = wxArrayString(),
-                   long style = 0, const wxValidator& validator = wxDefaultValidator);
+                   const wxSize& size = wxDefaultSize, const wxArrayString& choices = wxArrayString(), long style = 0,
+                   const wxValidator& validator = wxDefaultValidator);
   ~AugmentedListBox() override;
 
   bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, const wxArrayString& choices,

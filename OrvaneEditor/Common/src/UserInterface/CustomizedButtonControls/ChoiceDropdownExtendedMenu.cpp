@@ -6,14 +6,13 @@
 
 // ---- the invisible popup window ----
 
-wxBEGIN_EVENT_TABLE(InvisibleWindowNeverSeenAlwaysSizeZero, wxPanel)
-  EVT_ERASE_BACKGROUND(InvisibleWindowNeverSeenAlwaysSizeZero::OnErase)
-  EVT_PAINT(InvisibleWindowNeverSeenAlwaysSizeZero::OnPaint)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(InvisibleWindowNeverSeenAlwaysSizeZero,
+                    wxPanel) EVT_ERASE_BACKGROUND(InvisibleWindowNeverSeenAlwaysSizeZero::OnErase)
+    EVT_PAINT(InvisibleWindowNeverSeenAlwaysSizeZero::OnPaint) wxEND_EVENT_TABLE()
 
-InvisibleWindowNeverSeenAlwaysSizeZero::InvisibleWindowNeverSeenAlwaysSizeZero(wxWindow* parent, wxWindowID id,
-                                                                               const wxPoint& pos, const wxSize& size,
-                                                                               long style)
+        InvisibleWindowNeverSeenAlwaysSizeZero::InvisibleWindowNeverSeenAlwaysSizeZero(wxWindow* parent, wxWindowID id,
+                                                                                       const wxPoint& pos,
+                                                                                       const wxSize& size, long style)
     : wxPanel(parent, id, pos, size, style) {}
 
 InvisibleWindowNeverSeenAlwaysSizeZero::~InvisibleWindowNeverSeenAlwaysSizeZero() = default;
@@ -152,7 +151,8 @@ void ExtendedMenuImpl::AssignCurrentText(int id) {
 }
 
 void ExtendedMenuImpl::AlterTextForMenuItem(int id, const wxString& text) {
-  for (const auto& menu : m_Menus) ForEachItemWithId(menu.get(), id, [&](wxMenuItem* item) { item->SetItemLabel(text); });
+  for (const auto& menu : m_Menus)
+    ForEachItemWithId(menu.get(), id, [&](wxMenuItem* item) { item->SetItemLabel(text); });
 }
 
 void ExtendedMenuImpl::SetEnablednessForMenuItem(int id, bool enable) {
@@ -180,14 +180,13 @@ bool ExtendedMenuImpl::ChooseTheMenuItemLinkedToThisString(const wxString& text)
 // ---- the combo control ----
 
 wxBEGIN_EVENT_TABLE(ChoiceDropdownExtendedMenu, wxComboCtrl)
-  EVT_MENU(wxID_ANY, ChoiceDropdownExtendedMenu::OnMenuSelection)
-  EVT_IDLE(ChoiceDropdownExtendedMenu::OnIdle)
-wxEND_EVENT_TABLE()
+    EVT_MENU(wxID_ANY, ChoiceDropdownExtendedMenu::OnMenuSelection) EVT_IDLE(ChoiceDropdownExtendedMenu::OnIdle)
+        wxEND_EVENT_TABLE()
 
-ChoiceDropdownExtendedMenu::ChoiceDropdownExtendedMenu(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                                       const wxSize& size, int n, const wxString choices[],
-                                                       long style, const wxValidator& validator,
-                                                       const wxString& name) {
+            ChoiceDropdownExtendedMenu::ChoiceDropdownExtendedMenu(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                                                   const wxSize& size, int n, const wxString choices[],
+                                                                   long style, const wxValidator& validator,
+                                                                   const wxString& name) {
   Create(parent, id, pos, size, n, choices, style, validator, name);
 }
 
@@ -209,11 +208,10 @@ bool ChoiceDropdownExtendedMenu::Create(wxWindow* parent, wxWindowID id, const w
   return CreateCommon(parent, id, pos, size);
 }
 
-bool ChoiceDropdownExtendedMenu::CreateCommon(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                              const wxSize& size) {
+bool ChoiceDropdownExtendedMenu::CreateCommon(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size) {
   m_Impl.reset(new PrivateImpl);
-  const bool ok = wxComboCtrl::Create(parent, id, wxEmptyString, pos, size, wxCB_READONLY, wxDefaultValidator,
-                                      wxComboBoxNameStr);
+  const bool ok =
+      wxComboCtrl::Create(parent, id, wxEmptyString, pos, size, wxCB_READONLY, wxDefaultValidator, wxComboBoxNameStr);
   const wxSize created = GetSize();
   SetInitialSize(wxSize(static_cast<int>(created.x * 1.6), created.y));
   return ok;

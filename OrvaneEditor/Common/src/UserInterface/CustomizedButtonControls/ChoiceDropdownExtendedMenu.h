@@ -74,24 +74,26 @@ class ChoiceDropdownExtendedMenu : public wxComboCtrl {
 
   ChoiceDropdownExtendedMenu() = default;
   ChoiceDropdownExtendedMenu(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, int n,
-                             const wxString choices[], long style = 0, const wxValidator& validator = wxDefaultValidator,
+                             const wxString choices[], long style = 0,
+                             const wxValidator& validator = wxDefaultValidator,
                              const wxString& name = wxComboBoxNameStr);
   ChoiceDropdownExtendedMenu(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                              const wxArrayString& choices, long style = 0,
-                             const wxValidator& validator = wxDefaultValidator, const wxString& name = wxComboBoxNameStr);
+                             const wxValidator& validator = wxDefaultValidator,
+                             const wxString& name = wxComboBoxNameStr);
   ~ChoiceDropdownExtendedMenu() override;
 
   // The choices, style, validator and name are not used: the control is always a read-only
   // combo, 1.6 times as wide as it is created.
-  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, int n,
-              const wxString choices[], long style = 0, const wxValidator& validator = wxDefaultValidator,
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, int n, const wxString choices[],
+              long style = 0, const wxValidator& validator = wxDefaultValidator,
               const wxString& name = wxComboBoxNameStr);
   bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, const wxArrayString& choices,
               long style = 0, const wxValidator& validator = wxDefaultValidator,
               const wxString& name = wxComboBoxNameStr);
 
   void SetExtendedMenus_MakesCopies_CallSitePleaseDeleteSourceMenus(const std::vector<const wxMenu*>& menus,
-                                                                     boost::shared_ptr<IdMap> idMap);
+                                                                    boost::shared_ptr<IdMap> idMap);
   void ChooseExtendedMenuIndex(unsigned index);
   void ChooseTheMenuItemLinkedToThisString(const wxString& text);
   int GetIdOfSelectedMenuItem();

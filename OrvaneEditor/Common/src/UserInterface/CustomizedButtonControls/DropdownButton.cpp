@@ -4,15 +4,13 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
-wxBEGIN_EVENT_TABLE(DropdownButton, wxPanel)
-  EVT_BUTTON(DropdownButton::kButtonId, DropdownButton::OnButtonClick)
-  EVT_UPDATE_UI(DropdownButton::kButtonId, DropdownButton::OnUpdateButton)
-  EVT_MENU(wxID_ANY, DropdownButton::OnMenuClick)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DropdownButton, wxPanel) EVT_BUTTON(DropdownButton::kButtonId, DropdownButton::OnButtonClick)
+    EVT_UPDATE_UI(DropdownButton::kButtonId,
+                  DropdownButton::OnUpdateButton) EVT_MENU(wxID_ANY, DropdownButton::OnMenuClick) wxEND_EVENT_TABLE()
 
-DropdownButton::DropdownButton(BitmapGetter standardBitmap, wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                               const wxSize& size, long style, BitmapGetter disabledBitmap, BitmapGetter hoverBitmap,
-                               BitmapGetter focusBitmap)
+        DropdownButton::DropdownButton(BitmapGetter standardBitmap, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                       const wxSize& size, long style, BitmapGetter disabledBitmap,
+                                       BitmapGetter hoverBitmap, BitmapGetter focusBitmap)
     : m_Id(id),
       m_Standard(std::move(standardBitmap)),
       m_Disabled(std::move(disabledBitmap)),
@@ -44,10 +42,10 @@ void DropdownButton::CreateControls() {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   SetSizer(sizer);
   const wxBitmap& standard = m_Standard ? m_Standard() : wxNullBitmap;
-  m_Button = new wxBitmapButton(this, kButtonId, standard, wxDefaultPosition,
-                                wxSize(standard.IsOk() ? standard.GetWidth() : -1,
-                                       standard.IsOk() ? standard.GetHeight() : -1),
-                                wxBORDER_NONE, wxDefaultValidator, wxButtonNameStr);
+  m_Button = new wxBitmapButton(
+      this, kButtonId, standard, wxDefaultPosition,
+      wxSize(standard.IsOk() ? standard.GetWidth() : -1, standard.IsOk() ? standard.GetHeight() : -1), wxBORDER_NONE,
+      wxDefaultValidator, wxButtonNameStr);
   if (m_Disabled) m_Button->SetBitmapDisabled(m_Disabled());
   if (m_Hover) m_Button->SetBitmapCurrent(m_Hover());
   if (m_Focus) m_Button->SetBitmapFocus(m_Focus());

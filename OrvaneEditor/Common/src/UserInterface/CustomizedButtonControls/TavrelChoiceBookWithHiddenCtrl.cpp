@@ -7,12 +7,10 @@
 
 namespace Tavrel {
 
-wxBEGIN_EVENT_TABLE(TavrelHiddenChoiceControl, wxChoice)
-  EVT_ERASE_BACKGROUND(TavrelHiddenChoiceControl::OnErase)
-  EVT_PAINT(TavrelHiddenChoiceControl::OnPaint)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(TavrelHiddenChoiceControl, wxChoice) EVT_ERASE_BACKGROUND(TavrelHiddenChoiceControl::OnErase)
+    EVT_PAINT(TavrelHiddenChoiceControl::OnPaint) wxEND_EVENT_TABLE()
 
-TavrelHiddenChoiceControl::TavrelHiddenChoiceControl(wxWindow* parent, wxWindowID id)
+        TavrelHiddenChoiceControl::TavrelHiddenChoiceControl(wxWindow* parent, wxWindowID id)
     : wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, wxChoiceNameStr) {}
 
 TavrelHiddenChoiceControl::~TavrelHiddenChoiceControl() = default;
@@ -20,20 +18,20 @@ TavrelHiddenChoiceControl::~TavrelHiddenChoiceControl() = default;
 void TavrelHiddenChoiceControl::OnPaint(wxPaintEvent&) { wxPaintDC dc(this); }
 
 wxBEGIN_EVENT_TABLE(TavrelChoiceBookWithHiddenCtrl, wxChoicebook)
-  EVT_SET_FOCUS(TavrelChoiceBookWithHiddenCtrl::OnWindowSetFocus)
-  EVT_KILL_FOCUS(TavrelChoiceBookWithHiddenCtrl::OnWindowKillFocus)
-wxEND_EVENT_TABLE()
+    EVT_SET_FOCUS(TavrelChoiceBookWithHiddenCtrl::OnWindowSetFocus)
+        EVT_KILL_FOCUS(TavrelChoiceBookWithHiddenCtrl::OnWindowKillFocus) wxEND_EVENT_TABLE()
 
-TavrelChoiceBookWithHiddenCtrl::TavrelChoiceBookWithHiddenCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                                               const wxSize& size, long style, bool) {
+            TavrelChoiceBookWithHiddenCtrl::TavrelChoiceBookWithHiddenCtrl(wxWindow* parent, wxWindowID id,
+                                                                           const wxPoint& pos, const wxSize& size,
+                                                                           long style, bool) {
   Init();
   Create(parent, id, pos, size, style);
 }
 
 TavrelChoiceBookWithHiddenCtrl::~TavrelChoiceBookWithHiddenCtrl() = default;
 
-bool TavrelChoiceBookWithHiddenCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                            const wxSize& size, long style) {
+bool TavrelChoiceBookWithHiddenCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                            long style) {
   wxChoicebook::Create(parent, id, pos, size, style, wxEmptyString);
   ConcealChoiceControl();
   return true;

@@ -21,8 +21,7 @@ using ovtest::PumpFor;
 using ovtest::PumpUntil;
 
 WX_TEST_ENVIRONMENT_GUI();
-static ::testing::Environment* const wm_env =
-    ::testing::AddGlobalTestEnvironment(new ovtest::WindowManagerEnvironment);
+static ::testing::Environment* const wm_env = ::testing::AddGlobalTestEnvironment(new ovtest::WindowManagerEnvironment);
 
 namespace {
 
@@ -61,9 +60,7 @@ class LaunchDialogs : public ::testing::Test {
       doc->DeleteAllViews();
     }
   }
-  static void StoreLastKnownSet(const wxString& value) {
-    wxConfigBase::Get()->Write("/most_recent_input_set", value);
-  }
+  static void StoreLastKnownSet(const wxString& value) { wxConfigBase::Get()->Write("/most_recent_input_set", value); }
   static std::vector<wxString> Choices(wxChoice* choice) {
     std::vector<wxString> out;
     for (unsigned i = 0; i < choice->GetCount(); ++i) out.push_back(choice->GetString(i));
@@ -99,7 +96,8 @@ TEST(LaunchFolderLine, ShortensFromTheOutsideAndCutsLongNames) {
       {"/naming.ov5", "In \"/\""},
       {"/a/" + long160 + "/x.ov5", "In \".../" + long160.Left(150) + "...\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ExperimentSelectLaunchDialog::GenerateFilepathString(c.file), c.expected) << c.file;
+  for (const Case& c : cases)
+    EXPECT_EQ(ExperimentSelectLaunchDialog::GenerateFilepathString(c.file), c.expected) << c.file;
 }
 
 TEST_F(LaunchDialogs, InputListFollowsTheLastKnownSet) {
@@ -111,7 +109,7 @@ TEST_F(LaunchDialogs, InputListFollowsTheLastKnownSet) {
   } cases[] = {
       {"", {"Keys Input", "Pad Input"}, 0, false},
       {"9102", {"Keys Input", "Pad Input"}, 1, false},
-      {"777", {"Keys Input", "Pad Input"}, 0, false},   // unknown ids are skipped
+      {"777", {"Keys Input", "Pad Input"}, 0, false},    // unknown ids are skipped
       {"9201", {"Keys Input", "Pad Input"}, -1, false},  // a device, not an input
       {"9102,777,9101", {"Keys Input", "Pad Input", "Last Known Setup (Pad, Keys)"}, 2, true},
       {"garbage,,9101", {"Keys Input", "Pad Input"}, 0, false},

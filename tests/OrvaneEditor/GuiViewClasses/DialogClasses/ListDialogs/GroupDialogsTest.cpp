@@ -118,8 +118,9 @@ TEST_F(Groups, TheLastGroupIsKeptAndDeletionsMarkTheExperiment) {
     Click(&groups, XRCID("ID_DELETE"));
     EXPECT_EQ(groups.GetListView()->GetCount(), 1);
   });
-  EXPECT_EQ(notices, (std::vector<wxString>{
-                         "You cannot delete the last group.: A Orvane experiment needs at least one participant group."}));
+  EXPECT_EQ(notices,
+            (std::vector<wxString>{
+                "You cannot delete the last group.: A Orvane experiment needs at least one participant group."}));
   EXPECT_EQ(x->GetElementsList(OVParticipantGroupType)->Size(), 1u);
   EXPECT_TRUE(x->IsModified()) << "\"Done\" ends with Cancel, so the deletion itself must mark the experiment";
 }

@@ -21,7 +21,6 @@
 namespace ovtest {
 using namespace Orvane;
 
-
 class ListDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -80,7 +79,8 @@ class ListDialogs : public ::testing::Test {
   static std::vector<wxString> Rows(OVEditGroupDlg& editor) {
     std::vector<wxString> rows;
     OVListCtrlCheckableSimple* list = editor.GetBlocksList();
-    for (int i = 0; i < list->GetCount(); ++i) rows.push_back(list->GetItemText(i) + (list->IsChecked(i) ? " [x]" : ""));
+    for (int i = 0; i < list->GetCount(); ++i)
+      rows.push_back(list->GetItemText(i) + (list->IsChecked(i) ? " [x]" : ""));
     return rows;
   }
   static bool Enabled(wxWindow* dialog, const char* name) { return dialog->FindWindow(XRCID(name))->IsEnabled(); }

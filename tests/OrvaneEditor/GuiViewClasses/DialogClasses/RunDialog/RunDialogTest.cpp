@@ -17,145 +17,131 @@ WX_TEST_ENVIRONMENT_GUI();
 
 using namespace Orvane;
 
-namespace
-{
-struct RunDialogTest : ::testing::Test
-{
-    OVExperiment exp;
-    LabStreamOptions lab;
-    std::vector<OVBlock*> blocks;
+namespace {
+struct RunDialogTest : ::testing::Test {
+  OVExperiment exp;
+  LabStreamOptions lab;
+  std::vector<OVBlock*> blocks;
 
-    OVParticipantGroup* AddGroup(const wxString& name, bool usesAll, size_t usedBlocks)
-    {
-        auto* g = new OVParticipantGroup(&exp);
-        g->SetName(name);
-        g->m_usesAllBlocks = usesAll;
-        exp.AddNewElement(g);
-        for (size_t i = 0; i < usedBlocks; ++i)
-            g->AddUsedBlock(blocks[i]);
-        return g;
+  OVParticipantGroup* AddGroup(const wxString& name, bool usesAll, size_t usedBlocks) {
+    auto* g = new OVParticipantGroup(&exp);
+    g->SetName(name);
+    g->m_usesAllBlocks = usesAll;
+    exp.AddNewElement(g);
+    for (size_t i = 0; i < usedBlocks; ++i) g->AddUsedBlock(blocks[i]);
+    return g;
+  }
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      auto* b = new OVBlock(&exp);
+      b->SetName(wxString::Format("Block %d", i + 1));
+      exp.AddNewElement(b);
+      blocks.push_back(b);
     }
-    void SetUp() override
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            auto* b = new OVBlock(&exp);
-            b->SetName(wxString::Format("Block %d", i + 1));
-            exp.AddNewElement(b);
-            blocks.push_back(b);
-        }
-    }
-    // Several windows share an id: the first of the wanted class anywhere in the tree.
-    template <class T> static T* Find(wxWindow& dlg, int id)
-    {
-        T* found = nullptr;
-        std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
-            for (wxWindow* c : w->GetChildren())
-            {
-                if (!found && (id == wxID_ANY || c->GetId() == id) && dynamic_cast<T*>(c))
-                    found = static_cast<T*>(c);
-                walk(c);
-            }
-        };
-        walk(&dlg);
-        return found;
-    }
-};
-} // namespace
-
-TEST_F(RunDialogTest, GroupMessageCountsTheBlocksAGroupRuns)
-{
-    struct Case
-    {
-        bool usesAll;
-        size_t used;
-        int page;
-        const char* usedText;
+  }
+  // Several windows share an id: the first of the wanted class anywhere in the tree.
+  template <class T>
+  static T* Find(wxWindow& dlg, int id) {
+    T* found = nullptr;
+    std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
+      for (wxWindow* c : w->GetChildren()) {
+        if (!found && (id == wxID_ANY || c->GetId() == id) && dynamic_cast<T*>(c)) found = static_cast<T*>(c);
+        walk(c);
+      }
     };
-    const Case cases[] = {{false, 1, 0, "1"}, {true, 1, 1, ""}, {false, 3, 1, ""}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.used);
-        OVRunOptions options;
-        OVParticipantGroup* g = AddGroup("G", c.usesAll, c.used);
-        options.SetGroupID(int(g->GetElementID()));
-        OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
-        dlg.TransferDataToWindow();
-        auto* choice = Find<wxChoice>(dlg, OVRunDlg::ID_GROUP_CHOICE);
-        ASSERT_TRUE(choice);
-        EXPECT_EQ(choice->GetString(unsigned(choice->GetSelection())), "G");
-        auto* pages = Find<Tavrel::TavrelChoiceBookWithHiddenCtrl>(dlg, wxID_ANY);
-        ASSERT_TRUE(pages);
-        EXPECT_EQ(pages->GetSelection(), c.page);
-        if (c.page == 0)
-        {
-            EXPECT_EQ(Find<wxStaticText>(dlg, OVRunDlg::ID_USED_BLOCKS)->GetLabel(), c.usedText);
-            EXPECT_EQ(Find<wxStaticText>(dlg, OVRunDlg::ID_TOTAL_BLOCKS)->GetLabel(), "3");
-        }
-        exp.DeleteElementAndPurgeLinks(g);
+    walk(&dlg);
+    return found;
+  }
+};
+}  // namespace
+
+TEST_F(RunDialogTest, GroupMessageCountsTheBlocksAGroupRuns) {
+  struct Case {
+    bool usesAll;
+    size_t used;
+    int page;
+    const char* usedText;
+  };
+  const Case cases[] = {{false, 1, 0, "1"}, {true, 1, 1, ""}, {false, 3, 1, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.used);
+    OVRunOptions options;
+    OVParticipantGroup* g = AddGroup("G", c.usesAll, c.used);
+    options.SetGroupID(int(g->GetElementID()));
+    OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
+    dlg.TransferDataToWindow();
+    auto* choice = Find<wxChoice>(dlg, OVRunDlg::ID_GROUP_CHOICE);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->GetString(unsigned(choice->GetSelection())), "G");
+    auto* pages = Find<Tavrel::TavrelChoiceBookWithHiddenCtrl>(dlg, wxID_ANY);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->GetSelection(), c.page);
+    if (c.page == 0) {
+      EXPECT_EQ(Find<wxStaticText>(dlg, OVRunDlg::ID_USED_BLOCKS)->GetLabel(), c.usedText);
+      EXPECT_EQ(Find<wxStaticText>(dlg, OVRunDlg::ID_TOTAL_BLOCKS)->GetLabel(), "3");
     }
+    exp.DeleteElementAndPurgeLinks(g);
+  }
 }
 
-TEST_F(RunDialogTest, AcceptingWritesTheRunOptionsAndCancelLeavesThem)
-{
-    AddGroup("First", true, 0);
-    OVParticipantGroup* second = AddGroup("Second", true, 0);
-    OVRunOptions options;
-    options.SetGroupID(987654); // stale: the first group is chosen
-    options.SetSubjectName("old");
-    options.SetSkipEyeTrackerCalibration(true);
-    {
-        OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
-        wxTheApp->CallAfter([&] {
-            // The fields show the last run's names; the participant's is selected, so typing
-            // replaces it.
-            EXPECT_EQ(Find<wxTextCtrl>(dlg, OVRunDlg::ID_SESSION)->GetValue(), "");
-            auto* participant = Find<wxTextCtrl>(dlg, OVRunDlg::ID_PARTICIPANT);
-            EXPECT_EQ(participant->GetValue(), "old");
-            long from = 0, to = 0;
-            participant->GetSelection(&from, &to);
-            EXPECT_EQ(to - from, 3);
-            EXPECT_EQ(Find<wxChoice>(dlg, OVRunDlg::ID_GROUP_CHOICE)->GetSelection(), 0);
-            EXPECT_TRUE(Find<wxStaticText>(dlg, OVRunDlg::ID_NO_INPUT_WARNING)->IsShown());
-            EXPECT_FALSE(Find<wxCheckBox>(dlg, OVRunDlg::ID_SCREENSHOTS)->IsShown());
-            Find<wxTextCtrl>(dlg, OVRunDlg::ID_SESSION)->SetValue("S7");
-            Find<wxTextCtrl>(dlg, OVRunDlg::ID_PARTICIPANT)->SetValue("P1");
-            Find<wxChoice>(dlg, OVRunDlg::ID_GROUP_CHOICE)->SetSelection(1);
-            Find<wxCheckBox>(dlg, OVRunDlg::ID_SAVE_DATA)->SetValue(false);
-            Find<wxCheckBox>(dlg, OVRunDlg::ID_SELECTED_BLOCKS)->SetValue(true);
-            wxCommandEvent click(wxEVT_BUTTON, OVRunDlg::ID_RUN);
-            click.SetEventObject(dlg.FindWindow(OVRunDlg::ID_RUN));
-            dlg.FindWindow(OVRunDlg::ID_RUN)->GetEventHandler()->ProcessEvent(click);
-        });
-        EXPECT_EQ(dlg.ShowModal(), wxID_OK);
-    }
-    EXPECT_EQ(options.GetSubjectName(), "P1");
-    EXPECT_EQ(options.GetSessionID(), "S7");
-    EXPECT_EQ(options.GetGroupID_CanReturnNegativeOne(), int(second->GetElementID()));
-    EXPECT_FALSE(options.IsDataSaved());
-    EXPECT_TRUE(options.IsRunningSelectedBlocksOnly());
-    EXPECT_FALSE(options.SkipsEyeTrackerCalibration());
-    EXPECT_FALSE(options.WantsTrialScreenshots());
-
-    options.SetSubjectName("kept");
+TEST_F(RunDialogTest, AcceptingWritesTheRunOptionsAndCancelLeavesThem) {
+  AddGroup("First", true, 0);
+  OVParticipantGroup* second = AddGroup("Second", true, 0);
+  OVRunOptions options;
+  options.SetGroupID(987654);  // stale: the first group is chosen
+  options.SetSubjectName("old");
+  options.SetSkipEyeTrackerCalibration(true);
+  {
     OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
-    wxTheApp->CallAfter([&] { dlg.EndModal(wxID_CANCEL); });
-    EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
-    EXPECT_EQ(options.GetSubjectName(), "kept");
-}
-
-TEST_F(RunDialogTest, EyeTrackerAddsPlainRunThatSkipsCalibration)
-{
-    OVRunDlg::UsesEyeTracker() = [](const OVExperiment&) { return true; };
-    OVRunOptions options;
-    OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
-    OVRunDlg::UsesEyeTracker() = [](const OVExperiment&) { return false; };
-    EXPECT_EQ(dlg.FindWindow(OVRunDlg::ID_RUN)->GetLabel(), "Calibrate && Run");
-    EXPECT_TRUE(dlg.FindWindow(OVRunDlg::ID_PLAIN_RUN)->IsShown());
     wxTheApp->CallAfter([&] {
-        wxCommandEvent click(wxEVT_BUTTON, OVRunDlg::ID_PLAIN_RUN);
-        dlg.FindWindow(OVRunDlg::ID_PLAIN_RUN)->GetEventHandler()->ProcessEvent(click);
+      // The fields show the last run's names; the participant's is selected, so typing
+      // replaces it.
+      EXPECT_EQ(Find<wxTextCtrl>(dlg, OVRunDlg::ID_SESSION)->GetValue(), "");
+      auto* participant = Find<wxTextCtrl>(dlg, OVRunDlg::ID_PARTICIPANT);
+      EXPECT_EQ(participant->GetValue(), "old");
+      long from = 0, to = 0;
+      participant->GetSelection(&from, &to);
+      EXPECT_EQ(to - from, 3);
+      EXPECT_EQ(Find<wxChoice>(dlg, OVRunDlg::ID_GROUP_CHOICE)->GetSelection(), 0);
+      EXPECT_TRUE(Find<wxStaticText>(dlg, OVRunDlg::ID_NO_INPUT_WARNING)->IsShown());
+      EXPECT_FALSE(Find<wxCheckBox>(dlg, OVRunDlg::ID_SCREENSHOTS)->IsShown());
+      Find<wxTextCtrl>(dlg, OVRunDlg::ID_SESSION)->SetValue("S7");
+      Find<wxTextCtrl>(dlg, OVRunDlg::ID_PARTICIPANT)->SetValue("P1");
+      Find<wxChoice>(dlg, OVRunDlg::ID_GROUP_CHOICE)->SetSelection(1);
+      Find<wxCheckBox>(dlg, OVRunDlg::ID_SAVE_DATA)->SetValue(false);
+      Find<wxCheckBox>(dlg, OVRunDlg::ID_SELECTED_BLOCKS)->SetValue(true);
+      wxCommandEvent click(wxEVT_BUTTON, OVRunDlg::ID_RUN);
+      click.SetEventObject(dlg.FindWindow(OVRunDlg::ID_RUN));
+      dlg.FindWindow(OVRunDlg::ID_RUN)->GetEventHandler()->ProcessEvent(click);
     });
     EXPECT_EQ(dlg.ShowModal(), wxID_OK);
-    EXPECT_TRUE(options.SkipsEyeTrackerCalibration());
+  }
+  EXPECT_EQ(options.GetSubjectName(), "P1");
+  EXPECT_EQ(options.GetSessionID(), "S7");
+  EXPECT_EQ(options.GetGroupID_CanReturnNegativeOne(), int(second->GetElementID()));
+  EXPECT_FALSE(options.IsDataSaved());
+  EXPECT_TRUE(options.IsRunningSelectedBlocksOnly());
+  EXPECT_FALSE(options.SkipsEyeTrackerCalibration());
+  EXPECT_FALSE(options.WantsTrialScreenshots());
+
+  options.SetSubjectName("kept");
+  OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
+  wxTheApp->CallAfter([&] { dlg.EndModal(wxID_CANCEL); });
+  EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+  EXPECT_EQ(options.GetSubjectName(), "kept");
+}
+
+TEST_F(RunDialogTest, EyeTrackerAddsPlainRunThatSkipsCalibration) {
+  OVRunDlg::UsesEyeTracker() = [](const OVExperiment&) { return true; };
+  OVRunOptions options;
+  OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
+  OVRunDlg::UsesEyeTracker() = [](const OVExperiment&) { return false; };
+  EXPECT_EQ(dlg.FindWindow(OVRunDlg::ID_RUN)->GetLabel(), "Calibrate && Run");
+  EXPECT_TRUE(dlg.FindWindow(OVRunDlg::ID_PLAIN_RUN)->IsShown());
+  wxTheApp->CallAfter([&] {
+    wxCommandEvent click(wxEVT_BUTTON, OVRunDlg::ID_PLAIN_RUN);
+    dlg.FindWindow(OVRunDlg::ID_PLAIN_RUN)->GetEventHandler()->ProcessEvent(click);
+  });
+  EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+  EXPECT_TRUE(options.SkipsEyeTrackerCalibration());
 }

@@ -83,34 +83,63 @@ void Canvas::Text(const wxString& text, double cx, double cy, double maxHeight, 
 }
 
 void Canvas::ArrowUp(double x, double y, double w, double h, const wxColour& c) {
-  Poly({{x + w / 2, y}, {x + w, y + h * 0.55}, {x + w * 0.68, y + h * 0.55}, {x + w * 0.68, y + h},
-        {x + w * 0.32, y + h}, {x + w * 0.32, y + h * 0.55}, {x, y + h * 0.55}},
+  Poly({{x + w / 2, y},
+        {x + w, y + h * 0.55},
+        {x + w * 0.68, y + h * 0.55},
+        {x + w * 0.68, y + h},
+        {x + w * 0.32, y + h},
+        {x + w * 0.32, y + h * 0.55},
+        {x, y + h * 0.55}},
        c, c.ChangeLightness(70), 0.8);
 }
 
 void Canvas::ArrowDown(double x, double y, double w, double h, const wxColour& c) {
-  Poly({{x + w / 2, y + h}, {x + w, y + h * 0.45}, {x + w * 0.68, y + h * 0.45}, {x + w * 0.68, y},
-        {x + w * 0.32, y}, {x + w * 0.32, y + h * 0.45}, {x, y + h * 0.45}},
+  Poly({{x + w / 2, y + h},
+        {x + w, y + h * 0.45},
+        {x + w * 0.68, y + h * 0.45},
+        {x + w * 0.68, y},
+        {x + w * 0.32, y},
+        {x + w * 0.32, y + h * 0.45},
+        {x, y + h * 0.45}},
        c, c.ChangeLightness(70), 0.8);
 }
 
 void Canvas::ArrowLeft(double x, double y, double w, double h, const wxColour& c) {
-  Poly({{x, y + h / 2}, {x + w * 0.55, y}, {x + w * 0.55, y + h * 0.32}, {x + w, y + h * 0.32},
-        {x + w, y + h * 0.68}, {x + w * 0.55, y + h * 0.68}, {x + w * 0.55, y + h}},
+  Poly({{x, y + h / 2},
+        {x + w * 0.55, y},
+        {x + w * 0.55, y + h * 0.32},
+        {x + w, y + h * 0.32},
+        {x + w, y + h * 0.68},
+        {x + w * 0.55, y + h * 0.68},
+        {x + w * 0.55, y + h}},
        c, c.ChangeLightness(70), 0.8);
 }
 
 void Canvas::ArrowRight(double x, double y, double w, double h, const wxColour& c) {
-  Poly({{x + w, y + h / 2}, {x + w * 0.45, y}, {x + w * 0.45, y + h * 0.32}, {x, y + h * 0.32}, {x, y + h * 0.68},
-        {x + w * 0.45, y + h * 0.68}, {x + w * 0.45, y + h}},
+  Poly({{x + w, y + h / 2},
+        {x + w * 0.45, y},
+        {x + w * 0.45, y + h * 0.32},
+        {x, y + h * 0.32},
+        {x, y + h * 0.68},
+        {x + w * 0.45, y + h * 0.68},
+        {x + w * 0.45, y + h}},
        c, c.ChangeLightness(70), 0.8);
 }
 
 void Canvas::Plus(double cx, double cy, double size, double t, const wxColour& c) {
   const double s = size / 2;
-  Poly({{cx - t / 2, cy - s}, {cx + t / 2, cy - s}, {cx + t / 2, cy - t / 2}, {cx + s, cy - t / 2},
-        {cx + s, cy + t / 2}, {cx + t / 2, cy + t / 2}, {cx + t / 2, cy + s}, {cx - t / 2, cy + s},
-        {cx - t / 2, cy + t / 2}, {cx - s, cy + t / 2}, {cx - s, cy - t / 2}, {cx - t / 2, cy - t / 2}},
+  Poly({{cx - t / 2, cy - s},
+        {cx + t / 2, cy - s},
+        {cx + t / 2, cy - t / 2},
+        {cx + s, cy - t / 2},
+        {cx + s, cy + t / 2},
+        {cx + t / 2, cy + t / 2},
+        {cx + t / 2, cy + s},
+        {cx - t / 2, cy + s},
+        {cx - t / 2, cy + t / 2},
+        {cx - s, cy + t / 2},
+        {cx - s, cy - t / 2},
+        {cx - t / 2, cy - t / 2}},
        c, c.ChangeLightness(70), 0.8);
 }
 
@@ -146,8 +175,12 @@ void Canvas::Page(double x, double y, double w, double h, const wxColour& edge) 
 }
 
 void Canvas::Folder(double x, double y, double w, double h, const wxColour& c) {
-  Poly({{x, y + h * 0.12}, {x + w * 0.4, y + h * 0.12}, {x + w * 0.5, y + h * 0.28}, {x + w, y + h * 0.28},
-        {x + w, y + h}, {x, y + h}},
+  Poly({{x, y + h * 0.12},
+        {x + w * 0.4, y + h * 0.12},
+        {x + w * 0.5, y + h * 0.28},
+        {x + w, y + h * 0.28},
+        {x + w, y + h},
+        {x, y + h}},
        c, c.ChangeLightness(70), 1.0);
   RoundRect(x, y + h * 0.4, w, h * 0.6, 1, c.ChangeLightness(120), c.ChangeLightness(70), 1.0);
 }

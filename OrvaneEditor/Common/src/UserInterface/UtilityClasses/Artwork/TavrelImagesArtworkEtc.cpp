@@ -18,10 +18,10 @@ namespace {
 // bitmaps must not outlive the toolkit's shutdown in static destructors).
 const wxBitmap& Keep(const std::function<wxImage()>& draw) { return *new wxBitmap(draw()); }
 
-#define OV_ART(getter, ...)                                           \
-  const wxBitmap& TavrelImagesArtworkEtc::getter() {                  \
-    static const wxBitmap& kept = Keep([]() -> wxImage __VA_ARGS__);  \
-    return kept;                                                      \
+#define OV_ART(getter, ...)                                          \
+  const wxBitmap& TavrelImagesArtworkEtc::getter() {                 \
+    static const wxBitmap& kept = Keep([]() -> wxImage __VA_ARGS__); \
+    return kept;                                                     \
   }
 
 // ---- base drawings, shared by the variants ----
@@ -59,18 +59,21 @@ wxImage SquareButton(const wxColour& colour, int size, const std::function<void(
 }
 
 wxImage GreenPlus(int size = 16) {
-  return SquareButton(kGreen, size, [size](Canvas& c) { c.Plus(size / 2.0, size / 2.0, size * 0.56, size * 0.16, kWhite); });
+  return SquareButton(kGreen, size,
+                      [size](Canvas& c) { c.Plus(size / 2.0, size / 2.0, size * 0.56, size * 0.16, kWhite); });
 }
 
 wxImage RedX(int size = 16) {
-  return SquareButton(kRed, size, [size](Canvas& c) { c.Cross(size / 2.0, size / 2.0, size * 0.56, size * 0.14, kWhite); });
+  return SquareButton(kRed, size,
+                      [size](Canvas& c) { c.Cross(size / 2.0, size / 2.0, size * 0.56, size * 0.14, kWhite); });
 }
 
 wxImage Notepad(int size = 16) {
   Canvas c(size, size);
   const double s = size / 16.0;
   c.Page(1.5 * s, 1 * s, 10 * s, 14 * s, kGrey);
-  for (int i = 0; i < 3; ++i) c.Line(3.5 * s, (6 + 3 * i) * s, 8.5 * s, (6 + 3 * i) * s, kGrey.ChangeLightness(130), 1 * s);
+  for (int i = 0; i < 3; ++i)
+    c.Line(3.5 * s, (6 + 3 * i) * s, 8.5 * s, (6 + 3 * i) * s, kGrey.ChangeLightness(130), 1 * s);
   c.Pencil(14.5 * s, 2 * s, 6.5 * s, 11 * s, 2.6 * s);
   return c.Finish();
 }
@@ -186,17 +189,21 @@ wxImage ListboxSquare(const std::function<void(Canvas&)>& glyph, int w = 10) {
 }
 
 wxImage SmallGearsWithArrow() {
-  return ListboxSquare([](Canvas& c) {
-    c.Gear(5, 5, 4.8, kGrey);
-    c.Poly({{12, 4}, {17, 4}, {14.5, 7}}, kDark);
-  }, 18);
+  return ListboxSquare(
+      [](Canvas& c) {
+        c.Gear(5, 5, 4.8, kGrey);
+        c.Poly({{12, 4}, {17, 4}, {14.5, 7}}, kDark);
+      },
+      18);
 }
 
 wxImage SmallNewWithArrow() {
-  return ListboxSquare([](Canvas& c) {
-    c.Plus(5, 5, 9, 2.6, kGreen);
-    c.Poly({{12, 4}, {17, 4}, {14.5, 7}}, kDark);
-  }, 18);
+  return ListboxSquare(
+      [](Canvas& c) {
+        c.Plus(5, 5, 9, 2.6, kGreen);
+        c.Poly({{12, 4}, {17, 4}, {14.5, 7}}, kDark);
+      },
+      18);
 }
 
 wxImage FileIcon(bool duplicate) {
@@ -245,9 +252,15 @@ wxImage Badge(int part, const wxColour& colour) {  // 0 left cap, 1 middle, 2 ri
   Canvas c(w, 14);
   const wxColour edge = colour.ChangeLightness(70);
   switch (part) {
-    case 0: c.RoundRect(0.5, 0.5, 12, 13, 6.5, colour, edge); break;
-    case 1: c.RoundRect(-2, 0.5, 12, 13, 0, colour, edge); break;
-    case 2: c.RoundRect(-6.5, 0.5, 12, 13, 6.5, colour, edge); break;
+    case 0:
+      c.RoundRect(0.5, 0.5, 12, 13, 6.5, colour, edge);
+      break;
+    case 1:
+      c.RoundRect(-2, 0.5, 12, 13, 0, colour, edge);
+      break;
+    case 2:
+      c.RoundRect(-6.5, 0.5, 12, 13, 6.5, colour, edge);
+      break;
     default:
       c.Circle(7, 7, 6.3, colour.ChangeLightness(160), colour.ChangeLightness(120));
       c.Text("0", 7, 7, 10, kGrey);
@@ -302,8 +315,7 @@ wxImage CheckBoxPicture(bool checked, bool unknown, bool disabled, bool list) {
   const wxColour fill = disabled ? wxColour(238, 238, 238) : checked && !list ? kBlue : kWhite;
   const double inset = list ? 2.5 : 1.5;
   c.RoundRect(inset, inset, 16 - 2 * inset, 16 - 2 * inset, 2.5, fill, checked && !list ? kDarkBlue : edge, 1.0);
-  if (checked)
-    c.CheckMark(4.5, 5, 7, 6, disabled ? wxColour(170, 170, 170) : list ? kBlue : kWhite, 2.0);
+  if (checked) c.CheckMark(4.5, 5, 7, 6, disabled ? wxColour(170, 170, 170) : list ? kBlue : kWhite, 2.0);
   if (unknown) c.Line(5, 8, 11, 8, disabled ? wxColour(170, 170, 170) : kGrey, 2.0);
   return c.Finish();
 }
@@ -414,18 +426,20 @@ OV_ART(MediumStimlistsIcon, { return StackOfLists(60, 54, false); })
 OV_ART(GetSmallBlueArrowPointingLeftward, { return SideArrow(true, 16, 12); })
 OV_ART(GetListboxSupportIcon_Delete_Basic, { return ListboxSquare([](Canvas& c) { c.Cross(5, 5, 9, 2.2, kRed); }); })
 OV_ART(GetListboxSupportIcon_Delete_Hover, { return Hover(GetListboxSupportIcon_Delete_Basic().ConvertToImage()); })
-OV_ART(GetListboxSupportIcon_Delete_Disabled, { return Disabled(GetListboxSupportIcon_Delete_Basic().ConvertToImage()); })
+OV_ART(GetListboxSupportIcon_Delete_Disabled,
+       { return Disabled(GetListboxSupportIcon_Delete_Basic().ConvertToImage()); })
 OV_ART(GetListboxSupportIcon_Edit_Basic, { return ListboxSquare([](Canvas& c) { c.Pencil(9, 1, 2, 8, 2.4); }); })
 OV_ART(GetListboxSupportIcon_Edit_Disabled, { return Disabled(GetListboxSupportIcon_Edit_Basic().ConvertToImage()); })
 OV_ART(GetListboxSupportIcon_Gears_Basic, { return SmallGearsWithArrow(); })
 OV_ART(GetListboxSupportIcon_Gears_Disabled, { return Disabled(SmallGearsWithArrow()); })
-OV_ART(GetListboxSupportIcon_New_NoDrop_Basic, { return ListboxSquare([](Canvas& c) { c.Plus(5, 5, 9, 2.6, kGreen); }); })
-OV_ART(GetListboxSupportIcon_New_NoDrop_Disabled, { return Disabled(GetListboxSupportIcon_New_NoDrop_Basic().ConvertToImage()); })
+OV_ART(GetListboxSupportIcon_New_NoDrop_Basic,
+       { return ListboxSquare([](Canvas& c) { c.Plus(5, 5, 9, 2.6, kGreen); }); })
+OV_ART(GetListboxSupportIcon_New_NoDrop_Disabled,
+       { return Disabled(GetListboxSupportIcon_New_NoDrop_Basic().ConvertToImage()); })
 OV_ART(GetListboxSupportIcon_New_DropDown_Basic, { return SmallNewWithArrow(); })
 OV_ART(GetListboxSupportIcon_New_DropDown_Disabled, { return Disabled(SmallNewWithArrow()); })
-OV_ART(GetIcon_MinusButton, {
-  return SquareButton(kRed, 16, [](Canvas& c) { c.RoundRect(4, 7, 8, 2.2, 0.5, kWhite); });
-})
+OV_ART(GetIcon_MinusButton,
+       { return SquareButton(kRed, 16, [](Canvas& c) { c.RoundRect(4, 7, 8, 2.2, 0.5, kWhite); }); })
 OV_ART(GetIcon_RoughDraft_Standin_EditGears, {
   Canvas c(24, 20);
   c.Gear(9, 10, 8.5, kGrey);
@@ -507,8 +521,8 @@ const wxBitmap& TavrelImagesArtworkEtc::GetIcon_ToolBarIcon(const wxString& name
   static std::map<wxString, const wxBitmap*> drawn;
   auto it = drawn.find(name);
   if (it != drawn.end()) return *it->second;
-  static const char* const kTools[] = {"icon_open", "icon_save", "icon_cut", "icon_copy", "icon_paste", "ov_add",
-                                       "ov_edit", "ov_delete", "ov_nav_down", "ov_nav_up", "icon_run"};
+  static const char* const kTools[] = {"icon_open", "icon_save", "icon_cut",    "icon_copy", "icon_paste", "ov_add",
+                                       "ov_edit",   "ov_delete", "ov_nav_down", "ov_nav_up", "icon_run"};
   for (const char* tool : kTools) {
     const wxString base(tool);
     if (name == base + ".png") return *(drawn[name] = new wxBitmap(ToolPicture(base)));
@@ -523,10 +537,10 @@ wxImage TavrelImagesArtworkEtc::GetLayoutImage(const wxString& fileName) {
     bool checked, unknown, disabled, list;
   };
   static const Box kBoxes[] = {
-      {"chk_disabled.png", false, false, true, false},      {"chk_checked.png", true, false, false, false},
-      {"chk_unchecked.png", false, false, false, false},    {"chk_unknown.png", false, true, false, false},
+      {"chk_disabled.png", false, false, true, false},        {"chk_checked.png", true, false, false, false},
+      {"chk_unchecked.png", false, false, false, false},      {"chk_unknown.png", false, true, false, false},
       {"chk_disabled_checked.PNG", true, false, true, false}, {"chk_disabled_list.png", false, false, true, true},
-      {"chk_checked_list.png", true, false, false, true},   {"chk_unchecked_list.png", false, false, false, true},
+      {"chk_checked_list.png", true, false, false, true},     {"chk_unchecked_list.png", false, false, false, true},
       {"chk_unknown_list.png", false, true, false, true},
   };
   if (fileName == "chk_empty.png") return Canvas(16, 16).Finish();
@@ -540,10 +554,10 @@ wxImage TavrelImagesArtworkEtc::GetLayoutImage(const wxString& fileName) {
 
 bool TavrelImagesArtworkEtc::TestAllImages() {
   bool allGood = true;
-#define OV_ARTWORK_TEST(name)                                    \
-  if (!name().IsOk()) {                                          \
+#define OV_ARTWORK_TEST(name)                                         \
+  if (!name().IsOk()) {                                               \
     wxLogError("The built-in picture %s could not be drawn.", #name); \
-    allGood = false;                                             \
+    allGood = false;                                                  \
   }
   OV_ARTWORK_GETTERS(OV_ARTWORK_TEST)
 #undef OV_ARTWORK_TEST

@@ -37,7 +37,7 @@ wxString UrlEncode_But_DontConvert_NonReservedChars(const wxString& text);
 
 // Relabels the text and lays out its sizers only when the label changes. A wrap width of -999
 // means no wrapping. outerSizer may be null.
-void HelperFunctionChangeStaticTextIfNew(wxStaticText* text, wxSizer* sizer, wxSizer* outerSizer,
-                                         const wxString& label, int wrapWidth);
+void HelperFunctionChangeStaticTextIfNew(wxStaticText* text, wxSizer* sizer, wxSizer* outerSizer, const wxString& label,
+                                         int wrapWidth);
 
-} // namespace Tavrel
+}  // namespace Tavrel

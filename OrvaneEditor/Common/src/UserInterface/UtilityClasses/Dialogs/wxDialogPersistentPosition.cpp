@@ -14,9 +14,7 @@ void wxDialogPersistentPosition::UsePersistence(bool use) { ms_UsePersistence = 
 
 namespace {
 
-bool LiesOnMainDisplay(const wxRect& r) {
-  return wxGetClientDisplayRect().Intersect(r) == r;
-}
+bool LiesOnMainDisplay(const wxRect& r) { return wxGetClientDisplayRect().Intersect(r) == r; }
 
 // Switches the configuration path for a scope, restoring the caller's path afterwards.
 class ConfigPathScope {

@@ -7,14 +7,14 @@
 namespace Tavrel {
 
 wxBEGIN_EVENT_TABLE(WindowSurveillorThatWaitsForInactivity, wxEvtHandler)
-  EVT_TIMER(WindowSurveillorThatWaitsForInactivity::kTimerId, WindowSurveillorThatWaitsForInactivity::OnTimer)
-wxEND_EVENT_TABLE()
+    EVT_TIMER(WindowSurveillorThatWaitsForInactivity::kTimerId, WindowSurveillorThatWaitsForInactivity::OnTimer)
+        wxEND_EVENT_TABLE()
 
-namespace {
-const wxEventTypeTag<wxKeyEvent> kKeyEvents[] = {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR};
-const wxEventTypeTag<wxMouseEvent> kMouseEvents[] = {wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,    wxEVT_LEFT_DCLICK,
-                                                     wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,  wxEVT_MIDDLE_DCLICK,
-                                                     wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,   wxEVT_RIGHT_DCLICK};
+            namespace {
+  const wxEventTypeTag<wxKeyEvent> kKeyEvents[] = {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR};
+  const wxEventTypeTag<wxMouseEvent> kMouseEvents[] = {wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,   wxEVT_LEFT_DCLICK,
+                                                       wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK,
+                                                       wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,  wxEVT_RIGHT_DCLICK};
 }  // namespace
 
 WindowSurveillorThatWaitsForInactivity::WindowSurveillorThatWaitsForInactivity(wxWindow* window, int periodMs,
@@ -64,8 +64,7 @@ void WindowSurveillorThatWaitsForInactivity::OnTimer(wxTimerEvent& event) {
     if (m_Callback) m_Callback();
     m_InputSinceCallback = false;
     const auto end = std::chrono::system_clock::now();
-    const double ms =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count() * 1000.0 / 1e9;
+    const double ms = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count() * 1000.0 / 1e9;
     if (ms > m_PeriodMs) m_Stopped = true;
   }
   m_InputSinceTick = false;

@@ -93,8 +93,7 @@ void RegisterPicture(const wxString& unit, const wxString& file) {
       image = ForGif(image);
     else if (type == wxBITMAP_TYPE_ICO && image.HasAlpha())
       image.ConvertAlphaToMask();
-    if (!image.IsOk() || !image.SaveFile(out, type))
-      wxLogError("The built-in picture %s could not be encoded.", file);
+    if (!image.IsOk() || !image.SaveFile(out, type)) wxLogError("The built-in picture %s could not be encoded.", file);
   }
   const size_t size = out.GetSize();
   std::unique_ptr<char[]> bytes(new char[size ? size : 1]);
@@ -116,22 +115,37 @@ void RegisterAndLoad(const wxString& unit, const std::initializer_list<const cha
 }  // namespace
 
 void Init_bitmaps_XRC() {
-  RegisterAndLoad("bitmaps_xrc.cpp",
-                  {"chk_empty.png", "chk_disabled.png", "chk_checked.png", "chk_unchecked.png", "chk_unknown.png",
-                   "chk_disabled_checked.PNG", "chk_disabled_list.png", "chk_checked_list.png",
-                   "chk_unchecked_list.png", "chk_unknown_list.png", "icon_app.ico", "icon_document.ico",
-                   "icon_file.png", "icon_file_duplicate.png"},
-                  BitmapsDocument());
+  RegisterAndLoad(
+      "bitmaps_xrc.cpp",
+      {"chk_empty.png", "chk_disabled.png", "chk_checked.png", "chk_unchecked.png", "chk_unknown.png",
+       "chk_disabled_checked.PNG", "chk_disabled_list.png", "chk_checked_list.png", "chk_unchecked_list.png",
+       "chk_unknown_list.png", "icon_app.ico", "icon_document.ico", "icon_file.png", "icon_file_duplicate.png"},
+      BitmapsDocument());
 }
 
 void Init_ui_db_XRC() {
   RegisterAndLoad("ui_db_xrc.cpp",
-                  {"ov_nav_up.png", "ov_nav_down.png", "icon_add_normal.gif", "icon_add_hover.gif",
-                   "icon_add_disabled.gif", "icon_edit_normal.gif", "icon_edit_hover.gif", "icon_edit_disabled.gif",
-                   "icon_delete_normal.gif", "icon_delete_hover.gif", "icon_delete_disabled.gif",
-                   "icon_lb_edit_std.png", "icon_lb_edit_disabled.png", "icon_lb_move_up_std.png",
-                   "icon_lb_move_up_disabled.png", "icon_lb_move_dn_std.png", "icon_lb_move_dn_disabled.png",
-                   "icon_lb_delete_std.png", "icon_lb_delete_disabled.png", "icon_lb_new_std.png",
-                   "icon_lb_new_disabled.png", "icon_lb_delete_hover.png"},
+                  {"ov_nav_up.png",
+                   "ov_nav_down.png",
+                   "icon_add_normal.gif",
+                   "icon_add_hover.gif",
+                   "icon_add_disabled.gif",
+                   "icon_edit_normal.gif",
+                   "icon_edit_hover.gif",
+                   "icon_edit_disabled.gif",
+                   "icon_delete_normal.gif",
+                   "icon_delete_hover.gif",
+                   "icon_delete_disabled.gif",
+                   "icon_lb_edit_std.png",
+                   "icon_lb_edit_disabled.png",
+                   "icon_lb_move_up_std.png",
+                   "icon_lb_move_up_disabled.png",
+                   "icon_lb_move_dn_std.png",
+                   "icon_lb_move_dn_disabled.png",
+                   "icon_lb_delete_std.png",
+                   "icon_lb_delete_disabled.png",
+                   "icon_lb_new_std.png",
+                   "icon_lb_new_disabled.png",
+                   "icon_lb_delete_hover.png"},
                   DialogLayoutsDocument());
 }

@@ -30,8 +30,8 @@ void FinishCreate(wxDialog* dialog) {
 
 wxBoxSizer* CancelOkRow(wxWindow* parent, wxButton** ok) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxButton(parent, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
-                        wxDefaultValidator, "Cancel Button"),
+  row->Add(new wxButton(parent, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                        "Cancel Button"),
            0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   *ok = new wxButton(parent, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "Okay Button");
   (*ok)->SetDefault();
@@ -45,15 +45,14 @@ wxBoxSizer* CancelOkRow(wxWindow* parent, wxButton** ok) {
 
 wxIMPLEMENT_DYNAMIC_CLASS(FeedbackTimeLimitModalSheet, wxDialog);
 
-wxBEGIN_EVENT_TABLE(FeedbackTimeLimitModalSheet, wxDialog)
-  EVT_BUTTON(wxID_OK, FeedbackTimeLimitModalSheet::OnOkButton)
-  EVT_TEXT_ENTER(kIdReactionEntry, FeedbackTimeLimitModalSheet::OnOkButton)
-  EVT_BUTTON(wxID_CANCEL, FeedbackTimeLimitModalSheet::OnCancelButton)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(FeedbackTimeLimitModalSheet, wxDialog) EVT_BUTTON(wxID_OK, FeedbackTimeLimitModalSheet::OnOkButton)
+    EVT_TEXT_ENTER(kIdReactionEntry, FeedbackTimeLimitModalSheet::OnOkButton)
+        EVT_BUTTON(wxID_CANCEL, FeedbackTimeLimitModalSheet::OnCancelButton) wxEND_EVENT_TABLE()
 
-FeedbackTimeLimitModalSheet::FeedbackTimeLimitModalSheet(wxWindow* parent, int* secondDestination, wxWindowID id,
-                                                         const wxString& caption, const wxPoint& pos,
-                                                         const wxSize& size, long style) {
+            FeedbackTimeLimitModalSheet::FeedbackTimeLimitModalSheet(wxWindow* parent, int* secondDestination,
+                                                                     wxWindowID id, const wxString& caption,
+                                                                     const wxPoint& pos, const wxSize& size,
+                                                                     long style) {
   Init();
   m_SecondDestination = secondDestination;
   Create(parent, id, caption, pos, size, style);
@@ -67,8 +66,8 @@ void FeedbackTimeLimitModalSheet::Init() {
   m_SecondDestination = nullptr;
 }
 
-bool FeedbackTimeLimitModalSheet::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
-                                         const wxPoint& pos, const wxSize& size, long style) {
+bool FeedbackTimeLimitModalSheet::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                         const wxSize& size, long style) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   wxDialog::Create(parent, id, caption, pos, size, style);
   CreateControls();
@@ -84,8 +83,8 @@ void FeedbackTimeLimitModalSheet::CreateControls() {
   m_Label = new wxStaticText(this, kIdReactionLabel, _("Reaction time:"), wxDefaultPosition, wxDefaultSize, 0,
                              "Description Label");
   row->Add(m_Label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  m_Entry = new wxTextCtrl(this, kIdReactionEntry, wxEmptyString, wxDefaultPosition, wxSize(60, -1),
-                           wxTE_PROCESS_ENTER, wxTextValidator(wxFILTER_NUMERIC));
+  m_Entry = new wxTextCtrl(this, kIdReactionEntry, wxEmptyString, wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER,
+                           wxTextValidator(wxFILTER_NUMERIC));
   row->Add(m_Entry, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   row->Add(new wxStaticText(this, wxID_STATIC, _("milliseconds")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   top->Add(CancelOkRow(this, &m_OkButton), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
@@ -108,9 +107,9 @@ void FeedbackTimeLimitModalSheet::OnOkButton(wxCommandEvent&) {
 void FeedbackTimeLimitModalSheet::OnCancelButton(wxCommandEvent&) { Tavrel::EndSheetOrModal(this, wxID_CANCEL); }
 
 int FeedbackTimeLimitModalSheetBox(wxWindow* parent, int& value, wxString valueName, int id, int* secondDestination) {
-  auto* sheet = new FeedbackTimeLimitModalSheet(parent, secondDestination, id, _("Enter ") + valueName,
-                                                wxDefaultPosition, wxSize(400, 300),
-                                                wxCAPTION | wxSYSTEM_MENU | wxTAB_TRAVERSAL);
+  auto* sheet =
+      new FeedbackTimeLimitModalSheet(parent, secondDestination, id, _("Enter ") + valueName, wxDefaultPosition,
+                                      wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxTAB_TRAVERSAL);
   sheet->m_FirstDestination = &value;
   sheet->m_Entry->ChangeValue(wxString::Format("%d", value));
   sheet->m_Label->SetLabel(valueName + ":");
@@ -123,8 +122,8 @@ int FeedbackTimeLimitModalSheetBox(wxWindow* parent, int& value, wxString valueN
 
 wxIMPLEMENT_DYNAMIC_CLASS(ModalSheetWHyperlink, wxDialog);
 
-ModalSheetWHyperlink::ModalSheetWHyperlink(wxWindow* parent, wxWindowID id, const wxString& caption,
-                                           const wxPoint& pos, const wxSize& size, long style) {
+ModalSheetWHyperlink::ModalSheetWHyperlink(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                           const wxSize& size, long style) {
   Init();
   Create(parent, id, caption, pos, size, style);
 }
@@ -156,16 +155,16 @@ void ModalSheetWHyperlink::CreateControls() {
   row->Add(m_Icon, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   auto* column = new wxBoxSizer(wxVERTICAL);
   row->Add(column, 1, wxGROW | wxALL, 5);
-  m_Message = new wxStaticText(this, kIdHyperlinkMessage, _("Default message text"), wxDefaultPosition,
-                               wxSize(500, 50), 0, "Description Label");
+  m_Message = new wxStaticText(this, kIdHyperlinkMessage, _("Default message text"), wxDefaultPosition, wxSize(500, 50),
+                               0, "Description Label");
   column->Add(m_Message, 0, wxGROW | wxALL, 5);
   m_Hyperlink = new wxHyperlinkCtrl(this, kIdHyperlink, _("link"), wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxHL_DEFAULT_STYLE, "Hyperlink");
   column->Add(m_Hyperlink, 0, wxALIGN_LEFT | wxALL, 5);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
-  m_OkButton = new wxButton(this, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                            "Okay Button");
+  m_OkButton =
+      new wxButton(this, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "Okay Button");
   m_OkButton->SetDefault();
   buttons->Add(m_OkButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 }
@@ -185,8 +184,8 @@ void ModalSheetWHyperlink::SetIconBitmap(wxBitmap bitmap) {
   if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
 
-int ModalSheetWHyperlinkBox(wxWindow* parent, wxString message, wxString hyperlinkLabel, wxString hyperlinkUrl,
-                            int id, wxString artId) {
+int ModalSheetWHyperlinkBox(wxWindow* parent, wxString message, wxString hyperlinkLabel, wxString hyperlinkUrl, int id,
+                            wxString artId) {
   auto* sheet = new ModalSheetWHyperlink(parent, id, wxEmptyString, wxDefaultPosition, wxSize(500, 100),
                                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
   sheet->SetMessageLabel(message);
@@ -201,14 +200,12 @@ int ModalSheetWHyperlinkBox(wxWindow* parent, wxString message, wxString hyperli
 
 wxIMPLEMENT_DYNAMIC_CLASS(NoteModalSheet, wxDialog);
 
-wxBEGIN_EVENT_TABLE(NoteModalSheet, wxDialog)
-  EVT_BUTTON(wxID_OK, NoteModalSheet::OnOkButton)
-  EVT_BUTTON(wxID_CANCEL, NoteModalSheet::OnCancelButton)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(NoteModalSheet, wxDialog) EVT_BUTTON(wxID_OK, NoteModalSheet::OnOkButton)
+    EVT_BUTTON(wxID_CANCEL, NoteModalSheet::OnCancelButton) wxEND_EVENT_TABLE()
 
-NoteModalSheet::NoteModalSheet(Callback onOk, wxWindow* parent, wxString* destination, wxWindowID id,
-                               const wxString& labelOverride, bool singleLine, const wxString& caption,
-                               const wxPoint& pos, const wxSize& size, long style) {
+        NoteModalSheet::NoteModalSheet(Callback onOk, wxWindow* parent, wxString* destination, wxWindowID id,
+                                       const wxString& labelOverride, bool singleLine, const wxString& caption,
+                                       const wxPoint& pos, const wxSize& size, long style) {
   Init();
   m_OnOk = std::move(onOk);
   m_LabelOverride = labelOverride;
@@ -242,8 +239,7 @@ void NoteModalSheet::CreateControls() {
   SetSizer(top);
   auto* column = new wxBoxSizer(wxVERTICAL);
   top->Add(column, 1, wxGROW | wxALL, 5);
-  m_Label = new wxStaticText(this, kIdNoteLabel, _("Note:"), wxDefaultPosition, wxDefaultSize, 0,
-                             "Description Label");
+  m_Label = new wxStaticText(this, kIdNoteLabel, _("Note:"), wxDefaultPosition, wxDefaultSize, 0, "Description Label");
   column->Add(m_Label, 0, wxALIGN_LEFT | wxALL, 5);
   m_TextBox = new wxTextCtrl(this, kIdNoteText, wxEmptyString, wxDefaultPosition, wxSize(400, 100), wxTE_MULTILINE);
   column->Add(m_TextBox, 1, wxGROW | wxALL, 5);
@@ -269,9 +265,9 @@ void NoteModalSheet::OnCancelButton(wxCommandEvent&) { Tavrel::EndSheetOrModal(t
 namespace {
 int ShowNote(wxWindow* parent, wxString* note, NoteModalSheet::Callback onOk, int id, const wxString& label,
              bool singleLine) {
-  auto* sheet = new NoteModalSheet(std::move(onOk), parent, note, id, label, singleLine, wxEmptyString,
-                                   wxDefaultPosition, wxSize(400, 300),
-                                   wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+  auto* sheet =
+      new NoteModalSheet(std::move(onOk), parent, note, id, label, singleLine, wxEmptyString, wxDefaultPosition,
+                         wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
   sheet->ShowWindowModal();
   return wxID_CANCEL;
 }

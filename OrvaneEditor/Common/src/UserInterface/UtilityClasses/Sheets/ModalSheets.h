@@ -86,8 +86,8 @@ class ModalSheetWHyperlink : public Tavrel::NonBlockingSheetT<wxDialog> {
   wxButton* m_OkButton = nullptr;
 };
 
-int ModalSheetWHyperlinkBox(wxWindow* parent, wxString message, wxString hyperlinkLabel, wxString hyperlinkUrl,
-                            int id, wxString artId);
+int ModalSheetWHyperlinkBox(wxWindow* parent, wxString message, wxString hyperlinkLabel, wxString hyperlinkUrl, int id,
+                            wxString artId);
 
 // Edits a note string; OK writes it back and runs the callback.
 class NoteModalSheet : public Tavrel::NonBlockingSheetT<wxDialog> {

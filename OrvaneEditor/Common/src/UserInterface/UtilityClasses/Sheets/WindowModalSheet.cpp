@@ -26,7 +26,7 @@ struct OpenSheet {
 
 struct SheetRegistry {
   std::vector<OpenSheet> open;
-  std::set<wxDialog*> wired;            // dialogs whose events we already watch
+  std::set<wxDialog*> wired;               // dialogs whose events we already watch
   std::map<wxWindow*, bool> disabledByUs;  // owners we disabled, so we enable them again
 
   std::vector<OpenSheet>::iterator Find(const wxDialog* d) {
@@ -62,8 +62,7 @@ void EndSheet(wxDialog* dialog) {
   if (it == reg.open.end()) return;
   const OpenSheet sheet = *it;
   reg.open.erase(it);
-  if (sheet.madeGtkModal && dialog->GetHandle())
-    gtk_window_set_modal(GTK_WINDOW(dialog->GetHandle()), FALSE);
+  if (sheet.madeGtkModal && dialog->GetHandle()) gtk_window_set_modal(GTK_WINDOW(dialog->GetHandle()), FALSE);
   ReleaseOwner(sheet.owner);
   // The owner's state is settled before anyone hears of the answer, so a handler may open the
   // next sheet at once.
@@ -156,8 +155,7 @@ bool WindowHasVacancyForNewModalSheet(const wxNonOwnedWindow* window) {
   return !window || !Registry().OwnerHasSheet(window);
 }
 
-RAII_TemporaryHidingForOpenModalDialog::RAII_TemporaryHidingForOpenModalDialog(wxDialog* dialog)
-    : m_Dialog(dialog) {
+RAII_TemporaryHidingForOpenModalDialog::RAII_TemporaryHidingForOpenModalDialog(wxDialog* dialog) : m_Dialog(dialog) {
   // wxDialog::Show(false) would end the modal loop; hiding the native window keeps it running.
   if (m_Dialog && m_Dialog->GetHandle() && gtk_widget_get_visible(m_Dialog->GetHandle())) {
     gtk_widget_hide(m_Dialog->GetHandle());
@@ -262,20 +260,29 @@ void AddWindowMenu(wxFrame* frame) {
   menu->AppendSeparator();
   const size_t fixedItems = menu->GetMenuItemCount();
 
-  menu->Bind(wxEVT_MENU, [frame](wxCommandEvent&) {
-    if (auto* w = KeyWindow(frame)) w->Iconize(true);
-  }, wxID_ICONIZE_FRAME);
-  menu->Bind(wxEVT_MENU, [frame](wxCommandEvent&) {
-    if (auto* w = KeyWindow(frame)) w->Maximize(!w->IsMaximized());
-  }, wxID_MAXIMIZE_FRAME);
-  menu->Bind(wxEVT_MENU, [](wxCommandEvent& e) {
-    const auto windows = ListedWindows();
-    const size_t index = static_cast<size_t>(e.GetId() - firstWindowId);
-    if (index < windows.size()) {
-      windows[index]->Iconize(false);
-      windows[index]->Raise();
-    }
-  }, firstWindowId, firstWindowId + kWindowListSize - 1);
+  menu->Bind(
+      wxEVT_MENU,
+      [frame](wxCommandEvent&) {
+        if (auto* w = KeyWindow(frame)) w->Iconize(true);
+      },
+      wxID_ICONIZE_FRAME);
+  menu->Bind(
+      wxEVT_MENU,
+      [frame](wxCommandEvent&) {
+        if (auto* w = KeyWindow(frame)) w->Maximize(!w->IsMaximized());
+      },
+      wxID_MAXIMIZE_FRAME);
+  menu->Bind(
+      wxEVT_MENU,
+      [](wxCommandEvent& e) {
+        const auto windows = ListedWindows();
+        const size_t index = static_cast<size_t>(e.GetId() - firstWindowId);
+        if (index < windows.size()) {
+          windows[index]->Iconize(false);
+          windows[index]->Raise();
+        }
+      },
+      firstWindowId, firstWindowId + kWindowListSize - 1);
   // The window list is rebuilt each time the menu opens, so it always names the open windows.
   frame->Bind(wxEVT_MENU_OPEN, [menu, fixedItems](wxMenuEvent& e) {
     e.Skip();
@@ -283,8 +290,7 @@ void AddWindowMenu(wxFrame* frame) {
     while (menu->GetMenuItemCount() > fixedItems) menu->Destroy(menu->FindItemByPosition(fixedItems));
     const auto windows = ListedWindows();
     for (size_t i = 0; i < windows.size(); ++i)
-      menu->AppendCheckItem(firstWindowId + static_cast<int>(i), windows[i]->GetTitle())
-          ->Check(windows[i]->IsActive());
+      menu->AppendCheckItem(firstWindowId + static_cast<int>(i), windows[i]->GetTitle())->Check(windows[i]->IsActive());
   });
   // After the first four menus, but always before Help, which desktops expect last.
   const int help = bar->FindMenu(_("&Help"));

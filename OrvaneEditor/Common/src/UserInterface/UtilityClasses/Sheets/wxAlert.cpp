@@ -9,16 +9,12 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxAlert, wxDialog);
 
-wxBEGIN_EVENT_TABLE(wxAlert, wxDialog)
-  EVT_BUTTON(0, wxAlert::OnButton0Click)
-  EVT_BUTTON(1, wxAlert::OnButton1Click)
-  EVT_BUTTON(2, wxAlert::OnButton2Click)
-  EVT_BUTTON(3, wxAlert::OnButton3Click)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(wxAlert, wxDialog) EVT_BUTTON(0, wxAlert::OnButton0Click) EVT_BUTTON(1, wxAlert::OnButton1Click)
+    EVT_BUTTON(2, wxAlert::OnButton2Click) EVT_BUTTON(3, wxAlert::OnButton3Click) wxEND_EVENT_TABLE()
 
-namespace {
-const int kMaxButtons = 4;
-const int kWrapWidth = 400;
+        namespace {
+  const int kMaxButtons = 4;
+  const int kWrapWidth = 400;
 }  // namespace
 
 wxAlert::wxAlert() { Init(); }
@@ -87,10 +83,10 @@ void wxAlert::CreateControls() {
   m_MessageText->Wrap(kWrapWidth);
   right->Add(m_MessageText, 0, wxGROW | wxALL, 5);
 
-  m_ExplanationText = new wxStaticText(this, wxID_STATIC, m_Explanation, wxDefaultPosition, wxDefaultSize,
-                                       wxFULL_REPAINT_ON_RESIZE);
-  m_ExplanationText->SetFont(wxFont(gui.GetPointSize(), gui.GetFamily(), gui.GetStyle(), wxFONTWEIGHT_NORMAL,
-                                    false, gui.GetFaceName()));
+  m_ExplanationText =
+      new wxStaticText(this, wxID_STATIC, m_Explanation, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE);
+  m_ExplanationText->SetFont(
+      wxFont(gui.GetPointSize(), gui.GetFamily(), gui.GetStyle(), wxFONTWEIGHT_NORMAL, false, gui.GetFaceName()));
   m_ExplanationText->Wrap(kWrapWidth);
   right->Add(m_ExplanationText, 0, wxGROW | wxALL, 5);
 
@@ -161,58 +157,52 @@ wxArrayString CreateChoices(const wxString& a, const wxString& b, const wxString
   return r;
 }
 
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxArrayString& labels, const wxString& artId) {
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxArrayString& labels, const wxString& artId) {
   const wxBitmap icon = wxArtProvider::GetBitmap(artId, wxART_OTHER, wxDefaultSize);
   auto* alert = new wxAlert(parent, message, explanation, caption, defaultButton, labels, id, icon);
   alert->ShowWindowModal();
   return wxID_CANCEL;
 }
 
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& artId) {
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& artId) {
   return wxAlertBox(parent, id, message, explanation, caption, defaultButton, CreateChoices(l0), artId);
 }
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& artId) {
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& artId) {
   return wxAlertBox(parent, id, message, explanation, caption, defaultButton, CreateChoices(l0, l1), artId);
 }
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& artId) {
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2,
+               const wxString& artId) {
   return wxAlertBox(parent, id, message, explanation, caption, defaultButton, CreateChoices(l0, l1, l2), artId);
 }
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& artId) {
-  return wxAlertBox(parent, id, message, explanation, caption, defaultButton, CreateChoices(l0, l1, l2, l3),
-                    artId);
-}
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& l4, const wxString& artId) {
-  return wxAlertBox(parent, id, message, explanation, caption, defaultButton, CreateChoices(l0, l1, l2, l3, l4),
-                    artId);
-}
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& l4, const wxString& l5,
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
                const wxString& artId) {
-  return wxAlertBox(parent, id, message, explanation, caption, defaultButton,
-                    CreateChoices(l0, l1, l2, l3, l4, l5), artId);
+  return wxAlertBox(parent, id, message, explanation, caption, defaultButton, CreateChoices(l0, l1, l2, l3), artId);
 }
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& l4, const wxString& l5,
-               const wxString& l6, const wxString& artId) {
-  return wxAlertBox(parent, id, message, explanation, caption, defaultButton,
-                    CreateChoices(l0, l1, l2, l3, l4, l5, l6), artId);
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
+               const wxString& l4, const wxString& artId) {
+  return wxAlertBox(parent, id, message, explanation, caption, defaultButton, CreateChoices(l0, l1, l2, l3, l4), artId);
 }
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& l4, const wxString& l5,
-               const wxString& l6, const wxString& l7, const wxString& artId) {
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
+               const wxString& l4, const wxString& l5, const wxString& artId) {
+  return wxAlertBox(parent, id, message, explanation, caption, defaultButton, CreateChoices(l0, l1, l2, l3, l4, l5),
+                    artId);
+}
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
+               const wxString& l4, const wxString& l5, const wxString& l6, const wxString& artId) {
+  return wxAlertBox(parent, id, message, explanation, caption, defaultButton, CreateChoices(l0, l1, l2, l3, l4, l5, l6),
+                    artId);
+}
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
+               const wxString& l4, const wxString& l5, const wxString& l6, const wxString& l7, const wxString& artId) {
   return wxAlertBox(parent, id, message, explanation, caption, defaultButton,
                     CreateChoices(l0, l1, l2, l3, l4, l5, l6, l7), artId);
 }

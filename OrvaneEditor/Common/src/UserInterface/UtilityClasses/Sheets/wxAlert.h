@@ -66,31 +66,27 @@ wxArrayString CreateChoices(const wxString& a, const wxString& b, const wxString
 
 // Builds an alert, shows it as a sheet on parent and returns wxID_CANCEL at once; the pressed
 // button's index arrives as the return code of wxEVT_WINDOW_MODAL_DIALOG_CLOSED under id.
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxArrayString& labels, const wxString& artId);
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& artId);
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxArrayString& labels, const wxString& artId);
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& artId);
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& artId);
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2,
                const wxString& artId);
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& artId);
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& artId);
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& l4, const wxString& artId);
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& l4, const wxString& l5,
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
                const wxString& artId);
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& l4, const wxString& l5,
-               const wxString& l6, const wxString& artId);
-int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation,
-               const wxString& caption, unsigned defaultButton, const wxString& l0, const wxString& l1,
-               const wxString& l2, const wxString& l3, const wxString& l4, const wxString& l5,
-               const wxString& l6, const wxString& l7, const wxString& artId);
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
+               const wxString& l4, const wxString& artId);
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
+               const wxString& l4, const wxString& l5, const wxString& artId);
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
+               const wxString& l4, const wxString& l5, const wxString& l6, const wxString& artId);
+int wxAlertBox(wxWindow* parent, int id, const wxString& message, const wxString& explanation, const wxString& caption,
+               unsigned defaultButton, const wxString& l0, const wxString& l1, const wxString& l2, const wxString& l3,
+               const wxString& l4, const wxString& l5, const wxString& l6, const wxString& l7, const wxString& artId);
