@@ -144,22 +144,27 @@ std::string OVDataFile::IncompleteName(const std::string& path) {
   return stem + kMark + ext;
 }
 
-std::vector<std::string> OVDataFile::HeaderColumns() const {
+std::vector<std::string> OVDataFile::FixedHeaderColumns(const bool (&opt)[kSaveOptionCount]) {
   std::vector<std::string> h;
-  if (m_opt[kSaveParticipantName]) h.push_back("Participant");
-  if (m_opt[kSaveParticipantGroup]) h.push_back("Group");
-  if (m_opt[kSaveSessionId]) h.push_back("Session");
-  if (m_opt[kSaveBlockName]) h.push_back("BlockName");
-  if (m_opt[kSaveBlockNumber]) h.push_back("BlockNumber");
-  if (m_opt[kSaveTrialName]) h.push_back("TrialName");
-  if (m_opt[kSaveTrialNumber]) h.push_back("TrialNumber");
-  if (m_opt[kSaveEventName]) h.push_back("EventName");
-  if (m_opt[kSaveEventNumber]) h.push_back("EventNumber");
+  if (opt[kSaveParticipantName]) h.push_back("Participant");
+  if (opt[kSaveParticipantGroup]) h.push_back("Group");
+  if (opt[kSaveSessionId]) h.push_back("Session");
+  if (opt[kSaveBlockName]) h.push_back("BlockName");
+  if (opt[kSaveBlockNumber]) h.push_back("BlockNumber");
+  if (opt[kSaveTrialName]) h.push_back("TrialName");
+  if (opt[kSaveTrialNumber]) h.push_back("TrialNumber");
+  if (opt[kSaveEventName]) h.push_back("EventName");
+  if (opt[kSaveEventNumber]) h.push_back("EventNumber");
   h.push_back("Response");
   h.push_back("RT");
   h.push_back("Correctness");
-  if (m_opt[kSaveCorrectResponses]) h.push_back("CorrectResponses");
-  if (m_opt[kSaveCumulativeTime]) h.push_back("CumulativeTime");
+  if (opt[kSaveCorrectResponses]) h.push_back("CorrectResponses");
+  if (opt[kSaveCumulativeTime]) h.push_back("CumulativeTime");
+  return h;
+}
+
+std::vector<std::string> OVDataFile::HeaderColumns() const {
+  std::vector<std::string> h = FixedHeaderColumns(m_opt);
   for (const std::string& x : m_extraHeaders) h.push_back(Field(x));
   return h;
 }

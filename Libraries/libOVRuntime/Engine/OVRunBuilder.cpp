@@ -95,7 +95,45 @@ class OVRunPlanBuilder {
     const OVElementsList& tagSets = *m_exp.GetElementsList(OVTagSetType);
     for (unsigned i = 0; i < tagSets.Size(); ++i)
       plan.tagSetColumns.push_back({int(tagSets[i]->GetElementID()), Utf8(tagSets[i]->GetName())});
+    const OVElementsList& variables = *m_exp.GetElementsList(OVTrialVariableType);
+    for (unsigned i = 0; i < variables.Size(); ++i)
+      plan.variables.push_back(PlanVariable(*static_cast<const OVTrialVariable*>(variables[i])));
+    const OVElementsList& params = *m_exp.GetElementsList(OVParameterType);
+    for (unsigned i = 0; i < params.Size(); ++i) {
+      const OrderFormForParameterCreation r = static_cast<const OVParameter*>(params[i])->GetOrderForm();
+      OVPlanParameter pp;
+      pp.name = Utf8(r.m_paramName);
+      pp.type = r.m_paramType;
+      pp.initialText = Utf8(r.m_initialText);
+      pp.initialCounter = r.m_initialCounterValue;
+      pp.hasMinimum = r.m_hasMinimum;
+      pp.hasMaximum = r.m_hasMaximum;
+      pp.minimum = r.m_minimum;
+      pp.maximum = r.m_maximum;
+      pp.sizeLimit = r.m_collectionSizeLimit;
+      pp.saveToData = r.m_saveToDataFile;
+      plan.parameters.push_back(pp);
+    }
     return true;
+  }
+
+  static OVPlanVariable PlanVariable(const OVTrialVariable& t) {
+    const Tavrel::Var::Variable& v = *t.GetVariable();
+    OVPlanVariable pv;
+    pv.id = int(t.GetElementID());
+    pv.name = Utf8(t.GetName());
+    pv.typeId = v.GetTypeID();
+    for (const Tavrel::Var::VarValue* level : v.GetValueList()) {
+      pv.labels.push_back(Utf8(Tavrel::Var::LevelLabel(*level)));
+      if (auto* n = dynamic_cast<const Tavrel::Var::IntSingleLevel*>(level)) pv.numbers.push_back(n->GetValue());
+      if (auto* l = dynamic_cast<const Tavrel::Var::LocationSingleLevel*>(level))
+        pv.points.emplace_back(l->GetX(), l->GetY());
+    }
+    pv.policy = v.GetSelectionPolicy();
+    pv.restartPoint = v.GetRestartPoint();
+    pv.flag = v.GetPolicyFlag();
+    pv.saveToData = t.GetSaveToDataFlag();
+    return pv;
   }
 
   // Each tag by the set it belongs to.
@@ -223,6 +261,7 @@ class OVRunPlanBuilder {
     pt.pacingIntervalMs = t.GetStartPeriod();
     pt.limitRestarts = t.GetLimitOfRepeatsDueToFeedbackFlag();
     pt.restartLimit = t.GetLimitOfRepeatsDueToFeedback();
+    pt.newLevelOnRestart = t.m_newLevelOnRestart;
     pt.tags = TagsBySet(t.GetUsedTags());
     for (OVEvent* e : Linked<OVEvent>(t.GetUsedEvents())) {
       OVPlanEvent pe;

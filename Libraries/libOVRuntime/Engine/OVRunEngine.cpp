@@ -218,6 +218,10 @@ OVRunResult OVRunEngine::Run() {
   uint64_t groupKey = uint64_t(int64_t(m_plan.who.groupId)) ^ std::hash<std::string>()(m_plan.who.group);
   OVRunOrder order(m_result.seed, groupKey);
   m_order = &order;
+  OVRunTrialLevels levels(m_plan.variables, m_result.seed, groupKey);
+  m_levels = &levels;
+  OVRunParameters params(m_plan.parameters, m_result.seed);
+  m_params = &params;
 
   std::string err;
   m_extraColumns = m_dev.ExtraColumns();
@@ -225,6 +229,8 @@ OVRunResult OVRunEngine::Run() {
     std::vector<std::string> headers;
     for (const OVExtraColumn& c : m_extraColumns) headers.push_back(c.header);
     for (const OVTagSetColumn& c : m_plan.tagSetColumns) headers.push_back(c.header);
+    for (const std::string& h : levels.SavedHeaders()) headers.push_back(h);
+    for (const std::string& h : params.SavedHeaders()) headers.push_back(h);
     m_data.SetExtraColumns(headers);
     if (!m_data.Open(m_dataPath, m_plan.saveOptions, err)) {
       m_result.error = err;
@@ -242,6 +248,7 @@ OVRunResult OVRunEngine::Run() {
       return "Run started: participant \"" + m_plan.who.participant + "\", group \"" + m_plan.who.group +
              "\", session \"" + m_plan.who.session + "\"";
     });
+    m_rules->AttachRunState(&levels, &params);
     m_rules->RunStarted(m_clock, m_dev);
     RunBlocks();
     m_result.complete = true;
@@ -262,6 +269,8 @@ OVRunResult OVRunEngine::Run() {
   }
   m_result.dataPath = m_data.CurrentPath();
   m_order = nullptr;
+  m_levels = nullptr;
+  m_params = nullptr;
   return m_result;
 }
 
@@ -356,9 +365,11 @@ void OVRunEngine::PresentRuleEvents(const OVPlanBlock& block, int blockNumber, c
 OVFlow OVRunEngine::RunTrialWithRules(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
                                       unsigned& presented) {
   unsigned restarts = 0;
+  bool restarted = false;
   for (;;) {
     CheckCancel();
     m_jumpsWithoutTrial = 0;
+    m_levels->TrialStarted(trial, restarted);
     m_rules->TrialStarted(trial);
     OVFlow f = RunTrial(block, blockNumber, trial, int(++presented));
     m_rules->TrialEnded(trial);
@@ -366,8 +377,10 @@ OVFlow OVRunEngine::RunTrialWithRules(const OVPlanBlock& block, int blockNumber,
     PresentRuleEvents(block, blockNumber, &trial, int(presented));
     if (f == OVFlow::RestartTrial && !(trial.limitRestarts && restarts >= trial.restartLimit)) {
       ++restarts;
+      restarted = true;
       continue;
     }
+    restarted = false;
     if (f == OVFlow::RepeatTrial) continue;
     if (f == OVFlow::RestartTrial || f == OVFlow::EndTrial) f = OVFlow::Continue;
     return f;
@@ -377,6 +390,7 @@ OVFlow OVRunEngine::RunTrialWithRules(const OVPlanBlock& block, int blockNumber,
 OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
   const double blockStart = m_clock.Now();
   m_rules->BlockStarted(block);
+  m_levels->BlockStarted();
   LogRun([&] { return "Block " + std::to_string(blockNumber) + ": " + block.name; });
   const double limitMs = block.TimeLimitMs();
   unsigned presented = 0;
@@ -451,7 +465,7 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   double limit = -1;
   if (ev.endTimeLimit) {
     // A trial variable that gives no limit leaves the event's own fixed limit.
-    limit = ev.timeLimitKind == 1 ? m_rules->VariableTimeLimit(ev) : -1;
+    limit = ev.timeLimitKind == 1 ? m_levels->TimeLimitMs(ev.timeLimitVariableId) : -1;
     if (limit < 0) limit = ev.fixedTimeLimitMs;
   }
   deadline = ev.endTimeLimit && limit >= 0 ? o.onset + limit : std::numeric_limits<double>::infinity();
@@ -558,6 +572,9 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
       }
       for (const OVTagSetColumn& c : m_plan.tagSetColumns)
         row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId));
+      for (std::string& level : m_levels->SavedValues()) row.extra.push_back(std::move(level));
+      // A parameter's value as the row is written, after the event that changed it.
+      for (std::string& value : m_params->SavedValues(m_clock.Now())) row.extra.push_back(std::move(value));
       m_data.AddRow(row);
     }
     try {

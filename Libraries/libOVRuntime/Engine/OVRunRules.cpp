@@ -174,18 +174,16 @@ bool CheckActions(const OVActionList& a, int context, const std::string& owner, 
   for (size_t i = 0; i < a.m_actions.size(); ++i) {
     const OrderFormForActionCreation& f = a.m_actions[i];
     const std::string where = owner + ", action " + std::to_string(i + 1);
-    if (f.m_kind == kActParameterFromParameter ||
-        (f.m_kind == kActParameter && f.m_operation != kOperationBackground)) {
-      error = where + ", changes a parameter; parameters cannot be run by this version yet.";
-      return false;
-    }
-    if (f.m_kind == kActTrialLevel) {
-      error = where + ", changes a trial variable; trial variables cannot be run by this version yet.";
-      return false;
-    }
     bool ok = KnownAction(f.m_kind) && ActionFitsContext(f.m_kind, f.m_operation, context);
     if (f.m_kind == kActTrialFlow)
       ok = ok && (f.m_operation == kTrialFlowRestart || f.m_operation == kTrialFlowSkipRest);
+    if (f.m_kind == kActParameter)
+      ok = ok && (f.m_operation == kOperationBackground ||
+                  (f.m_operation >= OVRunParameters::kSetText && f.m_operation <= OVRunParameters::kPauseTimer));
+    if (f.m_kind == kActParameterFromParameter)
+      ok = ok && (f.m_operation == OVRunParameters::kSetText || f.m_operation == OVRunParameters::kAppendText ||
+                  (f.m_operation >= OVRunParameters::kSetCounter && f.m_operation <= OVRunParameters::kDecrement));
+    if (f.m_kind == kActTrialLevel) ok = ok && f.m_operation >= kTrialLevelNext && f.m_operation <= kTrialLevelSpecific;
     if (!ok) {
       error = where + ", has a code this version does not know here (action " + std::to_string(f.m_kind) +
               ", operation " + std::to_string(f.m_operation) + ").";
@@ -329,9 +327,22 @@ class ProgramReader {
       case kActSetBlockTag:
         return Exists(OVTagSetType, a.m_targetId, where, "a tag set") &&
                Exists(OVTagType, a.m_secondTargetId, where, "a tag");
+      case kActParameter:
+        return a.m_operation == kOperationBackground || ParameterExists(a.m_parameterName, where);
+      case kActParameterFromParameter:
+        return ParameterExists(a.m_parameterName, where) && ParameterExists(a.m_text, where);
+      case kActTrialLevel:
+        return Exists(OVTrialVariableType, a.m_targetId, where, "a trial variable");
       default:
         return true;
     }
+  }
+
+  bool ParameterExists(const wxString& name, const std::string& where) {
+    const OVElementsList& params = *m_x.GetElementsList(OVParameterType);
+    for (unsigned i = 0; i < params.Size(); ++i)
+      if (params[i]->GetName() == name) return true;
+    return Fail(where + ", names the parameter " + Quoted(name) + ", which no longer exists.");
   }
 
   bool Fail(const std::string& why) {
@@ -623,15 +634,64 @@ OVFlow OVRunRules::Act(const OVActionList& list, int context) {
         if (m_block)
           for (const auto& t : m_block->trials) TagsOf(t.id)[a.m_targetId] = a.m_secondTargetId;
         break;
-      case kActParameter:  // only the background colour passes the check before the run
-        if (m_devices && a.m_colour.IsOk())
+      case kActParameter:
+        if (a.m_operation != kOperationBackground) {
+          ActOnParameter(a);
+        } else if (m_devices && a.m_colour.IsOk()) {
           m_devices->SetBackgroundColour(a.m_colour.Red(), a.m_colour.Green(), a.m_colour.Blue());
+        }
+        break;
+      case kActParameterFromParameter:
+        ActOnParameter(a);
+        break;
+      case kActTrialLevel:
+        ActOnTrialLevel(a);
         break;
       default:
         break;
     }
   }
   return OVFlow::Continue;
+}
+
+void OVRunRules::ActOnParameter(const OrderFormForActionCreation& a) {
+  if (!m_params) return;
+  OVRunParameters::Moment at;
+  at.now = m_clock ? m_clock->Now() : 0;
+  if (m_haveResponse)
+    if (const OVPlanResponse* r = m_plan.FindResponse(m_lastResponse)) at.response = r->name;
+  at.typedText = m_lastText;
+  at.trialId = m_trialId;
+  if (a.m_kind == kActParameterFromParameter)
+    m_params->ApplyFrom(Utf8(a.m_parameterName), a.m_operation, Utf8(a.m_text), at);
+  else
+    m_params->Apply(Utf8(a.m_parameterName), a.m_operation, Utf8(a.m_text), a.m_number, at);
+}
+
+void OVRunRules::ActOnTrialLevel(const OrderFormForActionCreation& a) {
+  if (!m_levels) return;
+  switch (a.m_operation) {
+    case kTrialLevelNext:
+      m_levels->MoveNext(a.m_targetId);
+      break;
+    case kTrialLevelPrevious:
+      m_levels->MovePrevious(a.m_targetId);
+      break;
+    case kTrialLevelFirst:
+      m_levels->SetLevel(a.m_targetId, 0);
+      break;
+    case kTrialLevelLast:
+      m_levels->SetLevel(a.m_targetId, m_levels->LevelCount(a.m_targetId) - 1);
+      break;
+    case kTrialLevelRandom:
+      m_levels->SetLevel(a.m_targetId, OVRunTrialLevels::kRandomLevel);
+      break;
+    // Actions number levels from 1.
+    default:
+      m_levels->SetLevel(a.m_targetId,
+                         a.m_number == kRandomLevel ? int(OVRunTrialLevels::kRandomLevel) : a.m_number - 1);
+      break;
+  }
 }
 
 }  // namespace Orvane

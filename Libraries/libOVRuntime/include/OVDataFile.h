@@ -53,6 +53,8 @@ class OVDataFile {
   const std::string& FinalPath() const { return m_finalPath; }      // name for a complete run
 
   std::vector<std::string> HeaderColumns() const;
+  // The columns before the extra ones, as the options choose them.
+  static std::vector<std::string> FixedHeaderColumns(const bool (&options)[kSaveOptionCount]);
   // The name itself when free, else "name 1.ext", "name 2.ext", ...
   static std::string FreeName(const std::string& wanted);
   // "name (incomplete).ext", its name part shortened to fit the file system's limit.

@@ -12,6 +12,8 @@
 #include "OVDataFile.h"
 #include "OVRunOrder.h"
 #include "OVRunPlan.h"
+#include "OVRunParameters.h"
+#include "OVRunTrialLevels.h"
 
 namespace Orvane {
 
@@ -111,6 +113,8 @@ enum class OVFlow {
 class IOVRunRules {
  public:
   virtual ~IOVRunRules() = default;
+  // The run's trial-variable levels and parameters, which actions change; before RunStarted.
+  virtual void AttachRunState(OVRunTrialLevels*, OVRunParameters*) {}
   virtual void RunStarted(IOVRunClock&, IOVRunDevices&) {}
   virtual bool PresentBlock(const OVPlanBlock&) { return true; }
   virtual void BlockStarted(const OVPlanBlock&) {}
@@ -126,8 +130,6 @@ class IOVRunRules {
   virtual OVFlow OnFeedback(const OVPlanEvent&, const OVPlanFeedback&, const OVEventOutcome&) {
     return OVFlow::Continue;
   }
-  // Time limit of an event whose limit comes from a trial variable; negative: none.
-  virtual double VariableTimeLimit(const OVPlanEvent&) { return -1; }
   // The list item or tag that keys the correct responses of an event of basis 8 or 12.
   virtual int CorrectResponseKey(const OVPlanEvent&) { return 0; }
   // The block id of the last PresentBlock flow.
@@ -193,6 +195,8 @@ class OVRunEngine {
   OVDataFile m_data;
   std::vector<OVExtraColumn> m_extraColumns;
   OVRunOrder* m_order = nullptr;
+  OVRunTrialLevels* m_levels = nullptr;
+  OVRunParameters* m_params = nullptr;
   OVRunResult m_result;
   double m_runStart = 0;
   unsigned m_jumpsWithoutTrial = 0;  // block jumps since a trial was last presented

@@ -96,7 +96,8 @@ struct OVPlanTrial {
   int pacingIntervalMs = 0;
   bool limitRestarts = false;
   unsigned restartLimit = 0;
-  unsigned presentations = 1;  // list access may expand a trial into several presentations
+  bool newLevelOnRestart = false;  // a restart draws new trial-variable levels
+  unsigned presentations = 1;      // list access may expand a trial into several presentations
   std::vector<OVPlanEvent> events;
   std::map<int, std::string> tags;  // tag set id -> the name of the trial's tag in it
 };
@@ -123,6 +124,35 @@ struct OVPlanBlock {
   }
 };
 
+// A trial variable: its levels and how a run picks them (codes of the experiment model).
+struct OVPlanVariable {
+  enum Policy { kSequential = 0, kRandNoRepl = 1, kRandWithRepl = 2, kManual = 3 };
+  enum Restart { kAtNewGroup = 0, kAtEachRun = 1, kAtEachBlock = 2, kAtEachTrial = 3, kAtEachTrialAndRestart = 4 };
+  int id = 0;
+  std::string name;
+  int typeId = 2001;                        // 2001 time limits, 2003 locations, 2006 colours
+  std::vector<std::string> labels;          // each level as the data file shows it
+  std::vector<int> numbers;                 // time limits in milliseconds (2001)
+  std::vector<std::pair<int, int>> points;  // locations from the screen centre (2003)
+  int policy = kSequential;
+  int restartPoint = kAtEachRun;
+  bool flag = true;  // sequential: wrap; no replacement: shuffle again; manual: wraparound
+  bool saveToData = false;
+};
+
+// An experiment parameter as a run starts it (codes of the experiment model).
+struct OVPlanParameter {
+  enum Type { kTimer = 2101, kCounter = 2102, kResponse = 2103, kText = 2104, kCollection = 2201 };
+  std::string name;
+  int type = kCounter;
+  std::string initialText;
+  int initialCounter = 0;
+  bool hasMinimum = false, hasMaximum = false;
+  int minimum = 0, maximum = 0;
+  int sizeLimit = -1;  // collections: most trials kept; negative: no limit
+  bool saveToData = false;
+};
+
 struct OVRunIdentity {
   std::string participant, group, session, experimentName;
   int groupId = -1;
@@ -136,6 +166,8 @@ struct OVTagSetColumn {  // one data-file column per tag set, headed by the set'
 struct OVRunPlan {
   OVRunIdentity who;
   std::vector<OVTagSetColumn> tagSetColumns;  // in the experiment's order of tag sets
+  std::vector<OVPlanVariable> variables;      // in the experiment's order
+  std::vector<OVPlanParameter> parameters;    // in the experiment's order
   std::vector<OVPlanBlock> blocks;            // in the order the participant group runs them
   // Blocks and events outside that order that rules present ("Present block", "Present event").
   std::vector<OVPlanBlock> ruleBlocks;

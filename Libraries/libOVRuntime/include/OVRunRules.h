@@ -39,7 +39,8 @@ struct OVRuleProgram {
 
 // Reads the experiment's rules. False, with a message naming the rule and what is missing, for
 // a rule this build cannot run: bytes of a newer version, a code it does not know, an element,
-// tag or response that no longer exists, or parameters and trial variables.
+// tag, response, parameter or trial variable that no longer exists, or criteria that read
+// parameters or trial variables.
 bool BuildRuleProgram(const OVExperiment& experiment, OVRuleProgram& program, wxString& error);
 
 // Checks one condition or action list the same way (also used for programs built in tests).
@@ -50,6 +51,10 @@ class OVRunRules : public IOVRunRules {
  public:
   OVRunRules(OVRuleProgram program, const OVRunPlan& plan);
 
+  void AttachRunState(OVRunTrialLevels* levels, OVRunParameters* params) override {
+    m_levels = levels;
+    m_params = params;
+  }
   void RunStarted(IOVRunClock& clock, IOVRunDevices& devices) override;
   bool PresentBlock(const OVPlanBlock& block) override;
   void BlockStarted(const OVPlanBlock& block) override;
@@ -103,6 +108,8 @@ class OVRunRules : public IOVRunRules {
   OVFlow RunRules(const std::vector<Rule>& rules, int context);
   OVFlow Act(const OVActionList& list, int context);
   std::map<int, int>& TagsOf(int trialId);
+  void ActOnParameter(const OrderFormForActionCreation& a);
+  void ActOnTrialLevel(const OrderFormForActionCreation& a);
 
   OVRuleProgram m_program;
   const OVRunPlan& m_plan;
@@ -110,6 +117,8 @@ class OVRunRules : public IOVRunRules {
   std::unordered_map<int, std::vector<Rule>> m_blockRules, m_trialRules;
   IOVRunClock* m_clock = nullptr;
   IOVRunDevices* m_devices = nullptr;
+  OVRunTrialLevels* m_levels = nullptr;
+  OVRunParameters* m_params = nullptr;
   double m_runStart = 0, m_blockStart = 0, m_now = 0;
   const OVPlanBlock* m_block = nullptr;
   int m_trialId = -1;                             // the trial a criterion is about

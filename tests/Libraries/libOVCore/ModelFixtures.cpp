@@ -72,7 +72,10 @@ std::unique_ptr<OVExperiment> MakeFullExperiment(const Size& size) {
   list->AddItem("apple").m_tagIDs.push_back(leftTag->GetElementID());
   list->AddItem("pear").m_data = {1, 2, 3};
   auto* var = Add<OVTrialVariable>(*x, "Delay");
-  var->m_levels = {"100", "200"};
+  for (int ms : {100, 200}) {
+    auto* level = new Tavrel::Var::IntSingleLevel(ms);
+    var->GetVariable()->AddValue(level);
+  }
   auto* rule = Add<OVRule>(*x, "Skip");
   rule->m_context = 4;
   MetaTFPredicate when;

@@ -11,6 +11,9 @@
 #include <wx/string.h>
 
 #include "OVCore/OVCompiledExperimentBuilder.h"
+#include "OVCore/OVParameterCollection.h"
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 #include "OVCore/OVModelElements.h"
 #include "OVCore/OVOptions.h"
 #include "OVElementsList.h"
@@ -73,6 +76,10 @@ class OVExperiment : public wxDocument {
   template <class T>
   T* GetElementAt(unsigned index) const {
     return static_cast<T*>((*GetElementsList(T::kType))[index]);
+  }
+  // The parameters as records, a view over this experiment's parameter elements.
+  boost::shared_ptr<PerExperimentParameterCollection> GetParameters() {
+    return boost::make_shared<PerExperimentParameterCollection>(this);
   }
   // A new id, never used before in this experiment.
   uint32_t NewElementID();

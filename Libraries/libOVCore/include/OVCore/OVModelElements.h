@@ -7,6 +7,8 @@
 
 #include "OVCore/OVElement.h"
 #include "OVCore/OVFields.h"
+#include "OVCore/OVParameterRecord.h"
+#include "OVCore/TrialVariables.h"
 #include "OVLinkT.h"
 
 namespace Orvane {
@@ -513,21 +515,44 @@ class OVTagSet : public OVElementT<OVTagSet, OVTagSetType> {
 // ---------------------------------------------------------------------------------------------
 // Stored data of the elements whose editors come later: trial variables, rules, parameters
 // and stimulus lists keep every field their editors and the engine need.
-class OVTrialVariable : public OVElementT<OVTrialVariable, OVTrialVariableType> {
+// Whether the level in use goes to the collected data file.
+class OVVarBase {
+ public:
+  bool GetSaveToDataFlag() const { return m_saveToData; }
+  void SetSaveToDataFlag(bool on) { m_saveToData = on; }
+
+ protected:
+  bool m_saveToData = false;
+};
+
+class OVTrialVariable : public OVElementT<OVTrialVariable, OVTrialVariableType>, public OVVarBase {
  public:
   // Numeric type ids of variable values.
   enum OVVarType { IntegerLevels = 2001, TextItems = 2002, ScreenLocations = 2003, Colours = 2006 };
+  // The kind as the editor and the manager number it.
+  enum TrialVariableKind { KindLocation = 0, KindColor = 1, KindTimeLimit = 2 };
 
-  explicit OVTrialVariable(OVExperiment* experiment) : OVElementT(experiment) {}
+  explicit OVTrialVariable(OVExperiment* experiment, int kind = KindTimeLimit);
+  OVTrialVariable(const OVTrialVariable& other);
   OV_ELEMENT_COPY_FOR_EXPERIMENT(OVTrialVariable)
-  OVTrialVariable& operator=(const OVTrialVariable& other) = default;
+  OVTrialVariable& operator=(const OVTrialVariable& other);
+  ~OVTrialVariable() override;
 
-  int32_t m_variableKind = 0;
-  int32_t m_varType = IntegerLevels;
-  std::vector<wxString> m_levels;
-  std::vector<uint8_t> m_policyData;  // level-selection policy
+  int GetKind() const { return m_variableKind; }
+  static int TypeOfKind(int kind);
+  Tavrel::Var::Variable* GetVariable() const { return m_variable.get(); }
+  // Installs a replacement variable; with takeOver the trial variable owns it (else a copy).
+  void SetVariable(Tavrel::Var::Variable* variable, bool takeOver);
+  void SetName(const wxString& name) override;
 
-  static auto Tie(OVTrialVariable& v) { return std::tie(v.m_variableKind, v.m_varType, v.m_levels, v.m_policyData); }
+  // The stored form is translated to and from the variable, so no plain field list applies.
+  void WriteBody(wxDataOutputStream& out) const override;
+  bool ReadBody(int version, wxDataInputStream& in) override;
+  static std::tuple<> Tie(OVTrialVariable&) { return {}; }
+
+ private:
+  int32_t m_variableKind;
+  std::unique_ptr<Tavrel::Var::Variable> m_variable;
 };
 
 class OVRule : public OVElementT<OVRule, OVRuleType> {
@@ -554,7 +579,11 @@ class OVParameter : public OVElementT<OVParameter, OVParameterType> {
   OVParameter& operator=(const OVParameter& other) = default;
 
   int32_t m_paramType = Counter;
-  std::vector<uint8_t> m_data;
+  std::vector<uint8_t> m_data;  // the record's settings (see SetOrderForm)
+
+  // The parameter as a record: name, type, note as description and the stored settings.
+  OrderFormForParameterCreation GetOrderForm() const;
+  void SetOrderForm(const OrderFormForParameterCreation& record);
 
   static auto Tie(OVParameter& p) { return std::tie(p.m_paramType, p.m_data); }
 };

@@ -127,9 +127,9 @@ void ExperimentContentGuiHelpers::PopulateDropdownWithTrialLevels_PrivateHelper(
   auto* var =
       dynamic_cast<const OVTrialVariable*>(x->GetElementsList(OVTrialVariableType)->LookupElementPtrByID(unsigned(id)));
   if (!var) return;
-  const std::vector<wxString> levels = var->m_levels;
+  const std::vector<Tavrel::Var::VarValue*>& levels = var->GetVariable()->GetValueList();
   for (size_t k = 0; k < levels.size(); ++k)
-    choice->Append(wxString::Format("Level %d (%s)", int(k + 1), levels[k]),
+    choice->Append(wxString::Format("Level %d (%s)", int(k + 1), Tavrel::Var::LevelLabel(*levels[k])),
                    reinterpret_cast<void*>(uintptr_t(zeroBased ? k : k + 1)));
 }
 

@@ -213,10 +213,18 @@ TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
        {OVTest::Crit(kExprParameter, -1, kOpEqual, 1, kComparandFixedNumber, 2102, "", "n")},
        {},
        "parameters cannot be run by this version yet"},
-      {"a trial variable",
+      {"a deleted trial variable",
        {},
-       {OVTest::Act(kActTrialLevel, 3, -1, kTrialLevelNext)},
-       "trial variables cannot be run by this version yet"},
+       {OVTest::Act(kActTrialLevel, 4711, -1, kTrialLevelNext)},
+       "names a trial variable that no longer exists"},
+      {"a deleted parameter",
+       {},
+       {OVTest::Act(kActParameter, -1, -1, 3, 2102, 1, "gone")},
+       "names the parameter \"gone\", which no longer exists"},
+      {"a parameter operation out of range",
+       {},
+       {OVTest::Act(kActParameter, -1, -1, 13, 2102, 1, "gone")},
+       "does not know"},
       {"an unknown code", {OVTest::Crit(kExprMeasure, 14093, kOpEqual, 1)}, {}, "does not know"},
   };
   AddBlock("Only");
@@ -265,3 +273,103 @@ TEST_F(ModelRun, EachTagSetIsAColumnHoldingTheRowsTag) {
 }
 
 }  // namespace
+
+TEST_F(ModelRun, TrialVariablesOfTheModelDriveTheRun) {
+  OVBlock* b = AddBlock("B");
+  b->m_loopingMode = OVBlock::LoopNTimes;
+  b->m_loopCount = 3;
+  auto* delay = new OVTrialVariable(&x, OVTrialVariable::KindTimeLimit);
+  delay->SetName("Delay");
+  for (int ms : {30, 10}) delay->GetVariable()->AddValue(new Tavrel::Var::IntSingleLevel(ms));
+  delay->SetSaveToDataFlag(true);
+  x.AddNewElement(delay);
+  auto* place = new OVTrialVariable(&x, OVTrialVariable::KindLocation);
+  place->SetName("Place");
+  auto* left = new Tavrel::Var::LocationSingleLevel(0);
+  left->SetName("Left side");
+  left->SetX(-200);
+  place->GetVariable()->AddValue(left);
+  place->SetSaveToDataFlag(true);
+  x.AddNewElement(place);
+  auto* e = static_cast<OVEvent*>(
+      static_cast<OVTrial*>(b->GetUsedTrials().GetElementPtr(0))->GetUsedEvents().GetElementPtr(0));
+  e->m_endOnTimeLimit = true;
+  e->m_timeLimitKind = OVEvent::VariableTimeLimit;
+  e->m_timeLimitVariableID = delay->GetElementID();
+
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_EQ(run->Plan().variables.size(), 2u);
+  EXPECT_EQ(run->Plan().variables[1].points, (std::vector<std::pair<int, int>>{{-200, 0}}));
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Delay"), (std::vector<std::string>{"30", "10", "30"}));
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Place"),
+            (std::vector<std::string>{"Left side", "Left side", "Left side"}));
+}
+
+TEST_F(ModelRun, RulesChangeParametersThatTheDataFileShows) {
+  OVBlock* b = AddBlock("B");
+  b->m_loopingMode = OVBlock::LoopNTimes;
+  b->m_loopCount = 4;
+  auto params = x.GetParameters();
+  OrderFormForParameterCreation score("Score", OVParameter::Counter);
+  score.m_initialCounterValue = 5;
+  score.m_hasMaximum = true;
+  score.m_maximum = 8;
+  score.m_saveToDataFile = true;
+  ASSERT_TRUE(params->AddNewItem(score));
+  OrderFormForParameterCreation note("Note", OVParameter::Text);
+  note.m_initialText = "start";
+  note.m_saveToDataFile = true;
+  ASSERT_TRUE(params->AddNewItem(note));
+  OrderFormForParameterCreation hidden("Hidden", OVParameter::Counter);
+  ASSERT_TRUE(params->AddNewItem(hidden));
+  FirstTrial(b)->LinkRule(AddRule(x, "count", {OVTest::Crit(kExprAlways, -1, -1, -1)},
+                                  {OVTest::Act(kActParameter, -1, -1, 3, 2102, 2, "Score"),
+                                   OVTest::Act(kActParameterFromParameter, -1, -1, 7, 2104, -1, "Note", "Score")}));
+
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  // Each row shows the value as it was written; the trial's rule acts after its rows.
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Score"), (std::vector<std::string>{"5", "7", "8", "8"}));
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Note"),
+            (std::vector<std::string>{"start", "start7", "start78", "start788"}));
+  const auto header = ReadTable(run->GetResult().dataPath).at(0);
+  EXPECT_EQ(std::count(header.begin(), header.end(), "Hidden"), 0);
+}
+
+TEST_F(ModelRun, RulesMoveManualTrialLevels) {
+  OVBlock* b = AddBlock("B");
+  b->m_loopingMode = OVBlock::LoopNTimes;
+  b->m_loopCount = 4;
+  auto addVariable = [&](int kind, const char* name, std::vector<const char*> levels) {
+    auto* v = new OVTrialVariable(&x, kind);
+    v->SetName(name);
+    for (const char* l : levels) {
+      Tavrel::Var::VarValue* level = v->GetVariable()->CreateNewValue(0);
+      level->SetName(l);
+      v->GetVariable()->AddValue(level);
+    }
+    v->GetVariable()->SetSelectionPolicy(Tavrel::Var::TLSP_Manual);
+    v->GetVariable()->SetPolicyFlag(false);
+    v->SetSaveToDataFlag(true);
+    x.AddNewElement(v);
+    return int(v->GetElementID());
+  };
+  const int side = addVariable(OVTrialVariable::KindLocation, "Side", {"Left", "Right", "Middle"});
+  const int ink = addVariable(OVTrialVariable::KindColor, "Ink", {"Red", "Blue"});
+  FirstTrial(b)->LinkRule(AddRule(x, "move", {OVTest::Crit(kExprAlways, -1, -1, -1)},
+                                  {OVTest::Act(kActTrialLevel, side, -1, kTrialLevelNext),
+                                   OVTest::Act(kActTrialLevel, ink, -1, kTrialLevelSpecific, -1, 2)}));
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  // Without wraparound the last level stays; "Set trial level" counts from 1.
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Side"),
+            (std::vector<std::string>{"Left", "Right", "Middle", "Middle"}));
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Ink"), (std::vector<std::string>{"Red", "Blue", "Blue", "Blue"}));
+}

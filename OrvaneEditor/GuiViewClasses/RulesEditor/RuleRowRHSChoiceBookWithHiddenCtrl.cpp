@@ -1,0 +1,433 @@
+#include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+
+#include <climits>
+
+#include <wx/clrpicker.h>
+#include <wx/config.h>
+#include <wx/datetime.h>
+#include <wx/hyperlink.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "GetBitmapRsrc.h"
+#include "HelpersToPopulateGuiUsingExperimentContent.h"
+#include "OVCore/OVExperiment.h"
+#include "RuleRowRHSPanels.h"
+
+using Book = RuleRowRHSChoiceBookWithHiddenCtrl;
+
+namespace {
+
+const wxColour kPageBackground(230, 239, 247, 255);
+constexpr long kPanelStyle = wxTAB_TRAVERSAL | wxNO_BORDER;
+
+const char* const kVersionKey = "/RulesRowLayoutCaching/Version";
+const char* const kRefreshKey = "/RulesRowLayoutCaching/Refresh";
+const char* const kHeightKey = "/RulesRowLayoutCaching/Height";
+const char* const kWidthKey = "/RulesRowLayoutCaching/Width";
+constexpr long kCacheVersion = 6;
+constexpr long kCacheLifetimeSeconds = 4838400;  // 56 days
+
+template <class Panel>
+wxWindow* MakeWithExperiment(Book* book, Orvane::OVExperiment* experiment) {
+  return new Panel(experiment, book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+}
+
+// Panels that need no experiment and lock nothing.
+template <class Panel>
+wxWindow* MakeTwoStep(Book* book, Orvane::OVExperiment*) {
+  auto* panel = new Panel;
+  panel->Create(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+  return panel;
+}
+
+template <class Panel>
+wxWindow* MakeWithoutExperiment(Book* book, Orvane::OVExperiment*) {
+  return new Panel(nullptr, book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+}
+
+template <class Panel>
+void Refill(wxWindow* panel, Book* book, Orvane::OVExperiment* experiment) {
+  static_cast<Panel*>(panel)->RepopulateUsingExperimentData(book, experiment);
+}
+
+struct PageInfo {
+  const char* label;
+  wxWindow* (*make)(Book*, Orvane::OVExperiment*);  // null: this page cannot be made yet
+  void (*refill)(wxWindow*, Book*,
+                 Orvane::OVExperiment*);  // null: nothing experiment-dependent
+};
+
+const PageInfo kPages[Book::kPageCount] = {
+    {"Compare to Parameter", &MakeWithExperiment<RuleRowRHSPanel01>, nullptr},
+    {"No RHS Operand", &MakeTwoStep<RuleRowRHSPanel02>, nullptr},
+    {"Compare to Number", &MakeWithExperiment<RuleRowRHSPanel03>, nullptr},
+    {"Compare to Reaction Time", &MakeWithExperiment<RuleRowRHSPanel04>, nullptr},
+    {"Compare to Percentage", &MakeWithExperiment<RuleRowRHSPanel05>, nullptr},
+    {"Compare to String", &MakeWithExperiment<RuleRowRHSPanel06>, nullptr},
+    {"Compare to Trial's Tag", &MakeWithExperiment<RuleRowRHSPanel07>, nullptr},
+    {"Compare to Trial Variable Level", &MakeWithExperiment<RuleRowRHSPanel08>, nullptr},
+    {"Reset parameter", &MakeWithExperiment<RuleRowRHSPanel09>, &Refill<RuleRowRHSPanel09>},
+    {"Store participant's response", &MakeWithExperiment<RuleRowRHSPanel10>, &Refill<RuleRowRHSPanel10>},
+    {"Store participant's typed text", &MakeWithExperiment<RuleRowRHSPanel11>, &Refill<RuleRowRHSPanel11>},
+    {"Set text parameter", &MakeWithExperiment<RuleRowRHSPanel12>, &Refill<RuleRowRHSPanel12>},
+    {"Append to text parameter", &MakeWithExperiment<RuleRowRHSPanel13>, &Refill<RuleRowRHSPanel13>},
+    {"Set counter value", &MakeWithExperiment<RuleRowRHSPanel14>, &Refill<RuleRowRHSPanel14>},
+    {"Increment counter", &MakeWithExperiment<RuleRowRHSPanel15>, &Refill<RuleRowRHSPanel15>},
+    {"Decrement counter", &MakeWithExperiment<RuleRowRHSPanel16>, &Refill<RuleRowRHSPanel16>},
+    {"Assign random number", nullptr, nullptr},
+    {"Clear collection", &MakeWithExperiment<RuleRowRHSPanel19>, &Refill<RuleRowRHSPanel19>},
+    {"Add trial to collection", &MakeWithExperiment<RuleRowRHSPanel20>, &Refill<RuleRowRHSPanel20>},
+    {"Exit block", &MakeTwoStep<RuleRowRHSPanel21>, nullptr},
+    {"Present block", &MakeWithExperiment<RuleRowRHSPanel22>, &Refill<RuleRowRHSPanel22>},
+    {"Present event", &MakeWithExperiment<RuleRowRHSPanel23>, &Refill<RuleRowRHSPanel23>},
+    {"Increment trial level", &MakeWithExperiment<RuleRowRHSPanel25>, &Refill<RuleRowRHSPanel25>},
+    {"Decrement trial level", &MakeWithExperiment<RuleRowRHSPanel26>, &Refill<RuleRowRHSPanel26>},
+    {"Set trial level", &MakeWithExperiment<RuleRowRHSPanel27>, &Refill<RuleRowRHSPanel27>},
+    {"Change background color", &MakeWithoutExperiment<RuleRowRHSPanel28>, nullptr},
+    {"Set trial's tag (event level only)", &MakeWithoutExperiment<RuleRowRHSPanel29>, &Refill<RuleRowRHSPanel29>},
+    {"Set tag on all trials in block", &MakeWithoutExperiment<RuleRowRHSPanel30>, &Refill<RuleRowRHSPanel30>},
+    {"MULTI-Purpose Error Text panel", &MakeTwoStep<RuleRowRHSPanel31>, nullptr},
+    {"Compare to Response", &MakeWithExperiment<RuleRowRHSPanel38>, &Refill<RuleRowRHSPanel38>},
+    {"RHS for Collections Parameters", &MakeWithoutExperiment<RuleRowRHSPanel39>, nullptr},
+    {"Set text parameter", &MakeWithExperiment<RuleRowRHSPanel40>, &Refill<RuleRowRHSPanel40>},
+    {"Append to text parameter", &MakeWithExperiment<RuleRowRHSPanel41>, &Refill<RuleRowRHSPanel41>},
+    {"Set counter value", &MakeWithExperiment<RuleRowRHSPanel42>, &Refill<RuleRowRHSPanel42>},
+    {"Increment counter", &MakeWithExperiment<RuleRowRHSPanel43>, &Refill<RuleRowRHSPanel43>},
+    {"Decrement counter", &MakeWithExperiment<RuleRowRHSPanel44>, &Refill<RuleRowRHSPanel44>},
+    {"Timer Parameter", &MakeWithExperiment<RuleRowRHSPanel45>, &Refill<RuleRowRHSPanel45>},
+};
+
+// Seconds since 1970 as the cache stores them; -1 outside what a 32-bit stamp
+// holds.
+long SecondsNow() {
+  const wxLongLong_t now = wxDateTime::Now().GetValue().GetValue() / 1000;
+  return (now < 0 || now >= 2147483647LL) ? -1 : long(now);
+}
+
+// Sends the drop-down's current pick as though the user had just made it.
+void ForceChoiceControlToEmitEvent(wxChoice* choice) {
+  if (!choice) {
+    wxLogError("Drop-down list is null.");
+    return;
+  }
+  const int sel = choice->GetSelection();
+  if (sel == wxNOT_FOUND) return;
+  wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+  event.SetInt(sel);
+  event.SetString(choice->GetString(sel));
+  event.SetEventObject(choice);
+  if (choice->HasClientObjectData())
+    event.SetClientObject(choice->GetClientObject(sel));
+  else if (choice->HasClientUntypedData())
+    event.SetClientData(choice->GetClientData(sel));
+  choice->HandleWindowEvent(event);
+}
+
+// Marks the book as sending forced events for as long as it lives; nests.
+class ForcedEventsScope {
+ public:
+  explicit ForcedEventsScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+  ~ForcedEventsScope() { m_flag = m_previous; }
+
+ private:
+  bool& m_flag;
+  bool m_previous;
+};
+
+}  // namespace
+
+wxSize Book::m_preferredSizeBasedOnChildPanels(0, 0);
+boost::shared_ptr<wxSize> Book::m_foundSizingInfoFromConfig;
+
+wxIMPLEMENT_DYNAMIC_CLASS(RuleRowRHSChoiceBookWithHiddenCtrl, wxChoicebook);
+
+wxBEGIN_EVENT_TABLE(RuleRowRHSChoiceBookWithHiddenCtrl, Tavrel::TavrelChoiceBookWithHiddenCtrl)
+    EVT_CHOICEBOOK_PAGE_CHANGED(wxID_ANY, RuleRowRHSChoiceBookWithHiddenCtrl::OnPageChanged)
+        EVT_IDLE(RuleRowRHSChoiceBookWithHiddenCtrl::OnIdle)
+            EVT_TIMER(wxID_ANY, RuleRowRHSChoiceBookWithHiddenCtrl::OnCollectionSheetTimer) wxEND_EVENT_TABLE()
+
+                Book::RuleRowRHSChoiceBookWithHiddenCtrl()
+    : m_collectionSheetTimer(this) {
+  Init();
+}
+
+Book::RuleRowRHSChoiceBookWithHiddenCtrl(int rulesContext, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                         const wxSize& size, long style)
+    : m_rulesContext(rulesContext),
+      m_trialSubset(new Orvane::TrialSubsetDescription),
+      m_collectionFunction(new Orvane::CollectionFunctionInfo),
+      m_collectionSheetTimer(this) {
+  if (!m_foundSizingInfoFromConfig && m_preferredSizeBasedOnChildPanels.GetWidth() < 1) GetConfigSavedSizeIfPossible();
+  Init();
+  Create(parent, id, pos, size, style);
+}
+
+Book::~RuleRowRHSChoiceBookWithHiddenCtrl() { m_collectionSheetTimer.Stop(); }
+
+void Book::Init() {
+  for (wxWindow*& panel : m_pagePanels) panel = nullptr;
+}
+
+bool Book::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
+  Tavrel::TavrelChoiceBookWithHiddenCtrl::Create(parent, id, pos, size, style);
+  SpecializedCreateControls();
+  return true;
+}
+
+void Book::SpecializedCreateControls() {
+  if (!m_foundSizingInfoFromConfig && m_preferredSizeBasedOnChildPanels.GetWidth() < 1) FirstTimeOnly_CreateControls();
+}
+
+wxWindow* Book::MakePagePanel(unsigned long page, Orvane::OVExperiment* experiment) {
+  wxWindow* panel = kPages[page].make(this, experiment);
+  m_pagePanels[page] = panel;
+  panel->SetBackgroundColour(kPageBackground);
+  return panel;
+}
+
+// The first book of a process without a usable cache builds every page, to
+// measure them.
+void Book::FirstTimeOnly_CreateControls() {
+  SetName("Expression Parameters");
+  for (unsigned long page = 0; page < kPageCount; ++page)
+    if (kPages[page].make) AddPagePanel(MakePagePanel(page, nullptr), wxGetTranslation(kPages[page].label));
+}
+
+size_t Book::EnsureChoicePanelExistence(unsigned long page) {
+  if (page < kPageCount && m_pagePanels[page]) {
+    const int position = FindPage(m_pagePanels[page]);
+    return position == wxNOT_FOUND ? 0 : size_t(position);
+  }
+  if (page >= kPageCount || !kPages[page].make) return 0;
+  wxWindow* panel = MakePagePanel(page, m_experiment);
+  // The tag pages are built without the experiment and filled through the book.
+  if (m_experiment && (page == kSetTrialTagPage || page == kSetBlockTagsPage))
+    kPages[page].refill(panel, this, m_experiment);
+  AddPagePanel(panel, wxEmptyString);
+  return GetPageCount() - 1;
+}
+
+// The base selects the first page added through the virtual selection calls,
+// with a position.
+void Book::AddPagePanel(wxWindow* panel, const wxString& text) {
+  m_addingPage = true;
+  AddPage(panel, text, false);
+  m_addingPage = false;
+}
+
+int Book::SetSelection(size_t page) {
+  if (m_addingPage) return Tavrel::TavrelChoiceBookWithHiddenCtrl::SetSelection(page);
+  if (page == kCollectionPage && m_lastRequestedPage != kCollectionPage && m_realHumanClick)
+    m_collectionSheetPending = true;
+  const size_t position = EnsureChoicePanelExistence(page);
+  m_lastRequestedPage = int(page);
+  if (GetPageCount() == 0) return wxNOT_FOUND;
+  return Tavrel::TavrelChoiceBookWithHiddenCtrl::SetSelection(position);
+}
+
+int Book::ChangeSelection(size_t page) {
+  if (m_addingPage) return Tavrel::TavrelChoiceBookWithHiddenCtrl::ChangeSelection(page);
+  const size_t position = EnsureChoicePanelExistence(page);
+  if (GetPageCount() == 0) return wxNOT_FOUND;
+  return Tavrel::TavrelChoiceBookWithHiddenCtrl::ChangeSelection(position);
+}
+
+wxWindow* Book::CurrentPagePanel() const {
+  const int position = GetSelection();
+  return position == wxNOT_FOUND ? nullptr : GetPage(size_t(position));
+}
+
+wxWindow* Book::FindInCurrentPage(const wxString& name) const {
+  wxWindow* page = CurrentPagePanel();
+  return page ? page->FindWindow(name) : nullptr;
+}
+
+void Book::OnPageChanged(wxBookCtrlEvent& event) {
+  event.Skip();
+  if (m_automaticForcedEventsEnabled) RefreshCurrentPage();
+}
+
+void Book::RefreshCurrentPage() {
+  if (!CurrentPagePanel()) return;
+  ForcedEventsScope forcing(m_sendingForcedEvents);
+  if (auto* first = dynamic_cast<wxChoice*>(FindInCurrentPage("rule_rhs_choice1")))
+    ForceChoiceControlToEmitEvent(first);
+  ForceEventFromSecondDropDownChoiceOnSpecificPanel(-1);
+  if (auto* field = dynamic_cast<wxTextCtrl*>(FindInCurrentPage("rule_rhs_field1"))) field->SetValue(field->GetValue());
+  if (auto* picker = dynamic_cast<wxColourPickerCtrl*>(FindInCurrentPage("rule_color_picker"))) {
+    wxColourPickerEvent event(picker, picker->GetId(), picker->GetColour());
+    picker->HandleWindowEvent(event);
+  }
+}
+
+wxChoice* Book::ForceEventFromSecondDropDownChoiceOnSpecificPanel(int page) {
+  wxWindow* panel = nullptr;
+  if (page >= 0) {
+    const size_t position = EnsureChoicePanelExistence(static_cast<unsigned long>(page));
+    panel = position < GetPageCount() ? GetPage(position) : nullptr;
+  } else {
+    panel = CurrentPagePanel();
+  }
+  auto* second = panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
+  if (second) {
+    ForcedEventsScope forcing(m_sendingForcedEvents);
+    ForceChoiceControlToEmitEvent(second);
+  }
+  return second;
+}
+
+void Book::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  wxWindow* current = CurrentPagePanel();
+  if (m_realHumanClick && current && current->GetSizer()) current->GetSizer()->Layout();
+  if (m_collectionSheetPending && current && current == m_pagePanels[kCollectionPage]) {
+    m_collectionSheetPending = false;
+    if (m_notificationFunctor) m_notificationFunctor();
+    // Let the page show before the sheet covers it, without holding up the GUI
+    // thread.
+    m_collectionSheetTimer.StartOnce(kCollectionSheetDelayMs);
+  }
+  m_realHumanClick = false;
+}
+
+// Opens the collection sheet as a click on the page's link would.
+void Book::OnCollectionSheetTimer(wxTimerEvent&) {
+  wxWindow* page = m_pagePanels[kCollectionPage];
+  if (!page || CurrentPagePanel() != page) return;
+  wxWindow* link = page->FindWindow("settings_hyperlink");
+  if (!link) return;
+  wxHyperlinkEvent event(link, kLinkId, wxEmptyString);
+  HandleWindowEvent(event);
+}
+
+wxChoice* Book::SecondChoiceOfPage(unsigned long page) {
+  EnsureChoicePanelExistence(page);
+  wxWindow* panel = m_pagePanels[page];
+  return panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
+}
+
+void Book::RefillTagsOfPage(unsigned long page, int tagSetId) {
+  using Orvane::ExperimentContentGuiHelpers;
+  wxChoice* tags = SecondChoiceOfPage(page);
+  if (!tags) return;
+  const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(tags);
+  ExperimentContentGuiHelpers::DoNameAndIDForOVItems(
+      m_experiment, Orvane::OVTagType,
+      [tagSetId](const Orvane::OVElement& e) { return ExperimentContentGuiHelpers::TagBelongsToGivenSet(e, tagSetId); },
+      tags);
+  ExperimentContentGuiHelpers::SelectionRestorationHelper(tags, prior);
+}
+
+void Book::RespondToTagSetSelection_Private(int tagSetId, bool forceSetTag, bool forceTagOnAll) {
+  if (!m_experiment || (forceSetTag && forceTagOnAll)) return;
+  wxWindow* current = CurrentPagePanel();
+  if (forceSetTag || (current && current == m_pagePanels[kSetTrialTagPage]))
+    RefillTagsOfPage(kSetTrialTagPage, tagSetId);
+  current = CurrentPagePanel();
+  if (forceTagOnAll || (current && current == m_pagePanels[kSetBlockTagsPage]))
+    RefillTagsOfPage(kSetBlockTagsPage, tagSetId);
+}
+
+void Book::RespondToTrialVariableSelection_Private(int variableId) {
+  wxWindow* current = CurrentPagePanel();
+  if (current && current == m_pagePanels[kSetTrialLevelPage]) PopulateTrialLevelDropdownForActions(variableId);
+}
+
+void Book::PopulateTrialLevelDropdownForActions(int variableId) {
+  using Orvane::ExperimentContentGuiHelpers;
+  wxChoice* levels = SecondChoiceOfPage(kSetTrialLevelPage);
+  if (!levels) return;
+  const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(levels);
+  levels->Clear();
+  levels->Append(wxGetTranslation("Random level"), reinterpret_cast<void*>(intptr_t(Orvane::kRandomLevel)));
+  ExperimentContentGuiHelpers::PopulateDropdownWithTrialLevels_CountingFrom_1_NotZeroBased(m_experiment, variableId,
+                                                                                           levels);
+  ExperimentContentGuiHelpers::SelectionRestorationHelper(levels, prior);
+}
+
+void Book::PlayDead(bool dead) {
+  if (m_experiment && m_experiment->IsLocked()) dead = true;
+  for (wxWindow* control : m_registeredControls) control->Enable(!dead);
+}
+
+void Book::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment) {
+  m_experiment = experiment;
+  for (unsigned long page = 0; page < kPageCount; ++page)
+    if (m_pagePanels[page] && kPages[page].refill) kPages[page].refill(m_pagePanels[page], this, experiment);
+}
+
+void Book::AcceptNewSubsetSettings(const Orvane::TrialSubsetDescription& subset) {
+  m_trialSubset.reset(new Orvane::TrialSubsetDescription(subset));
+}
+
+void Book::AcceptNewCollFuncSettings(const Orvane::CollectionFunctionInfo& info) {
+  m_collectionFunction.reset(new Orvane::CollectionFunctionInfo(info));
+}
+
+bool Book::NowShowingCollectionFunction() const { return FindInCurrentPage("rule_rhs_units_label") != nullptr; }
+
+wxBitmap Book::GetBitmapResource(const wxString& name) { return Orvane::GetBitmapRsrc(name); }
+
+// Sizing
+// ------------------------------------------------------------------------------------------
+
+wxSize Book::GetMinSize() const {
+  CalculateOurSize();
+  return m_preferredSizeBasedOnChildPanels;
+}
+
+wxSize Book::GetMaxSize() const {
+  CalculateOurSize();
+  return m_preferredSizeBasedOnChildPanels;
+}
+
+wxSize Book::DoGetBestSize() const {
+  CalculateOurSize();
+  return m_preferredSizeBasedOnChildPanels;
+}
+
+wxSize Book::GetBestSize() const {
+  CalculateOurSize();
+  return m_preferredSizeBasedOnChildPanels;
+}
+
+void Book::CalculateOurSize() const {
+  if (m_foundSizingInfoFromConfig) m_preferredSizeBasedOnChildPanels = *m_foundSizingInfoFromConfig;
+  if (m_preferredSizeBasedOnChildPanels.GetWidth() >= 1) return;
+  wxSize largest(0, 0);
+  for (size_t position = 0; position < GetPageCount(); ++position) largest.IncTo(GetPage(position)->GetBestSize());
+  m_preferredSizeBasedOnChildPanels = largest;
+  SaveLatestSizeToConfig(largest);
+}
+
+bool Book::CachedSizeIsUsable(long version, long refresh, long height, long width, long now) {
+  long age = 0;
+  const bool ageKnown = !__builtin_sub_overflow(now, refresh, &age);
+  return version == kCacheVersion && ageKnown && age < kCacheLifetimeSeconds && height > 4 && width > 100;
+}
+
+void Book::GetConfigSavedSizeIfPossible() {
+  wxConfigBase* config = wxConfigBase::Get(true);
+  if (!config || m_foundSizingInfoFromConfig) return;
+  long version = 0, refresh = 0, height = 0, width = 0;
+  const bool found = config->Read(kVersionKey, &version) & config->Read(kRefreshKey, &refresh) &
+                     config->Read(kHeightKey, &height) & config->Read(kWidthKey, &width);
+  if (found && CachedSizeIsUsable(version, refresh, height, width, SecondsNow()))
+    m_foundSizingInfoFromConfig.reset(new wxSize(int(width), int(height)));
+}
+
+void Book::SaveLatestSizeToConfig(const wxSize& size) {
+  wxConfigBase* config = wxConfigBase::Get(true);
+  if (!config || size.GetHeight() <= 4 || size.GetWidth() <= 100) return;
+  config->Write(kVersionKey, kCacheVersion);
+  config->Write(kRefreshKey, SecondsNow());
+  config->Write(kHeightKey, long(size.GetHeight()));
+  config->Write(kWidthKey, long(size.GetWidth()));
+}
+
+void Book::ForgetCommonSize() {
+  m_preferredSizeBasedOnChildPanels = wxSize(0, 0);
+  m_foundSizingInfoFromConfig.reset();
+}

@@ -1,0 +1,216 @@
+// Trial-variable levels in runs: the sequences each policy draws from its restart point, the
+// event time limits they give and the data-file columns of the levels in use.
+#include <gtest/gtest.h>
+
+#include "OVRunTrialLevels.h"
+#include "ScriptedRun.h"
+
+using namespace Orvane;
+using namespace ovtest;
+
+namespace {
+
+OVPlanVariable Var(int policy, int restart, bool flag, int levels = 3) {
+  OVPlanVariable v;
+  v.id = 5;
+  v.name = "Delay";
+  v.policy = policy;
+  v.restartPoint = restart;
+  v.flag = flag;
+  for (int i = 0; i < levels; ++i) {
+    v.labels.push_back(std::to_string(100 * (i + 1)));
+    v.numbers.push_back(100 * (i + 1));
+  }
+  return v;
+}
+
+// Levels (1-based) drawn over blocks of trials, "|" between blocks; "r" marks a restart by
+// feedback of the trial before it.
+std::string Walk(const OVPlanVariable& v, const std::string& shape, uint64_t seed = 1, uint64_t group = 7,
+                 bool newLevelOnRestart = false) {
+  std::vector<OVPlanVariable> vars{v};
+  OVRunTrialLevels levels(vars, seed, group);
+  OVPlanTrial trial;
+  trial.newLevelOnRestart = newLevelOnRestart;
+  std::string out;
+  bool blockOpen = false;
+  for (char c : shape) {
+    if (c == '|') {
+      blockOpen = false;
+      out += '|';
+      continue;
+    }
+    if (!blockOpen) {
+      levels.BlockStarted();
+      blockOpen = true;
+    }
+    levels.TrialStarted(trial, c == 'r');
+    out += std::to_string(levels.Current(v.id) + 1);
+  }
+  return out;
+}
+
+bool IsPermutationRun(const std::string& s, size_t n) {
+  for (size_t at = 0; at + n <= s.size(); at += n) {
+    std::string part = s.substr(at, n);
+    std::sort(part.begin(), part.end());
+    if (part != std::string("123").substr(0, n)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(TrialLevels, SequentialWalksFromItsRestartPoint) {
+  using V = OVPlanVariable;
+  struct Case {
+    const char* what;
+    int restart;
+    bool flag;
+    const char* shape;
+    const char* expect;
+  } cases[] = {
+      {"each run, wrapping", V::kAtEachRun, true, "tttt|tt", "1231|23"},
+      {"each run, stays on the last", V::kAtEachRun, false, "tttt|tt", "1233|33"},
+      {"each block", V::kAtEachBlock, true, "tttt|tt", "1231|12"},
+      {"each trial", V::kAtEachTrial, true, "ttt|t", "111|1"},
+      {"group walks on through blocks", V::kAtNewGroup, true, "tt|tt", "12|31"},
+      {"restart by feedback keeps the level", V::kAtEachRun, true, "trrt", "1112"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Walk(Var(V::kSequential, c.restart, c.flag), c.shape), c.expect) << c.what;
+  // The trial's own flag draws the next level on a restart.
+  EXPECT_EQ(Walk(Var(V::kSequential, V::kAtEachRun, true), "trrt", 1, 7, true), "1231");
+}
+
+TEST(TrialLevels, RandomPoliciesAreReproducibleAndKeepTheirPromises) {
+  using V = OVPlanVariable;
+  const std::string twelve = "tttttttttttt";
+  // Without replacement every level is used once before any repeats.
+  const std::string noRepl = Walk(Var(V::kRandNoRepl, V::kAtEachRun, true), twelve);
+  EXPECT_TRUE(IsPermutationRun(noRepl, 3)) << noRepl;
+  EXPECT_EQ(noRepl, Walk(Var(V::kRandNoRepl, V::kAtEachRun, true), twelve)) << "same seed, same levels";
+  // Without the flag the same order comes round again.
+  const std::string again = Walk(Var(V::kRandNoRepl, V::kAtEachRun, false), twelve);
+  EXPECT_EQ(again.substr(0, 3), again.substr(3, 3));
+  EXPECT_EQ(again.substr(0, 3), again.substr(9, 3));
+  // Each block starts a new permutation.
+  const std::string blocks = Walk(Var(V::kRandNoRepl, V::kAtEachBlock, true), "tt|ttt|ttt");
+  EXPECT_TRUE(IsPermutationRun(blocks.substr(3, 3), 3) && IsPermutationRun(blocks.substr(7, 3), 3)) << blocks;
+
+  // Once per group: any run seed, the same sequence; per run: seeds differ.
+  for (int policy : {V::kRandNoRepl, V::kRandWithRepl}) {
+    const std::string a = Walk(Var(policy, V::kAtNewGroup, true), twelve, 1, 7);
+    EXPECT_EQ(a, Walk(Var(policy, V::kAtNewGroup, true), twelve, 999, 7)) << policy;
+    EXPECT_NE(a, Walk(Var(policy, V::kAtNewGroup, true), twelve, 1, 8)) << policy;
+    EXPECT_NE(Walk(Var(policy, V::kAtEachRun, true), twelve, 1), Walk(Var(policy, V::kAtEachRun, true), twelve, 2))
+        << policy;
+  }
+  // With replacement some level repeats within twelve draws of three, but all come up.
+  const std::string with = Walk(Var(V::kRandWithRepl, V::kAtEachRun, true), twelve);
+  EXPECT_FALSE(IsPermutationRun(with, 3)) << with;
+  for (char l : std::string("123")) EXPECT_NE(with.find(l), std::string::npos) << with;
+}
+
+TEST(TrialLevels, RestartByFeedbackDrawsAgainOnlyWhenAsked) {
+  using V = OVPlanVariable;
+  // A long random walk over restarts: point 4 draws anew each time, point 3 never.
+  std::string shape = "t";
+  for (int i = 0; i < 20; ++i) shape += 'r';
+  const std::string keep = Walk(Var(V::kRandNoRepl, V::kAtEachTrial, true), shape);
+  EXPECT_EQ(keep, std::string(keep.size(), keep[0]));
+  const std::string redraw = Walk(Var(V::kRandNoRepl, V::kAtEachTrialAndRestart, true), shape);
+  EXPECT_NE(redraw, std::string(redraw.size(), redraw[0]));
+  const std::string flagged = Walk(Var(V::kRandNoRepl, V::kAtEachRun, true), "trr", 1, 7, true);
+  EXPECT_TRUE(IsPermutationRun(flagged, 3)) << flagged;
+}
+
+TEST(TrialLevels, ManualLevelsMoveOnlyByActions) {
+  using V = OVPlanVariable;
+  for (bool wrap : {false, true}) {
+    std::vector<OVPlanVariable> vars{Var(V::kManual, V::kAtEachRun, wrap)};
+    OVRunTrialLevels levels(vars, 1, 7);
+    OVPlanTrial trial;
+    levels.TrialStarted(trial, false);
+    levels.TrialStarted(trial, false);
+    EXPECT_EQ(levels.Current(5), 0);
+    EXPECT_TRUE(levels.MovePrevious(5));
+    EXPECT_EQ(levels.Current(5), wrap ? 2 : 0);
+    EXPECT_TRUE(levels.SetLevel(5, 2));
+    EXPECT_TRUE(levels.MoveNext(5));
+    EXPECT_EQ(levels.Current(5), wrap ? 0 : 2);
+    EXPECT_FALSE(levels.SetLevel(5, 3));
+    EXPECT_FALSE(levels.SetLevel(5, -1));
+    EXPECT_TRUE(levels.SetLevel(5, OVRunTrialLevels::kRandomLevel));
+    EXPECT_GE(levels.Current(5), 0);
+    EXPECT_FALSE(levels.MoveNext(99));
+  }
+  std::vector<OVPlanVariable> none{Var(V::kSequential, V::kAtEachRun, true, 0)};
+  OVRunTrialLevels empty(none, 1, 7);
+  empty.TrialStarted(OVPlanTrial(), false);
+  EXPECT_EQ(empty.Current(5), -1);
+  EXPECT_LT(empty.TimeLimitMs(5), 0);
+}
+
+namespace {
+// Restarts each trial once, as a feedback "restart trial" would.
+struct RestartOnce : IOVRunRules {
+  std::map<int, int> restarts;
+  OVFlow AfterTrial(const OVPlanTrial& t) override {
+    return restarts[t.id]++ == 0 ? OVFlow::RestartTrial : OVFlow::Continue;
+  }
+};
+}  // namespace
+
+TEST(TrialLevels, LevelsSetEventLimitsAndFillTheirColumn) {
+  for (bool save : {true, false}) {
+    VirtualClock clock;
+    ScriptedDevices dev{clock};
+    OVRunPlan plan;
+    plan.seed = 3;
+    OVPlanVariable v = Var(OVPlanVariable::kSequential, OVPlanVariable::kAtEachRun, true);
+    v.numbers = {250, -5, 40};  // a negative level leaves the event's fixed limit
+    v.labels = {"250", "-5", "40"};
+    v.saveToData = save;
+    plan.variables = {v};
+    OVPlanBlock block;
+    block.name = "B";
+    for (int t = 1; t <= 2; ++t) {
+      OVPlanTrial trial;
+      trial.id = t;
+      trial.name = "T" + std::to_string(t);
+      trial.newLevelOnRestart = t == 2;
+      OVPlanEvent ev;
+      ev.name = "wait";
+      ev.endTimeLimit = true;
+      ev.timeLimitKind = 1;
+      ev.timeLimitVariableId = 5;
+      ev.fixedTimeLimitMs = 70;
+      ev.record = true;
+      trial.events = {ev};
+      block.trials.push_back(trial);
+    }
+    plan.blocks = {block};
+    RestartOnce rules;
+    OVRunEngine engine(plan, dev, clock);
+    engine.SetRules(&rules);
+    const std::string dir = TempDir();
+    engine.SetDataFile(dir + "/d.txt");
+    const OVRunResult r = engine.Run();
+    ASSERT_TRUE(r.complete) << r.error;
+    // T1 twice on level 250 (restart keeps it), T2 on -5 (fixed 70), then restarted on 40.
+    ASSERT_EQ(dev.onsets.size(), 4u);
+    std::vector<double> lengths;
+    for (size_t i = 0; i < 4; ++i) lengths.push_back(dev.ended[i] - dev.onsets[i]);
+    EXPECT_EQ(lengths, (std::vector<double>{250, 250, 70, 40}));
+    const auto rows = ReadTable(r.dataPath);
+    ASSERT_EQ(rows.size(), 5u);
+    const auto at = std::find(rows[0].begin(), rows[0].end(), "Delay");
+    EXPECT_EQ(at != rows[0].end(), save);
+    if (save) {
+      const size_t col = size_t(at - rows[0].begin());
+      std::vector<std::string> cells;
+      for (size_t i = 1; i < rows.size(); ++i) cells.push_back(rows[i][col]);
+      EXPECT_EQ(cells, (std::vector<std::string>{"250", "250", "-5", "40"}));
+    }
+  }
+}

@@ -1,0 +1,513 @@
+// The right-hand book of rule rows: pages made on first use, one common size cached in the
+// configuration, locking, forced control events and the collection sheet's delayed opening.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <wx/clrpicker.h>
+#include <wx/fileconf.h>
+#include <wx/frame.h>
+#include <wx/hyperlink.h>
+#include <wx/sizer.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
+#include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+#include "RuleRowRHSPanels.h"
+#include "Screenshot.h"
+#include "WxTestEnvironment.h"
+#include "WxTestScratch.h"
+
+WX_TEST_ENVIRONMENT_GUI();
+
+using Book = RuleRowRHSChoiceBookWithHiddenCtrl;
+using namespace Orvane;
+
+namespace {
+
+// The pages this book can make so far.
+const std::vector<unsigned long> kBuiltPages = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18,
+                                                19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+
+void AddParameterOfEveryKind(OVExperiment& x) {
+  for (auto [name, type] : {std::pair<const char*, int>{"clock", OVParameter::Timer},
+                            {"count", OVParameter::Counter},
+                            {"key", OVParameter::Response},
+                            {"words", OVParameter::Text},
+                            {"bag", OVParameter::CollectionOfTrials}}) {
+    auto* p = new OVParameter(&x);
+    p->SetName(name);
+    p->m_paramType = type;
+    x.AddNewElement(p);
+  }
+}
+
+long Now() { return long(wxDateTime::Now().GetTicks()); }
+
+// Each test starts as a fresh process would: its own configuration file, no size known yet.
+class RulesRHSBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    const wxString path = ovtest::ScratchDir() + wxString::Format("/config%d", ++n);
+    delete wxConfigBase::Set(new wxFileConfig("OrvaneTest", "", path, "", wxCONFIG_USE_LOCAL_FILE));
+    Book::ForgetCommonSize();
+    frame = new wxFrame(nullptr, wxID_ANY, "Rules book");
+    sizer = new wxBoxSizer(wxVERTICAL);
+    frame->SetSizer(sizer);
+  }
+  void TearDown() override { frame->Destroy(); }
+
+  Book* AddBook() {
+    auto* book = new Book(2, frame, 10106);
+    sizer->Add(book, 0, wxALL, 2);
+    return book;
+  }
+
+  void WriteCache(long version, long refresh, long height, long width) {
+    wxConfigBase* c = wxConfigBase::Get();
+    c->Write("/RulesRowLayoutCaching/Version", version);
+    c->Write("/RulesRowLayoutCaching/Refresh", refresh);
+    c->Write("/RulesRowLayoutCaching/Height", height);
+    c->Write("/RulesRowLayoutCaching/Width", width);
+  }
+
+  wxFrame* frame = nullptr;
+  wxSizer* sizer = nullptr;
+};
+
+}  // namespace
+
+TEST(RulesRHSBookCache, WhichStoredSizesCount) {
+  const long now = 2000000000;
+  struct Case {
+    long version, age, height, width;
+    bool usable;
+  } cases[] = {
+      {6, 4838399, 5, 101, true}, {6, 0, 300, 400, true},       {6, -86400, 30, 400, true},  // future stamp
+      {5, 10, 30, 400, false},    {6, 4838400, 30, 400, false}, {6, 10, 4, 400, false},     {6, 10, 30, 100, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Book::CachedSizeIsUsable(c.version, now - c.age, c.height, c.width, now), c.usable)
+        << c.version << " " << c.age << " " << c.height << "x" << c.width;
+  // An age that does not fit a long is not "below" the limit.
+  EXPECT_FALSE(Book::CachedSizeIsUsable(6, LONG_MIN, 30, 400, now));
+}
+
+TEST_F(RulesRHSBook, FirstBookBuildsAndMeasuresEveryPageLaterBooksMakePagesOnDemand) {
+  Book* first = AddBook();
+  EXPECT_EQ(first->GetName(), "Expression Parameters");
+  ASSERT_EQ(first->GetPageCount(), kBuiltPages.size());
+  EXPECT_EQ(first->GetPageText(0), "Compare to Parameter");
+  EXPECT_EQ(first->GetPageText(2), "Compare to Number");
+
+  const wxSize common = first->GetBestSize();
+  EXPECT_GT(common.GetWidth(), 100);
+  for (size_t i = 0; i < first->GetPageCount(); ++i) {
+    EXPECT_LE(first->GetPage(i)->GetBestSize().GetWidth(), common.GetWidth());
+    EXPECT_LE(first->GetPage(i)->GetBestSize().GetHeight(), common.GetHeight());
+  }
+  // The measured size went to the configuration with the version and the time.
+  long version = 0, refresh = 0, width = 0;
+  wxConfigBase::Get()->Read("/RulesRowLayoutCaching/Version", &version);
+  wxConfigBase::Get()->Read("/RulesRowLayoutCaching/Refresh", &refresh);
+  wxConfigBase::Get()->Read("/RulesRowLayoutCaching/Width", &width);
+  EXPECT_EQ(version, 6);
+  EXPECT_NEAR(refresh, Now(), 5);
+  EXPECT_EQ(width, common.GetWidth());
+
+  Book* second = AddBook();
+  EXPECT_EQ(second->GetPageCount(), 0u);
+  second->SetSelection(8);
+  second->SetSelection(2);
+  EXPECT_EQ(second->FindPage(second->GetPagePanel(8)), 0);
+  EXPECT_EQ(second->FindPage(second->GetPagePanel(2)), 1);
+  EXPECT_EQ(second->GetPageText(0), "");
+  EXPECT_EQ(second->GetSelection(), 1);
+  EXPECT_EQ(second->GetMinSize(), common);
+  EXPECT_EQ(second->GetMaxSize(), common);
+  // A page number the book has no page for selects the first position.
+  second->SetSelection(37);
+  EXPECT_EQ(second->GetSelection(), 0);
+  EXPECT_EQ(second->GetPageCount(), 2u);
+}
+
+TEST_F(RulesRHSBook, ValidCacheSkipsMeasuringAndInvalidOneIsIgnored) {
+  WriteCache(6, Now() - 60, 33, 444);
+  Book* book = AddBook();
+  EXPECT_TRUE(Book::HasConfigSavedSize());
+  EXPECT_EQ(book->GetPageCount(), 0u);
+  EXPECT_EQ(book->GetBestSize(), wxSize(444, 33));
+
+  Book::ForgetCommonSize();
+  wxConfigBase::Get()->DeleteEntry("/RulesRowLayoutCaching/Height");
+  Book* measured = AddBook();
+  EXPECT_FALSE(Book::HasConfigSavedSize());
+  EXPECT_EQ(measured->GetPageCount(), kBuiltPages.size());
+
+  // Sizes too small for the thresholds are never written.
+  wxConfigBase::Get()->DeleteGroup("/RulesRowLayoutCaching");
+  Book::SaveLatestSizeToConfig(wxSize(100, 30));
+  Book::SaveLatestSizeToConfig(wxSize(300, 4));
+  EXPECT_FALSE(wxConfigBase::Get()->HasEntry("/RulesRowLayoutCaching/Version"));
+  Book::SaveLatestSizeToConfig(wxSize(101, 5));
+  long height = 0;
+  EXPECT_TRUE(wxConfigBase::Get()->Read("/RulesRowLayoutCaching/Height", &height));
+  EXPECT_EQ(height, 5);
+}
+
+TEST_F(RulesRHSBook, LockedExperimentDisablesExactlyTheRegisteredControls) {
+  WriteCache(6, Now(), 30, 400);  // pages on demand, as in a running editor
+  OVExperiment x;
+  Book* book = AddBook();
+  book->RepopulateAllShownDropDowns(&x);
+  for (unsigned long page : kBuiltPages) book->SetSelection(page);
+  x.SetLockStateMinimal_forUseInPreview(true);
+  book->PlayDead(false);
+
+  auto* p01 = static_cast<RuleRowRHSPanel01*>(book->GetPagePanel(0));
+  auto* p04 = static_cast<RuleRowRHSPanel04*>(book->GetPagePanel(3));
+  auto* p05 = static_cast<RuleRowRHSPanel05*>(book->GetPagePanel(4));
+  auto* p02 = static_cast<RuleRowRHSPanel02*>(book->GetPagePanel(1));
+  auto* p08 = static_cast<RuleRowRHSPanel08*>(book->GetPagePanel(7));
+  EXPECT_FALSE(p01->m_secondParameterChoice->IsEnabled());
+  EXPECT_TRUE(p01->m_operatorChoice->IsEnabled());
+  EXPECT_TRUE(p04->m_unitsChoice->IsEnabled());
+  EXPECT_FALSE(p04->m_unitsLabel->IsEnabled());
+  EXPECT_FALSE(p04->m_numberField->IsEnabled());
+  EXPECT_FALSE(p05->m_percentLabel->IsEnabled());
+  EXPECT_TRUE(p02->m_link->IsEnabled());
+  EXPECT_FALSE(p08->m_levelChoice->IsEnabled());
+
+  x.SetLockStateMinimal_forUseInPreview(false);
+  book->PlayDead(false);
+  EXPECT_TRUE(p01->m_secondParameterChoice->IsEnabled());
+  EXPECT_TRUE(p04->m_numberField->IsEnabled());
+}
+
+TEST_F(RulesRHSBook, ANewPageReannouncesItsValuesOnlyWhileForcedEventsAreOn) {
+  WriteCache(6, Now(), 30, 400);
+  Book* book = AddBook();
+  std::vector<int> ids;
+  int userEvents = 0;
+  // Forced events say so while they travel; the row commits only the others.
+  auto record = [&](wxCommandEvent& e) {
+    if (book->SendingForcedEvents())
+      ids.push_back(e.GetId());
+    else
+      ++userEvents;
+  };
+  frame->Bind(wxEVT_CHOICE, record);
+  frame->Bind(wxEVT_TEXT, record);
+
+  book->SetEnablednessForAutomaticForcedEvents(false);
+  book->SetSelection(3);
+  EXPECT_TRUE(ids.empty());
+
+  book->SetEnablednessForAutomaticForcedEvents(true);
+  book->SetSelection(2);
+  EXPECT_EQ(ids, (std::vector<int>{10114, 10157}));
+  ids.clear();
+  book->SetSelection(3);
+  EXPECT_EQ(ids, (std::vector<int>{10114, 10122, 10157}));  // operator, units, number
+  ids.clear();
+
+  // A drop-down without a selection sends nothing (page 8 with no parameters to list).
+  OVExperiment x;
+  book->RepopulateAllShownDropDowns(&x);
+  book->SetSelection(8);
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_TRUE(ids.empty());
+  // The second drop-down on demand, from a page not yet shown.
+  EXPECT_EQ(book->ForceEventFromSecondDropDownChoiceOnSpecificPanel(0)->GetId(), 10110);
+  EXPECT_EQ(ids, (std::vector<int>{10110}));
+  EXPECT_EQ(book->ForceEventFromSecondDropDownChoice(), nullptr);
+
+  // The user's own edit is not a forced one.
+  EXPECT_EQ(userEvents, 0);
+  book->SetSelection(2);
+  static_cast<RuleRowRHSPanel03*>(book->GetPagePanel(2))->m_numberField->ChangeValue("");
+  frame->Show();
+  static_cast<RuleRowRHSPanel03*>(book->GetPagePanel(2))->m_numberField->SetFocus();
+  ovtest::PumpFor(50);
+  wxUIActionSimulator().Text("7");
+  ovtest::PumpFor(100);
+  EXPECT_EQ(userEvents, 1);
+  EXPECT_FALSE(book->SendingForcedEvents());
+}
+
+TEST_F(RulesRHSBook, CollectionSheetOpensOnceAQuarterSecondAfterAUsersPickWithoutBlocking) {
+  WriteCache(6, Now(), 30, 400);
+  Book* book = AddBook();
+  frame->Show();
+  int opened = 0, notified = 0;
+  book->Bind(wxEVT_HYPERLINK, [&](wxHyperlinkEvent& e) {
+    EXPECT_EQ(e.GetEventObject(), book->GetPagePanel(30)->FindWindow("settings_hyperlink"));
+    ++opened;
+  });
+  book->SetNotificationFunctor([&] { ++notified; });
+
+  // Chosen by code: never.
+  book->SetSelection(30);
+  ovtest::PumpFor(400);
+  EXPECT_EQ(opened, 0);
+
+  book->SetSelection(2);
+  book->NotifyRealHumanClick();
+  book->SetSelection(30);
+  EXPECT_TRUE(book->NowShowingCollectionFunction());
+  wxStopWatch idle;
+  wxTheApp->ProcessIdle();
+  EXPECT_LT(idle.Time(), 100) << "the idle handler held up the GUI thread";
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(opened, 0);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return opened == 1; }, 2000));
+  EXPECT_GE(idle.Time(), 240);
+
+  // Picked again without leaving the page, or switched to without a pick: not again.
+  book->NotifyRealHumanClick();
+  book->SetSelection(30);
+  book->SetSelection(2);
+  book->ChangeSelection(30);
+  ovtest::PumpFor(400);
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(RulesRHSBook, ParameterPageListsItsKindAndKeepsTheChosenName) {
+  WriteCache(6, Now(), 30, 400);
+  OVExperiment x;
+  Book* book = AddBook();
+  book->SetSelection(8);
+  auto* page = static_cast<RuleRowRHSPanel09*>(book->GetPagePanel(8));
+  EXPECT_EQ(page->m_parameterChoice->GetStringSelection(), "No Parameters");
+
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(page->m_parameterChoice->GetCount(), 0u);
+  EXPECT_EQ(page->m_parameterChoice->GetSelection(), wxNOT_FOUND);
+
+  auto add = [&](const char* name, int type) {
+    auto* p = new OVParameter(&x);
+    p->SetName(name);
+    p->m_paramType = type;
+    x.AddNewElement(p, 0);
+    return p;
+  };
+  add("count", OVParameter::Counter);
+  add("bag", OVParameter::CollectionOfTrials);
+  OVParameter* words = add("words", OVParameter::Text);
+  book->RepopulateAllShownDropDowns(&x);
+  ASSERT_EQ(page->m_parameterChoice->GetCount(), 2u);
+  EXPECT_EQ(page->m_parameterChoice->GetString(0), "words");
+  EXPECT_EQ(page->m_parameterChoice->GetString(1), "count");
+  page->m_parameterChoice->SetStringSelection("count");
+  add("timer", OVParameter::Timer);
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(page->m_parameterChoice->GetStringSelection(), "count");
+  EXPECT_EQ(page->m_parameterChoice->GetCount(), 3u);
+
+  // A renamed choice falls back to the first listed parameter.
+  page->m_parameterChoice->SetStringSelection("words");
+  words->SetName("phrases");
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(page->m_parameterChoice->GetSelection(), 0);
+}
+
+TEST_F(RulesRHSBook, ParameterActionPagesListOnlyTheirKind) {
+  WriteCache(6, Now(), 30, 400);
+  OVExperiment x;
+  AddParameterOfEveryKind(x);
+  Book* book = AddBook();
+  book->RepopulateAllShownDropDowns(&x);
+  struct Case {
+    unsigned long page;
+    const char* listed;
+    const char* field;  // initial value text, or null when the page has none
+  } cases[] = {
+      {8, "clock|count|key|words", nullptr},
+      {9, "key", nullptr},
+      {10, "words", nullptr},
+      {11, "words", ""},
+      {12, "words", ""},
+      {13, "count", "0"},
+      {14, "count", "1"},
+      {15, "count", "1"},
+      {17, "bag", nullptr},
+      {18, "bag", nullptr},
+      {31, "words", nullptr},
+      {32, "words", nullptr},
+      {33, "count", nullptr},
+      {34, "count", nullptr},
+      {35, "count", nullptr},
+      {36, "clock", nullptr},
+  };
+  for (const Case& c : cases) {
+    book->SetSelection(c.page);
+    wxWindow* page = book->GetPagePanel(c.page);
+    auto* choice = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice1"));
+    ASSERT_TRUE(choice) << c.page;
+    EXPECT_EQ(wxJoin(choice->GetStrings(), '|'), c.listed) << c.page;
+    EXPECT_EQ(choice->GetSelection(), 0) << c.page;
+    auto* field = dynamic_cast<wxTextCtrl*>(page->FindWindow("rule_rhs_field1"));
+    EXPECT_EQ(field != nullptr, c.field != nullptr) << c.page;
+    if (field && c.field) {
+      EXPECT_EQ(field->GetValue(), c.field) << c.page;
+    }
+    // The pages taking a second parameter offer the same ones in both drop-downs.
+    if (c.page >= 31 && c.page <= 35) {
+      auto* second = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice2"));
+      ASSERT_TRUE(second) << c.page;
+      EXPECT_EQ(wxJoin(second->GetStrings(), '|'), c.listed) << c.page;
+    }
+  }
+  // Page 14 hands its number field to the book before its drop-down; a locked book disables both.
+  x.SetLockStateMinimal_forUseInPreview(true);
+  book->PlayDead(false);
+  EXPECT_FALSE(book->GetPagePanel(14)->FindWindow("rule_rhs_field1")->IsEnabled());
+  EXPECT_FALSE(book->GetPagePanel(14)->FindWindow("rule_rhs_choice1")->IsEnabled());
+}
+
+TEST_F(RulesRHSBook, ElementPagesListTheirElementsWithIds) {
+  WriteCache(6, Now(), 30, 400);
+  OVExperiment x;
+  auto add = [&](OVElement* e, const char* name) {
+    e->SetName(name);
+    x.AddNewElement(e);
+    return e;
+  };
+  OVElement* practice = add(new OVBlock(&x), "Practice");
+  add(new OVBlock(&x), "Main");
+  OVElement* fixation = add(new OVEvent(&x), "Fixation");
+  static_cast<OVEvent*>(add(new OVEvent(&x), "Words"))->SetStimListID(7);
+  add(new OVTrialVariable(&x), "Difficulty");
+
+  Book* book = AddBook();
+  book->RepopulateAllShownDropDowns(&x);
+  struct Case {
+    unsigned long page;
+    const char* listed;
+  } cases[] = {{20, "Practice|Main"}, {21, "Fixation"}, {22, "Difficulty"}, {23, "Difficulty"}};
+  for (const Case& c : cases) {
+    book->SetSelection(c.page);
+    auto* choice = dynamic_cast<wxChoice*>(book->GetPagePanel(c.page)->FindWindow("rule_rhs_choice1"));
+    ASSERT_TRUE(choice) << c.page;
+    EXPECT_EQ(wxJoin(choice->GetStrings(), '|'), c.listed) << c.page;
+  }
+  auto* blocks = static_cast<RuleRowRHSPanel22*>(book->GetPagePanel(20))->m_elementChoice;
+  EXPECT_EQ(uintptr_t(blocks->GetClientData(0)), practice->GetElementID());
+  auto* events = static_cast<RuleRowRHSPanel23*>(book->GetPagePanel(21))->m_elementChoice;
+  EXPECT_EQ(uintptr_t(events->GetClientData(0)), fixation->GetElementID());
+
+  // A renamed block is no longer the chosen one, not even when only its case changed.
+  blocks->SetSelection(1);
+  x.GetElementsList(OVBlockType)->operator[](1)->SetName("main");
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(blocks->GetSelection(), 0);
+
+  // Responses carry their ids, the unset response -2; a refill reselects nothing.
+  book->SetSelection(29);
+  auto* responses = static_cast<RuleRowRHSPanel38*>(book->GetPagePanel(29))->m_responseChoice;
+  ASSERT_EQ(responses->GetCount(), 1u);
+  EXPECT_EQ(responses->GetString(0), "unset (no stored response)");
+  EXPECT_EQ(intptr_t(responses->GetClientData(0)), -2);
+  EXPECT_EQ(responses->GetSelection(), wxNOT_FOUND);
+  OVElement* space = add(new OVResponse(&x), "space");
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(uintptr_t(responses->GetClientData(0)), space->GetElementID());
+  responses->SetSelection(0);
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(responses->GetSelection(), wxNOT_FOUND);
+
+  // The colour page re-announces its colour when shown; page 19 has nothing to lock.
+  std::vector<wxColour> colours;
+  frame->Bind(wxEVT_COLOURPICKER_CHANGED, [&](wxColourPickerEvent& e) { colours.push_back(e.GetColour()); });
+  book->SetSelection(25);
+  EXPECT_EQ(colours, (std::vector<wxColour>{*wxWHITE}));
+  book->SetSelection(19);
+  x.SetLockStateMinimal_forUseInPreview(true);
+  book->PlayDead(false);
+  EXPECT_FALSE(static_cast<RuleRowRHSPanel28*>(book->GetPagePanel(25))->m_colourPicker->IsEnabled());
+  for (wxWindow* child : book->GetPagePanel(19)->GetChildren()) EXPECT_TRUE(child->IsEnabled());
+}
+
+TEST_F(RulesRHSBook, SecondDropDownsFollowTheChosenVariableOrTagSet) {
+  WriteCache(6, Now(), 30, 400);
+  OVExperiment x;
+  auto* speed = new OVTrialVariable(&x);
+  speed->SetName("Speed");
+  speed->m_levels = {"slow", "fast"};
+  x.AddNewElement(speed);
+  std::vector<OVTagSet*> sets;
+  for (const char* name : {"Colour", "Size"}) {
+    auto* set = new OVTagSet(&x);
+    set->SetName(name);
+    x.AddNewElement(set);
+    sets.push_back(set);
+  }
+  for (auto [name, set] : {std::pair<const char*, OVTagSet*>{"red", sets[0]}, {"blue", sets[0]}, {"big", sets[1]}}) {
+    auto* tag = new OVTag(&x);
+    tag->SetName(name);
+    tag->SetParentTagsetID(set->GetElementID());
+    x.AddNewElement(tag);
+  }
+  Book* book = AddBook();
+  book->RepopulateAllShownDropDowns(&x);
+  auto second = [&](unsigned long page) {
+    return wxJoin(static_cast<wxChoice*>(book->GetPagePanel(page)->FindWindow("rule_rhs_choice2"))->GetStrings(), '|');
+  };
+
+  // The level list is filled while page 24 shows; "Random level" carries the random marker.
+  book->SetSelection(24);
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(second(24), "Random level|Level 1 (slow)|Level 2 (fast)");
+  auto* levels = static_cast<RuleRowRHSPanel27*>(book->GetPagePanel(24))->m_levelChoice;
+  EXPECT_EQ(intptr_t(levels->GetClientData(0)), -3344);
+  EXPECT_EQ(intptr_t(levels->GetClientData(2)), 2);
+
+  // Each tag page, made on demand, lists the tags of its first set at once.
+  book->SetSelection(26);
+  EXPECT_EQ(second(26), "red|blue");
+  book->SetSelection(27);
+  EXPECT_EQ(second(27), "red|blue");
+  // A pick on the shown page refills only that page; the kept tag is the one with the same name.
+  book->RespondToTagSetSelection(sets[1]->GetElementID());
+  EXPECT_EQ(second(27), "big");
+  EXPECT_EQ(second(26), "red|blue");
+  // Without tag sets the tag drop-down keeps what it held.
+  OVExperiment empty;
+  book->RepopulateAllShownDropDowns(&empty);
+  EXPECT_EQ(second(27), "big");
+}
+
+TEST_F(RulesRHSBook, ScreenshotsOfEveryPage) {
+  OVExperiment x;
+  AddParameterOfEveryKind(x);
+  for (auto [e, name] : {std::pair<OVElement*, const char*>{new OVBlock(&x), "Main block"},
+                         {new OVEvent(&x), "Fixation"},
+                         {new OVTrialVariable(&x), "Difficulty"}}) {
+    e->SetName(name);
+    x.AddNewElement(e);
+  }
+  // Two columns, so every page fits on the virtual screen.
+  sizer = new wxGridSizer(2, 2, 8);
+  frame->SetSizer(sizer);
+  std::vector<Book*> books;
+  for (unsigned long page : kBuiltPages) {
+    Book* book = AddBook();
+    book->RepopulateAllShownDropDowns(&x);
+    book->SetSelection(page);
+    books.push_back(book);
+  }
+  static_cast<RuleRowRHSPanel04*>(books[3]->GetPagePanel(3))->SetVisibilityForSecondsMinutesOptions(true);
+  frame->Fit();
+  frame->Show();
+  ovtest::PumpFor(100);
+  // Every book is the same size, whatever page it shows.
+  for (Book* book : books) EXPECT_EQ(book->GetSize(), books[0]->GetSize());
+  for (size_t i = 0; i < books.size(); ++i)
+    ovtest::SaveScreenshot(books[i], wxString::Format("rules_rhs_page_%02lu", kBuiltPages[i]));
+  ovtest::SaveScreenshot(frame, "rules_rhs_pages");
+}
