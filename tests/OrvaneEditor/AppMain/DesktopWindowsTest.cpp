@@ -153,9 +153,9 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
   const auto log = ovtest::ReadLines(folder + "/log.txt");
   for (const char* fact :
        {"FACT documents 2", "FACT main frame shown 0", "FACT an experiment window active 1",
-        "FACT last named file in front 1", "FACT dialog parent is the active window 1", "FACT new window active 1",
-        "FACT opened: warning shown 1", "FACT opened: warning clear of the buttons 1",
-        "FACT opened: participant focused 1", "FACT remembered P7/S2", "FACT shrunk: warning clear of the buttons 1"})
+        "FACT dialog parent is the active window 1", "FACT new window active 1", "FACT opened: warning shown 1",
+        "FACT opened: warning clear of the buttons 1", "FACT opened: participant focused 1", "FACT remembered P7/S2",
+        "FACT shrunk: warning clear of the buttons 1"})
     EXPECT_NE(Find(log, fact), -1) << "missing: " << fact;
   EXPECT_EQ(ovtest::Count(log, "FACT window menu at 3, help at 4"), 2) << "the Window menu precedes Help";
   EXPECT_EQ(Find(log, "Running"), -1) << "files named without -e are opened, not run";

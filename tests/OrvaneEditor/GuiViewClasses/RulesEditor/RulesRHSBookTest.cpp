@@ -15,6 +15,7 @@
 #include <wx/uiaction.h>
 
 #include "OVCore/OVExperiment.h"
+#include "OVCore/TrialVariables.h"
 #include "OVCore/OVModelElements.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 #include "RuleRowRHSPanels.h"
@@ -438,7 +439,13 @@ TEST_F(RulesRHSBook, SecondDropDownsFollowTheChosenVariableOrTagSet) {
   OVExperiment x;
   auto* speed = new OVTrialVariable(&x);
   speed->SetName("Speed");
-  speed->m_levels = {"slow", "fast"};
+  auto* variable = Tavrel::Var::VarType::CreateNewVariable(Tavrel::Var::kColourType, "Speed");
+  for (const char* level : {"slow", "fast"}) {
+    Tavrel::Var::VarValue* value = variable->CreateNewValue(int(variable->GetValueList().size()));
+    value->SetName(level);
+    variable->AddValue(value);
+  }
+  speed->SetVariable(variable, true);
   x.AddNewElement(speed);
   std::vector<OVTagSet*> sets;
   for (const char* name : {"Colour", "Size"}) {
