@@ -142,6 +142,7 @@ int main() {
     while (rec.found.load() < 0 && Now() < wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double heard = rec.found.load();
     if (heard < 0 || announced.load() < 0) {
+      if (heard < 0) std::fprintf(stderr, "bench_sound_onset: click %d not heard\n", i);
       unheard += heard < 0;
       unannounced += announced.load() < 0;
       continue;
