@@ -31,13 +31,6 @@ OVPlugInData Bytes(int seed, size_t n) {
   for (size_t i = 0; i < n; ++i) d.bytes[i] = static_cast<uint8_t>(seed * 31 + i * 7);
   return d;
 }
-template <class T>
-T* Add(OVExperiment& x, const wxString& name) {
-  T* e = new T(&x);
-  e->SetName(name);
-  x.AddNewElement(e);
-  return e;
-}
 }  // namespace
 
 std::unique_ptr<OVExperiment> MakeFullExperiment(const Size& size) {

@@ -15,6 +15,15 @@ struct Size {
 // with a block order, tag sets, responses and plug-in data.
 std::unique_ptr<Orvane::OVExperiment> MakeFullExperiment(const Size& size = Size());
 
+// A new element of type T named `name`, added to x.
+template <class T>
+T* Add(Orvane::OVExperiment& x, const wxString& name) {
+  T* e = new T(&x);
+  e->SetName(name);
+  x.AddNewElement(e);
+  return e;
+}
+
 // Makes the header's payload length and checksum fit the bytes, so damage reaches the parser.
 void Reseal(std::vector<uint8_t>& bytes);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFixtures.h"
 #include "OVCompiledExperiment.h"
 #include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVSdkBase.h"
@@ -33,13 +34,7 @@ OVPlugInData Stored(Write write) {
   return d;
 }
 
-template <class T>
-T* Add(OVExperiment& x, const wxString& name) {
-  T* e = new T(&x);
-  e->SetName(name);
-  x.AddNewElement(e);
-  return e;
-}
+using OVTest::Add;
 
 // Plug-ins by id for a run built from an experiment: no presenter, devices by their own ids.
 inline OVPlugInLookup LookupOf(std::map<int, OrvaneSDK::OVSdkEventPlugin*> events,
