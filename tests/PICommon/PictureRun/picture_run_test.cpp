@@ -5,6 +5,7 @@
 // response time and the right correctness codes.
 #include <gtest/gtest.h>
 
+#include "DataTable.h"
 #include "PictureExperiment.h"
 #include "PictureRunLookup.h"
 #include "WxTestEnvironment.h"
@@ -59,20 +60,7 @@ void SleepUntil(double ms) {
   }
 }
 
-std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
-  std::vector<std::vector<std::string>> rows;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string cell;
-    while (std::getline(ss, cell, '\t')) f.push_back(cell);
-    if (!line.empty() && line.back() == '\t') f.push_back("");
-    rows.push_back(f);
-  }
-  return rows;
-}
+using ovtest::ReadTable;
 
 struct Answer {
   Rgb colour;      // what the trial's picture looks like

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DataTable.h"
 #include "OVRunEngine.h"
 
 namespace ovtest {
@@ -118,29 +119,6 @@ struct ScriptedDevices : IOVRunDevices {
   }
   void EndPause() override {}
 };
-
-// Rows of a tab-delimited file, header included.
-inline std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
-  std::vector<std::vector<std::string>> rows;
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return rows;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, f)) {
-    std::string line(buf);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    std::vector<std::string> cells;
-    size_t start = 0;
-    for (;;) {
-      size_t tab = line.find('\t', start);
-      cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-    rows.push_back(cells);
-  }
-  std::fclose(f);
-  return rows;
-}
 
 // A fresh empty folder for data files.
 inline std::string TempDir() {

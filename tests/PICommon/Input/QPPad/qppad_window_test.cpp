@@ -1,6 +1,7 @@
 // The pad in a real run under Xvfb: the presenter, picture event, KVD device and pad modules
 // loaded from their files, a simulated pad pressing at known delays after each onset; and the
 // pad's settings window. Screenshots go to <build>/screenshots.
+#include "DataTable.h"
 #include "OVCompiledExperiment.h"
 #include "LoadedPlugIns.h"
 #include "OVSdkQPx60Input.h"
@@ -43,17 +44,7 @@ namespace {
 
 double Now() { return OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
-std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
-  std::vector<std::vector<std::string>> rows;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> cells;
-    std::stringstream s(line);
-    for (std::string cell; std::getline(s, cell, '\t');) cells.push_back(cell);
-    rows.push_back(cells);
-  }
-  return rows;
-}
+using ovtest::ReadTable;
 
 // The modules of a pad run, loaded once for the test program.
 struct Modules {

@@ -34,6 +34,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "DataTable.h"
 #include "DocumentWindowServices.h"
 #include "DummyWindowForMainMenuBarCode.h"
 #include "ExperimentCanvas.h"
@@ -264,18 +265,7 @@ bool RunLoopUntil(const std::function<bool()>& done, int ms = 20000) {
 }
 
 std::vector<std::vector<std::string>> ReadTable(const wxString& path) {
-  std::vector<std::vector<std::string>> rows;
-  std::ifstream in(path.fn_str());
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::stringstream ss(line);
-    std::string cell;
-    while (std::getline(ss, cell, '\t')) cells.push_back(cell);
-    if (!line.empty() && line.back() == '\t') cells.push_back("");
-    rows.push_back(cells);
-  }
-  return rows;
+  return ovtest::ReadTable(std::string(path.fn_str()));
 }
 
 std::vector<wxString> FilesIn(const wxString& folder) {
