@@ -144,10 +144,16 @@ TEST(VersionCheck, ANewerVersionIsAnnouncedInTheAboutBoxAndInNewWindows) {
         return app.GetDocManager()->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr;
       },
       [](ScriptedApp& app) {
-        // A new experiment has no input: its window asks for one first, once it is up.
+        // A new experiment has no input: its window asks for one first, once it is up; go on
+        // once that sheet is gone, so the next click reaches the window.
+        static bool ended = false;
         InputSelectLaunchDialog* sheet = ovtest::InputSheetOf(NewestView(app)->GetFrame());
-        if (sheet) Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);
-        return sheet != nullptr;
+        if (sheet && sheet->IsShown()) {
+          if (!ended) Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);
+          ended = true;
+          return false;
+        }
+        return ended;
       },
       [](ScriptedApp& app) {
         Orvane::OVExperimentView* view = NewestView(app);
