@@ -160,6 +160,8 @@ TEST(VersionCheck, ANewerVersionIsAnnouncedInTheAboutBoxAndInNewWindows) {
         FactNoticeOf(view);
         ovtest::SaveScreenshot(view->GetFrame(), "experiment_window_update_notice");
         wxHyperlinkCtrl* link = view->GetCanvas()->GetChangeLogLink();
+        // The click goes to whichever window is on top there: put this one on top first.
+        view->GetFrame()->Raise();
         link->CallAfter([link] { ovtest::ClickOn(link); });
         return true;
       },
