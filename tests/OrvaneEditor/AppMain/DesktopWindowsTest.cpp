@@ -117,6 +117,17 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
         InputSelectLaunchDialog* sheet = ovtest::InputSheetOf(created);
         Fact(wxString::Format("new window active %d", created->IsActive() || (sheet && sheet->IsActive())));
         if (sheet) Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);
+        return true;
+      },
+      // The window manager hands the focus back to the window once its sheet is hidden; a dialog shown before
+      // that would lose it.
+      [](ScriptedApp&) {
+        static int waits = 0;
+        InputSelectLaunchDialog* sheet = ovtest::InputSheetOf(FrameOf(g_newDocument));
+        return ((!sheet || !sheet->IsShown()) && FrameOf(g_newDocument)->IsActive() && ++waits > 2) || ++waits > 200;
+      },
+      [](ScriptedApp&) {
+        wxFrame* created = FrameOf(g_newDocument);
         auto* experiment = dynamic_cast<Orvane::OVExperiment*>(g_newDocument);
         experiment->GetRunOptions().SetSubjectName("P7");
         experiment->GetRunOptions().SetSessionID("S2");
@@ -127,7 +138,11 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
         g_runDialog->Show();
         return true;
       },
-      Settled,
+      // The window manager activates the dialog in its own time; a loaded machine can take seconds.
+      [](ScriptedApp&) {
+        static int waits = 0;
+        return (g_runDialog->IsActive() && ++waits > 2) || ++waits > 200;
+      },
       [](ScriptedApp&) {
         ReportRunDialog("opened");
         wxTextCtrl* participant = ParticipantField(g_runDialog);

@@ -42,6 +42,16 @@ SheetRegistry& Registry() {
   return r;
 }
 
+void Present(GtkWidget* widget) {
+  guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+  // Window managers refuse focus to a request without a time newer than the last user action.
+  if (GdkWindow* window = gtk_widget_get_window(widget); window && GDK_IS_X11_WINDOW(window))
+    time = gdk_x11_get_server_time(window);
+#endif
+  gtk_window_present_with_time(GTK_WINDOW(widget), time);
+}
+
 // Gives the owner back its input once its last sheet is gone.
 void ReleaseOwner(wxWindow* owner) {
   auto& reg = Registry();
@@ -52,7 +62,8 @@ void ReleaseOwner(wxWindow* owner) {
   reg.disabledByUs.erase(it);
   if (enable && !owner->IsBeingDeleted()) {
     owner->Enable();
-    if (owner->IsShown()) owner->Raise();
+    // Raising alone leaves the keyboard focus wherever the window manager put it when the sheet went.
+    if (owner->IsShown() && owner->GetHandle()) Present(static_cast<GtkWidget*>(owner->GetHandle()));
   }
 }
 
@@ -177,16 +188,6 @@ namespace {
 // mapped in no fixed order, and each newly mapped one takes the focus, so every map presents
 // the newest again.
 GtkWidget* g_newest = nullptr;
-
-void Present(GtkWidget* widget) {
-  guint32 time = GDK_CURRENT_TIME;
-#ifdef GDK_WINDOWING_X11
-  // Window managers refuse focus to a request without a time newer than the last user action.
-  if (GdkWindow* window = gtk_widget_get_window(widget); window && GDK_IS_X11_WINDOW(window))
-    time = gdk_x11_get_server_time(window);
-#endif
-  gtk_window_present_with_time(GTK_WINDOW(widget), time);
-}
 
 gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer) {
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMapped), nullptr);
