@@ -1,4 +1,5 @@
 #include "OVHwNatInst.h"
+#include "OVHwNatInstSetupDlg.h"
 
 #include <wx/config.h>
 #include <wx/datstrm.h>
@@ -9,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 
@@ -479,6 +481,40 @@ void OVHwNatInstDevice::ApplyUserSettingsToModelObjects() {
       port->SetFlags(flags);
     }
   }
+}
+
+wxXmlResource* OVHwNatInstDevice::DialogResources() {
+  if (m_Resources) return m_Resources.get();
+  wxString path;
+  if (const OVSdkPlugInInfo* info = GetPlugInInfoObject()) path = info->m_ResourcePath;
+  wxString folder;
+  if (path.empty() && wxGetEnv("OV_PLUGIN_DIR", &folder)) path = folder + wxFILE_SEP_PATH + "dv-NIDaq.xrc";
+  if (path.empty() || !wxFileName::FileExists(path)) return nullptr;
+  m_Resources.reset(new wxXmlResource(wxXRC_USE_LOCALE));
+  m_Resources->InitAllHandlers();
+  if (!m_Resources->Load(path)) m_Resources.reset();
+  return m_Resources.get();
+}
+
+bool OVHwNatInstDevice::DoSetupDialog(wxWindow* parent, int modelID) {
+  if (!GetModelPtrByIndex(0)) {
+    wxLogMessage("There no models that can be edited.  This is probably an internal error.");
+    return false;
+  }
+  auto* dlg = new OVHwNatInstSetupDlg(parent, this, CurrentSettings(), DialogResources(), modelID);
+  if (!dlg->IsBuilt()) {
+    wxLogError("The National Instruments setup dialog could not be loaded from the plug-in's resources.");
+    dlg->Destroy();
+    return false;
+  }
+  const bool ok = dlg->ShowModal() == wxID_OK;
+  const bool changed = ok || dlg->DirectionsChanged();
+  dlg->Destroy();
+  // Directions change at once, also when the dialog was cancelled: the ports and the open
+  // experiment follow them.
+  ApplyUserSettingsToModelObjects();
+  if (changed) OVSdkSettingsChanged(*this);
+  return ok;
 }
 
 }  // namespace OrvaneSDK

@@ -12,6 +12,7 @@
 #include <vector>
 
 class wxConfigBase;
+class wxXmlResource;
 
 namespace OrvaneSDK {
 
@@ -143,6 +144,9 @@ class OV_SDK_API OVHwNatInstDevice : public OVHwDeviceT<OVHwPhyNatInst> {
   void SetDeviceUsageInfo(int modelID, int port, const wxString& name, int n) override;
   bool SetDigitalOutputLines(int connection, int port, unsigned value, bool keepOthers) override;
   OVHwBaseModel* CreateHwModelObject(unsigned id, unsigned parentDeviceID, const wxString& name) const override;
+  bool HasSetupDialog(int) const override { return true; }
+  // Shows the setup dialog on the device's own settings; true when it ended with OK.
+  bool DoSetupDialog(wxWindow* parent, int modelID) override;
 
   // Loads the support plug-in (once); the I/O object, or null with `status` -10 (no file),
   // -11 (the file is there but cannot be loaded) or another failure.
@@ -155,6 +159,9 @@ class OV_SDK_API OVHwNatInstDevice : public OVHwDeviceT<OVHwPhyNatInst> {
   static OVHwNatInstDevice* m_pDevice;
 
  private:
+  wxXmlResource* DialogResources();
+
+  std::unique_ptr<wxXmlResource> m_Resources;
   OVNationalInstrumentsIO* m_pIO = nullptr;
   std::unique_ptr<OVPlugInLoader> m_pSupport;
   std::vector<int> m_Opened;
