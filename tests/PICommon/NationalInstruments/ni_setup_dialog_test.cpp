@@ -24,6 +24,8 @@
 #include <wx/toplevel.h>
 #include <wx/xrc/xmlres.h>
 
+#include <functional>
+
 using namespace OrvaneSDK;
 using namespace nitest;
 using ovtest::ClickOn;
@@ -73,6 +75,31 @@ struct DialogRig : NiRig {
     e.SetEventObject(c);
     e.SetInt(index);
     c->GetEventHandler()->ProcessEvent(e);
+    PumpFor(30);
+  }
+  // Clicks `opener` and works the modal dialog it shows from idle time inside the dialog's own
+  // event loop; returns once the dialog is gone.
+  void WorkModal(wxWindow* opener, const std::function<void()>& steps) {
+    bool seen = false, busy = false;
+    auto work = [&](wxIdleEvent& idle) {
+      idle.Skip();
+      if (seen || busy) return;
+      for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<OVHwNatInstSetupDlg*>(w)) dlg = d->IsShown() && d->GetLinesControl() ? d : nullptr;
+      if (!dlg) {
+        wxMilliSleep(1);
+        idle.RequestMore();  // keep looking while the dialog comes up
+        return;
+      }
+      busy = seen = true;
+      steps();
+      dlg = nullptr;  // the device destroys it
+      busy = false;
+    };
+    wxTheApp->Bind(wxEVT_IDLE, work);
+    ClickOn(opener);
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return seen && !busy; }, 4000));
+    wxTheApp->Unbind(wxEVT_IDLE, work);
     PumpFor(30);
   }
   std::vector<wxString> Entries(const char* name) {
@@ -237,35 +264,30 @@ TEST_F(DialogRig, DirectionsSetInTheDialogChangeThePanelsPortMenu) {
   EXPECT_EQ(panel->GetPortMenu()->GetStrings(), wxArrayString(1, "port0"));
   ASSERT_TRUE(panel->GetSetupButton()->IsEnabled());
 
-  // The dialog is modal: it is worked from idle time inside its own event loop.
-  bool seen = false, busy = false;
-  auto work = [&](wxIdleEvent& idle) {
-    idle.Skip();
-    if (seen || busy) return;
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<OVHwNatInstSetupDlg*>(w)) dlg = d->IsShown() && d->GetLinesControl() ? d : nullptr;
-    if (!dlg) {
-      wxMilliSleep(1);
-      idle.RequestMore();
-      return;
-    }
-    busy = seen = true;
+  int changes = 0;
+  OVSdkSetSettingsChangedHandler([&](OVSdkBase& p) { changes += &p == device.get(); });
+  // Output on port 1, input on port 0, OK: only port 1 is offered now.
+  WorkModal(panel->GetSetupButton(), [&] {
     Choose("choice_port", 1);
     ClickOn(Ctrl<wxRadioButton>("rd_output"));
     Choose("choice_port", 0);
     ClickOn(Ctrl<wxRadioButton>("rd_input"));
     ClickOn(dlg->FindWindow(wxID_OK));
-    dlg = nullptr;  // the device destroys it
-    busy = false;
-  };
-  wxTheApp->Bind(wxEVT_IDLE, work);
-  ClickOn(panel->GetSetupButton());
-  const bool done =
-      ovtest::PumpUntil([&] { return seen && panel->GetPortMenu()->GetStrings() == wxArrayString(1, "port1"); }, 4000);
-  wxTheApp->Unbind(wxEVT_IDLE, work);
-  EXPECT_TRUE(done) << panel->GetPortMenu()->GetStringSelection();
+  });
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return panel->GetPortMenu()->GetStrings() == wxArrayString(1, "port1"); }, 2000))
+      << panel->GetPortMenu()->GetStringSelection();
   EXPECT_TRUE(Model(2001)->GetPortByIndex(0)->HasAllFlags(0x201));
   EXPECT_TRUE(Model(2001)->GetPortByIndex(1)->HasAllFlags(0x102));
+  EXPECT_EQ(changes, 1);
+  // A direction changed and then cancelled still holds: the ports and the experiment follow it.
+  WorkModal(panel->GetSetupButton(), [&] {
+    ClickOn(Ctrl<wxRadioButton>("rd_output"));
+    ClickOn(dlg->FindWindow(wxID_CANCEL));
+  });
+  EXPECT_TRUE(Model(2001)->GetPortByIndex(0)->HasAllFlags(0x102));
+  EXPECT_EQ(OVHwNatInstDevice::CurrentSettings()->GetPortMode(Model(2001), 0), 1);
+  EXPECT_EQ(changes, 2);
+  OVSdkSetSettingsChangedHandler(SettingsChangedHandler());
   page.reset();
   frame->Destroy();
 }
