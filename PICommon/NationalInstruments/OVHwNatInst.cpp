@@ -1,3 +1,4 @@
+#include "OrvaneSDK/OVResourceHelper.h"
 #include "OVHwNatInst.h"
 #include "OVHwNatInstSetupDlg.h"
 
@@ -484,16 +485,7 @@ void OVHwNatInstDevice::ApplyUserSettingsToModelObjects() {
 }
 
 wxXmlResource* OVHwNatInstDevice::DialogResources() {
-  if (m_Resources) return m_Resources.get();
-  wxString path;
-  if (const OVSdkPlugInInfo* info = GetPlugInInfoObject()) path = info->m_ResourcePath;
-  wxString folder;
-  if (path.empty() && wxGetEnv("OV_PLUGIN_DIR", &folder)) path = folder + wxFILE_SEP_PATH + "dv-NIDaq.xrc";
-  if (path.empty() || !wxFileName::FileExists(path)) return nullptr;
-  m_Resources.reset(new wxXmlResource(wxXRC_USE_LOCALE));
-  m_Resources->InitAllHandlers();
-  if (!m_Resources->Load(path)) m_Resources.reset();
-  return m_Resources.get();
+  return OVResourceHelper::PlugInDialogResources(GetPlugInInfoObject(), "dv-NIDaq.xrc", m_Resources);
 }
 
 bool OVHwNatInstDevice::DoSetupDialog(wxWindow* parent, int modelID) {

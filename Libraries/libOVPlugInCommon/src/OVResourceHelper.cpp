@@ -3,6 +3,9 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include "OrvaneSDK/OVSdkTypes.h"
 
 #include <vector>
 
@@ -34,4 +37,19 @@ wxString OVResourceHelper::FindPath_SharedSupport_OrWin32Substitute(const wxStri
     if (p.FileExists()) return p.GetFullPath();
   }
   return wxFileName(GetSharedSupportFolder(), name).GetFullPath();
+}
+
+wxXmlResource* OVResourceHelper::PlugInDialogResources(const OrvaneSDK::OVSdkPlugInInfo* info,
+                                                       const wxString& layoutFile,
+                                                       std::unique_ptr<wxXmlResource>& cache) {
+  if (cache) return cache.get();
+  wxString path;
+  if (info) path = info->m_ResourcePath;
+  wxString folder;
+  if (path.empty() && wxGetEnv("OV_PLUGIN_DIR", &folder)) path = folder + wxFILE_SEP_PATH + layoutFile;
+  if (path.empty() || !wxFileName::FileExists(path)) return nullptr;
+  cache.reset(new wxXmlResource(wxXRC_USE_LOCALE));
+  cache->InitAllHandlers();
+  if (!cache->Load(path)) cache.reset();
+  return cache.get();
 }

@@ -4,6 +4,14 @@
 
 #include <wx/string.h>
 
+#include <memory>
+
+class wxXmlResource;
+
+namespace OrvaneSDK {
+struct OVSdkPlugInInfo;
+}
+
 class OV_SDK_API OVResourceHelper {
  public:
   // Full path of `name` in the shared-support folder: $OV_SHARED_SUPPORT_DIR, else
@@ -11,4 +19,8 @@ class OV_SDK_API OVResourceHelper {
   // in none of them, the path in the first folder that exists.
   static wxString FindPath_SharedSupport_OrWin32Substitute(const wxString& name);
   static wxString GetSharedSupportFolder();
+  // A plug-in's dialog layouts, loaded once into `cache`: the file its plug-in information names,
+  // else `layoutFile` in $OV_PLUGIN_DIR. Null when there is none or it cannot be read.
+  static wxXmlResource* PlugInDialogResources(const OrvaneSDK::OVSdkPlugInInfo* info, const wxString& layoutFile,
+                                              std::unique_ptr<wxXmlResource>& cache);
 };
