@@ -6,6 +6,7 @@
 #include <OrvaneSDK/OVSdkBase.h>
 #include <OrvaneSDK/OVSdkEventPlugin.h>
 #include <OrvaneSDK/OVSdkInputPlugin.h>
+#include <OrvaneSDK/PanelWithVisibilityTracking.h>
 
 #include <wx/config.h>
 #include <wx/dir.h>
@@ -272,8 +273,10 @@ OrvaneSDK::OVSdkInputPlugin* OVPlugIn::GetSdkBaseInputPtr() const {
 wxXmlResource* OVPlugIn::GetResources() {
   if (!m_resourcesTried && !m_info.m_ResourcePath.empty()) {
     m_resourcesTried = true;
-    auto resources = std::make_unique<wxXmlResource>(wxXRC_USE_LOCALE | wxXRC_NO_SUBCLASSING);
+    // Subclassing stays on: plug-in layouts name the host's list class for their response lists.
+    auto resources = std::make_unique<wxXmlResource>(wxXRC_USE_LOCALE);
     resources->InitAllHandlers();
+    resources->AddHandler(new Tavrel::PanelWithVisibilityTrackingXmlHandler);
     if (resources->Load(m_info.m_ResourcePath))
       m_resources = std::move(resources);
     else
