@@ -16,6 +16,7 @@
 #include <wx/panel.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+#include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
@@ -290,8 +291,12 @@ wxWindow* OVPlugIn::GetConfigPanel(wxWindow* parent) {
   wxWindow* panel = nullptr;
   if (m_object->PluginHasBeenConvertedTo_NON_xrc())
     panel = m_object->FactoryFunction_GetNewEventPluginConfigPanel(parent);
-  else if (wxXmlResource* resources = GetResources())
-    panel = resources->LoadPanel(parent, kSettingsPanelResourceName);
+  else if (wxXmlResource* resources = GetResources()) {
+    // The panel may be of a panel class of its own (one that tracks being seen, say).
+    const wxXmlNode* node = resources->GetResourceNode(kSettingsPanelResourceName);
+    const wxString kind = node ? node->GetAttribute("class", "wxPanel") : wxString("wxPanel");
+    panel = wxDynamicCast(resources->LoadObject(parent, kSettingsPanelResourceName, kind), wxWindow);
+  }
   m_configPanel = panel;
   return panel;
 }

@@ -187,8 +187,10 @@ OVParticipantInputDlg::OVParticipantInputDlg(wxWindow* parent, OVExperiment* exp
       if (OVPlugIn* p = OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(id))
         ApplyStoredSettings(p->GetSdkBasePtr(), &device->GetSettingsData(), OVExperiment::kFormatVersion);
   HideResponsesPriorityHelpText();
-  const int row = PopulateDevicesListbox(experiment->GetUsedInputPlugInIDs());
+  // The pages exist before the rows are filled, so the used inputs' pages are configured (and
+  // disabled for a locked experiment) from the start.
   PopulateNotebook();
+  const int row = PopulateDevicesListbox(experiment->GetUsedInputPlugInIDs());
   m_clickHandler = new OVCheckedChangedEvtHandler(this, m_devices);
   m_devices->GetItemsWindow()->PushEventHandler(m_clickHandler);
 
@@ -270,6 +272,7 @@ void OVParticipantInputDlg::PopulateNotebook() {
     if (!panel) new wxPanel(m_switcherMain);
     if (!pictured) new wxPanel(m_switcherBmp);
   }
+  HideResponsesPriorityHelpText();  // pages made just now carry their book's chooser too
   AddListEventHandlingThroughoutNotebook();
 }
 
@@ -541,7 +544,9 @@ void OVParticipantInputDlg::PseudoDestructor() {
   for (size_t i = 0; i < m_plugIns.size(); ++i) {
     OVPlugIn* plugIn = m_plugIns[i];
     wxWindow* panel = plugIn->GetConfigPanelNoCreate();
-    Tavrel::GeneralAppHelpers::PopRemoveDeleteAllCustomEventHandlers(panel, false);
+    // Every page carries list handlers, the stand-in pages of plug-ins without a panel too.
+    Tavrel::GeneralAppHelpers::PopRemoveDeleteAllCustomEventHandlers(
+        i < m_switcherMain->GetPanelCount() ? m_switcherMain->GetPanel(int(i)) : panel, false);
     if (panel && m_devices->IsChecked(long(i))) {
       auto* tracked = dynamic_cast<Tavrel::PanelWithVisibilityTracking*>(panel);
       const bool shown = !tracked || tracked->WasDisplayedVisiblyAtSomePoint();

@@ -123,7 +123,9 @@ void GUIDialogOnScreenResponse::CreateControls() {
   const auto addSpin = [&](int id, const wxString& label, int min, int initial) {
     spins->Add(new wxStaticText(pbox, kStaticId, label), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
     auto* spin =
-        new wxSpinCtrl(pbox, id, wxString(), wxDefaultPosition, wxSize(70, -1), wxSP_ARROW_KEYS, min, 100, initial);
+        new wxSpinCtrl(pbox, id, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, min, 100, initial);
+    // 70 pixels wide where the toolkit allows; GTK's spin buttons need room for their buttons.
+    spin->SetMinSize(wxSize(std::max(70, spin->GetBestSize().x), -1));
     spins->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 3);
     return spin;
   };

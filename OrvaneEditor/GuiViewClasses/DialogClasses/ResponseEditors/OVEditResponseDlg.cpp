@@ -106,7 +106,7 @@ bool LaunchResponseEditor(wxWindow* parent, OVExperiment* experiment, wxWindow* 
   if (!editor->GetHandle()) {
     // The input's resources lack the layout: there is nothing to show.
     wxLogError(_("The response editor of this input could not be opened."));
-    editor->Destroy();
+    delete editor;  // never created as a window
     return false;
   }
   editor->InitDialog();

@@ -2,7 +2,10 @@
 // on-screen input (id 2250): ticking and unticking inputs, responses made, edited, moved and
 // deleted through the page's buttons, settings that reach the experiment, the preview, and the
 // on-screen editor's ranges and area choice.
+#include "DataTable.h"
 #include "EmbeddedLayouts.h"
+#include "OVCompiledExperiment.h"
+#include "PictureExperiment.h"
 #include "GUIDialogOnScreenResponse.h"
 #include "OVCore/OVExperiment.h"
 #include "OVEditResponseDlg.h"
@@ -37,7 +40,14 @@
 #include <wx/xrc/xmlres.h>
 
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <thread>
+
+// Last: X11 defines macros (None, Below, ...) that clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -146,6 +156,7 @@ class ParticipantInput : public ::testing::Test {
     OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
     frame->Destroy();
     PumpFor(20);
+    if (HasFailure()) std::cout << "logged: " << m_log->all.utf8_str() << "\n";
     delete wxLog::SetActiveTarget(m_oldLog);
   }
 
@@ -223,7 +234,8 @@ TEST_F(ParticipantInput, TickingAddsTheInputAndItsResponsesAreEditedThroughThePa
     EXPECT_EQ(x->GetUsedInputPlugInIDs(), std::vector<int32_t>{kKeyboard});
     EXPECT_TRUE(dialog.GetSettingsSwitcher()->IsShown());
     wxWindow* page = Page(dialog, kKeyboard);
-    ASSERT_TRUE(dynamic_cast<Tavrel::PanelWithVisibilityTracking*>(page));
+    ASSERT_TRUE(dynamic_cast<Tavrel::PanelWithVisibilityTracking*>(page))
+        << page->GetClassInfo()->GetClassName() << m_log->all;
     UpdateUI(&dialog);
     EXPECT_FALSE(Named<wxWindow>(page, "ID_PREVIEW")->IsEnabled()) << "no responses to preview";
 
@@ -304,8 +316,7 @@ TEST_F(ParticipantInput, UntickingRemovesTheResponsesAndClosingWithoutInputIsRef
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->GetTitle(), "No participant input devices");
     ovtest::SaveScreenshot(alert, "participant_input_no_input_alert");
-    alert->EndModal(wxID_OK);
-    alert->Hide();
+    Tavrel::EndSheetOrModal(alert, 1);
     EXPECT_EQ(LastKnownSet(), "");
 
     PressCheckBox(dialog.GetDevicesList(), row);
@@ -327,6 +338,59 @@ TEST_F(ParticipantInput, ALockedExperimentIgnoresTicksAndClosesFreely) {
     Click(&dialog, wxID_CANCEL);
     EXPECT_FALSE(dialog.IsModal());
   });
+}
+
+// The key chosen in the response editor is the one the run takes, and the data file names the
+// response as the editor named it.
+TEST_F(ParticipantInput, AKeyResponseMadeInTheEditorIsTheOneARunRecords) {
+  ovdemo::PicturePlugIns plugIns;
+  wxString error;
+  ASSERT_TRUE(plugIns.Load(PI_PLUGIN_DIR, error)) << error;
+  const std::string dir = testing::TempDir();
+  wxImage picture(64, 48);
+  picture.SetRGB(wxRect(0, 0, 64, 48), 30, 30, 200);
+  ASSERT_TRUE(picture.SaveFile(dir + "/blue.png", wxBITMAP_TYPE_PNG));
+  ovdemo::PictureTrial trial;
+  trial.name = "T";
+  trial.picture = dir + "/blue.png";
+  trial.correctKey = 'x';
+  trial.timeLimitMs = 4000;
+  ASSERT_TRUE(ovdemo::BuildPictureExperiment(*x, plugIns, {trial}, {'x'}, error)) << error;
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    auto* list = Named<OVSimpleListView>(Page(dialog, kKeyboard), "list");
+    ASSERT_EQ(list->GetCount(), 1);
+    list->SetSelection(0);
+    AnswerKeyEditor("Right", "j", "x");
+    Click(Page(dialog, kKeyboard), XRCID("ID_EDIT"));
+  });
+  ASSERT_EQ(ResponseNames(kKeyboard), std::vector<wxString>{"Right"});
+
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugIns.presenter);
+  OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  ASSERT_TRUE(run.BuildFromExperiment(*x, error)) << error;
+  run.Setup().smallWindow = true;
+  run.SetDataFilePath(dir + "/edited-response.txt");
+  std::thread presser([presenter = plugIns.presenter] {
+    for (int i = 0; i < 500 && presenter->LastStimOnset() <= 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_j), True, CurrentTime);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_j), False, CurrentTime);
+    XFlush(d);
+    XCloseDisplay(d);
+  });
+  const bool ran = run.Run(false, false);
+  presser.join();
+  ASSERT_TRUE(ran) << run.GetResult().error;
+  const auto rows = ovtest::ReadTable(run.GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 2u);
+  const auto column = std::find(rows[0].begin(), rows[0].end(), "Response") - rows[0].begin();
+  ASSERT_LT(size_t(column), rows[0].size());
+  EXPECT_EQ(rows[1][size_t(column)], "Right");
+  const auto correctness = std::find(rows[0].begin(), rows[0].end(), "Correctness") - rows[0].begin();
+  EXPECT_EQ(rows[1][size_t(correctness)], "C") << "the trial's correct response is the edited one";
 }
 
 // The preview takes the screen from the dialogs without ending their modal loops, and is refused
