@@ -315,7 +315,19 @@ void OVParticipantInputDlg::UpdatePanelsVisibilty(bool ticked) {
   m_switcherMain->Show(ticked);
   m_switcherBmp->Show(!ticked);
   if (wxSizer* sizer = m_switcherMain->GetContainingSizer()) sizer->Layout();
+  GrowToFitContents();
   Layout();
+}
+
+void OVParticipantInputDlg::GrowToFitContents() {
+  // A settings page may need more room than the picture it replaces; the dialog never shrinks
+  // under the user's hands.
+  if (!GetSizer()) return;
+  const wxSize needed = GetSizer()->GetMinSize();
+  SetMinClientSize(needed);
+  wxSize size = GetClientSize();
+  size.IncTo(needed);
+  if (size != GetClientSize()) SetClientSize(size);
 }
 
 void OVParticipantInputDlg::DoSelectDevice(int row, bool ticked) {

@@ -103,6 +103,7 @@ class OVParticipantInputDlg : public OVDialogBase {
   void AddDefaultResponses(OVPlugIn* plugIn);
   void WriteUsedInputsToConfig() const;
   bool AnyDeviceTicked() const;
+  void GrowToFitContents();
   // The experiment's responses of the plug-in, in the experiment's order.
   std::vector<OVElement*> ResponsesOf(const OVPlugIn* plugIn) const;
 

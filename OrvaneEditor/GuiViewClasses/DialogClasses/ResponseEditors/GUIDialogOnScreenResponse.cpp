@@ -124,8 +124,6 @@ void GUIDialogOnScreenResponse::CreateControls() {
     spins->Add(new wxStaticText(pbox, kStaticId, label), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
     auto* spin =
         new wxSpinCtrl(pbox, id, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, min, 100, initial);
-    // 70 pixels wide where the toolkit allows; GTK's spin buttons need room for their buttons.
-    spin->SetMinSize(wxSize(std::max(70, spin->GetBestSize().x), -1));
     spins->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 3);
     return spin;
   };
@@ -222,6 +220,12 @@ void GUIDialogOnScreenResponse::ApplyResponseValuesToWindow(const OrvaneSDK::OVS
   m_y->SetRange(-(2 * h - 1), 2 * h - 1);
   m_width->SetRange(1, w);
   m_height->SetRange(1, h);
+  // Wider ranges take more digits: the spins and the dialog grow to show them whole.
+  for (wxSpinCtrl* spin : {m_x, m_y, m_width, m_height}) {
+    spin->InvalidateBestSize();
+    spin->SetMinSize(wxSize(std::max(70, spin->GetBestSize().x), -1));
+  }
+  if (GetSizer()) GetSizer()->SetSizeHints(this);
 
   const wxRect rect = response->GetBoundingRectForRegion_DisobeysWxConvention_X_Y_is_NOT_TopLeft();
   wxRadioButton* chosen = m_anywhere;
