@@ -449,6 +449,27 @@ TEST_F(ParticipantInput, PreviewHidesBothDialogsAndKeepsThemModal) {
   editor.ShowModal();
 }
 
+// A page counts as seen once it was on screen (or made the current page); until then its
+// values are the controls' defaults and are not applied.
+TEST(PanelWithVisibilityTracking, CountsOnlyWhatWasOnScreen) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "pages");
+  auto* page = new Tavrel::PanelWithVisibilityTracking(frame);
+  page->Hide();
+  frame->Show();
+  PumpFor(100);
+  EXPECT_FALSE(page->WasDisplayedVisiblyAtSomePoint()) << "hidden in a shown window";
+  page->Show();
+  PumpUntil([&] { return page->WasDisplayedVisiblyAtSomePoint(); }, 2000);
+  EXPECT_TRUE(page->WasDisplayedVisiblyAtSomePoint());
+  page->ResetToNeverYetShown();
+  EXPECT_FALSE(page->WasDisplayedVisiblyAtSomePoint());
+  page->ForceRegisteringVisibility();
+  EXPECT_TRUE(page->WasDisplayedVisiblyAtSomePoint());
+  page->OnParentDialogClosing();
+  EXPECT_FALSE(page->WasDisplayedVisiblyAtSomePoint());
+  frame->Destroy();
+}
+
 // ------------------------------------------------------------------ on-screen response editor
 
 class OnScreenEditor : public ParticipantInput {
