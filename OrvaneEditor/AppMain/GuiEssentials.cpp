@@ -4,6 +4,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "EmbeddedLayouts.h"
+#include "OrvaneSDK/PanelWithVisibilityTracking.h"
 
 void Orvane::EnsureGuiDisplayEssentials() {
   static bool done = false;
@@ -11,6 +12,7 @@ void Orvane::EnsureGuiDisplayEssentials() {
   done = true;
   wxInitAllImageHandlers();
   wxXmlResource::Get()->InitAllHandlers();
+  wxXmlResource::Get()->AddHandler(new Tavrel::PanelWithVisibilityTrackingXmlHandler);
   // The dialog and bitmap layouts are compiled in; dialogs load them by name.
   Init_bitmaps_XRC();
   Init_ui_db_XRC();

@@ -1,5 +1,6 @@
 #include "OVHwNatInstSetupDlg.h"
 
+#include "OrvaneSDK/GeneralAppHelpers.h"
 #include "OrvaneSDK/OVSdkDigitalIOLinesEvtHandler.h"
 
 #include <wx/button.h>

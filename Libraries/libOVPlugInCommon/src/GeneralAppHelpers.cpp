@@ -1,7 +1,9 @@
 #include "OrvaneSDK/GeneralAppHelpers.h"
 
 #include <wx/config.h>
+#include <wx/log.h>
 #include <wx/tokenzr.h>
+#include <wx/window.h>
 
 namespace Tavrel {
 namespace GeneralAppHelpers {
@@ -21,6 +23,18 @@ void GetFloatArrayPreferenceValue(wxConfigBase* config, const wxString& group, c
     double value = 0;
     if (items.GetNextToken().Trim(true).Trim(false).ToCDouble(&value)) values.push_back(value);
   }
+}
+
+int PopRemoveDeleteAllCustomEventHandlers(wxWindow* window, bool traceEach) {
+  if (!window) return 0;
+  int removed = 0;
+  while (window->GetEventHandler() != window) {
+    wxEvtHandler* handler = window->PopEventHandler(false);
+    if (traceEach) wxLogTrace("orvane", "Removed a pushed event handler from \"%s\".", window->GetName());
+    delete handler;
+    ++removed;
+  }
+  return removed;
 }
 
 }  // namespace GeneralAppHelpers

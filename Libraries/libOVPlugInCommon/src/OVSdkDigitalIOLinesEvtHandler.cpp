@@ -127,13 +127,3 @@ void OVSdkDigitalIOLinesEvtHandler::OnLineClicked(wxCommandEvent& event) {
 }
 
 }  // namespace OrvaneSDK
-
-namespace Tavrel {
-namespace GeneralAppHelpers {
-
-void PopRemoveDeleteAllCustomEventHandlers(wxWindow* window, bool deleteHandlers) {
-  while (window && window->GetEventHandler() != window) window->PopEventHandler(deleteHandlers);
-}
-
-}  // namespace GeneralAppHelpers
-}  // namespace Tavrel

@@ -6,6 +6,7 @@
 #include <OrvaneSDK/OVSdkBase.h>
 #include <OrvaneSDK/OVSdkEventPlugin.h>
 #include <OrvaneSDK/OVSdkInputPlugin.h>
+#include <OrvaneSDK/PanelWithVisibilityTracking.h>
 
 #include <wx/config.h>
 #include <wx/dir.h>
@@ -15,6 +16,7 @@
 #include <wx/panel.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+#include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
@@ -272,8 +274,10 @@ OrvaneSDK::OVSdkInputPlugin* OVPlugIn::GetSdkBaseInputPtr() const {
 wxXmlResource* OVPlugIn::GetResources() {
   if (!m_resourcesTried && !m_info.m_ResourcePath.empty()) {
     m_resourcesTried = true;
-    auto resources = std::make_unique<wxXmlResource>(wxXRC_USE_LOCALE | wxXRC_NO_SUBCLASSING);
+    // Subclassing stays on: plug-in layouts name the host's list class for their response lists.
+    auto resources = std::make_unique<wxXmlResource>(wxXRC_USE_LOCALE);
     resources->InitAllHandlers();
+    resources->AddHandler(new Tavrel::PanelWithVisibilityTrackingXmlHandler);
     if (resources->Load(m_info.m_ResourcePath))
       m_resources = std::move(resources);
     else
@@ -287,8 +291,12 @@ wxWindow* OVPlugIn::GetConfigPanel(wxWindow* parent) {
   wxWindow* panel = nullptr;
   if (m_object->PluginHasBeenConvertedTo_NON_xrc())
     panel = m_object->FactoryFunction_GetNewEventPluginConfigPanel(parent);
-  else if (wxXmlResource* resources = GetResources())
-    panel = resources->LoadPanel(parent, kSettingsPanelResourceName);
+  else if (wxXmlResource* resources = GetResources()) {
+    // The panel may be of a panel class of its own (one that tracks being seen, say).
+    const wxXmlNode* node = resources->GetResourceNode(kSettingsPanelResourceName);
+    const wxString kind = node ? node->GetAttribute("class", "wxPanel") : wxString("wxPanel");
+    panel = wxDynamicCast(resources->LoadObject(parent, kSettingsPanelResourceName, kind), wxWindow);
+  }
   m_configPanel = panel;
   return panel;
 }

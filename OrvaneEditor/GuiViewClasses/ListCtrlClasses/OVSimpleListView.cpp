@@ -5,18 +5,22 @@ wxIMPLEMENT_DYNAMIC_CLASS(Orvane::OVSimpleListView, wxListView);
 
 namespace Orvane {
 
-OVSimpleListView::OVSimpleListView(wxWindow* parent, wxWindowID id, long style) { Create(parent, id, style); }
+OVSimpleListView::OVSimpleListView() { Bind(wxEVT_SIZE, &OVSimpleListView::OnSize, this); }
+
+OVSimpleListView::OVSimpleListView(wxWindow* parent, wxWindowID id, long style) : OVSimpleListView() {
+  Create(parent, id, style);
+}
 
 bool OVSimpleListView::Create(wxWindow* parent, wxWindowID id, long style) {
   if (!(style & (wxLC_REPORT | wxLC_LIST | wxLC_ICON | wxLC_SMALL_ICON))) style |= wxLC_REPORT;
   if (!wxListView::Create(parent, id, wxDefaultPosition, wxDefaultSize, style | wxLC_NO_HEADER)) return false;
   InitColumns();
-  Bind(wxEVT_SIZE, &OVSimpleListView::OnSize, this);
   return true;
 }
 
 void OVSimpleListView::InitColumns() {
   if (GetColumnCount() == 0) InsertColumn(0, wxString());
+  SetColumnWidth(0, std::max(GetClientSize().x, 20));
 }
 
 long OVSimpleListView::Append(const wxString& text) { return InsertItem(GetItemCount(), text); }

@@ -9,7 +9,9 @@ class OVSimpleListView : public wxListView {
   wxDECLARE_DYNAMIC_CLASS(OVSimpleListView);
 
  public:
-  OVSimpleListView() = default;
+  // Layouts create the list with this constructor and the toolkit's Create: the column follows
+  // the width either way.
+  OVSimpleListView();
   OVSimpleListView(wxWindow* parent, wxWindowID id, long style = wxLC_REPORT | wxLC_NO_HEADER);
   bool Create(wxWindow* parent, wxWindowID id, long style = wxLC_REPORT | wxLC_NO_HEADER);
 

@@ -21,4 +21,12 @@ bool OVListCtrlCheckableSimple::IsChecked(long row) const {
   return row >= 0 && row < GetItemCount() && IsItemChecked(row);
 }
 
+wxWindow* OVListCtrlCheckableSimple::GetItemsWindow() const {
+  for (wxWindow* child : GetChildren())
+    if (wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow") return child;
+  // Without a header the rows' window is the only child.
+  if (GetChildren().size() == 1) return GetChildren().front();
+  return const_cast<OVListCtrlCheckableSimple*>(this);
+}
+
 }  // namespace Orvane

@@ -14,6 +14,8 @@ class OVListCtrlCheckableSimple : public OVSimpleListView {
   void InitColumns() override;
   void Check(long row, bool on);
   bool IsChecked(long row) const;
+  // The window that gets the rows' mouse presses: the toolkit's list draws its rows in a child.
+  wxWindow* GetItemsWindow() const;
 };
 
 }  // namespace Orvane

@@ -31,6 +31,12 @@ void OVSdkKeybSingleKeyResp::SetKey(wchar_t key) {
   SetKeyCode(static_cast<uint16_t>(key));
 }
 
+bool OVSdkKeybSingleKeyResp::OnLoadFromFile(int version, wxDataInputStream& in) {
+  if (!OVSdkDiscreteKeyResp::OnLoadFromFile(version, in)) return false;
+  m_Key = static_cast<wchar_t>(GetKeyCode());
+  return true;
+}
+
 void OVSdkKeybSingleKeyResp::ResetToSingleKeyDefaults() {
   ResetToDiscreteKeyDefaults();
   SetInputPlugInID(2001);

@@ -12,6 +12,8 @@ class OV_SDK_API OVSdkKeybSingleKeyResp : public OVSdkDiscreteKeyResp {
  public:
   OVSdkKeybSingleKeyResp(wchar_t key, bool detection);
   OVSdkBaseResponse* Clone() const override { return new OVSdkKeybSingleKeyResp(*this); }
+  // The stored key code is the key: a response read back edits and matches as it was saved.
+  bool OnLoadFromFile(int version, wxDataInputStream& in) override;
   wchar_t GetKey() const { return m_Key; }
   void SetKey(wchar_t key);
   void ResetToSingleKeyDefaults();

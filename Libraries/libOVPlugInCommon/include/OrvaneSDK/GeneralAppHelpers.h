@@ -7,6 +7,7 @@
 #include <vector>
 
 class wxConfigBase;
+class wxWindow;
 
 namespace Tavrel {
 namespace GeneralAppHelpers {
@@ -15,6 +16,11 @@ namespace GeneralAppHelpers {
 // first). Entries that are not numbers are skipped, so a hand-edited value cannot break start-up.
 OV_SDK_API void GetFloatArrayPreferenceValue(wxConfigBase* config, const wxString& group, const wxString& key,
                                              std::vector<double>& values);
+
+// Pops every handler pushed onto the window and deletes it, so a window that outlives its
+// helpers (or is destroyed) never calls into freed ones. With `traceEach`, each removal is
+// logged at trace level. Returns how many were removed.
+OV_SDK_API int PopRemoveDeleteAllCustomEventHandlers(wxWindow* window, bool traceEach);
 
 }  // namespace GeneralAppHelpers
 }  // namespace Tavrel

@@ -63,12 +63,3 @@ class OV_SDK_API OVSdkDigitalIOLinesEvtHandler : public wxEvtHandler {
 };
 
 }  // namespace OrvaneSDK
-
-namespace Tavrel {
-namespace GeneralAppHelpers {
-
-// Pops every handler pushed on `window` (deleting them when asked), so the window can be destroyed.
-OV_SDK_API void PopRemoveDeleteAllCustomEventHandlers(wxWindow* window, bool deleteHandlers);
-
-}  // namespace GeneralAppHelpers
-}  // namespace Tavrel

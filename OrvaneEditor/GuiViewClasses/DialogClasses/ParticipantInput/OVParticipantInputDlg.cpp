@@ -1,0 +1,587 @@
+#include "OVParticipantInputDlg.h"
+
+#include "ExperimentDialogs.h"
+#include "FriendToElementDialogs.h"
+#include "MainMenuCommandIds.h"
+#include "ModalSheets.h"
+#include "OVCore/OVDeletionMgr.h"
+#include "OVCore/OVExperiment.h"
+#include "OVEditResponseDlg.h"
+#include "OVListCtrlCheckableSimple.h"
+#include "OVPlugIn.h"
+#include "OVPlugInSettingsStore.h"
+#include "OVSimpleListView.h"
+#include "OrvaneSDK/GeneralAppHelpers.h"
+#include "OrvaneSDK/OVPanelSwitcher.h"
+#include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVSdkInputGUI.h"
+#include "OrvaneSDK/OVSdkInputPlugin.h"
+#include "OrvaneSDK/OVSdkOnScreenResp.h"
+#include "OrvaneSDK/PanelWithVisibilityTracking.h"
+#include "TavrelChoiceBookWithHiddenCtrl.h"
+#include "WindowModalSheet.h"
+#include "wxAlert.h"
+
+#include <wx/choicebk.h>
+#include <wx/datstrm.h>
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/renderer.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace Orvane {
+
+namespace {
+const int kPreviewId = 29916;
+
+template <class T>
+T* Named(const wxWindow* parent, const char* name) {
+  return dynamic_cast<T*>(parent->FindWindow(XRCID(name)));
+}
+
+OrvaneSDK::OVSdkInputPlugin* InputOf(const OVPlugIn* plugIn) { return plugIn ? plugIn->GetSdkBaseInputPtr() : nullptr; }
+
+// Waits for a key or a mouse button on the experiment window, keeping the toolkit's loop running
+// so the window paints. Ends early when the window goes away.
+void WaitForAnyKeyOrMouse(OrvaneSDK::OVPresenterBase* presenter) {
+  wxWindow* window = presenter ? presenter->GetExperimentWindow() : nullptr;
+  if (!window) return;
+  bool done = false;
+  bool gone = false;
+  const auto key = [&done](wxKeyEvent& event) {
+    event.Skip();
+    done = true;
+  };
+  const auto mouse = [&done](wxMouseEvent& event) {
+    event.Skip();
+    done = true;
+  };
+  const auto destroyed = [&gone](wxWindowDestroyEvent& event) {
+    event.Skip();
+    gone = true;
+  };
+  std::vector<wxWindow*> targets{window};
+  for (wxWindow* child : window->GetChildren()) targets.push_back(child);
+  const auto connect = [&](bool on) {
+    for (wxWindow* w : targets) {
+      if (on) {
+        w->Bind(wxEVT_CHAR_HOOK, key);
+        w->Bind(wxEVT_KEY_DOWN, key);
+        w->Bind(wxEVT_LEFT_DOWN, mouse);
+        w->Bind(wxEVT_RIGHT_DOWN, mouse);
+        w->Bind(wxEVT_MIDDLE_DOWN, mouse);
+      } else {
+        w->Unbind(wxEVT_CHAR_HOOK, key);
+        w->Unbind(wxEVT_KEY_DOWN, key);
+        w->Unbind(wxEVT_LEFT_DOWN, mouse);
+        w->Unbind(wxEVT_RIGHT_DOWN, mouse);
+        w->Unbind(wxEVT_MIDDLE_DOWN, mouse);
+      }
+    }
+  };
+  connect(true);
+  window->Bind(wxEVT_DESTROY, destroyed);
+  window->SetFocus();
+  while (!done && !gone) {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+      while (loop->Pending()) loop->Dispatch();
+      loop->ProcessIdle();
+    }
+    wxMilliSleep(10);
+  }
+  if (gone) return;  // its handlers went with it
+  connect(false);
+  window->Unbind(wxEVT_DESTROY, destroyed);
+}
+
+// The areas of the experiment's on-screen responses, with their names, in window coordinates.
+std::vector<std::pair<wxRect, wxString>> OnScreenResponseRectangles(OVExperiment& experiment,
+                                                                    OrvaneSDK::OVPresenterBase& presenter) {
+  std::vector<std::pair<wxRect, wxString>> areas;
+  const std::vector<int32_t> used = experiment.GetUsedInputPlugInIDs();
+  const OVElementsList& responses = *experiment.GetElementsList(OVResponseType);
+  for (unsigned i = 0; i < responses.Size(); ++i) {
+    auto* response = static_cast<OVResponse*>(responses[i]);
+    if (std::find(used.begin(), used.end(), response->GetPlugInID()) == used.end()) continue;
+    boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> object = MakeSdkResponseObject(*response);
+    auto* onScreen = dynamic_cast<OrvaneSDK::OVSdkOnScreenResp*>(object.get());
+    if (!onScreen || onScreen->GetRegionType() != OrvaneSDK::OVSdkOnScreenResp::kSpecificArea) continue;
+    wxRect rect = onScreen->GetBoundingRectForRegion_DisobeysWxConvention_X_Y_is_NOT_TopLeft();
+    presenter.ConvertUserToTopLeftSpace(rect);
+    areas.emplace_back(rect, response->GetName());
+  }
+  return areas;
+}
+}  // namespace
+
+// ------------------------------------------------------------------ click handler
+
+OVCheckedChangedEvtHandler::OVCheckedChangedEvtHandler(OVParticipantInputDlg* dialog, OVListCtrlCheckableSimple* list)
+    : m_dialog(dialog), m_list(list) {
+  Bind(wxEVT_LEFT_DOWN, &OVCheckedChangedEvtHandler::OnLeftClick, this);
+}
+
+long OVCheckedChangedEvtHandler::CheckBoxRowAt(OVListCtrlCheckableSimple& list, const wxPoint& point) {
+  int flags = 0;
+  const long row = list.HitTest(point, flags);
+  if (row < 0 || row >= list.GetItemCount()) return -1;
+  // The list draws each row's box at its left edge, a small margin in, centred vertically.
+  wxRect line;
+  if (!list.GetItemRect(row, line)) return -1;
+  const wxSize box = wxRendererNative::Get().GetCheckBoxSize(&list);
+  const int kMargin = 5;
+  const wxRect area(line.x, line.y, kMargin * 2 + box.x, line.height);
+  return area.Contains(point) ? row : -1;
+}
+
+void OVCheckedChangedEvtHandler::OnLeftClick(wxMouseEvent& event) {
+  const long row = m_list ? CheckBoxRowAt(*m_list, event.GetPosition()) : -1;
+  if (row >= 0 && !m_dialog->OnCheckedChanged(int(row), !m_list->IsChecked(row))) return;  // consumed
+  event.Skip();
+}
+
+// ------------------------------------------------------------------ adapter
+
+bool OVParticipantInputDlg::ResponsesEditorAdapter::EditItem(int index) { return m_dialog->ResponsesEditItem(index); }
+void OVParticipantInputDlg::ResponsesEditorAdapter::DeleteItem(unsigned index) {
+  m_dialog->ResponsesDeleteItem(int(index));
+}
+void OVParticipantInputDlg::ResponsesEditorAdapter::FillList() { m_dialog->ResponsesFillList(); }
+IOVListCtrl* OVParticipantInputDlg::ResponsesEditorAdapter::GetList() { return &m_dialog->m_listWrapper; }
+void OVParticipantInputDlg::ResponsesEditorAdapter::MoveItemUp(int) { m_dialog->DoMoveItem(-1); }
+void OVParticipantInputDlg::ResponsesEditorAdapter::MoveItemDown(int) { m_dialog->DoMoveItem(+1); }
+
+// ------------------------------------------------------------------ dialog
+
+void OVParticipantInputDlg::LaunchModalParticipantInputDlg(wxWindow* parent, OVExperiment* experiment) {
+  if (!experiment) return;
+  auto* dialog = new OVParticipantInputDlg(parent, experiment);
+  dialog->ShowModal();
+  experiment->Modify(true);
+  dialog->Destroy();
+}
+
+OVParticipantInputDlg::OVParticipantInputDlg(wxWindow* parent, OVExperiment* experiment) : m_adapter(this) {
+  OVDialogBase::Create(parent, experiment, "dlg_participant_input");
+  m_switcherMain = Named<OVPanelSwitcher>(this, "panel_switcher_main");
+  m_switcherBmp = Named<OVPanelSwitcher>(this, "panel_switcher_bmp");
+  m_devices = Named<OVListCtrlCheckableSimple>(this, "list_available");
+  if (!m_switcherMain || !m_switcherBmp || !m_devices) {
+    wxLogError("The participant-input layout is incomplete.");
+    m_closed = true;  // nothing was attached, so closing has nothing to undo
+    return;
+  }
+  m_devices->InitColumns();
+  if (!FindWindow(wxID_CANCEL)) wxLogError("Failed to locate button for button event.");
+
+  OVPlugIn::GetPlugInsList(m_plugIns, OrvaneSDK::kPlugInKindInput);
+  // The pages show this experiment's settings of the inputs it uses, not those of the last run.
+  for (int32_t id : experiment->GetUsedInputPlugInIDs())
+    if (OVInputDevice* device = experiment->GetInputDevice(id))
+      if (OVPlugIn* p = OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(id))
+        ApplyStoredSettings(p->GetSdkBasePtr(), &device->GetSettingsData(), OVExperiment::kFormatVersion);
+  HideResponsesPriorityHelpText();
+  // The pages exist before the rows are filled, so the used inputs' pages are configured (and
+  // disabled for a locked experiment) from the start.
+  PopulateNotebook();
+  const int row = PopulateDevicesListbox(experiment->GetUsedInputPlugInIDs());
+  m_clickHandler = new OVCheckedChangedEvtHandler(this, m_devices);
+  m_devices->GetItemsWindow()->PushEventHandler(m_clickHandler);
+
+  m_devices->Bind(wxEVT_LIST_ITEM_SELECTED, &OVParticipantInputDlg::OnSelectDevice, this);
+  Bind(OrvaneSDK::OV_EVT_MODEL_CHANGE, &OVParticipantInputDlg::OnModelChanged, this);
+  Bind(wxEVT_BUTTON, &OVParticipantInputDlg::OnDone, this, wxID_CANCEL);
+  for (int id : {int(XRCID("ID_PREVIEW")), kPreviewId}) {
+    Bind(wxEVT_UPDATE_UI, &OVParticipantInputDlg::OnUpdatePreviewButton, this, id);
+    Bind(wxEVT_BUTTON, &OVParticipantInputDlg::ResponsesPreview, this, id);
+  }
+
+  m_switcherMain->Show(true);
+  m_switcherBmp->Show(false);
+  if (GetSizer()) {
+    GetSizer()->SetSizeHints(this);
+    Fit();
+  }
+  Layout();
+  if (m_devices->GetItemCount() > 0) {
+    m_devices->SetSelection(row);
+    if (m_switcherMain->GetSelection() != row) DoSelectDevice(row, m_devices->IsChecked(row));
+  }
+}
+
+OVParticipantInputDlg::~OVParticipantInputDlg() { PseudoDestructor(); }
+
+bool OVParticipantInputDlg::Destroy() {
+  PseudoDestructor();
+  return OVDialogBase::Destroy();
+}
+
+OVPlugIn* OVParticipantInputDlg::PlugInAt(int row) const {
+  return row >= 0 && row < int(m_plugIns.size()) ? m_plugIns[size_t(row)] : nullptr;
+}
+
+int OVParticipantInputDlg::CurrentPage() const { return m_switcherMain ? m_switcherMain->GetSelection() : -1; }
+
+void OVParticipantInputDlg::ConfigurePage(OVPlugIn* plugIn, bool enabled) {
+  OrvaneSDK::OVSdkInputPlugin* input = InputOf(plugIn);
+  wxWindow* panel = plugIn ? plugIn->GetConfigPanelNoCreate() : nullptr;
+  if (!input || !panel) return;
+  boost::shared_ptr<OrvaneSDK::Interface_ParticipantInputWindowHelper> logic = input->GetParticipantInputWindowHelper();
+  if (logic) logic->ConfigureWindowUsingCurrentPluginState(*panel);
+  panel->Enable(enabled);
+}
+
+int OVParticipantInputDlg::PopulateDevicesListbox(const std::vector<int32_t>& usedIds) {
+  m_devices->Clear();
+  const bool locked = m_pExperiment->IsLocked();
+  int first = -1;
+  for (size_t i = 0; i < m_plugIns.size(); ++i) {
+    OVPlugIn* plugIn = m_plugIns[i];
+    const long row = m_devices->Append(plugIn->GetName());
+    const bool used = std::find(usedIds.begin(), usedIds.end(), plugIn->GetPlugInID()) != usedIds.end();
+    m_devices->Check(row, used);
+    if (!used) continue;
+    ConfigurePage(plugIn, !locked);
+    m_pExperiment->Modify(true);
+    if (first < 0) first = int(row);
+  }
+  return first < 0 ? 0 : first;
+}
+
+void OVParticipantInputDlg::PopulateNotebook() {
+  for (OVPlugIn* plugIn : m_plugIns) {
+    if (auto* tracked = dynamic_cast<Tavrel::PanelWithVisibilityTracking*>(plugIn->GetConfigPanelNoCreate()))
+      tracked->ResetToNeverYetShown();
+    wxWindow* panel = plugIn->GetConfigPanel(m_switcherMain);
+    if (panel && panel->GetParent() != m_switcherMain) panel->Reparent(m_switcherMain);
+    OrvaneSDK::OVSdkInputPlugin* input = InputOf(plugIn);
+    bool pictured = false;
+    if (!plugIn->GetResources()) {
+      pictured = input && input->AttachInputPluginSplashPanel(m_switcherBmp);
+    } else if (panel) {
+      pictured = plugIn->GetResources()->LoadPanel(m_switcherBmp, "device_picture") != nullptr;
+    }
+    // Pages and pictures must stay in step with the rows: a plug-in without either gets an
+    // empty one.
+    if (!panel) new wxPanel(m_switcherMain);
+    if (!pictured) new wxPanel(m_switcherBmp);
+  }
+  HideResponsesPriorityHelpText();  // pages made just now carry their book's chooser too
+  AddListEventHandlingThroughoutNotebook();
+}
+
+void OVParticipantInputDlg::AddListEventHandlingThroughoutNotebook() {
+  for (size_t i = 0; i < m_switcherMain->GetPanelCount(); ++i)
+    if (wxWindow* page = m_switcherMain->GetPanel(int(i)))
+      page->PushEventHandler(new OVOrderedListEditorEvtHandler(&m_adapter));
+}
+
+void OVParticipantInputDlg::HideResponsesPriorityHelpText() {
+  for (OVPlugIn* plugIn : m_plugIns) {
+    wxWindow* panel = plugIn->GetConfigPanelNoCreate();
+    auto* book = panel ? Named<wxChoicebook>(panel, "book_for_helptext") : nullptr;
+    if (!book) continue;
+    if (auto* hidden = dynamic_cast<Tavrel::TavrelChoiceBookWithHiddenCtrl*>(book))
+      hidden->ConcealChoiceControl();
+    else if (book->GetChoiceCtrl())
+      book->GetChoiceCtrl()->Hide();
+    if (book->GetPageCount() > 1) book->ChangeSelection(1);
+  }
+}
+
+void OVParticipantInputDlg::ShowOneResponsesPriorityHelpText(OVPlugIn* plugIn, bool moreThanOne) {
+  wxWindow* panel = plugIn ? plugIn->GetConfigPanelNoCreate() : nullptr;
+  auto* book = panel ? Named<wxChoicebook>(panel, "book_for_helptext") : nullptr;
+  if (!book) return;
+  if (book->GetChoiceCtrl() && book->GetChoiceCtrl()->IsShown()) book->GetChoiceCtrl()->Hide();
+  const size_t page = moreThanOne ? 0 : 1;
+  if (page < book->GetPageCount()) book->SetSelection(page);
+}
+
+void OVParticipantInputDlg::OnSelectDevice(wxListEvent& event) {
+  event.Skip();
+  m_listWrapper.SetListCtrl(nullptr);
+  const int row = int(event.GetIndex());
+  if (row >= 0) DoSelectDevice(row, m_devices->IsChecked(row));
+}
+
+void OVParticipantInputDlg::UpdatePanelsVisibilty(bool ticked) {
+  m_switcherMain->Show(ticked);
+  m_switcherBmp->Show(!ticked);
+  if (wxSizer* sizer = m_switcherMain->GetContainingSizer()) sizer->Layout();
+  GrowToFitContents();
+  Layout();
+}
+
+void OVParticipantInputDlg::GrowToFitContents() {
+  // A settings page may need more room than the picture it replaces; the dialog never shrinks
+  // under the user's hands.
+  if (!GetSizer()) return;
+  const wxSize needed = GetSizer()->GetMinSize();
+  SetMinClientSize(needed);
+  wxSize size = GetClientSize();
+  size.IncTo(needed);
+  if (size != GetClientSize()) SetClientSize(size);
+}
+
+void OVParticipantInputDlg::DoSelectDevice(int row, bool ticked) {
+  UpdatePanelsVisibilty(ticked);
+  m_switcherMain->SetSelection(row);
+  m_switcherBmp->SetSelection(row);
+  if (auto* tracked = dynamic_cast<Tavrel::PanelWithVisibilityTracking*>(m_switcherMain->GetPanel(row)))
+    if (ticked) tracked->ForceRegisteringVisibility();
+  OVSimpleListView* list = GetResponsesListControl(row);
+  if (!list) return;
+  if (list->GetColumnCount() == 0) list->InitColumns();
+  m_listWrapper.SetListCtrl(list);
+  ResponsesFillList();
+}
+
+OVSimpleListView* OVParticipantInputDlg::GetResponsesListControl(int row) {
+  if (row < 0 || row >= int(m_switcherMain->GetPanelCount())) {
+    wxLogError("No such plugin index %d.", row);
+    return nullptr;
+  }
+  wxWindow* page = m_switcherMain->GetPanel(row);
+  if (!page) return nullptr;
+  wxWindow* found = page->FindWindowByName("list", page);
+  if (!dynamic_cast<OVSimpleListView*>(found)) found = page->FindWindow(XRCID("list"));
+  return dynamic_cast<OVSimpleListView*>(found);
+}
+
+void OVParticipantInputDlg::ResponsesFillList() {
+  const int index = CurrentPage();
+  OVPlugIn* plugIn = PlugInAt(index);
+  OVSimpleListView* list = plugIn ? GetResponsesListControl(index) : nullptr;
+  if (!list) return;
+  list->Clear();
+  if (list->GetColumnCount() == 0) list->InitColumns();
+  const std::vector<OVElement*> responses = ResponsesOf(plugIn);
+  for (OVElement* response : responses) list->AppendWithData(response->GetName(), response);
+  ShowOneResponsesPriorityHelpText(plugIn, responses.size() > 1);
+}
+
+std::vector<OVElement*> OVParticipantInputDlg::ResponsesOf(const OVPlugIn* plugIn) const {
+  std::vector<OVElement*> found;
+  const OVElementsList& responses = *m_pExperiment->GetElementsList(OVResponseType);
+  for (unsigned i = 0; i < responses.Size(); ++i)
+    if (static_cast<OVResponse*>(responses[i])->GetPlugInID() == plugIn->GetPlugInID()) found.push_back(responses[i]);
+  return found;
+}
+
+bool OVParticipantInputDlg::CheckConflicts(int row) {
+  OVPlugIn* plugIn = PlugInAt(row);
+  if (!plugIn) return false;
+  wxString reason;
+  const std::vector<int32_t> used = m_pExperiment->GetUsedInputPlugInIDs();
+  plugIn->DoesThisPluginConflictWithSome_LOADED_and_USED_Plugin(reason, std::vector<int>(used.begin(), used.end()));
+  if (!reason.empty())
+    ModalSheetWHyperlinkBox(
+        wxGetTopLevelParent(this),
+        wxString::Format(_("This input device may conflict with %s.  However, both can be used if they are each set "
+                           "to only look for input when a correct response has been defined."),
+                         reason),
+        _("Click for additional information."), _("https://orvane.tavrel.org/support/string-and-single-key-inputs"),
+        22439, "wxART_HELP");
+  return false;
+}
+
+void OVParticipantInputDlg::AddDefaultResponses(OVPlugIn* plugIn) {
+  OrvaneSDK::OVSdkInputPlugin* input = InputOf(plugIn);
+  if (!input) return;
+  std::vector<std::pair<wxString, OVPlugInData>> defaults;
+  input->CreateDefaultResponses([&](wxString name, OrvaneSDK::OVSdkBaseResponse* object) {
+    OVResponse stored(m_pExperiment);
+    StoreSdkResponseObject(stored, *object);
+    defaults.emplace_back(name, stored.GetResponseData());
+    delete object;
+  });
+  m_pExperiment->CreateDefaultResponses(plugIn->GetPlugInID(), defaults);
+}
+
+bool OVParticipantInputDlg::OnCheckedChanged(int row, bool ticked) {
+  OVPlugIn* plugIn = PlugInAt(row);
+  if (!plugIn || m_pExperiment->IsLocked()) return false;
+  if (ticked) {
+    CheckConflicts(row);
+    if (!m_pExperiment->LoadInputPlugin(plugIn->GetPlugInID())) return false;
+    if (ResponsesOf(plugIn).empty()) AddDefaultResponses(plugIn);
+    ConfigurePage(plugIn, true);
+  } else {
+    // The input's responses go with it; responses in use by events are confirmed first.
+    const std::vector<OVElement*> doomed = ResponsesOf(plugIn);
+    const bool removable =
+        doomed.empty() || OVDeletionMgr(this, m_pExperiment, doomed).HandleDeletion(OVDeletionMgr::Delete, true, false);
+    if (!removable || !m_pExperiment->RemoveInputPluginFromExperiment(plugIn->GetPlugInID())) {
+      m_devices->Check(row, true);
+      return false;
+    }
+  }
+  AddListEventHandlingThroughoutNotebook();
+  m_devices->SetSelection(row);
+  DoSelectDevice(row, ticked);
+  m_pExperiment->Modify(true);
+  return true;
+}
+
+void OVParticipantInputDlg::OnModelChanged(OrvaneSDK::OVSdkModelChangeNotifyEvent& event) {
+  OVPlugIn* plugIn = PlugInAt(m_devices ? m_devices->GetSelection() : -1);
+  if (!plugIn) return;
+  const std::vector<OVElement*> doomed = ResponsesOf(plugIn);
+  if (!doomed.empty() &&
+      !OVDeletionMgr(this, m_pExperiment, doomed).HandleDeletion(OVDeletionMgr::Delete, true, true)) {
+    event.Veto();  // the plug-in stays on its previous model
+    return;
+  }
+  AddDefaultResponses(plugIn);
+  m_pExperiment->Modify(true);
+  ResponsesFillList();
+}
+
+bool OVParticipantInputDlg::ResponsesEditItem(int index) {
+  const int page = CurrentPage();
+  OVPlugIn* plugIn = PlugInAt(page);
+  OrvaneSDK::OVSdkInputPlugin* input = InputOf(plugIn);
+  OVSimpleListView* list = input ? GetResponsesListControl(page) : nullptr;
+  if (!list) return false;
+  // The input's own layouts serve its response editor; the editor's come back afterwards.
+  wxXmlResource* previous = wxXmlResource::Set(plugIn->GetResources() ? plugIn->GetResources() : wxXmlResource::Get());
+  struct Restore {
+    wxXmlResource* previous;
+    ~Restore() { wxXmlResource::Set(previous); }
+  } restore{previous};
+  OVEditResponseDlg::SetPlugInIDForNewResponses(plugIn->GetPlugInID());
+  const bool ok = FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditResponseDlg>(
+      this, m_pExperiment, list, index == -1, false, input->GetPlugInID(), 0, input->GetEditResponseWindowHelper());
+  if (ok) m_pExperiment->Modify(true);
+  return ok;
+}
+
+void OVParticipantInputDlg::ResponsesDeleteItem(int index) {
+  OVSimpleListView* list = GetResponsesListControl(CurrentPage());
+  if (!list) return;
+  const int row = list->GetSelection() >= 0 ? list->GetSelection() : index;
+  auto* response = reinterpret_cast<OVResponse*>(list->GetUserData(row));
+  if (response && OVDeletionMgr(this, m_pExperiment, response).HandleDeletion(OVDeletionMgr::Delete, true, true)) {
+    m_pExperiment->Modify(true);
+    ResponsesFillList();
+  } else {
+    list->SetSelection(row);
+  }
+  m_devices->SetFocus();
+}
+
+void OVParticipantInputDlg::DoMoveItem(int delta) {
+  OVSimpleListView* list = GetResponsesListControl(CurrentPage());
+  if (!list) return;
+  const int row = list->GetSelection();
+  if (row < 0 || row + delta < 0 || row + delta >= list->GetCount()) return;
+  auto* a = reinterpret_cast<OVResponse*>(list->GetUserData(row));
+  auto* b = reinterpret_cast<OVResponse*>(list->GetUserData(row + delta));
+  OVElementsList* responses = m_pExperiment->GetElementsList(OVResponseType);
+  const int ia = responses->GetElementIndex(a), ib = responses->GetElementIndex(b);
+  if (ia < 0 || ib < 0) return;
+  responses->ExchangeElements(unsigned(ia), unsigned(ib));
+  m_pExperiment->Modify(true);
+}
+
+void OVParticipantInputDlg::OnUpdatePreviewButton(wxUpdateUIEvent& event) {
+  const int page = CurrentPage();
+  OVSimpleListView* list =
+      page >= 0 && page < int(m_switcherMain->GetPanelCount()) ? GetResponsesListControl(page) : nullptr;
+  event.Enable(list && list->GetCount() > 0);
+}
+
+void OVParticipantInputDlg::ResponsesPreview(wxCommandEvent&) {
+  OrvaneSDK::OVPresenterBase* presenter = OrvaneSDK::OVPresenterBase::GetActivePresenter();
+  if (!presenter) {
+    wxLogError(_("There is no experiment window to preview the responses in: no presenter plug-in is loaded."));
+    return;
+  }
+  // Hiding a modal dialog the toolkit's way would end its loop; these only leave the screen.
+  Tavrel::RAII_TemporaryHidingForOpenModalDialog hideThis(this);
+  std::unique_ptr<Tavrel::RAII_TemporaryHidingForOpenModalDialog> hideParent;
+  if (auto* parent = dynamic_cast<wxDialog*>(GetParent()))
+    hideParent.reset(new Tavrel::RAII_TemporaryHidingForOpenModalDialog(parent));
+  if (!presenter->Start([](bool, bool) {}, true, true)) {
+    wxLogError(_("The experiment window could not be opened for the preview."));
+    return;
+  }
+  for (const auto& area : OnScreenResponseRectangles(*m_pExperiment, *presenter))
+    presenter->DrawOneLabeledRectangle(area.first, *wxRED, area.second);
+  presenter->ForceUpdates();
+  WaitForAnyKeyOrMouse(presenter);
+  presenter->Terminate();
+  // The parent comes back first, then this dialog in front of it.
+  hideParent.reset();
+}
+
+bool OVParticipantInputDlg::AnyDeviceTicked() const {
+  for (long i = 0; i < m_devices->GetItemCount(); ++i)
+    if (m_devices->IsChecked(i)) return true;
+  return false;
+}
+
+void OVParticipantInputDlg::WriteUsedInputsToConfig() const {
+  const std::vector<int32_t> used = m_pExperiment->GetUsedInputPlugInIDs();
+  OVPlugIn::WriteUsedPluginsToConfig(std::vector<int>(used.begin(), used.end()));
+}
+
+void OVParticipantInputDlg::OnDone(wxCommandEvent& event) {
+  WriteUsedInputsToConfig();
+  if (AnyDeviceTicked() || m_pExperiment->IsLocked()) {
+    event.Skip();
+    return;
+  }
+  wxAlertBox(wxGetTopLevelParent(this), 16491, wxString(),
+             _("Experiments must have at least one input device selected."), _("No participant input devices"), 0,
+             wxString(), _("OK"), "wxART_HELP");
+}
+
+void OVParticipantInputDlg::PseudoDestructor() {
+  if (m_closed) return;
+  m_closed = true;
+  if (m_clickHandler) {
+    m_devices->GetItemsWindow()->RemoveEventHandler(m_clickHandler);
+    delete m_clickHandler;
+    m_clickHandler = nullptr;
+  }
+  bool anyDropped = false;
+  for (size_t i = 0; i < m_plugIns.size(); ++i) {
+    OVPlugIn* plugIn = m_plugIns[i];
+    wxWindow* panel = plugIn->GetConfigPanelNoCreate();
+    // Every page carries list handlers, the stand-in pages of plug-ins without a panel too.
+    Tavrel::GeneralAppHelpers::PopRemoveDeleteAllCustomEventHandlers(
+        i < m_switcherMain->GetPanelCount() ? m_switcherMain->GetPanel(int(i)) : panel, false);
+    if (panel && m_devices->IsChecked(long(i))) {
+      auto* tracked = dynamic_cast<Tavrel::PanelWithVisibilityTracking*>(panel);
+      const bool shown = !tracked || tracked->WasDisplayedVisiblyAtSomePoint();
+      anyDropped = anyDropped || !shown;
+      OrvaneSDK::OVSdkInputPlugin* input = InputOf(plugIn);
+      if (shown && input && !m_pExperiment->IsLocked()) {
+        boost::shared_ptr<OrvaneSDK::Interface_ParticipantInputWindowHelper> logic =
+            input->GetParticipantInputWindowHelper();
+        // Kept with the experiment too: the next run applies the experiment's stored settings.
+        if (logic && logic->ApplyWindowValuesToInputPlugin(*panel)) KeepChangedPlugInSettings(*m_pExperiment, *input);
+      }
+      if (tracked) tracked->OnParentDialogClosing();
+    }
+    plugIn->OnCloseConfigDlg();
+  }
+  // Values of a page nobody saw are the controls' defaults, not a choice: they are not applied.
+  if (anyDropped) wxLogWarning("Panel unable to save values.");
+}
+
+void RegisterParticipantInputDialog() {
+  ExperimentDialogs::RegisterAction(ID_PARTICIPANT_INPUT, [](wxWindow* parent, OVExperiment* experiment) {
+    OVParticipantInputDlg::LaunchModalParticipantInputDlg(parent, experiment);
+  });
+}
+
+}  // namespace Orvane

@@ -1,0 +1,123 @@
+#pragma once
+// "Participant Input": which input plug-ins the experiment uses, each plug-in's settings page
+// and the responses it defines. Every change goes into the experiment at once (there is no
+// Cancel); the settings shown on the pages are written back to the plug-ins, and kept with the
+// experiment, when the dialog closes.
+//
+// Entry point: OVParticipantInputDlg::LaunchModalParticipantInputDlg(parent, experiment), used
+// by Experiment > Participant Input... and by the event editor's response button.
+#include "IOVListCtrl.h"
+#include "OVDialogBase.h"
+#include "OVListEditorEvtHandler.h"
+
+#include <wx/listctrl.h>
+
+#include <vector>
+
+class OVPanelSwitcher;
+
+namespace OrvaneSDK {
+class OVSdkModelChangeNotifyEvent;
+}
+
+namespace Orvane {
+
+class OVListCtrlCheckableSimple;
+class OVParticipantInputDlg;
+class OVElement;
+class OVPlugIn;
+class OVSimpleListView;
+
+// Pushed onto the device list: a press on a row's check box asks the dialog first, and a
+// refused change never reaches the list.
+class OVCheckedChangedEvtHandler : public wxEvtHandler {
+ public:
+  OVCheckedChangedEvtHandler(OVParticipantInputDlg* dialog, OVListCtrlCheckableSimple* list);
+  void OnLeftClick(wxMouseEvent& event);
+
+  // The row whose check box is under the point (in the list's item-area coordinates), or -1.
+  static long CheckBoxRowAt(OVListCtrlCheckableSimple& list, const wxPoint& point);
+
+ private:
+  OVParticipantInputDlg* m_dialog;
+  OVListCtrlCheckableSimple* m_list;
+};
+
+class OVParticipantInputDlg : public OVDialogBase {
+ public:
+  // Builds the dialog, runs it modally, marks the experiment modified whatever the result and
+  // destroys it.
+  static void LaunchModalParticipantInputDlg(wxWindow* parent, OVExperiment* experiment);
+
+  OVParticipantInputDlg(wxWindow* parent, OVExperiment* experiment);
+  ~OVParticipantInputDlg() override;
+  bool Destroy() override;
+  wxString GetPersistenceName() const override { return "OVParticipantInputDlg"; }
+
+  class ResponsesEditorAdapter : public IOrderedListEditor {
+   public:
+    explicit ResponsesEditorAdapter(OVParticipantInputDlg* dialog) : m_dialog(dialog) {}
+    bool EditItem(int index) override;
+    void DeleteItem(unsigned index) override;
+    void FillList() override;
+    IOVListCtrl* GetList() override;
+    void MoveItemUp(int index) override;
+    void MoveItemDown(int index) override;
+
+   private:
+    OVParticipantInputDlg* m_dialog;
+  };
+
+  int PopulateDevicesListbox(const std::vector<int32_t>& usedIds);
+  void PopulateNotebook();
+  void UpdatePanelsVisibilty(bool ticked);
+  void DoSelectDevice(int row, bool ticked);
+  OVSimpleListView* GetResponsesListControl(int row);
+  void ResponsesFillList();
+  bool CheckConflicts(int row);
+  // true accepts the click on the row's check box.
+  bool OnCheckedChanged(int row, bool ticked);
+  void AddListEventHandlingThroughoutNotebook();
+  void HideResponsesPriorityHelpText();
+  void ShowOneResponsesPriorityHelpText(OVPlugIn* plugIn, bool moreThanOne);
+  bool ResponsesEditItem(int index);
+  void ResponsesDeleteItem(int index);
+  void DoMoveItem(int delta);
+  void PseudoDestructor();
+
+  OVListCtrlCheckableSimple* GetDevicesList() const { return m_devices; }
+  OVPanelSwitcher* GetSettingsSwitcher() const { return m_switcherMain; }
+  OVPanelSwitcher* GetPictureSwitcher() const { return m_switcherBmp; }
+  const std::vector<OVPlugIn*>& GetInputPlugIns() const { return m_plugIns; }
+
+ private:
+  void OnSelectDevice(wxListEvent& event);
+  void OnModelChanged(OrvaneSDK::OVSdkModelChangeNotifyEvent& event);
+  void OnDone(wxCommandEvent& event);
+  void OnUpdatePreviewButton(wxUpdateUIEvent& event);
+  void ResponsesPreview(wxCommandEvent& event);
+
+  OVPlugIn* PlugInAt(int row) const;
+  int CurrentPage() const;
+  void ConfigurePage(OVPlugIn* plugIn, bool enabled);
+  void AddDefaultResponses(OVPlugIn* plugIn);
+  void WriteUsedInputsToConfig() const;
+  bool AnyDeviceTicked() const;
+  void GrowToFitContents();
+  // The experiment's responses of the plug-in, in the experiment's order.
+  std::vector<OVElement*> ResponsesOf(const OVPlugIn* plugIn) const;
+
+  OVPanelSwitcher* m_switcherMain = nullptr;
+  OVPanelSwitcher* m_switcherBmp = nullptr;
+  OVListCtrlCheckableSimple* m_devices = nullptr;
+  std::vector<OVPlugIn*> m_plugIns;
+  OVCheckedChangedEvtHandler* m_clickHandler = nullptr;
+  IOVListCtrlImplForListCtrl m_listWrapper;
+  ResponsesEditorAdapter m_adapter;
+  bool m_closed = false;
+};
+
+// Makes Experiment > Participant Input... open this dialog.
+void RegisterParticipantInputDialog();
+
+}  // namespace Orvane

@@ -1,0 +1,590 @@
+// "Participant Input" and the response editors against the installed keyboard input and a small
+// on-screen input (id 2250): ticking and unticking inputs, responses made, edited, moved and
+// deleted through the page's buttons, settings that reach the experiment, the preview, and the
+// on-screen editor's ranges and area choice.
+#include "DataTable.h"
+#include "EmbeddedLayouts.h"
+#include "OVCompiledExperiment.h"
+#include "PictureExperiment.h"
+#include "GUIDialogOnScreenResponse.h"
+#include "OVCore/OVExperiment.h"
+#include "OVEditResponseDlg.h"
+#include "OVListCtrlCheckableSimple.h"
+#include "OVParticipantInputDlg.h"
+#include "OVPlugIn.h"
+#include "OVPlugInSettingsStore.h"
+#include "OVSimpleListView.h"
+#include "FakePresenter.h"
+#include "OrvaneSDK/OVPanelSwitcher.h"
+#include "OrvaneSDK/OVSdkInputPlugin.h"
+#include "OrvaneSDK/PanelWithVisibilityTracking.h"
+#include "Screenshot.h"
+#include "WxTestEnvironment.h"
+#include "WxTestScratch.h"
+#include "wxAlert.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/choicebk.h>
+#include <wx/display.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+// Last: X11 defines macros (None, Below, ...) that clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+using namespace Orvane;
+using ovtest::CaptureLog;
+using ovtest::PumpFor;
+using ovtest::PumpUntil;
+
+namespace {
+
+const int kKeyboard = 2001;
+const int kOnScreen = 2250;
+
+// Runs `act` on the next modal dialog of type D once it is up (polling, so it works whatever
+// loop shows it); gives up after five seconds.
+template <class D>
+void WhenModal(const std::function<void(D*)>& act) {
+  auto* timer = new wxTimer;
+  auto started = std::make_shared<wxStopWatch>();
+  timer->Bind(wxEVT_TIMER, [timer, act, started](wxTimerEvent&) {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<D*>(w); dialog && dialog->IsModal() && dialog->IsShownOnScreen()) {
+        timer->Stop();
+        act(dialog);
+        timer->CallAfter([timer] { delete timer; });
+        return;
+      }
+    if (started->Time() > 5000) {
+      timer->Stop();
+      ADD_FAILURE() << "no dialog came up";
+    }
+  });
+  timer->Start(40);
+}
+
+void Idle(wxWindow* window) {
+  wxIdleEvent idle;
+  window->GetEventHandler()->ProcessEvent(idle);
+  for (wxWindow* child : window->GetChildren()) Idle(child);
+}
+
+void UpdateUI(wxWindow* window) {
+  window->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  window->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+}
+
+// A click on the button as the toolkit sends it: from the button up through its parents.
+void Click(wxWindow* within, int id) {
+  wxWindow* button = within->FindWindow(id);
+  ASSERT_TRUE(button) << id;
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(click);
+}
+
+template <class T>
+T* Named(wxWindow* within, const char* name) {
+  return dynamic_cast<T*>(within->FindWindow(XRCID(name)));
+}
+
+// A press on the row's check box, delivered where the list's own mouse handling gets it.
+void PressCheckBox(OVListCtrlCheckableSimple* list, long row) {
+  wxRect line;
+  ASSERT_TRUE(list->GetItemRect(row, line));
+  wxWindow* area = list->GetItemsWindow();
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  press.SetPosition(wxPoint(line.x + 9, line.y + line.height / 2));
+  press.m_leftDown = true;
+  press.SetEventObject(area);
+  area->GetEventHandler()->ProcessEvent(press);
+  wxMouseEvent release(wxEVT_LEFT_UP);
+  release.SetPosition(press.GetPosition());
+  release.SetEventObject(area);
+  area->GetEventHandler()->ProcessEvent(release);
+}
+
+class ParticipantInput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    delete wxLog::SetActiveTarget(new CaptureLog);
+    setenv("OV_PLUGIN_DIR", PI_PLUGIN_DIR, 1);
+    wxInitAllImageHandlers();
+    wxXmlResource::Get()->InitAllHandlers();
+    wxXmlResource::Get()->AddHandler(new Tavrel::PanelWithVisibilityTrackingXmlHandler);
+    Init_ui_db_XRC();
+    wxDialogPersistentPosition::UsePersistence(false);
+    // The last known inputs go to a configuration of the test's own, never the user's.
+    s_configPath = wxFileName::CreateTempFileName("ov-participant-input");
+    delete wxConfigBase::Set(
+        new wxFileConfig("Orvane", wxEmptyString, s_configPath, wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    OVPlugIn::LocateAll(nullptr);
+  }
+  static void TearDownTestSuite() {
+    OVPlugIn::DeleteAllObjects();
+    delete wxConfigBase::Set(nullptr);
+    wxRemoveFile(s_configPath);
+  }
+  void SetUp() override {
+    m_oldLog = wxLog::SetActiveTarget(m_log = new CaptureLog);
+    x = std::make_unique<OVExperiment>();
+    frame = new wxFrame(nullptr, wxID_ANY, "experiment");
+    presenter.SetPresenterRect(wxRect(0, 0, 1024, 768));
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(&presenter);
+  }
+  void TearDown() override {
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
+    frame->Destroy();
+    PumpFor(20);
+    if (HasFailure()) std::cout << "logged: " << m_log->all.utf8_str() << "\n";
+    delete wxLog::SetActiveTarget(m_oldLog);
+  }
+
+  // Shows the dialog modally, runs `act` once it is up and closes it with "Done" unless `act`
+  // ended it; the dialog is destroyed afterwards.
+  void RunParticipantInput(const std::function<void(OVParticipantInputDlg&)>& act) {
+    auto* dialog = new OVParticipantInputDlg(frame, x.get());
+    dialog->CallAfter([dialog, act] {
+      PumpUntil([&] { return dialog->IsShownOnScreen(); }, 3000);
+      Idle(dialog);
+      UpdateUI(dialog);
+      act(*dialog);
+      if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    });
+    dialog->ShowModal();
+    dialog->Destroy();
+  }
+  static int Row(OVParticipantInputDlg& dialog, int plugInID) {
+    const auto& plugIns = dialog.GetInputPlugIns();
+    for (size_t i = 0; i < plugIns.size(); ++i)
+      if (plugIns[i]->GetPlugInID() == plugInID) return int(i);
+    return -1;
+  }
+  static wxWindow* Page(OVParticipantInputDlg& dialog, int plugInID) {
+    return dialog.GetSettingsSwitcher()->GetPanel(Row(dialog, plugInID));
+  }
+  std::vector<wxString> ResponseNames(int plugInID) const {
+    std::vector<wxString> names;
+    const OVElementsList& responses = *x->GetElementsList(OVResponseType);
+    for (unsigned i = 0; i < responses.Size(); ++i)
+      if (static_cast<OVResponse*>(responses[i])->GetPlugInID() == plugInID) names.push_back(responses[i]->GetName());
+    return names;
+  }
+  OVResponse* ResponseNamed(const wxString& name) const {
+    return static_cast<OVResponse*>(x->GetElementsList(OVResponseType)->FindElement(name, nullptr));
+  }
+  static wxString LastKnownSet() {
+    wxString value;
+    wxConfigBase::Get()->Read("/most_recent_input_set", &value);
+    return value;
+  }
+  // Answers the keyboard response editor with a name and a key.
+  static void AnswerKeyEditor(const wxString& name, const wxString& key, const wxString& expectShown = wxString()) {
+    WhenModal<OVEditResponseDlg>([=](OVEditResponseDlg* editor) {
+      if (!expectShown.empty()) {
+        EXPECT_EQ(Named<wxTextCtrl>(editor, "text_response_keys")->GetValue(), expectShown);
+      }
+      Named<wxTextCtrl>(editor, "text_name")->SetValue(name);
+      Named<wxTextCtrl>(editor, "text_response_keys")->SetValue(key);
+      if (name == "Left") ovtest::SaveScreenshot(editor, "response_editor_keyboard");
+      Click(editor, wxID_OK);
+    });
+  }
+
+  static inline wxString s_configPath;
+  CaptureLog* m_log = nullptr;
+  wxLog* m_oldLog = nullptr;
+  std::unique_ptr<OVExperiment> x;
+  wxFrame* frame = nullptr;
+  OrvaneSDK::FakePresenter presenter;
+};
+
+TEST_F(ParticipantInput, TickingAddsTheInputAndItsResponsesAreEditedThroughThePage) {
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    const int row = Row(dialog, kKeyboard);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(Row(dialog, kOnScreen), 0);
+    // Nothing used yet: the first row's picture shows, not its settings.
+    EXPECT_EQ(dialog.GetDevicesList()->GetSelection(), 0);
+    EXPECT_FALSE(dialog.GetSettingsSwitcher()->IsShown());
+    EXPECT_TRUE(dialog.GetPictureSwitcher()->IsShown());
+
+    PressCheckBox(dialog.GetDevicesList(), row);
+    EXPECT_TRUE(dialog.GetDevicesList()->IsChecked(row));
+    EXPECT_EQ(x->GetUsedInputPlugInIDs(), std::vector<int32_t>{kKeyboard});
+    EXPECT_TRUE(dialog.GetSettingsSwitcher()->IsShown());
+    wxWindow* page = Page(dialog, kKeyboard);
+    ASSERT_TRUE(dynamic_cast<Tavrel::PanelWithVisibilityTracking*>(page))
+        << page->GetClassInfo()->GetClassName() << m_log->all;
+    UpdateUI(&dialog);
+    EXPECT_FALSE(Named<wxWindow>(page, "ID_PREVIEW")->IsEnabled()) << "no responses to preview";
+
+    AnswerKeyEditor("Left", "f");
+    Click(page, XRCID("ID_NEW"));
+    AnswerKeyEditor("Right", "j");
+    Click(page, XRCID("ID_NEW"));
+    EXPECT_EQ(ResponseNames(kKeyboard), (std::vector<wxString>{"Left", "Right"}));
+    auto* book = Named<wxChoicebook>(page, "book_for_helptext");
+    EXPECT_EQ(book->GetSelection(), 0) << "two responses: the priority help shows";
+    ovtest::SaveScreenshot(&dialog, "participant_input");
+
+    // Right moves above Left; then Left (now second) is edited: it shows its key.
+    auto* list = Named<OVSimpleListView>(page, "list");
+    list->SetSelection(1);
+    UpdateUI(&dialog);
+    Click(page, XRCID("ID_UP"));
+    EXPECT_EQ(ResponseNames(kKeyboard), (std::vector<wxString>{"Right", "Left"}));
+    list->DeselectAllItems();
+    list->SetSelection(1);
+    AnswerKeyEditor("Left", "g", "f");
+    Click(page, XRCID("ID_EDIT"));
+    // Right goes; one response left, the help gives way.
+    list->DeselectAllItems();
+    list->SetSelection(0);
+    Click(page, XRCID("ID_DELETE"));
+    EXPECT_EQ(ResponseNames(kKeyboard), (std::vector<wxString>{"Left"}));
+    EXPECT_EQ(book->GetSelection(), 1);
+
+    Named<wxCheckBox>(page, "check_defined_responses_only")->SetValue(true);
+    Click(&dialog, wxID_CANCEL);
+    EXPECT_FALSE(dialog.IsModal());
+  });
+  // The response carries the key the run compares, the settings went with the experiment.
+  boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> left = MakeSdkResponseObject(*ResponseNamed("Left"));
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->GetKeyCode(), 'g');
+  EXPECT_EQ(left->GetInputPlugInID(), kKeyboard);
+  OVPlugIn* keyboard = OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(kKeyboard);
+  const OrvaneSDK::OVSdkDiscreteKeySettings& settings =
+      keyboard->GetSdkBaseInputPtr()->GetConstReferenceToKeypressKeyreleaseSettings();
+  EXPECT_TRUE(settings.m_OnlyDefinedResponses);
+  ASSERT_FALSE(x->GetInputDevice(kKeyboard)->GetSettingsData().empty());
+  const_cast<OrvaneSDK::OVSdkDiscreteKeySettings&>(settings).m_OnlyDefinedResponses = false;
+  ASSERT_TRUE(ApplyStoredSettings(keyboard->GetSdkBasePtr(), &x->GetInputDevice(kKeyboard)->GetSettingsData(),
+                                  OVExperiment::kFormatVersion));
+  EXPECT_TRUE(keyboard->GetSdkBaseInputPtr()->GetConstReferenceToKeypressKeyreleaseSettings().m_OnlyDefinedResponses);
+  EXPECT_EQ(LastKnownSet(), "2001");
+  EXPECT_TRUE(x->IsModified());
+}
+
+TEST_F(ParticipantInput, UntickingRemovesTheResponsesAndClosingWithoutInputIsRefused) {
+  x->LoadInputPlugin(kKeyboard);
+  auto* response = new OVResponse(x.get());
+  response->SetName("Space");
+  response->SetNewSDKResponsePlugInID(kKeyboard);
+  x->AddNewElement(response);
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    const int row = Row(dialog, kKeyboard);
+    EXPECT_EQ(dialog.GetDevicesList()->GetSelection(), row) << "the used input is selected";
+    EXPECT_TRUE(dialog.GetSettingsSwitcher()->IsShown());
+    PressCheckBox(dialog.GetDevicesList(), row);
+    EXPECT_FALSE(dialog.GetDevicesList()->IsChecked(row));
+    EXPECT_TRUE(x->GetUsedInputPlugInIDs().empty());
+    EXPECT_TRUE(ResponseNames(kKeyboard).empty());
+    EXPECT_TRUE(dialog.GetPictureSwitcher()->IsShown());
+
+    Click(&dialog, wxID_CANCEL);
+    EXPECT_TRUE(dialog.IsModal()) << "an experiment needs an input";
+    wxAlert* alert = nullptr;
+    PumpUntil(
+        [&] {
+          for (wxWindow* child : dialog.GetChildren())
+            if (auto* a = dynamic_cast<wxAlert*>(child); a && a->IsShown()) alert = a;
+          return alert != nullptr;
+        },
+        2000);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->GetTitle(), "No participant input devices");
+    ovtest::SaveScreenshot(alert, "participant_input_no_input_alert");
+    Tavrel::EndSheetOrModal(alert, 1);
+    EXPECT_EQ(LastKnownSet(), "");
+
+    PressCheckBox(dialog.GetDevicesList(), row);
+    Click(&dialog, wxID_CANCEL);
+    EXPECT_FALSE(dialog.IsModal());
+  });
+  EXPECT_EQ(LastKnownSet(), "2001");
+}
+
+TEST_F(ParticipantInput, ALockedExperimentIgnoresTicksAndClosesFreely) {
+  x->LoadInputPlugin(kKeyboard);
+  x->SetLockStateMinimal_forUseInPreview(true);
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    const int onScreen = Row(dialog, kOnScreen);
+    PressCheckBox(dialog.GetDevicesList(), onScreen);
+    EXPECT_FALSE(dialog.GetDevicesList()->IsChecked(onScreen));
+    EXPECT_EQ(x->GetUsedInputPlugInIDs(), std::vector<int32_t>{kKeyboard});
+    EXPECT_FALSE(Page(dialog, kKeyboard)->IsEnabled());
+    Click(&dialog, wxID_CANCEL);
+    EXPECT_FALSE(dialog.IsModal());
+  });
+}
+
+// The key chosen in the response editor is the one the run takes, and the data file names the
+// response as the editor named it.
+TEST_F(ParticipantInput, AKeyResponseMadeInTheEditorIsTheOneARunRecords) {
+  ovdemo::PicturePlugIns plugIns;
+  wxString error;
+  ASSERT_TRUE(plugIns.Load(PI_PLUGIN_DIR, error)) << error;
+  const std::string dir = testing::TempDir();
+  wxImage picture(64, 48);
+  picture.SetRGB(wxRect(0, 0, 64, 48), 30, 30, 200);
+  ASSERT_TRUE(picture.SaveFile(dir + "/blue.png", wxBITMAP_TYPE_PNG));
+  ovdemo::PictureTrial trial;
+  trial.name = "T";
+  trial.picture = dir + "/blue.png";
+  trial.correctKey = 'x';
+  trial.timeLimitMs = 4000;
+  ASSERT_TRUE(ovdemo::BuildPictureExperiment(*x, plugIns, {trial}, {'x'}, error)) << error;
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    auto* list = Named<OVSimpleListView>(Page(dialog, kKeyboard), "list");
+    ASSERT_EQ(list->GetCount(), 1);
+    list->SetSelection(0);
+    AnswerKeyEditor("Right", "j", "x");
+    Click(Page(dialog, kKeyboard), XRCID("ID_EDIT"));
+  });
+  ASSERT_EQ(ResponseNames(kKeyboard), std::vector<wxString>{"Right"});
+
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugIns.presenter);
+  OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  ASSERT_TRUE(run.BuildFromExperiment(*x, error)) << error;
+  run.Setup().smallWindow = true;
+  run.SetDataFilePath(dir + "/edited-response.txt");
+  std::thread presser([presenter = plugIns.presenter] {
+    for (int i = 0; i < 500 && presenter->LastStimOnset() <= 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_j), True, CurrentTime);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_j), False, CurrentTime);
+    XFlush(d);
+    XCloseDisplay(d);
+  });
+  const bool ran = run.Run(false, false);
+  presser.join();
+  ASSERT_TRUE(ran) << run.GetResult().error;
+  const auto rows = ovtest::ReadTable(run.GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 2u);
+  const auto column = std::find(rows[0].begin(), rows[0].end(), "Response") - rows[0].begin();
+  ASSERT_LT(size_t(column), rows[0].size());
+  EXPECT_EQ(rows[1][size_t(column)], "Right");
+  const auto correctness = std::find(rows[0].begin(), rows[0].end(), "Correctness") - rows[0].begin();
+  EXPECT_EQ(rows[1][size_t(correctness)], "C") << "the trial's correct response is the edited one";
+}
+
+// The preview takes the screen from the dialogs without ending their modal loops, and is refused
+// (with a message) when there is no presenter.
+class HidingCheckPresenter : public OrvaneSDK::FakePresenter {
+ public:
+  bool Start(boost::function<void(bool, bool)>, bool previewOnly, bool) override {
+    started = previewOnly;
+    for (wxDialog* d : watched) visibleDuringPreview.push_back(gtk_widget_get_visible(d->GetHandle()));
+    return true;
+  }
+  void Terminate() override { terminated = true; }
+  std::vector<wxDialog*> watched;
+  std::vector<bool> visibleDuringPreview;
+  bool started = false, terminated = false;
+};
+
+TEST_F(ParticipantInput, PreviewHidesBothDialogsAndKeepsThemModal) {
+  x->LoadInputPlugin(kKeyboard);
+  auto* response = new OVResponse(x.get());
+  response->SetName("Space");
+  response->SetNewSDKResponsePlugInID(kKeyboard);
+  x->AddNewElement(response);
+  HidingCheckPresenter checking;
+  // The event editor opens Participant Input over itself; a plain dialog stands in for it.
+  wxDialog editor(frame, wxID_ANY, "Event Editor");
+  editor.CallAfter([&] {
+    PumpUntil([&] { return editor.IsShownOnScreen(); }, 3000);
+    auto* dialog = new OVParticipantInputDlg(&editor, x.get());
+    dialog->CallAfter([&, dialog] {
+      PumpUntil([&] { return dialog->IsShownOnScreen(); }, 3000);
+      UpdateUI(dialog);
+      wxWindow* page = Page(*dialog, kKeyboard);
+      ASSERT_TRUE(Named<wxWindow>(page, "ID_PREVIEW")->IsEnabled());
+      OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
+      Click(page, XRCID("ID_PREVIEW"));
+      EXPECT_TRUE(m_log->Has("no presenter plug-in is loaded")) << m_log->all;
+      EXPECT_TRUE(dialog->IsModal());
+
+      checking.watched = {&editor, dialog};
+      OrvaneSDK::OVPresenterBase::SetActivePresenter(&checking);
+      Click(page, XRCID("ID_PREVIEW"));
+      EXPECT_TRUE(checking.started);
+      EXPECT_TRUE(checking.terminated);
+      EXPECT_EQ(checking.visibleDuringPreview, (std::vector<bool>{false, false}));
+      EXPECT_TRUE(dialog->IsModal());
+      EXPECT_TRUE(editor.IsModal());
+      EXPECT_TRUE(gtk_widget_get_visible(dialog->GetHandle()));
+      EXPECT_TRUE(gtk_widget_get_visible(editor.GetHandle()));
+      Click(dialog, wxID_CANCEL);
+    });
+    dialog->ShowModal();
+    dialog->Destroy();
+    editor.EndModal(wxID_OK);
+  });
+  editor.ShowModal();
+}
+
+// A page counts as seen once it was on screen (or made the current page); until then its
+// values are the controls' defaults and are not applied.
+TEST(PanelWithVisibilityTracking, CountsOnlyWhatWasOnScreen) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "pages");
+  auto* page = new Tavrel::PanelWithVisibilityTracking(frame);
+  page->Hide();
+  frame->Show();
+  PumpFor(100);
+  EXPECT_FALSE(page->WasDisplayedVisiblyAtSomePoint()) << "hidden in a shown window";
+  page->Show();
+  PumpUntil([&] { return page->WasDisplayedVisiblyAtSomePoint(); }, 2000);
+  EXPECT_TRUE(page->WasDisplayedVisiblyAtSomePoint());
+  page->ResetToNeverYetShown();
+  EXPECT_FALSE(page->WasDisplayedVisiblyAtSomePoint());
+  page->ForceRegisteringVisibility();
+  EXPECT_TRUE(page->WasDisplayedVisiblyAtSomePoint());
+  page->OnParentDialogClosing();
+  EXPECT_FALSE(page->WasDisplayedVisiblyAtSomePoint());
+  frame->Destroy();
+}
+
+// ------------------------------------------------------------------ on-screen response editor
+
+class OnScreenEditor : public ParticipantInput {
+ protected:
+  OVResponse* AddOnScreenResponse(const char* name, int action, int region, wxRect area) {
+    x->LoadInputPlugin(kOnScreen);
+    auto* response = new OVResponse(x.get());
+    response->SetName(name);
+    response->SetNewSDKResponsePlugInID(kOnScreen);
+    OrvaneSDK::OVSdkOnScreenResp object;
+    object.SetInputPlugInID(kOnScreen);
+    object.m_keyOrAction = static_cast<int16_t>(action);
+    object.SetRegionType(region);
+    object.SetBoundingRectForRegion(area.x, area.y, area.width, area.height);
+    StoreSdkResponseObject(*response, object);
+    x->AddNewElement(response);
+    list = new OVSimpleListView(frame, wxID_ANY);
+    list->AppendWithData(name, response);
+    list->SetSelection(0);
+    return response;
+  }
+  // Opens the editor the way the participant-input dialog does and runs `act` on it.
+  bool Edit(const std::function<void(GUIDialogOnScreenResponse&)>& act, bool create = false) {
+    OVEditResponseDlg::SetPlugInIDForNewResponses(kOnScreen);
+    WhenModal<GUIDialogOnScreenResponse>([act](GUIDialogOnScreenResponse* editor) {
+      act(*editor);
+      if (editor->IsModal()) editor->EndModal(wxID_CANCEL);
+    });
+    OVPlugIn* input = OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(kOnScreen);
+    return FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditResponseDlg>(
+        frame, x.get(), list, create, false, kOnScreen, 0, input->GetSdkBaseInputPtr()->GetEditResponseWindowHelper());
+  }
+  static wxSpinCtrl* Spin(wxWindow* editor, int id) { return dynamic_cast<wxSpinCtrl*>(editor->FindWindow(id)); }
+  static wxRadioButton* Radio(wxWindow* editor, int id) { return dynamic_cast<wxRadioButton*>(editor->FindWindow(id)); }
+  OrvaneSDK::OVSdkOnScreenResp Stored(const OVResponse* response) {
+    boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> object = MakeSdkResponseObject(*response);
+    auto* onScreen = dynamic_cast<OrvaneSDK::OVSdkOnScreenResp*>(object.get());
+    EXPECT_TRUE(onScreen);
+    return onScreen ? *onScreen : OrvaneSDK::OVSdkOnScreenResp();
+  }
+  OVSimpleListView* list = nullptr;
+};
+
+TEST_F(OnScreenEditor, RangesFollowThePresenterAndASpinChoosesTheSpecificArea) {
+  OVResponse* response =
+      AddOnScreenResponse("Click", OrvaneSDK::OVSdkOnScreenResp::kLeftButton, 0, wxRect(30, -40, 5000, 0));
+  const bool ok = Edit([&](GUIDialogOnScreenResponse& editor) {
+    EXPECT_EQ(editor.GetTitle(), "Mouse Response");
+    EXPECT_EQ(Spin(&editor, 10027)->GetMin(), -2047);
+    EXPECT_EQ(Spin(&editor, 10027)->GetMax(), 2047);
+    EXPECT_EQ(Spin(&editor, 10026)->GetMin(), -1535);
+    EXPECT_EQ(Spin(&editor, 10024)->GetMin(), 1);
+    EXPECT_EQ(Spin(&editor, 10024)->GetMax(), 1024);
+    EXPECT_EQ(Spin(&editor, 10024)->GetValue(), 1024) << "a stored width beyond the presenter is clamped";
+    EXPECT_EQ(Spin(&editor, 10019)->GetValue(), 1) << "a stored height of 0 shows 1";
+    EXPECT_TRUE(Radio(&editor, 10008)->GetValue());
+    EXPECT_EQ(dynamic_cast<wxChoice*>(editor.FindWindow(10004))->GetStringSelection(), "Left Button");
+    ovtest::SaveScreenshot(&editor, "response_editor_on_screen");
+
+    wxSpinCtrl* x = Spin(&editor, 10027);
+    x->SetValue(120);
+    wxSpinEvent spin(wxEVT_SPINCTRL, x->GetId());
+    spin.SetEventObject(x);
+    x->GetEventHandler()->ProcessEvent(spin);
+    EXPECT_TRUE(Radio(&editor, 10006)->GetValue());
+    EXPECT_FALSE(Radio(&editor, 10008)->GetValue());
+    Click(&editor, wxID_OK);
+  });
+  EXPECT_TRUE(ok);
+  const OrvaneSDK::OVSdkOnScreenResp stored = Stored(response);
+  EXPECT_EQ(stored.GetRegionType(), OrvaneSDK::OVSdkOnScreenResp::kSpecificArea);
+  EXPECT_EQ(stored.GetBoundingRectForRegion_DisobeysWxConvention_X_Y_is_NOT_TopLeft(), wxRect(120, 0, 1024, 1));
+}
+
+TEST_F(OnScreenEditor, WithoutAPresenterTheRangesComeFromTheMainDisplay) {
+  AddOnScreenResponse("Click", OrvaneSDK::OVSdkOnScreenResp::kAnyButton, 2, wxRect(-10, 10, 40, 30));
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
+  const wxSize screen = wxDisplay(0u).GetGeometry().GetSize();
+  Edit([&](GUIDialogOnScreenResponse& editor) {
+    EXPECT_EQ(Spin(&editor, 10027)->GetMax(), 2 * screen.x - 1);
+    EXPECT_EQ(Spin(&editor, 10019)->GetMax(), screen.y);
+    EXPECT_TRUE(Radio(&editor, 10006)->GetValue());
+    EXPECT_EQ(Spin(&editor, 10027)->GetValue(), -10);
+    EXPECT_EQ(Spin(&editor, 10024)->GetValue(), 40);
+  });
+}
+
+TEST_F(OnScreenEditor, EyeTrackerFormHasNoAnywhereAndKeepsTheStoredAreaOfAnAutomaticResponse) {
+  OVResponse* response = AddOnScreenResponse("Gaze", OrvaneSDK::OVSdkOnScreenResp::kAOI, 0, wxRect(7, 8, 9, 10));
+  Edit([&](GUIDialogOnScreenResponse& editor) {
+    EXPECT_EQ(editor.GetTitle(), "On-Screen Response");
+    EXPECT_FALSE(Radio(&editor, 10008)->IsEnabled());
+    EXPECT_TRUE(Radio(&editor, 10011)->GetValue()) << "anywhere becomes automatic";
+    EXPECT_FALSE(editor.FindWindow(10005)->IsShown());
+    ovtest::SaveScreenshot(&editor, "response_editor_eye_tracker");
+    Click(&editor, wxID_OK);
+  });
+  const OrvaneSDK::OVSdkOnScreenResp stored = Stored(response);
+  EXPECT_EQ(stored.GetRegionType(), OrvaneSDK::OVSdkOnScreenResp::kStimulusPosition);
+  EXPECT_EQ(stored.GetBoundingRectForRegion_DisobeysWxConvention_X_Y_is_NOT_TopLeft(), wxRect(7, 8, 9, 10));
+}
+
+TEST_F(OnScreenEditor, ANewResponseShowsAnyMouseButtonWithoutAMessageAndGoesToTheEnd) {
+  AddOnScreenResponse("First", OrvaneSDK::OVSdkOnScreenResp::kLeftButton, 0, wxRect(0, 0, 1, 1));
+  const bool ok = Edit(
+      [&](GUIDialogOnScreenResponse& editor) {
+        EXPECT_EQ(dynamic_cast<wxChoice*>(editor.FindWindow(10004))->GetStringSelection(), "Any mouse button");
+        Named<wxTextCtrl>(&editor, "text_name")->SetValue("Second");
+        Click(&editor, wxID_OK);
+      },
+      true);
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(m_log->Has("Unable to locate")) << m_log->all;
+  EXPECT_EQ(ResponseNames(kOnScreen), (std::vector<wxString>{"First", "Second"}));
+  EXPECT_EQ(list->GetItemText(1), "Second");
+}
+
+}  // namespace
