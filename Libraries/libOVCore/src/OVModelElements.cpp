@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <set>
 
+#include <wx/datstrm.h>
 #include <wx/filename.h>
+#include <wx/mstream.h>
 
 #include "OVCore/OVExperiment.h"
+#include "OrvaneSDK/OVSdkEventInstance.h"
+#include "OrvaneSDK/OVSdkEventPlugin.h"
 
 namespace Orvane {
 
@@ -410,6 +414,47 @@ bool OVStimList::TagListItemWithThisTag(int32_t itemID, uint32_t tagID) {
       return true;
     }
   return false;
+}
+
+}  // namespace Orvane
+
+namespace Orvane {
+
+int OVElement::RegisterWithExperiment() { return m_experiment ? m_experiment->AddNewElement(this) : -1; }
+
+namespace {
+OVPlugInData BytesOf(OrvaneSDK::OVSdkEventInstance& object) {
+  wxMemoryOutputStream mem;
+  wxDataOutputStream out(mem);
+  object.OnSaveToFile(nullptr, out);
+  OVPlugInData data;
+  data.formatVersion = OVExperiment::kFormatVersion;
+  data.bytes.resize(mem.GetSize());
+  if (!data.bytes.empty()) mem.CopyTo(data.bytes.data(), data.bytes.size());
+  return data;
+}
+}  // namespace
+
+void OVEvent::ConfigureSelfForPreview(OrvaneSDK::OVSdkEventInstance& object) {
+  SetPlugInData(BytesOf(object));
+  m_stimListID = 0;  // the page's object already holds what the preview shows
+  m_recordResponse = false;
+  m_feedbackSet.Clear();
+}
+
+void OVEvent::ConfigureFakeBackdropEventForNonVisualTypedEventPreview(OrvaneSDK::OVSdkEventInstance& picture,
+                                                                      const OrvaneSDK::OVSdkEventPlugin& previewed) {
+  wxString kind;
+  previewed.GetString(OrvaneSDK::kStrDisplayName, kind);
+  SetName(kind.empty() ? wxString::Format("Preview of event plug-in %d", previewed.GetPlugInID())
+                       : wxString::Format("Preview of %s", kind));
+  picture.SetEventName(GetName());
+  SetPlugInID(picture.GetOwnerPlugInPtr() ? picture.GetOwnerPlugInPtr()->GetPlugInID() : 300);
+  SetPlugInData(BytesOf(picture));
+  // Drawn once and left on the screen while the previewed event plays.
+  m_endImmediately = true;
+  m_endOnAnyResponse = m_endOnCorrectResponse = m_endOnTimeLimit = false;
+  m_recordResponse = false;
 }
 
 }  // namespace Orvane

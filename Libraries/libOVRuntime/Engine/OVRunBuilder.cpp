@@ -18,6 +18,7 @@
 #include "OrvaneSDK/OVSdkEventInstance.h"
 #include "OrvaneSDK/OVSdkEventPlugin.h"
 #include "OrvaneSDK/OVSdkInputPlugin.h"
+#include "OrvaneSDK/OVSdkQuestions.h"
 #include "OrvaneSDK/OVSdkResponse.h"
 #include "OrvaneSDK/OVSdkSettings.h"
 
@@ -89,6 +90,8 @@ class OVRunPlanBuilder {
       plan.who.groupId = int(m_group->GetElementID());
     }
     plan.seed = m_options.GetRandomSeed();
+    // Nobody answers a block's pause in an unattended run: it goes on by itself.
+    if (OrvaneSDK::OVSdkQuestions::IsUnattended()) plan.pauseTimeoutMs = kUnattendedPauseMs;
     for (int i = 0; i < 4; ++i)
       plan.codes[i] = Utf8(m_exp.GetErrorCodes().GetCodeAsString(OVErrorCodes::OVCorrectness(i)));
     for (int i = 0; i < kSaveOptionCount; ++i) plan.saveOptions[i] = m_exp.GetSaveDataOptions().GetSaveOption(i);
@@ -232,6 +235,7 @@ class OVRunPlanBuilder {
     pb.id = int(blk.GetElementID());
     pb.name = Utf8(blk.GetName());
     pb.randomizeTrials = blk.GetRandomizeFlag();
+    pb.jumbleLists = blk.GetListJumblingSetting();
     pb.randomizeWhen = blk.GetWhenToRandomize();
     pb.loopMode = blk.m_loopingMode;
     pb.loopCount = unsigned(std::max<int32_t>(blk.m_loopCount, 0));
@@ -265,35 +269,113 @@ class OVRunPlanBuilder {
     pt.tags = TagsBySet(t.GetUsedTags());
     for (OVEvent* e : Linked<OVEvent>(t.GetUsedEvents())) {
       OVPlanEvent pe;
-      if (!PlanEvent(*e, pe)) return false;
+      if (!PlanEvent(*e, pe, &pt)) return false;
       pt.events.push_back(pe);
+    }
+    return PlanListAccess(t, pt);
+  }
+
+  // How many presentations the trial's lists give and how their items are drawn.
+  bool PlanListAccess(const OVTrial& t, OVPlanTrial& pt) {
+    if (pt.lists.empty()) return true;
+    const ListAccessHelper& access = t.GetReadOnlyReferenceToListAccess();
+    const int shuffle = access.WhenToShuffle();
+    pt.listShuffle = shuffle == kRandOncePerGroup || shuffle == kRandOncePerRun || shuffle == kRandEveryTime
+                         ? shuffle
+                         : kListNeverShuffle;
+    const int pairing = access.ListAccessType();
+    pt.listPairing = pairing == kListUnpaired || pairing == kListCrossed ? pairing : kListPaired;
+    pt.presentations = access.PostExpansionItemCount();
+    if (pt.presentations > kMostListPresentations)
+      return Fail(wxString::Format(
+          "The list access of the trial \"%s\" would present it %u times, more than the %u a trial may have.",
+          t.GetName(), pt.presentations, kMostListPresentations));
+    return true;
+  }
+
+  // A list event in a trial: one event object per item of its list, each loaded with the item's
+  // file, so every presentation shows the item drawn for it.
+  bool PlanListEvent(const OVEvent& e, OVPlanEvent& pe, OVPlanTrial& pt) {
+    const OVStimList* list = m_exp.GetElement<OVStimList>(e.GetStimListID());
+    if (!list)
+      return Fail(
+          wxString::Format("The event \"%s\" uses a stimulus list that is not in the experiment.", e.GetName()));
+    if (!list->GetItemCount())
+      return Fail(
+          wxString::Format("The stimulus list \"%s\" of the event \"%s\" has no items.", list->GetName(), e.GetName()));
+    auto known = std::find_if(pt.lists.begin(), pt.lists.end(),
+                              [&](const OVPlanList& l) { return l.id == int(list->GetElementID()); });
+    pe.listIndex = int(known - pt.lists.begin());
+    if (known == pt.lists.end()) {
+      OVPlanList pl;
+      pl.id = int(list->GetElementID());
+      pl.name = Utf8(list->GetName());
+      for (const OVStimList::Item& item : list->m_items) {
+        OVPlanListItem pi;
+        pi.id = item.m_id;
+        for (uint32_t tagId : item.m_tagIDs)
+          if (const OVTag* tag = m_exp.GetElement<OVTag>(tagId))
+            pi.tags[int(tag->GetParentTagsetID())] = Utf8(tag->GetName());
+        pl.items.push_back(pi);
+      }
+      pt.lists.push_back(pl);
+    }
+    OVPlanList& pl = pt.lists[size_t(pe.listIndex)];
+    for (size_t i = 0; i < list->m_items.size(); ++i) {
+      const OVStimList::Item& item = list->m_items[i];
+      const OVStimFile* file = item.m_stimFileID ? m_exp.GetElement<OVStimFile>(item.m_stimFileID) : nullptr;
+      if (!file)
+        return Fail(wxString::Format(
+            "The item \"%s\" of the stimulus list \"%s\" (event \"%s\") names no stimulus file; this version "
+            "runs lists of files only.",
+            item.m_label, list->GetName(), e.GetName()));
+      int slot = -1;
+      if (!BindEventObject(e, {FullPath(*file)}, item.m_id, slot)) return false;
+      pl.items[i].slotByEvent[pe.id] = slot;
+      if (i == 0) pe.slot = slot;
     }
     return true;
   }
 
-  bool PlanEvent(const OVEvent& ev, OVPlanEvent& pe) {
+  wxString FullPath(const OVStimFile& f) const {
+    wxFileName path(f.GetFullPath());
+    if (path.IsRelative() && !m_folder.empty()) path.MakeAbsolute(m_folder);
+    return path.GetFullPath();
+  }
+
+  // trial: where the event is planned as part of a trial; events rules present on their own
+  // cannot take their stimuli from a list.
+  bool PlanEvent(const OVEvent& ev, OVPlanEvent& pe, OVPlanTrial* trial = nullptr) {
     const OVEvent* e = &ev;
     pe.id = int(e->GetElementID());
     pe.name = Utf8(e->GetName());
     pe.pluginId = e->GetPlugInID();
     pe.tags = TagsBySet(e->GetUsedTags());
-    if (e->IsListEvent())
-      return Fail(
-          wxString::Format("The event \"%s\" takes its stimuli from a stimulus list, which this "
-                           "version cannot run yet.",
-                           e->GetName()));
-    if (!BindEventObject(*e, pe)) return false;
+    if (e->IsListEvent()) {
+      if (!trial)
+        return Fail(wxString::Format(
+            "The event \"%s\" takes its stimuli from a stimulus list; rules can present such an event only "
+            "within its trial.",
+            e->GetName()));
+      if (!PlanListEvent(*e, pe, *trial)) return false;
+    } else {
+      std::vector<wxString> files;
+      for (OVStimFile* f : Linked<OVStimFile>(e->GetUsedStimFiles())) files.push_back(FullPath(*f));
+      if (!BindEventObject(*e, files, 0, pe.slot)) return false;
+    }
     PlanEventInputs(*e, pe);
     PlanEventEnding(*e, pe);
     PlanScoringAndFeedback(*e, pe);
     return true;
   }
 
-  // The event's plug-in object, made once per event from its stored bytes.
-  bool BindEventObject(const OVEvent& e, OVPlanEvent& pe) {
-    auto known = m_slots.find(e.GetElementID());
+  // The event's plug-in object, made once per event (per list item for list events) from its
+  // stored bytes, showing the given files.
+  bool BindEventObject(const OVEvent& e, std::vector<wxString> files, int32_t itemId, int& slotIndex) {
+    const auto key = std::make_pair(e.GetElementID(), itemId);
+    auto known = m_slots.find(key);
     if (known != m_slots.end()) {
-      pe.slot = known->second;
+      slotIndex = known->second;
       return true;
     }
     OrvaneSDK::OVSdkEventPlugin* plugin = m_run.m_lookup.event ? m_run.m_lookup.event(e.GetPlugInID()) : nullptr;
@@ -304,14 +386,8 @@ class OVRunPlanBuilder {
     OrvaneSDK::OVSdkEventInstance* obj = plugin->CreateNewEventObject();
     if (!obj)
       return Fail(wxString::Format("The plug-in of the event \"%s\" could not make its event object.", e.GetName()));
-    std::vector<wxString> files;
-    for (OVStimFile* f : Linked<OVStimFile>(e.GetUsedStimFiles())) {
-      wxFileName path(f->GetFullPath());
-      if (path.IsRelative() && !m_folder.empty()) path.MakeAbsolute(m_folder);
-      files.push_back(path.GetFullPath());
-    }
-    pe.slot = m_run.AddEventObject(plugin, obj, files);
-    m_slots[e.GetElementID()] = pe.slot;
+    slotIndex = m_run.AddEventObject(plugin, obj, std::move(files));
+    m_slots[key] = slotIndex;
     if (!ReadStoredBytes(e.GetPlugInData(), [&](int version, wxDataInputStream& in) {
           return obj->OnLoadFromFile(&m_streaming, version, in);
         }))
@@ -323,11 +399,11 @@ class OVRunPlanBuilder {
         *fresh = *obj;
         plugin->DeleteEventObject(obj);
         obj = fresh;
-        m_run.m_setup.events[size_t(pe.slot)].instance = fresh;
+        m_run.m_setup.events[size_t(slotIndex)].instance = fresh;
       }
     }
     obj->SetEventName(e.GetName());
-    OVRunEventObject& slot = m_run.m_setup.events[size_t(pe.slot)];
+    OVRunEventObject& slot = m_run.m_setup.events[size_t(slotIndex)];
     for (OVResponse* r : Linked<OVResponse>(e.GetAcceptedResponses())) {
       auto o = m_responseObjects.find(r->GetElementID());
       if (o != m_responseObjects.end()) slot.responses.push_back({int(r->GetElementID()), o->second});
@@ -422,6 +498,8 @@ class OVRunPlanBuilder {
   }
 
   static constexpr int kVersion = OVExperiment::kFormatVersion;
+  static constexpr double kUnattendedPauseMs = 3000;
+  static constexpr unsigned kMostListPresentations = 1000000;
   OVCompiledExperiment& m_run;
   const OVExperiment& m_exp;
   const OVRunOptions& m_options;
@@ -432,7 +510,7 @@ class OVRunPlanBuilder {
   std::vector<OVBlock*> m_blocks;
   std::map<int, OrvaneSDK::OVSdkInputPlugin*> m_inputs;
   std::map<uint32_t, boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse>> m_responseObjects;
-  std::map<uint32_t, int> m_slots;
+  std::map<std::pair<uint32_t, int32_t>, int> m_slots;  // (event, list item or 0) -> slot
   std::set<OrvaneSDK::OVSdkEventPlugin*> m_settingsApplied;
 };
 

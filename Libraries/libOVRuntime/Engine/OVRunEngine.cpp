@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <ctime>
 #include <memory>
 #include <pthread.h>
@@ -137,7 +138,9 @@ bool OVRunEngine::ConditionHolds(const OVPlanEvent& ev, const OVPlanFeedback& fb
 const OVCorrectSpec& OVRunEngine::CorrectSpecFor(const OVPlanEvent& ev) {
   static const OVCorrectSpec anyResponse;
   if (ev.responseBasis == kBasisEvent) return ev.correct;
-  auto it = ev.correctByKey.find(m_rules->CorrectResponseKey(ev));
+  // A list event's presentation is scored by the correct responses of the item it shows.
+  const int key = ev.responseBasis == kBasisListItem && ev.listItemId ? ev.listItemId : m_rules->CorrectResponseKey(ev);
+  auto it = ev.correctByKey.find(key);
   return it == ev.correctByKey.end() ? anyResponse : it->second;
 }
 
@@ -203,11 +206,13 @@ double OVRunEngine::PresentLeadMs(double limitMs) {
 
 void OVRunEngine::Pause(const std::string& message) {
   m_dev.ShowPause(message);
+  const double endAt =
+      m_plan.pauseTimeoutMs > 0 ? m_clock.Now() + m_plan.pauseTimeoutMs : std::numeric_limits<double>::infinity();
   OVRunResponse r;
   for (;;) {
     CheckCancel();
-    if (m_dev.PollResponse(nullptr, r)) break;
-    m_clock.Wait(m_clock.Now() + PollIntervalMs(), PollIntervalMs());
+    if (m_dev.PollResponse(nullptr, r) || m_clock.Now() >= endAt) break;
+    m_clock.Wait(std::min(endAt, m_clock.Now() + PollIntervalMs()), PollIntervalMs());
   }
   m_dev.EndPause();
 }
@@ -362,6 +367,22 @@ void OVRunEngine::PresentRuleEvents(const OVPlanBlock& block, int blockNumber, c
   --m_ruleEventDepth;
 }
 
+OVPlanTrial OVRunEngine::WithListItems(const OVPlanTrial& trial, const std::vector<size_t>& items) {
+  OVPlanTrial shown = trial;
+  for (OVPlanEvent& ev : shown.events) {
+    if (ev.listIndex < 0 || size_t(ev.listIndex) >= items.size()) continue;
+    const OVPlanList& list = trial.lists[size_t(ev.listIndex)];
+    const size_t at = items[size_t(ev.listIndex)];
+    if (at >= list.items.size()) continue;
+    const OVPlanListItem& item = list.items[at];
+    auto slot = item.slotByEvent.find(ev.id);
+    if (slot != item.slotByEvent.end()) ev.slot = slot->second;
+    ev.listItemId = item.id;
+    for (const auto& tag : item.tags) ev.tags[tag.first] = tag.second;  // the item's tag before the event's
+  }
+  return shown;
+}
+
 OVFlow OVRunEngine::RunTrialWithRules(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
                                       unsigned& presented) {
   unsigned restarts = 0;
@@ -393,7 +414,8 @@ OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
   m_levels->BlockStarted();
   LogRun([&] { return "Block " + std::to_string(blockNumber) + ": " + block.name; });
   const double limitMs = block.TimeLimitMs();
-  unsigned presented = 0;
+  unsigned presented = 0;  // every presentation, restarts included (the data's TrialNumber)
+  unsigned trials = 0;     // what the trial limit and the pauses count: restarts are not trials
   const unsigned long long passes = block.loopMode == kLoopNTimes    ? block.loopCount
                                     : block.loopMode == kLoopForever ? ~0ull
                                                                      : 1;
@@ -401,15 +423,26 @@ OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
     auto seq = m_order->TrialSequence(block);
     if (seq.empty()) break;
     bool anyShown = false;
+    std::map<size_t, std::vector<std::vector<size_t>>> listItems;  // this pass's, by trial
     for (const auto& slot : seq) {
       if (block.timeLimitOn && m_clock.Now() - blockStart >= limitMs) return OVFlow::EndBlock;
-      if (block.trialLimitOn && presented >= block.trialLimit) return OVFlow::EndBlock;
+      if (block.trialLimitOn && trials >= block.trialLimit) return OVFlow::EndBlock;
       const OVPlanTrial& trial = block.trials[slot.trial];
       if (!m_rules->PresentTrial(block, trial, slot.presentation)) continue;
-      if (block.pauseOn && block.pauseEvery > 0 && presented > 0 && presented % block.pauseEvery == 0)
+      if (block.pauseOn && block.pauseEvery > 0 && trials > 0 && trials % block.pauseEvery == 0)
         Pause(block.pauseMessage);
       anyShown = true;
-      OVFlow f = RunTrialWithRules(block, blockNumber, trial, presented);
+      ++trials;
+      OVFlow f;
+      if (trial.lists.empty()) {
+        f = RunTrialWithRules(block, blockNumber, trial, presented);
+      } else {
+        auto items = listItems.find(slot.trial);
+        if (items == listItems.end()) items = listItems.emplace(slot.trial, m_order->ListItems(trial)).first;
+        static const std::vector<size_t> none;
+        const auto& these = slot.presentation < items->second.size() ? items->second[slot.presentation] : none;
+        f = RunTrialWithRules(block, blockNumber, WithListItems(trial, these), presented);
+      }
       if (f != OVFlow::Continue) return f;
     }
     if (!anyShown) break;  // a loop that would present nothing must not spin forever
@@ -418,15 +451,17 @@ OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
 }
 
 OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber) {
-  if (trial.pacing && trial.pacingIntervalMs > 0 && !std::isnan(m_lastTrialStart) &&
-      m_clock.Now() < m_lastTrialStart + trial.pacingIntervalMs) {
+  // A paced trial sets when the next one starts; it is never cut short to keep that time.
+  if (!std::isnan(m_nextTrialAt) && m_clock.Now() < m_nextTrialAt) {
     m_dev.ShowPendingDrawing();  // the screen between trials is the erased one
-    WaitUntil(m_lastTrialStart + trial.pacingIntervalMs);
+    WaitUntil(m_nextTrialAt);
   }
   auto order = m_order->EventOrder(trial);
   std::string err;
   if (!m_dev.StartTrial(trial, order, err)) Fail(err);
-  m_lastTrialStart = m_clock.Now();
+  const double started = m_clock.Now();
+  m_nextTrialAt = trial.pacing && trial.pacingIntervalMs > 0 ? started + trial.pacingIntervalMs
+                                                             : std::numeric_limits<double>::quiet_NaN();
   LogRun([&] { return "\tTrial " + std::to_string(trialNumber) + ": " + trial.name; });
   OVFlow flow = OVFlow::Continue;
   double rtZero = 0;

@@ -1,6 +1,8 @@
 #include "OVRunOrder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 
 namespace Orvane {
@@ -48,8 +50,58 @@ std::vector<OVTrialSlot> OVRunOrder::TrialSequence(const OVPlanBlock& block) {
   if (block.randomizeTrials && seq.size() > 1) {
     OVRandom r(SeedFor(block.randomizeWhen, 0, block.id));
     r.Shuffle(seq, 0, seq.size());
+    // Unless the block mixes list items across trials, each trial still walks its items in the
+    // order its list access gives.
+    if (!block.jumbleLists) {
+      std::vector<unsigned> next(block.trials.size(), 0);
+      for (auto& slot : seq) slot.presentation = next[slot.trial]++;
+    }
   }
   return seq;
+}
+
+std::vector<std::vector<size_t>> OVRunOrder::ListItems(const OVPlanTrial& trial) {
+  const size_t lists = trial.lists.size();
+  std::vector<std::vector<size_t>> out;
+  if (!lists) return out;
+  const size_t count = trial.presentations;
+  out.assign(count, std::vector<size_t>(lists, 0));
+  const bool shuffle = trial.listShuffle != kListNeverShuffle;
+  std::unique_ptr<OVRandom> r;
+  if (shuffle) r.reset(new OVRandom(SeedFor(trial.listShuffle, 2, trial.id)));
+  std::vector<size_t> order(count);
+  for (size_t p = 0; p < count; ++p) order[p] = p;
+  if (trial.listPairing == kListUnpaired) {
+    // Each list on its own: in order, or in rounds of a fresh shuffle, each item once a round.
+    for (size_t l = 0; l < lists; ++l) {
+      const size_t n = trial.lists[l].items.size();
+      std::vector<size_t> round(n);
+      for (size_t p = 0; p < count && n; ++p) {
+        if (p % n == 0) {
+          for (size_t i = 0; i < n; ++i) round[i] = i;
+          if (shuffle) r->Shuffle(round, 0, n);
+        }
+        out[p][l] = round[p % n];
+      }
+    }
+    return out;
+  }
+  if (shuffle) r->Shuffle(order, 0, count);
+  for (size_t p = 0; p < count; ++p) {
+    size_t k = order[p];
+    if (trial.listPairing == kListCrossed) {
+      // Every combination once: the last list changes fastest.
+      for (size_t l = lists; l-- > 0;) {
+        const size_t n = std::max<size_t>(trial.lists[l].items.size(), 1);
+        out[p][l] = k % n;
+        k /= n;
+      }
+    } else {
+      // Paired: item k of every list.
+      for (size_t l = 0; l < lists; ++l) out[p][l] = k % std::max<size_t>(trial.lists[l].items.size(), 1);
+    }
+  }
+  return out;
 }
 
 std::vector<size_t> OVRunOrder::EventOrder(const OVPlanTrial& trial) {

@@ -166,6 +166,8 @@ class OVRunEngine {
   const OVPlanBlock* FindBlock(int id) const;
   const OVPlanEvent* FindEvent(int id) const;
   OVFlow RunBlock(const OVPlanBlock& block, int blockNumber);
+  // The trial as one presentation shows it: each list event with the item drawn for it.
+  static OVPlanTrial WithListItems(const OVPlanTrial& trial, const std::vector<size_t>& items);
   OVFlow RunTrialWithRules(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, unsigned& presented);
   // Presents the events rules asked for, each as a trial of its own in the data.
   void PresentRuleEvents(const OVPlanBlock& block, int blockNumber, const OVPlanTrial* trial, int trialNumber);
@@ -201,7 +203,7 @@ class OVRunEngine {
   double m_runStart = 0;
   unsigned m_jumpsWithoutTrial = 0;  // block jumps since a trial was last presented
   unsigned m_ruleEventDepth = 0;     // events presented by rules from events presented by rules
-  double m_lastTrialStart = std::numeric_limits<double>::quiet_NaN();
+  double m_nextTrialAt = std::numeric_limits<double>::quiet_NaN();  // set by a paced trial
   // Recent times from asking for a presentation to its onset.
   std::vector<double> m_presentLatencies;
   size_t m_nextLatency = 0;

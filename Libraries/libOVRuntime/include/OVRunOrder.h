@@ -45,6 +45,9 @@ class OVRunOrder {
   std::vector<OVTrialSlot> TrialSequence(const OVPlanBlock& block);
   // Indices into trial.events in presentation order.
   std::vector<size_t> EventOrder(const OVPlanTrial& trial);
+  // For each presentation of a trial whose events use stimulus lists, the item index of each of
+  // its lists, as its list access pairs and shuffles them. One call per pass through the block.
+  std::vector<std::vector<size_t>> ListItems(const OVPlanTrial& trial);
 
   static uint64_t SeedFromClock();
 

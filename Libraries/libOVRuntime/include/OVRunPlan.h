@@ -15,6 +15,10 @@ namespace Orvane {
 enum OVRandomizeWhen { kRandOncePerGroup = 61, kRandOncePerRun = 62, kRandEveryTime = 63 };
 enum OVLoopMode { kLoopNone = 81, kLoopNTimes = 82, kLoopForever = 83 };
 enum OVTimeUnit { kUnitSeconds = 91, kUnitMilliseconds = 92 };
+// List access: when a trial's list items are shuffled (0 never, else as OVRandomizeWhen) and how
+// the items of several lists meet in one presentation.
+enum OVListShuffle { kListNeverShuffle = 0 };
+enum OVListPairing { kListPaired = 0, kListUnpaired = 1, kListCrossed = 2 };
 enum OVCorrectKind { kCorrectAnyResponse = 0, kCorrectNoResponse = 1, kCorrectOneOf = 2 };
 enum OVResponseBasis { kBasisEvent = 2, kBasisListItem = 8, kBasisTag = 12 };
 enum OVFeedbackCondition {
@@ -84,6 +88,21 @@ struct OVPlanEvent {
   std::vector<OVPlanFeedback> feedbacks;      // in the event's order
   int slot = -1;                              // index of the event's runtime object (see OVRunEngine)
   std::map<int, std::string> tags;            // tag set id -> the name of the event's tag in it
+  int listIndex = -1;                         // into its trial's lists when it takes its stimuli from one
+  int listItemId = 0;                         // the item a presentation of a list event shows
+};
+
+// One item of a stimulus list: the event object showing it (per list event) and its tags.
+struct OVPlanListItem {
+  int id = 0;
+  std::map<int, int> slotByEvent;   // event id -> slot of the event object loaded with this item
+  std::map<int, std::string> tags;  // tag set id -> the item's tag in it
+};
+
+struct OVPlanList {
+  int id = 0;
+  std::string name;
+  std::vector<OVPlanListItem> items;
 };
 
 struct OVPlanTrial {
@@ -98,6 +117,9 @@ struct OVPlanTrial {
   unsigned restartLimit = 0;
   bool newLevelOnRestart = false;  // a restart draws new trial-variable levels
   unsigned presentations = 1;      // list access may expand a trial into several presentations
+  std::vector<OVPlanList> lists;   // the stimulus lists its events use, in the trial's order
+  int listShuffle = kListNeverShuffle;
+  int listPairing = kListPaired;
   std::vector<OVPlanEvent> events;
   std::map<int, std::string> tags;  // tag set id -> the name of the trial's tag in it
 };
@@ -106,6 +128,7 @@ struct OVPlanBlock {
   int id = 0;
   std::string name;
   bool randomizeTrials = false;
+  bool jumbleLists = false;  // randomised trials also mix the order of their list items
   int randomizeWhen = kRandOncePerRun;
   int loopMode = kLoopNone;
   unsigned loopCount = 2;
@@ -176,6 +199,9 @@ struct OVRunPlan {
   std::string codes[4] = {"C", "E", "SC", "NR"};
   bool saveOptions[kSaveOptionCount] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
   unsigned long long seed = 0;  // 0: drawn at run start and written to the run's log
+  // Unattended runs have nobody to press a key: a block's pause then ends by itself after this
+  // long (0: the pause waits for a key).
+  double pauseTimeoutMs = 0;
 
   // The row's tag in a tag set: the event's, or else its trial's; empty when neither has one.
   static std::string TagOfRow(const OVPlanTrial& trial, const OVPlanEvent& event, int tagSetId) {

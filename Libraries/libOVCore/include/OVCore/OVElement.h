@@ -59,6 +59,9 @@ class OVElement : public Minimal_OVElement {
   void SetNote(const wxString& note) { m_note = note; }
 
   OVExperiment* GetExperiment() const { return m_experiment; }
+  // Makes a new element a member of its experiment (the collection of its type); the position
+  // there, or -1 without an experiment.
+  int RegisterWithExperiment();
   virtual void SetOwner(OVExperiment* experiment);
   // Moves a fresh copy into an experiment (or none, for an editing copy).
   void AdoptExperiment(OVExperiment* experiment);

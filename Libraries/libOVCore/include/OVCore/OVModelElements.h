@@ -11,6 +11,11 @@
 #include "OVCore/TrialVariables.h"
 #include "OVLinkT.h"
 
+namespace OrvaneSDK {
+class OVSdkEventInstance;
+class OVSdkEventPlugin;
+}  // namespace OrvaneSDK
+
 namespace Orvane {
 
 class OVRule;
@@ -300,6 +305,14 @@ class OVEvent : public OVElementT<OVEvent, OVEventType> {
   void SetPlugInID(int32_t id) { m_plugInID = id; }
   const OVPlugInData& GetPlugInData() const { return m_plugInData; }
   void SetPlugInData(const OVPlugInData& data) { m_plugInData = data; }
+
+  // A preview's copy of an edited event: takes the settings of the event object the editor's
+  // page filled, ends when its plug-in would and records nothing.
+  void ConfigureSelfForPreview(OrvaneSDK::OVSdkEventInstance& object);
+  // The picture shown ahead of a preview of an event that draws nothing (a sound), so the
+  // participant's screen is the experiment's while it plays. Named after the previewed plug-in.
+  void ConfigureFakeBackdropEventForNonVisualTypedEventPreview(OrvaneSDK::OVSdkEventInstance& picture,
+                                                               const OrvaneSDK::OVSdkEventPlugin& previewed);
 
   bool IsListEvent() const { return m_stimListID != 0; }
   uint32_t GetStimListID() const { return m_stimListID; }

@@ -2,7 +2,11 @@
 // their stored bytes, the experiment's responses and options reaching the data file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include <wx/datstrm.h>
+#include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -270,6 +274,72 @@ TEST_F(ModelRun, EachTagSetIsAColumnHoldingTheRowsTag) {
             (std::vector<std::string>{"congruent", "", ""}));
   EXPECT_EQ(std::vector<std::string>(rows[2].end() - 3, rows[2].end()),
             (std::vector<std::string>{"congruent", "target", ""}));
+}
+
+// Two picture lists, of 2 and 3 files, crossed: six presentations, each pair once, every item's
+// event object loaded with its own file and scored by the item's correct responses.
+TEST_F(ModelRun, CrossedListsPresentEveryPairOnceScoredByItem) {
+  OVBlock* block = AddBlock("Lists", 0);
+  OVTrial* trial = FirstTrial(block);
+  auto* letters = Add<OVTagSet>(x, "Letter");
+  letters->SetContext(OVTagSet::ContextEventsAndStimLists);
+  auto* digits = Add<OVTagSet>(x, "Digit");
+  digits->SetContext(OVTagSet::ContextEventsAndStimLists);
+  auto list = [&](const wxString& name, OVTagSet* set, std::vector<std::string> items) {
+    auto* l = Add<OVStimList>(x, name);
+    for (auto& item : items) {
+      const std::string path = dir + "/" + item + ".png";
+      std::ofstream(path) << "picture";
+      auto* file = Add<OVStimFile>(x, item + ".png");
+      file->Set(dir, item + ".png", 9001);
+      OVStimList::Item& it = l->AddItem(item);
+      it.m_stimFileID = file->GetElementID();
+      it.m_tagIDs.push_back(set->AddTag(item)->GetElementID());
+    }
+    return l;
+  };
+  OVStimList* a = list("A", letters, {"a1", "a2"});
+  OVStimList* b = list("B", digits, {"b1", "b2", "b3"});
+  AddEvent(trial, "first")->SetStimListID(a->GetElementID());
+  OVEvent* second = AddEvent(trial, "second");
+  second->SetStimListID(b->GetElementID());
+  second->SetResponsesBasis(kBasisListItem);
+  second->SetScoreType(b->m_items[1].m_id, ScoreTypeAndChosenResponsesForGUI::NoResponse);
+  second->LinkCorrectResponse(b->m_items[2].m_id, int32_t(left->GetElementID()));
+  trial->SetListAccessConfiguration(kRandOncePerRun, kListCrossed);
+  ASSERT_EQ(trial->GetReadOnlyReferenceToListAccess().PostExpansionItemCount(), 6u);
+
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  std::set<wxString> files;
+  for (auto& slot : run->Setup().events) files.insert(wxFileName(slot.stimulusFiles.at(0)).GetFullName());
+  EXPECT_EQ(files, (std::set<wxString>{"a1.png", "a2.png", "b1.png", "b2.png", "b3.png"}));
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  auto rows = ReadTable(run->GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 13u);
+  const size_t letter = rows[0].size() - 2, digit = rows[0].size() - 1, correctness = 11;
+  std::set<std::string> pairs;
+  for (size_t i = 1; i < rows.size(); i += 2) {
+    pairs.insert(rows[i][letter] + rows[i + 1][digit]);
+    const std::string& item = rows[i + 1][digit];
+    EXPECT_EQ(rows[i + 1][correctness], item == "b2" ? "C" : "NR") << item;
+    EXPECT_EQ(rows[i + 1][correctness + 1], item == "b1" ? "(any)" : item == "b2" ? "(no response)" : "left") << item;
+  }
+  EXPECT_EQ(pairs, (std::set<std::string>{"a1b1", "a1b2", "a1b3", "a2b1", "a2b2", "a2b3"}));
+}
+
+TEST_F(ModelRun, ListsThatCannotRunAreRefusedWithTheirNames) {
+  OVBlock* block = AddBlock("Lists", 0);
+  OVEvent* e = AddEvent(FirstTrial(block), "shows");
+  auto* list = Add<OVStimList>(x, "Faces");
+  e->SetStimListID(list->GetElementID());
+  wxString error;
+  EXPECT_FALSE(Build(error));
+  EXPECT_TRUE(error.Contains("\"Faces\" of the event \"shows\" has no items")) << error;
+  list->AddItem("smile");  // a list item without a file
+  EXPECT_FALSE(Build(error));
+  EXPECT_TRUE(error.Contains("\"smile\"") && error.Contains("names no stimulus file")) << error;
 }
 
 }  // namespace

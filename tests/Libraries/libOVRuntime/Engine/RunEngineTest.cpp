@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "OrvaneSDK/OVLog.h"
@@ -33,6 +34,26 @@ struct Harness {
     return v;
   }
 };
+
+// The trials as they started, with "|" for each pause.
+std::vector<std::string> TrialsAndPauses(const ScriptedDevices& dev) {
+  std::vector<std::string> seen;
+  for (auto& call : dev.calls) {
+    if (call.rfind("trial+ ", 0) == 0) seen.push_back(call.substr(7));
+    if (call.rfind("pause ", 0) == 0) seen.push_back("|");
+  }
+  return seen;
+}
+
+// "T": its one event always gives feedback, which may start it again up to `limit` times.
+OVPlanTrial RestartableTrial(unsigned limit) {
+  OVPlanEvent ev = Ev("e", 100);
+  ev.feedbacks = {{kFbAlways}};
+  OVPlanTrial t = Tr("T", {ev});
+  t.limitRestarts = true;
+  t.restartLimit = limit;
+  return t;
+}
 
 }  // namespace
 
@@ -171,12 +192,7 @@ TEST(RunEngine, BlockFlow) {
     h.plan.blocks = {b};
     auto r = h.Run(nullptr, false);
     ASSERT_TRUE(r.complete);
-    std::vector<std::string> seen;
-    for (auto& call : h.dev.calls) {
-      if (call.rfind("trial+ ", 0) == 0) seen.push_back(call.substr(7));
-      if (call == "pause Rest") seen.push_back("|");
-    }
-    EXPECT_EQ(seen, c.expect);
+    EXPECT_EQ(TrialsAndPauses(h.dev), c.expect);
   }
 }
 
@@ -281,12 +297,7 @@ TEST(RunEngine, FeedbacksFireInOrderAndDelayedOnesWaitForTheTimeLimit) {
 
 TEST(RunEngine, FeedbackRestartsTheTrialUpToItsLimit) {
   Harness h;
-  OVPlanEvent ev = Ev("e", 100);
-  ev.feedbacks = {{kFbAlways}};
-  OVPlanTrial t = Tr("T", {ev});
-  t.limitRestarts = true;
-  t.restartLimit = 2;
-  h.plan.blocks = {Bl("B", {t, Tr("U", {Ev("u")})})};
+  h.plan.blocks = {Bl("B", {RestartableTrial(2), Tr("U", {Ev("u")})})};
   RecordingRules rules;
   rules.clock = &h.clock;
   rules.answer = OVFlow::RestartTrial;
@@ -389,4 +400,100 @@ TEST(RunEngine, EventLogFollowsBlocksTrialsEventsAndResponses) {
       "Run ended normally.",
   };
   EXPECT_EQ(lines, expected);
+}
+
+namespace {
+// The cells of one column, header first found by name.
+std::vector<std::string> Column(const std::vector<std::vector<std::string>>& rows, const std::string& header) {
+  std::vector<std::string> cells;
+  if (rows.empty()) return cells;
+  size_t at = std::find(rows[0].begin(), rows[0].end(), header) - rows[0].begin();
+  for (size_t i = 1; i < rows.size(); ++i) cells.push_back(at < rows[i].size() ? rows[i][at] : "<none>");
+  return cells;
+}
+}  // namespace
+
+TEST(RunEngine, PacingComesFromTheTrialThatSetsItAndNeverCutsATrialShort) {
+  Harness h;
+  OVPlanTrial paced = Tr("A", {Ev("a", 100)});
+  paced.pacing = true;
+  paced.pacingIntervalMs = 400;
+  OVPlanTrial longPaced = Tr("B", {Ev("b", 700)});
+  longPaced.pacing = true;
+  longPaced.pacingIntervalMs = 400;
+  // A starts B 400 ms after its own start; B outlasts its interval, so C follows B at once; C sets
+  // no pacing, so D follows C at once.
+  h.plan.blocks = {Bl("B", {paced, longPaced, Tr("C", {Ev("c", 100)}), Tr("D", {Ev("d", 100)})})};
+  ASSERT_TRUE(h.Run().complete);
+  EXPECT_EQ(h.dev.onsets, (std::vector<double>{0, 400, 1100, 1200}));
+}
+
+TEST(RunEngine, TheTrialLimitAndPausesCountTrialsNotRestarts) {
+  Harness h;
+  OVPlanBlock b = Bl("B", {RestartableTrial(1), Tr("U", {Ev("u")})});
+  b.loopMode = kLoopForever;
+  b.trialLimitOn = true;
+  b.trialLimit = 3;
+  b.pauseOn = true;
+  b.pauseEvery = 2;
+  b.pauseMessage = "Rest";
+  h.plan.blocks = {b};
+  RecordingRules rules;
+  rules.clock = &h.clock;
+  rules.answer = OVFlow::RestartTrial;
+  auto r = h.Run(&rules);
+  ASSERT_TRUE(r.complete);
+  EXPECT_EQ(TrialsAndPauses(h.dev), (std::vector<std::string>{"T", "T", "U", "|", "T", "T"}));
+  EXPECT_EQ(Column(ReadTable(r.dataPath), "TrialNumber"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
+TEST(RunEngine, UnattendedPausesEndByThemselvesAttendedOnesWaitForAKey) {
+  for (double timeout : {0.0, 250.0}) {
+    SCOPED_TRACE(timeout);
+    Harness h;
+    h.plan.pauseTimeoutMs = timeout;
+    h.dev.pauseKeyAfterMs = 5000;
+    OVPlanBlock b = Bl("B", {Tr("A", {Ev("a", 100)}), Tr("B", {Ev("b", 100)})});
+    b.pauseOn = true;
+    b.pauseEvery = 1;
+    h.plan.blocks = {b};
+    ASSERT_TRUE(h.Run().complete);
+    EXPECT_DOUBLE_EQ(h.dev.onsets[1], 100 + (timeout > 0 ? timeout : 5000));
+  }
+}
+
+TEST(RunEngine, ListTrialsPresentEachItemScoredAndTaggedAsTheItem) {
+  Harness h;
+  h.plan.tagSetColumns = {{5, "Word"}};
+  OVPlanEvent probe = Ev("probe", 500);
+  probe.id = 40;
+  probe.endAnyResponse = true;
+  probe.listIndex = 0;
+  probe.responseBasis = kBasisListItem;
+  probe.correctByKey[11].kind = kCorrectOneOf;
+  probe.correctByKey[11].responseIds = {1};
+  probe.correctByKey[12].kind = kCorrectNoResponse;
+  probe.correctByKey[13].kind = kCorrectOneOf;
+  probe.correctByKey[13].responseIds = {2};
+  OVPlanTrial t = Tr("T", {Ev("fixation", 50), probe});
+  OVPlanList list;
+  for (int i = 0; i < 3; ++i) {
+    OVPlanListItem item;
+    item.id = 11 + i;
+    item.slotByEvent[40] = 7 + i;
+    item.tags[5] = "w" + std::to_string(i + 1);
+    list.items.push_back(item);
+  }
+  t.lists = {list};
+  t.presentations = 3;
+  h.plan.blocks = {Bl("B", {t})};
+  for (int p = 0; p < 3; ++p) h.dev.script[2 * p + 1] = {{200, 1}};  // "left" to every probe
+  auto r = h.Run();
+  ASSERT_TRUE(r.complete);
+  auto rows = ReadTable(r.dataPath);
+  EXPECT_EQ(Column(rows, "Word"), (std::vector<std::string>{"", "w1", "", "w2", "", "w3"}));
+  EXPECT_EQ(Column(rows, "Correctness"), (std::vector<std::string>{"NR", "C", "NR", "E", "NR", "E"}));
+  EXPECT_EQ(Column(rows, "CorrectResponses"),
+            (std::vector<std::string>{"(any)", "left", "(any)", "(no response)", "(any)", "right"}));
+  EXPECT_EQ(Column(rows, "TrialNumber"), (std::vector<std::string>{"1", "1", "2", "2", "3", "3"}));
 }

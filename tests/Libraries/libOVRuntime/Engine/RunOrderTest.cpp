@@ -91,3 +91,100 @@ TEST(RunOrder, EventRandomisationKeepsFirstAndLastWhenAsked) {
   t.randomizeEvents = false;
   EXPECT_EQ(o.EventOrder(t), (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
+
+namespace {
+
+// A trial whose events use lists of the given sizes.
+OVPlanTrial ListTrial(std::vector<size_t> sizes, int pairing, int shuffle, unsigned presentations) {
+  OVPlanTrial t = Tr("L", {Ev("e")});
+  for (size_t n : sizes) {
+    OVPlanList l;
+    for (size_t i = 0; i < n; ++i) l.items.push_back(OVPlanListItem{int(i + 1), {}, {}});
+    t.lists.push_back(l);
+  }
+  t.listPairing = pairing;
+  t.listShuffle = shuffle;
+  t.presentations = presentations;
+  return t;
+}
+
+using Items = std::vector<std::vector<size_t>>;
+
+}  // namespace
+
+TEST(RunOrder, ListAccessPairsItemsInListOrderWhenNeverShuffled) {
+  struct Case {
+    const char* what;
+    int pairing;
+    unsigned presentations;
+    Items expect;
+  } cases[] = {
+      {"paired: item k of each list, as many as the shorter list", kListPaired, 2, {{0, 0}, {1, 1}}},
+      {"unpaired: each list on its own, the shorter one again from its start",
+       kListUnpaired,
+       3,
+       {{0, 0}, {1, 1}, {0, 2}}},
+      {"crossed: every pair, the last list changing fastest",
+       kListCrossed,
+       6,
+       {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVRunOrder o(3, 0);
+    EXPECT_EQ(o.ListItems(ListTrial({2, 3}, c.pairing, kListNeverShuffle, c.presentations)), c.expect);
+  }
+}
+
+TEST(RunOrder, ShuffledListAccessKeepsEachCombinationAndFollowsItsCode) {
+  auto asSet = [](const Items& v) { return std::set<std::vector<size_t>>(v.begin(), v.end()); };
+  OVRunOrder none(3, 0);
+  const Items crossedInOrder = none.ListItems(ListTrial({4, 5}, kListCrossed, kListNeverShuffle, 20));
+  for (int code : {kRandOncePerRun, kRandEveryTime, kRandOncePerGroup}) {
+    SCOPED_TRACE(code);
+    OVRunOrder run(3, 77), otherParticipant(4, 77);
+    const OVPlanTrial crossed = ListTrial({4, 5}, kListCrossed, code, 20);
+    const Items first = run.ListItems(crossed);
+    EXPECT_NE(first, crossedInOrder);
+    EXPECT_EQ(asSet(first), asSet(crossedInOrder));  // each pair once
+    // "Only once per experiment run" and "Once per participant group" repeat their order when
+    // the trial comes again; "every time" draws anew.
+    EXPECT_EQ(run.ListItems(crossed) == first, code != kRandEveryTime);
+    EXPECT_EQ(otherParticipant.ListItems(crossed) == first, code == kRandOncePerGroup);
+
+    const Items paired = run.ListItems(ListTrial({6, 8}, kListPaired, code, 6));
+    std::set<size_t> seen;
+    for (auto& p : paired) {
+      EXPECT_EQ(p[0], p[1]);  // item 1 of list A always with item 1 of list B
+      seen.insert(p[0]);
+    }
+    EXPECT_EQ(seen.size(), 6u);
+
+    // Unpaired: every item of the short list once before any repeats.
+    const Items unpaired = run.ListItems(ListTrial({3, 6}, kListUnpaired, code, 6));
+    for (size_t round : {0, 3}) {
+      std::set<size_t> shortList;
+      for (size_t p = round; p < round + 3; ++p) shortList.insert(unpaired[p][0]);
+      EXPECT_EQ(shortList.size(), 3u);
+    }
+    std::set<size_t> longList;
+    for (auto& p : unpaired) longList.insert(p[1]);
+    EXPECT_EQ(longList.size(), 6u);
+  }
+}
+
+TEST(RunOrder, RandomisedBlocksKeepEachTrialsItemOrderUnlessItemsMixAcrossTrials) {
+  for (bool jumble : {false, true}) {
+    SCOPED_TRACE(jumble);
+    OVPlanBlock b = Bl("B", {ListTrial({8}, kListPaired, kListNeverShuffle, 8), Tr("X", {Ev("x")})});
+    b.trials[1].presentations = 8;
+    b.randomizeTrials = true;
+    b.jumbleLists = jumble;
+    OVRunOrder o(9, 0);
+    std::vector<unsigned> ofFirst;
+    for (auto& s : o.TrialSequence(b))
+      if (s.trial == 0) ofFirst.push_back(s.presentation);
+    const std::vector<unsigned> inOrder{0, 1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(ofFirst == inOrder, !jumble);
+  }
+}
