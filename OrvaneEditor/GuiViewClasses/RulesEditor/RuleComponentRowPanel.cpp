@@ -225,20 +225,28 @@ void Row::LastChanceToDoDelayedSetup(Orvane::OVExperiment* experiment) {
 }
 
 void Row::SetupExtendedChoiceMenus() {
-  auto submenus = Mappings::GetExtendedMenu(m_experiment, m_context, m_isActionRow);
-  m_submenus = submenus;
+  InstallMenus(Mappings::GetExtendedMenu(m_experiment, m_context, m_isActionRow));
+}
+
+void Row::InstallMenus(boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> menus) {
+  m_submenus = menus;
   m_lhsMenu->SetExtendedMenus_MakesCopies_CallSitePleaseDeleteSourceMenus(
-      *submenus->menus, boost::shared_ptr<ChoiceDropdownExtendedMenu::IdMap>(new ChoiceDropdownExtendedMenu::IdMap));
+      *menus->menus, boost::shared_ptr<ChoiceDropdownExtendedMenu::IdMap>(new ChoiceDropdownExtendedMenu::IdMap));
 }
 
 void Row::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment) {
+  RepopulateAllShownDropDowns(experiment, Mappings::GetExtendedMenu(experiment, m_context, m_isActionRow));
+}
+
+void Row::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment,
+                                      boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> menus) {
   if (m_delayedSetupPending) return;
   m_experiment = experiment;
   m_rhsBook->RepopulateAllShownDropDowns(experiment);
   // The menus are rebuilt, so the chosen item is chosen again by its label.
   const wxString label = m_lhsMenu->GetTextOfSelectedMenuItem();
   const int submenuId = m_valueState->m_lhsSubmenuId;
-  SetupExtendedChoiceMenus();
+  InstallMenus(menus);
   if (submenuId > 0) {
     ReactToLatestLeftHandID(submenuId, true);
   } else if (!label.empty()) {

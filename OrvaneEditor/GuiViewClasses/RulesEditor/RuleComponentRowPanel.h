@@ -57,6 +57,10 @@ class RuleComponentRowPanel : public wxPanel {
 
   void SetupExtendedChoiceMenus();
   void RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment);
+  // The same with the left-hand menus already built for the experiment: a rows panel builds them
+  // once for all its rows.
+  void RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment,
+                                   boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> menus);
   void ResetToDefaultState();
   void ConfigureTheRowsInsertionMenu(bool withToggle);
   void SetRHSDirective_OnlyCallThis_if_YourExpressionSupportsTogglingRHS(int directive);
@@ -102,6 +106,7 @@ class RuleComponentRowPanel : public wxPanel {
 
  private:
   void ChoosePage(int menuId, int submenuId);
+  void InstallMenus(boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> menus);
   void ChooseLeftHandLabel(const wxString& label);
   void Report();
 

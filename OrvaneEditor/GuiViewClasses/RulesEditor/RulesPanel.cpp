@@ -6,6 +6,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/wupdlock.h>
 
 #include "DropdownButton.h"
 #include "OVCore/OVDeletionMgr.h"
@@ -194,6 +195,8 @@ int RulesPanel::UsageCount(const OVRule& rule) const {
 
 void RulesPanel::PopulatePoolOfRulesList() {
   m_fillingPool = true;
+  // One redraw for the whole list rather than one per rule.
+  wxWindowUpdateLocker noUpdates(m_poolList);
   m_poolList->DeleteAllItems();
   m_poolRules.clear();
   long firstChecked = -1;
@@ -231,6 +234,7 @@ void RulesPanel::DynamicallyAdjustPoolEditMenuItems() {
 }
 
 void RulesPanel::ResetPanelWithNewElement(Orvane::Interface_UsesRules*) {
+  wxWindowUpdateLocker noUpdates(this);
   PopulatePoolOfRulesList();
   m_reloadPending = true;
   m_criteriaPanel->RepopulateAllExperimentElements(Experiment());
@@ -240,6 +244,7 @@ void RulesPanel::ResetPanelWithNewElement(Orvane::Interface_UsesRules*) {
 }
 
 void RulesPanel::OnPseudoDestroy() {
+  wxWindowUpdateLocker noUpdates(this);
   m_poolList->DeleteAllItems();
   m_poolRules.clear();
   RevertPanelToLastCommittedState();

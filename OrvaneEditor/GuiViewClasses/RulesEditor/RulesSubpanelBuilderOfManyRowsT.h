@@ -20,6 +20,7 @@
 #include "Interface_MasterOVObjectEditor.h"
 #include "OVCore/RulesOrderForms.h"
 #include "RuleComponentRowPanel.h"
+#include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
 #include "RulesFlagScope.h"
 
 class Interface_OuterContainerForExpressions {
@@ -58,10 +59,19 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     PrepareHardcodedExtraRows();
   }
 
+  // Hidden spare rows are refilled when they are next shown.
   void RepopulateAllExperimentElements(Orvane::OVExperiment* experiment) {
     m_experiment = experiment;
     LoadingScope loading(m_loading);
-    for (RuleComponentRowPanel* row : m_rows) row->RepopulateAllShownDropDowns(experiment);
+    m_menus = Orvane::RulesHelperMappingsFromLeftSideToRightSideAndMore::GetExtendedMenu(experiment, m_context,
+                                                                                         m_isActionPanel);
+    m_staleRows.clear();
+    for (RuleComponentRowPanel* row : m_rows) {
+      if (row->IsShown())
+        row->RepopulateAllShownDropDowns(experiment, m_menus);
+      else
+        m_staleRows.push_back(row);
+    }
   }
 
   // Forms beyond the twelfth get no row but are kept: they are stored again on commit.
@@ -266,6 +276,11 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     const size_t position = i + 1;
     RuleComponentRowPanel* added = m_rows.back();
     added->LastChanceToDoDelayedSetup(m_experiment);
+    auto stale = std::find(m_staleRows.begin(), m_staleRows.end(), added);
+    if (stale != m_staleRows.end()) {
+      m_staleRows.erase(stale);
+      added->RepopulateAllShownDropDowns(m_experiment, m_menus);
+    }
     if (report) {
       if (duplicate && i < m_currentForms.size()) {
         added->PlaceFormStateOntoGUI(m_currentForms[i]);
@@ -362,10 +377,14 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
       ResetOneRow(m_rows.front());
     }
     m_committedForms = m_currentForms;
+    // The rows now show the committed forms; the next report is the user's.
+    m_firstRowBaselinePending = false;
   }
 
   bool m_firstRowBaselinePending = false;
   bool m_loading = false;
   bool m_hiddenSurplusKept = false;
   Orvane::OVExperiment* m_experiment = nullptr;
+  boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> m_menus;
+  std::vector<RuleComponentRowPanel*> m_staleRows;
 };

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "OVCore/OVModelElements.h"
 #include "OVListCtrlCheckableSimple.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+#include "RulesPageHost.h"
 #include "RulesPanel.h"
 #include "Screenshot.h"
 #include "SheetDialogObjectNameOrRename.h"
@@ -40,40 +42,7 @@ using namespace Orvane;
 
 namespace {
 
-// A trial editor as the rules page sees it, editing one trial of the experiment in place.
-class TrialEditorHost : public wxDialog,
-                        public Interface_MasterOVObjectEditor,
-                        public Interface_OuterContainerForExpressions {
- public:
-  TrialEditorHost(OVExperiment* x, OVTrial* trial)
-      : wxDialog(nullptr, wxID_ANY, "Trial editor"), m_x(x), m_trial(trial) {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    SetSizer(sizer);
-    rules = new RulesPanel(this, kContextTrialRules, this);
-    rules->SetOuterContainer(this);
-    rules->SetCallbackForRuleLinkMutation([this](OVRule*, bool) { ++linkCalls; });
-    sizer->Add(rules, 1, wxEXPAND | wxALL, 4);
-    SetSize(900, 650);
-  }
-  bool IsNewObject() const override { return false; }
-  OVExperiment* TheExperiment() const override { return m_x; }
-  OVElement* TheTempObject() const override { return m_trial; }
-  OVElement* TheOriginalObject() const override { return m_trial; }
-  IOVListCtrl* TheListCtrl() const override { return nullptr; }
-  Interface_UsesRules* TempCopyObjectUsingRules() const override { return m_trial; }
-  bool IsCurrentlyInteractingWithUser() const override { return IsShown(); }
-  bool DialogIsLocked() const override { return m_x->IsLocked(); }
-  void OnPanelRowCountChanged(wxWindow*) override {}
-  void OnEntryIntoDirtyState_EditsHaveBegun(wxString text) override { editsText = text; }
-
-  RulesPanel* rules = nullptr;
-  wxString editsText;
-  int linkCalls = 0;
-
- private:
-  OVExperiment* m_x;
-  OVTrial* m_trial;
-};
+using TrialEditorHost = RulesPageHost;
 
 void Pick(wxWindow* target, wxEventType type, int id) {
   wxCommandEvent e(type, id);
@@ -190,11 +159,15 @@ TEST_F(RulesPanelTest, ARuleMadeInThePageIsStoredShownAgainAndRun) {
   const std::vector<uint8_t> out = x.SerializeToBytes();
   std::ofstream(dir + "/rules.ov5", std::ios::binary)
       .write(reinterpret_cast<const char*>(out.data()), long(out.size()));
-  std::system(("cp '" OV_QUICK_DEMO_DIR "'/*.png '" + dir + "/' 2>/dev/null").c_str());
+  // The stimuli go beside the copy, where its relative file names look for them.
+  for (const auto& f : std::filesystem::directory_iterator(OV_QUICK_DEMO_DIR))
+    if (f.path().extension() != ".ov5") std::filesystem::copy(f.path(), dir + "/" + f.path().filename().string());
   const std::string cmd = "HOME='" + dir + "' timeout 120 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" +
                           dir + "/rules.ov5' -o '" + dir + "/out.txt' -n P1 >/dev/null 2>'" + dir + "/err'";
   const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+  std::ifstream errFile(dir + "/err");
+  const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << err;
   std::ifstream data(dir + "/out.txt");
   std::string line;
   std::getline(data, line);
@@ -231,16 +204,25 @@ TEST_F(RulesPanelTest, PoolChangesAreRefusedInALockedExperimentAndRenamesAreTrim
   EXPECT_EQ(panel->PoolRules()[0]->GetName(), "Again");
   EXPECT_EQ(panel->GetPoolList()->GetItemText(0), "Again");
 
+  // Merely selecting rules changes nothing.
+  x.Modify(false);
+  panel->GetPoolList()->Select(1);
+  ovtest::PumpFor(100);
+  panel->GetPoolList()->Select(0);
+  ovtest::PumpFor(100);
+  EXPECT_FALSE(x.IsModified());
+  EXPECT_FALSE(panel->EditsArePending());
+
   x.SetLockStateMinimal_forUseInPreview(true);
   ovtest::LogCapture log;
   panel->ChooseGearsItem(panel->CreateItemId());
-  EXPECT_FALSE(panel->GetNameSheet()->IsShown());
   panel->ChooseGearsItem(panel->MoveDownItemId());
   EXPECT_EQ(panel->PoolRules()[0]->GetName(), "Again");
   panel->RuleWasClicked(0, false);
   EXPECT_TRUE(trial->UsesRule(panel->PoolRules()[0]));
   EXPECT_TRUE(panel->GetPoolList()->IsChecked(0));
   EXPECT_GE(log.Count("lock"), 3u) << log.text;
+  EXPECT_EQ(panel->PoolRules().size(), 2u);
   x.SetLockStateMinimal_forUseInPreview(false);
 }
 

@@ -60,14 +60,14 @@ class HostDialog : public wxDialog,
     SetSize(900, 700);
   }
 
-  bool IsNewObject() const override { return false; }
-  OVExperiment* TheExperiment() const override { return m_x; }
-  OVElement* TheTempObject() const override { return nullptr; }
-  OVElement* TheOriginalObject() const override { return nullptr; }
-  IOVListCtrl* TheListCtrl() const override { return nullptr; }
-  Interface_UsesRules* TempCopyObjectUsingRules() const override { return nullptr; }
-  bool IsCurrentlyInteractingWithUser() const override { return IsShown(); }
-  bool DialogIsLocked() const override { return false; }
+  bool IsNewObject() override { return false; }
+  OVExperiment* TheExperiment() override { return m_x; }
+  OVElement* TheTempObject() override { return nullptr; }
+  OVElement* TheOriginalObject() override { return nullptr; }
+  IOVListCtrl* TheListCtrl() override { return nullptr; }
+  Interface_UsesRules* TempCopyObjectUsingRules() override { return nullptr; }
+  bool IsCurrentlyInteractingWithUser() override { return IsShown(); }
+  bool DialogIsLocked() override { return false; }
 
   void OnPanelRowCountChanged(wxWindow*) override {
     ++rowCountChanges;
