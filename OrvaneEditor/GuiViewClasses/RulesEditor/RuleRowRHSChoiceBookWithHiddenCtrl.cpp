@@ -14,6 +14,8 @@
 #include "HelpersToPopulateGuiUsingExperimentContent.h"
 #include "OVCore/OVExperiment.h"
 #include "RuleRowRHSPanels.h"
+#include "RulesFlagScope.h"
+#include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
 
 using Book = RuleRowRHSChoiceBookWithHiddenCtrl;
 
@@ -76,7 +78,7 @@ const PageInfo kPages[Book::kPageCount] = {
     {"Set counter value", &MakeWithExperiment<RuleRowRHSPanel14>, &Refill<RuleRowRHSPanel14>},
     {"Increment counter", &MakeWithExperiment<RuleRowRHSPanel15>, &Refill<RuleRowRHSPanel15>},
     {"Decrement counter", &MakeWithExperiment<RuleRowRHSPanel16>, &Refill<RuleRowRHSPanel16>},
-    {"Assign random number", nullptr, nullptr},
+    {"Assign random number", &MakeWithExperiment<RuleRowRHSPanel18>, &Refill<RuleRowRHSPanel18>},
     {"Clear collection", &MakeWithExperiment<RuleRowRHSPanel19>, &Refill<RuleRowRHSPanel19>},
     {"Add trial to collection", &MakeWithExperiment<RuleRowRHSPanel20>, &Refill<RuleRowRHSPanel20>},
     {"Exit block", &MakeTwoStep<RuleRowRHSPanel21>, nullptr},
@@ -125,16 +127,40 @@ void ForceChoiceControlToEmitEvent(wxChoice* choice) {
   choice->HandleWindowEvent(event);
 }
 
-// Marks the book as sending forced events for as long as it lives; nests.
-class ForcedEventsScope {
- public:
-  explicit ForcedEventsScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
-  ~ForcedEventsScope() { m_flag = m_previous; }
+using ForcedEventsScope = RulesFlagScope;
 
- private:
-  bool& m_flag;
-  bool m_previous;
-};
+// Client data of an item marking a stored name or id the experiment no longer has.
+void* const kMissingItemData = reinterpret_cast<void*>(intptr_t(-777777));
+
+bool IsMissingItem(wxChoice* choice, int item) {
+  return item != wxNOT_FOUND && choice->HasClientUntypedData() && choice->GetClientData(item) == kMissingItemData;
+}
+
+// Selects the stored value: by id (client data) when it is positive or the list carries negative
+// ids, else by text. A value the list lacks is added as a marked item and selected, so that
+// nothing else is stored in its place until the user chooses.
+void SetSelectionUsingLatestData(wxChoice* choice, int id, const wxString& text, bool negativeAllowed) {
+  for (int i = int(choice->GetCount()) - 1; i >= 0; --i)
+    if (IsMissingItem(choice, i)) choice->Delete(i);
+  const bool byId = id > 0 || negativeAllowed;
+  if (byId && choice->HasClientUntypedData())
+    for (unsigned i = 0; i < choice->GetCount(); ++i)
+      if (intptr_t(choice->GetClientData(i)) == id) {
+        choice->SetSelection(int(i));
+        return;
+      }
+  if (!text.empty() && choice->FindString(text, true) != wxNOT_FOUND) {
+    choice->SetSelection(choice->FindString(text, true));
+    return;
+  }
+  if ((byId && id > 0) || !text.empty()) {
+    const int item = choice->Append(Book::MissingItemText(text.empty() ? wxString::Format("#%d", id) : text));
+    choice->SetClientData(item, kMissingItemData);
+    choice->SetSelection(item);
+    return;
+  }
+  if (!choice->IsEmpty()) choice->SetSelection(0);
+}
 
 }  // namespace
 
@@ -308,7 +334,7 @@ wxChoice* Book::SecondChoiceOfPage(unsigned long page) {
   return panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
 }
 
-void Book::RefillTagsOfPage(unsigned long page, int tagSetId) {
+void Book::RefillTagsOfPage(unsigned long page, int tagSetId, bool withPreviousTrialItem) {
   using Orvane::ExperimentContentGuiHelpers;
   wxChoice* tags = SecondChoiceOfPage(page);
   if (!tags) return;
@@ -317,6 +343,9 @@ void Book::RefillTagsOfPage(unsigned long page, int tagSetId) {
       m_experiment, Orvane::OVTagType,
       [tagSetId](const Orvane::OVElement& e) { return ExperimentContentGuiHelpers::TagBelongsToGivenSet(e, tagSetId); },
       tags);
+  if (withPreviousTrialItem)
+    ExperimentContentGuiHelpers::AddClientDataItemToFrontOf_wxChoice(
+        _("Same as That of Previous Trial"), reinterpret_cast<void*>(intptr_t(Orvane::kSameTagAsPreviousTrial)), tags);
   ExperimentContentGuiHelpers::SelectionRestorationHelper(tags, prior);
 }
 
@@ -430,4 +459,260 @@ void Book::SaveLatestSizeToConfig(const wxSize& size) {
 void Book::ForgetCommonSize() {
   m_preferredSizeBasedOnChildPanels = wxSize(0, 0);
   m_foundSizingInfoFromConfig.reset();
+}
+
+// Answers to the left-hand side
+// ---------------------------------------------------------------------------
+
+wxString Book::MissingItemText(const wxString& what) { return wxString::Format(_("%s (missing)"), what); }
+
+void Book::SetHelpText(const wxString& text) {
+  EnsureChoicePanelExistence(28);
+  auto* panel = static_cast<RuleRowRHSPanel31*>(m_pagePanels[28]);
+  if (panel && panel->m_messageLabel) {
+    panel->m_messageLabel->SetLabel(text);
+    panel->Layout();
+  }
+}
+
+void Book::AdjustParamRHS(int paramType, const wxString& excludedName) {
+  using Mappings = Orvane::RulesHelperMappingsFromLeftSideToRightSideAndMore;
+  EnsureChoicePanelExistence(0);
+  wxWindow* page = m_pagePanels[0];
+  auto* second = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice2"));
+  auto* ops = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice1"));
+  if (second)
+    Orvane::ExperimentContentGuiHelpers::PutSubsetOfParametersOnChoiceDropdown(
+        m_experiment, second, paramType, excludedName, _("(No comparable parameters)"));
+  if (!ops) return;
+  switch (paramType) {
+    case Orvane::OVParameter::Timer:
+      Mappings::PrepareChoiceControl_GtLt(ops);
+      break;
+    case Orvane::OVParameter::Counter:
+      Mappings::PrepareChoiceControl_EqGtLt(ops);
+      break;
+    case Orvane::OVParameter::Response:
+      Mappings::PrepareChoiceControl_IsIsNot(ops);
+      break;
+    case Orvane::OVParameter::Text:
+      Mappings::PrepareChoiceControl_StringFunc(ops);
+      break;
+    default:
+      wxLogError("Unrecognized value for parameter type. Please cancel all edits.");
+      ops->Clear();
+  }
+}
+
+void Book::PopulateParticularFineGrainedTagsForGivenTagSet(int tagSetId) { RefillTagsOfPage(6, tagSetId, true); }
+
+void Book::RespondToSelectionForTagBasedCriteria(int tagSetId, Orvane::GUIDataNeededByRulesHelper& state) {
+  PopulateParticularFineGrainedTagsForGivenTagSet(tagSetId);
+  wxChoice* tags = ForceEventFromSecondDropDownChoiceOnSpecificPanel(6);
+  if (tags && tags->GetSelection() != wxNOT_FOUND)
+    state.m_selectionIdTwo = int(intptr_t(tags->GetClientData(tags->GetSelection())));
+  else
+    wxLogError("No choice drop-down found for panel %d.", 6);
+}
+
+void Book::PopulateTrialLevelDropdownForExpressions(int variableId) {
+  using Orvane::ExperimentContentGuiHelpers;
+  wxChoice* levels = SecondChoiceOfPage(7);
+  if (!levels) return;
+  const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(levels);
+  levels->Clear();
+  ExperimentContentGuiHelpers::PopulateDropdownWithTrialLevels_ZeroBased(m_experiment, variableId, levels);
+  ExperimentContentGuiHelpers::SelectionRestorationHelper(levels, prior);
+}
+
+void Book::RespondToSelectionForLevelBasedCriteria(int variableId, Orvane::GUIDataNeededByRulesHelper& state) {
+  PopulateTrialLevelDropdownForExpressions(variableId);
+  wxChoice* levels = SecondChoiceOfPage(7);
+  if (!levels) return;
+  const int count = int(levels->GetCount());
+  if (state.m_selectionIdTwo == 3303) {
+    if (count > 0) levels->SetSelection(count - 1);
+  } else if (state.m_selectionIdTwo == 3302 || state.m_selectionIdTwo < 0) {
+    if (count > 0) levels->SetSelection(0);
+    state.m_selectionIdTwo = 3302;
+  } else if (state.m_selectionIdTwo < count) {
+    levels->SetSelection(state.m_selectionIdTwo);
+  }
+  ForcedEventsScope forcing(m_sendingForcedEvents);
+  ForceChoiceControlToEmitEvent(levels);
+}
+
+void Book::RespondToSelectionForLevelBasedActions(int variableId, Orvane::GUIDataNeededByRulesHelper& state) {
+  PopulateTrialLevelDropdownForActions(variableId);
+  wxChoice* levels = SecondChoiceOfPage(kSetTrialLevelPage);
+  if (!levels) return;
+  const int count = int(levels->GetCount());
+  switch (state.m_levelChoice) {
+    case Orvane::kTrialLevelRandom:
+      levels->SetSelection(0);
+      break;
+    case Orvane::kTrialLevelLast:
+      levels->SetSelection(count - 1);
+      state.m_levelChoice = Orvane::kTrialLevelSpecific;
+      state.m_selectionIdTwo = count - 1;
+      break;
+    case Orvane::kTrialLevelFirst:
+      if (count > 1) levels->SetSelection(1);
+      state.m_selectionIdTwo = 1;
+      state.m_levelChoice = Orvane::kTrialLevelSpecific;
+      break;
+    default:
+      if (state.m_selectionIdTwo >= 0) {
+        if (state.m_selectionIdTwo < count) levels->SetSelection(state.m_selectionIdTwo);
+      } else {
+        if (count > 1) levels->SetSelection(1);
+        state.m_levelChoice = Orvane::kTrialLevelFirst;
+      }
+  }
+  ForcedEventsScope forcing(m_sendingForcedEvents);
+  ForceChoiceControlToEmitEvent(levels);
+}
+
+void Book::SetVisibilityForSecondsMinutesChoiceDropdown(bool show) {
+  if (show) EnsureChoicePanelExistence(3);
+  if (auto* page = static_cast<RuleRowRHSPanel04*>(m_pagePanels[3])) page->SetVisibilityForSecondsMinutesOptions(show);
+}
+
+void Book::SetHelpTextById(int leftId) {
+  switch (leftId) {
+    case 15011:
+      PossiblyHideTheCounterMinMaxText_ShowHelpTextInstead();
+      break;
+    case 15022:
+      if (m_rulesContext != 2) {
+        SetHelpText(_("Skips remaining trials in this block and restarts."));
+        SetSelection(28);
+      }
+      break;
+    case 15035:
+      SetHelpText(_("You can limit number of restarts in Trial Editor > Options tab."));
+      break;
+    case 14101:
+    case 14102:
+    case 14103:
+      SetVisibilityForSecondsMinutesChoiceDropdown(true);
+      return;
+    case 13094:
+    case 14100:
+      EnsureChoicePanelExistence(3);
+      break;
+  }
+  if (m_pagePanels[3]) SetVisibilityForSecondsMinutesChoiceDropdown(false);
+}
+
+void Book::PossiblyHideTheCounterMinMaxText_ShowHelpTextInstead() {
+  EnsureChoicePanelExistence(16);
+  auto* page = static_cast<RuleRowRHSPanel18*>(m_pagePanels[16]);
+  if (page && page->AtLeastOneCounterIsUsable()) return;
+  SetHelpText(_("Action works only with counters that have min/max limits."));
+  SetSelection(28);
+}
+
+void Book::AdjustRandomCounterMinMaxText(const wxString& counterName, bool force) {
+  if (!force && (!CurrentPagePanel() || CurrentPagePanel() != m_pagePanels[16])) return;
+  EnsureChoicePanelExistence(16);
+  auto* page = static_cast<RuleRowRHSPanel18*>(m_pagePanels[16]);
+  wxString minimum = "?", maximum = "?";
+  if (m_experiment) {
+    const Orvane::OVElementsList& params = *m_experiment->GetElementsList(Orvane::OVParameterType);
+    for (unsigned long i = 0; i < params.Size(); ++i)
+      if (params[i]->GetName() == counterName) {
+        const auto record = static_cast<const Orvane::OVParameter*>(params[i])->GetOrderForm();
+        minimum = wxString::Format("%d", int(record.m_minimum));
+        maximum = wxString::Format("%d", int(record.m_maximum));
+        break;
+      }
+  }
+  bool changed = false;
+  for (auto [label, text] :
+       {std::make_pair(page->m_minimumLabel, minimum), std::make_pair(page->m_maximumLabel, maximum)})
+    if (label && label->GetLabel() != text) {
+      label->SetLabel(text);
+      changed = true;
+    }
+  if (changed && page->m_rangeSizer) page->m_rangeSizer->Layout();
+  PossiblyHideTheCounterMinMaxText_ShowHelpTextInstead();
+}
+
+void Book::AdjustHyperlinkForPage(int leftId, int page, int submenuId) {
+  using Mappings = Orvane::RulesHelperMappingsFromLeftSideToRightSideAndMore;
+  if (page < 0 || page >= kPageCount) return;
+  EnsureChoicePanelExistence(static_cast<unsigned long>(page));
+  wxWindow* panel = m_pagePanels[page];
+  if (!panel) return;
+  if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(panel->FindWindow("settings_hyperlink"))) {
+    bool show = false;
+    if (leftId == 14098 || leftId == 14099 || leftId == 14100) {
+      show = true;
+      m_collectionSubmenuId = submenuId;
+      AdjustTIBLink(link, nullptr);
+    } else if (submenuId >= 0 && Mappings::TheIdBelongsToCollParameterSubmenu(submenuId)) {
+      show = true;
+      m_collectionSubmenuId = submenuId;
+    }
+    if (wxSizer* sizer = link->GetContainingSizer()) {
+      sizer->Show(link, show, false);
+      sizer->Layout();
+    }
+  }
+  if (wxWindow* help = panel->FindWindow("id_helptext_zero_timer"))
+    if (wxSizer* sizer = help->GetContainingSizer()) {
+      sizer->Show(help, leftId == 15047, false);
+      sizer->Layout();
+    }
+}
+
+void Book::AdjustTIBLink(wxHyperlinkCtrl* link, wxWindow* page) {
+  if (!link && !page) {
+    wxLogError("Unable to locate non-null TIB hyperlink.");
+    return;
+  }
+  wxString tagName;
+  if (m_trialSubset->m_useTag && m_experiment)
+    if (Orvane::OVElement* tag =
+            m_experiment->GetElementsList(Orvane::OVTagType)->LookupElementPtrByID(m_trialSubset->GetRangeTagID()))
+      tagName = tag->GetName();
+  const wxString summary = m_trialSubset->GetFriendlySummaryText(tagName);
+  if (!link) link = dynamic_cast<wxHyperlinkCtrl*>(page->FindWindow("settings_hyperlink"));
+  if (!link) {
+    wxLogError("Unable to locate link for showing: %s", summary);
+    return;
+  }
+  link->SetLabel(summary);
+  if (wxSizer* sizer = link->GetContainingSizer()) sizer->Layout();
+}
+
+void Book::PutLatestStringsIntoFieldsAndChoices(const Orvane::GUIDataNeededByRulesHelper& state) {
+  m_trialSubset.reset(new Orvane::TrialSubsetDescription(state.m_trialSubset));
+  m_collectionFunction.reset(new Orvane::CollectionFunctionInfo(state.m_collectionFunction));
+  wxWindow* page = CurrentPagePanel();
+  if (!page) return;
+  // Pages 6 and 29 list negative ids (previous trial's tag, unset response) in their second
+  // drop-down.
+  const bool negativeSecond = page == m_pagePanels[6] || page == m_pagePanels[29];
+  if (auto* first = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice1"))) {
+    SetSelectionUsingLatestData(first, state.m_selectionIdOne, state.m_choiceOneText, false);
+    RespondToTagSetSelection_Private(state.m_selectionIdOne, false, false);
+    RespondToTrialVariableSelection_Private(state.m_selectionIdOne);
+  }
+  if (auto* second = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice2")))
+    SetSelectionUsingLatestData(second, state.m_selectionIdTwo, state.m_choiceTwoText, negativeSecond);
+  if (auto* field = dynamic_cast<wxTextCtrl*>(page->FindWindow("rule_rhs_field1")))
+    field->ChangeValue(state.m_fieldText);
+  if (auto* picker = dynamic_cast<wxColourPickerCtrl*>(page->FindWindow("rule_color_picker")))
+    picker->SetColour(state.m_colour);
+}
+
+bool Book::CurrentPageShowsMissingReference() const {
+  wxWindow* page = CurrentPagePanel();
+  if (!page) return false;
+  for (const char* name : {"rule_rhs_choice1", "rule_rhs_choice2"})
+    if (auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(name)))
+      if (IsMissingItem(choice, choice->GetSelection())) return true;
+  return false;
 }

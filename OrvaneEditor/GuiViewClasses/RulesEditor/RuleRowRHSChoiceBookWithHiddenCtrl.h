@@ -16,6 +16,7 @@
 
 class wxConfigBase;
 class wxHyperlinkEvent;
+class wxHyperlinkCtrl;
 
 namespace Orvane {
 class OVExperiment;
@@ -79,6 +80,27 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   wxChoice* ForceEventFromSecondDropDownChoice() { return ForceEventFromSecondDropDownChoiceOnSpecificPanel(-1); }
   wxChoice* ForceEventFromSecondDropDownChoiceOnSpecificPanel(int page);
 
+  // Answers to left-hand and first-drop-down choices.
+  void AdjustParamRHS(int paramType, const wxString& excludedName);
+  void PopulateParticularFineGrainedTagsForGivenTagSet(int tagSetId);
+  void RespondToSelectionForTagBasedCriteria(int tagSetId, Orvane::GUIDataNeededByRulesHelper& state);
+  void PopulateTrialLevelDropdownForExpressions(int variableId);
+  void RespondToSelectionForLevelBasedCriteria(int variableId, Orvane::GUIDataNeededByRulesHelper& state);
+  void RespondToSelectionForLevelBasedActions(int variableId, Orvane::GUIDataNeededByRulesHelper& state);
+  void SetHelpTextById(int leftId);
+  void PossiblyHideTheCounterMinMaxText_ShowHelpTextInstead();
+  void SetVisibilityForSecondsMinutesChoiceDropdown(bool show);
+  void AdjustRandomCounterMinMaxText(const wxString& counterName, bool force);
+  void AdjustHyperlinkForPage(int leftId, int page, int submenuId);
+  void AdjustTIBLink(wxHyperlinkCtrl* link, wxWindow* page);
+  void SetHelpText(const wxString& text);
+  // Puts a row's stored values into the current page. A stored name or id that the page no
+  // longer lists is shown as missing rather than replaced by the first item listed.
+  void PutLatestStringsIntoFieldsAndChoices(const Orvane::GUIDataNeededByRulesHelper& state);
+  // True while the current page shows a stored name or id that the experiment no longer has.
+  bool CurrentPageShowsMissingReference() const;
+  static wxString MissingItemText(const wxString& what);
+
   wxSize GetMinSize() const override;
   wxSize GetMaxSize() const override;
   wxSize GetBestSize() const;
@@ -116,7 +138,7 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   wxWindow* CurrentPagePanel() const;
   wxWindow* FindInCurrentPage(const wxString& name) const;
   wxChoice* SecondChoiceOfPage(unsigned long page);
-  void RefillTagsOfPage(unsigned long page, int tagSetId);
+  void RefillTagsOfPage(unsigned long page, int tagSetId, bool withPreviousTrialItem = false);
 
   void OnPageChanged(wxBookCtrlEvent& event);
   void OnIdle(wxIdleEvent& event);

@@ -45,6 +45,8 @@ enum {
   ID_SOURCE_COUNTER_PARAMETER = 10552,
   ID_TIMER_PARAMETER = 11000,
   ID_TIMER_HELP = 10125,
+  ID_RANGE_MINIMUM = 10170,
+  ID_RANGE_MAXIMUM = 10171,
 };
 
 const wxColour kPageBackground(230, 239, 247);
@@ -200,6 +202,7 @@ OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel13, nullptr, nullptr, m_parameterChoice, m
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel14, nullptr, nullptr, m_parameterChoice, m_valueField)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel15, nullptr, nullptr, m_valueField, m_parameterChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel16, nullptr, nullptr, m_parameterChoice, m_valueField)
+OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel18, nullptr, nullptr, m_parameterChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel19, nullptr, nullptr, m_parameterChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel20, nullptr, nullptr, m_parameterChoice)
 OV_RULE_RHS_PANEL_IMPL(RuleRowRHSPanel21, nullptr, nullptr)
@@ -468,6 +471,43 @@ void RuleRowRHSPanel16::CreateControls() {
 }
 void RuleRowRHSPanel16::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x) {
   RefillParameterChoice(m_parameterChoice, x, Orvane::OVParameter::Counter);
+}
+
+void RuleRowRHSPanel18::Init() {
+  m_parameterChoice = nullptr, m_rangeSizer = nullptr, m_minimumLabel = m_maximumLabel = nullptr;
+  m_usableCounters = 0;
+}
+void RuleRowRHSPanel18::CreateControls() {
+  RowBuilder row(this);
+  row.Label(ID_LABEL, "to", CV | wxRIGHT, 5);
+  m_parameterChoice = row.Choice(ID_COUNTER_PARAMETER, {"No Bounded Counters"}, "No Bounded Counters",
+                                 "rule_rhs_choice1", CV | wxRIGHT, 2);
+  m_rangeSizer = new wxBoxSizer(wxHORIZONTAL);
+  GetSizer()->Add(m_rangeSizer, 1, CV | wxLEFT | wxRIGHT, 0);
+  auto label = [this](int id, const char* text, int flags) {
+    auto* l = new wxStaticText(this, id, wxGetTranslation(text));
+    l->SetForegroundColour(kGreyedText);
+    m_rangeSizer->Add(l, 0, flags, 5);
+    return l;
+  };
+  label(ID_LABEL, "(between ", CV | wxLEFT);
+  m_minimumLabel = label(ID_RANGE_MINIMUM, "??min??", CV);
+  label(ID_LABEL, " and ", CV);
+  m_maximumLabel = label(ID_RANGE_MAXIMUM, "??max??", CV);
+  label(ID_LABEL, ")", CV | wxTOP | wxBOTTOM);
+  m_rangeSizer->Add(5, 5, 1, CV | wxALL, 5);
+}
+// Only counters with both limits can take a random number between them.
+void RuleRowRHSPanel18::RepopulateUsingExperimentData(RuleRowRHSChoiceBookWithHiddenCtrl*, Orvane::OVExperiment* x) {
+  if (!m_parameterChoice || !x) return;
+  m_usableCounters = 0;
+  RefillParameterChoice(m_parameterChoice, x, [this](const Orvane::OVParameter& p) {
+    if (p.m_paramType != Orvane::OVParameter::Counter) return false;
+    const Orvane::OrderFormForParameterCreation record = p.GetOrderForm();
+    if (!record.m_hasMinimum || !record.m_hasMaximum) return false;
+    ++m_usableCounters;
+    return true;
+  });
 }
 
 void RuleRowRHSPanel19::Init() { m_parameterChoice = nullptr; }

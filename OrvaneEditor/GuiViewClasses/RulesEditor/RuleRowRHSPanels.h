@@ -8,6 +8,7 @@
 #include <wx/hyperlink.h>
 #include <wx/icon.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -150,6 +151,17 @@ class RuleRowRHSPanel16 : public wxPanel {
   OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel16)
   wxChoice* m_parameterChoice;
   wxTextCtrl* m_valueField;
+};
+
+// Page 16: a random number, between the counter's limits, into a counter that has both.
+class RuleRowRHSPanel18 : public wxPanel {
+  OV_RULE_RHS_PANEL_COMMON(RuleRowRHSPanel18)
+  bool AtLeastOneCounterIsUsable() const { return m_usableCounters > 0; }
+  wxChoice* m_parameterChoice;
+  wxBoxSizer* m_rangeSizer;
+  wxStaticText* m_minimumLabel;
+  wxStaticText* m_maximumLabel;
+  int m_usableCounters = 0;
 };
 
 // Pages 17 and 18: the trial collection to clear or to add the trial to.

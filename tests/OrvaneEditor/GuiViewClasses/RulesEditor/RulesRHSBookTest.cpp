@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <wx/clrpicker.h>
@@ -30,9 +31,12 @@ using namespace Orvane;
 
 namespace {
 
-// The pages this book can make so far.
-const std::vector<unsigned long> kBuiltPages = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18,
-                                                19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+// Every page number the book makes.
+const std::vector<unsigned long> kBuiltPages = [] {
+  std::vector<unsigned long> pages;
+  for (unsigned long page = 0; page < Book::kPageCount; ++page) pages.push_back(page);
+  return pages;
+}();
 
 void AddParameterOfEveryKind(OVExperiment& x) {
   for (auto [name, type] : {std::pair<const char*, int>{"clock", OVParameter::Timer},
@@ -364,6 +368,32 @@ TEST_F(RulesRHSBook, ParameterActionPagesListOnlyTheirKind) {
       EXPECT_EQ(wxJoin(second->GetStrings(), '|'), c.listed) << c.page;
     }
   }
+  // Page 16 takes only counters with both limits; refills count them afresh.
+  book->SetSelection(16);
+  auto* page16 = dynamic_cast<RuleRowRHSPanel18*>(book->GetPagePanel(16));
+  ASSERT_TRUE(page16);
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_TRUE(page16->m_parameterChoice->IsEmpty());
+  EXPECT_FALSE(page16->AtLeastOneCounterIsUsable());
+  for (auto [name, hasMin, hasMax] :
+       {std::tuple<const char*, bool, bool>{"dice", true, true}, {"floor", true, false}, {"ceiling", false, true}}) {
+    auto* p = new OVParameter(&x);
+    p->SetName(name);
+    OrderFormForParameterCreation record(name, OVParameter::Counter);
+    record.m_hasMinimum = hasMin, record.m_hasMaximum = hasMax, record.m_minimum = 1, record.m_maximum = 6;
+    p->SetOrderForm(record);
+    x.AddNewElement(p);
+  }
+  book->RepopulateAllShownDropDowns(&x);
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(wxJoin(page16->m_parameterChoice->GetStrings(), '|'), "dice");
+  EXPECT_EQ(page16->m_usableCounters, 1);
+  EXPECT_EQ(page16->m_minimumLabel->GetLabel(), "??min??");
+  x.SetLockStateMinimal_forUseInPreview(true);
+  book->PlayDead(false);
+  EXPECT_FALSE(page16->m_parameterChoice->IsEnabled());
+  EXPECT_TRUE(page16->m_minimumLabel->IsEnabled());
+  x.SetLockStateMinimal_forUseInPreview(false);
   // Page 14 hands its number field to the book before its drop-down; a locked book disables both.
   x.SetLockStateMinimal_forUseInPreview(true);
   book->PlayDead(false);

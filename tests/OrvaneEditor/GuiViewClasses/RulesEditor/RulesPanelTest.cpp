@@ -1,0 +1,256 @@
+// The rules page of a trial editor, hosted in a small dialog over the demo experiment: a rule is
+// created through the name sheet, given rows, applied, shown again, and an unattended run of the
+// saved experiment follows it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/fileconf.h>
+#include <wx/hyperlink.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "ChoiceDropdownExtendedMenu.h"
+#include "DropdownButton.h"
+#include "LogCapture.h"
+#include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
+#include "OVListCtrlCheckableSimple.h"
+#include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+#include "RulesPageHost.h"
+#include "RulesPanel.h"
+#include "Screenshot.h"
+#include "SheetDialogObjectNameOrRename.h"
+#include "WxTestEnvironment.h"
+#include "WxTestScratch.h"
+
+WX_TEST_ENVIRONMENT_GUI();
+
+using namespace Orvane;
+
+namespace {
+
+using TrialEditorHost = RulesPageHost;
+
+void Pick(wxWindow* target, wxEventType type, int id) {
+  wxCommandEvent e(type, id);
+  e.SetEventObject(target);
+  target->GetEventHandler()->ProcessEvent(e);
+}
+
+void ChooseLeftHand(RuleComponentRowPanel* row, int menuId) { Pick(row, wxEVT_MENU, menuId); }
+
+wxWindow* CurrentPage(RuleComponentRowPanel* row) {
+  auto* book = row->GetBook();
+  return book->GetPage(size_t(book->GetSelection()));
+}
+
+void ChooseInChoice(wxChoice* choice, const wxString& text) {
+  choice->SetStringSelection(text);
+  wxCommandEvent e(wxEVT_CHOICE, choice->GetId());
+  e.SetEventObject(choice);
+  e.SetInt(choice->GetSelection());
+  e.SetString(text);
+  choice->GetEventHandler()->ProcessEvent(e);
+}
+
+// Types a name into the open name sheet and presses OK.
+void NameInSheet(RulesPanel* panel, const wxString& name) {
+  SheetDialogObjectNameOrRename* sheet = panel->GetNameSheet();
+  ASSERT_TRUE(sheet && sheet->IsShown());
+  sheet->GetNameField()->SetValue(name);
+  ASSERT_TRUE(sheet->GetOkButton()->IsEnabled());
+  Pick(sheet->GetOkButton(), wxEVT_BUTTON, wxID_OK);
+  ovtest::PumpFor(50);
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+class RulesPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    delete wxConfigBase::Set(new wxFileConfig(
+        "OrvaneTest", "", ovtest::ScratchDir() + wxString::Format("/panel%d", ++n), "", wxCONFIG_USE_LOCAL_FILE));
+    std::ifstream demo(OV_QUICK_DEMO_DIR "/Demo.ov5", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
+    wxString problem;
+    ASSERT_TRUE(x.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), problem)) << problem;
+    trial = x.GetElementAt<OVTrial>(0);
+    host = new TrialEditorHost(&x, trial);
+    host->Show();
+    host->rules->ResetPanelWithNewElement(trial);
+    ovtest::PumpFor(100);
+  }
+  void TearDown() override {
+    if (host) host->Destroy();
+  }
+
+  OVExperiment x;
+  OVTrial* trial = nullptr;
+  TrialEditorHost* host = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RulesPanelTest, ARuleMadeInThePageIsStoredShownAgainAndRun) {
+  RulesPanel* panel = host->rules;
+  ovtest::SaveScreenshot(host, "rules_panel_no_rules");
+  panel->ChooseGearsItem(panel->CreateItemId());
+  // A blank name cannot be confirmed.
+  panel->GetNameSheet()->GetNameField()->SetValue("   ");
+  EXPECT_FALSE(panel->GetNameSheet()->GetOkButton()->IsEnabled());
+  ovtest::SaveScreenshot(panel->GetNameSheet(), "rules_name_sheet");
+  NameInSheet(panel, "  Retry ");
+  ASSERT_EQ(panel->PoolRules().size(), 1u);
+  OVRule* rule = panel->PoolRules()[0];
+  EXPECT_EQ(rule->GetName(), "Retry");
+  EXPECT_TRUE(panel->GetPoolList()->IsChecked(0));
+  EXPECT_EQ(panel->GetPoolList()->GetSelection(), 0);
+  EXPECT_TRUE(trial->UsesRule(rule));
+  EXPECT_EQ(host->linkCalls, 1);
+  ovtest::PumpFor(100);
+  EXPECT_EQ(panel->GetUsageText()->GetLabel(), "Rule is used only by this trial.");
+
+  // Criterion "Number of times this trial has been presented" "<" 3, action "Repeat trial".
+  RuleComponentRowPanel* criterion = panel->GetCriteriaPanel()->m_rows[0];
+  ChooseLeftHand(criterion, 13095);
+  ChooseInChoice(static_cast<wxChoice*>(CurrentPage(criterion)->FindWindow("rule_rhs_choice1")), "<");
+  static_cast<wxTextCtrl*>(CurrentPage(criterion)->FindWindow("rule_rhs_field1"))->SetValue("3");
+  ChooseLeftHand(panel->GetActionsPanel()->m_rows[0], 15024);
+  ovtest::PumpUntil([&] { return !host->editsText.empty(); }, 2000);
+  EXPECT_EQ(host->editsText, "Changes made apply to all 1 trials using this rule.");
+  EXPECT_FALSE(panel->GetPoolList()->IsEnabled());
+  ovtest::SaveScreenshot(host, "rules_panel_editing");
+  wxString reason;
+  ASSERT_TRUE(panel->CommitCurrentEdits(&reason)) << reason;
+  EXPECT_TRUE(panel->GetPoolList()->IsEnabled());
+  EXPECT_TRUE(x.IsModified());
+
+  // Shown again for the trial, the rows are the same.
+  panel->OnPseudoDestroy();
+  panel->ResetPanelWithNewElement(trial);
+  ovtest::PumpFor(150);
+  criterion = panel->GetCriteriaPanel()->m_rows[0];
+  EXPECT_EQ(criterion->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Number of times this trial has been presented");
+  EXPECT_EQ(static_cast<wxChoice*>(CurrentPage(criterion)->FindWindow("rule_rhs_choice1"))->GetStringSelection(), "<");
+  EXPECT_EQ(static_cast<wxTextCtrl*>(CurrentPage(criterion)->FindWindow("rule_rhs_field1"))->GetValue(), "3");
+  EXPECT_EQ(panel->GetActionsPanel()->m_rows[0]->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Repeat trial");
+  EXPECT_FALSE(panel->EditsArePending());
+  ovtest::SaveScreenshot(host, "rules_panel_rule_shown_again");
+
+  // An unattended run of the saved experiment presents the trial three times.
+  const std::string dir = ovtest::ScratchDir().utf8_string();
+  const std::vector<uint8_t> out = x.SerializeToBytes();
+  std::ofstream(dir + "/rules.ov5", std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), long(out.size()));
+  // The stimuli go beside the copy, where its relative file names look for them.
+  for (const auto& f : std::filesystem::directory_iterator(OV_QUICK_DEMO_DIR))
+    if (f.path().extension() != ".ov5") std::filesystem::copy(f.path(), dir + "/" + f.path().filename().string());
+  const std::string cmd = "HOME='" + dir + "' timeout 120 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" +
+                          dir + "/rules.ov5' -o '" + dir + "/out.txt' -n P1 >/dev/null 2>'" + dir + "/err'";
+  const int status = std::system(cmd.c_str());
+  std::ifstream errFile(dir + "/err");
+  const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << err;
+  std::ifstream data(dir + "/out.txt");
+  std::string line;
+  std::getline(data, line);
+  std::vector<std::string> header;
+  for (std::stringstream h(line); std::getline(h, line, '\t');) header.push_back(line);
+  const size_t column = size_t(std::find(header.begin(), header.end(), "TrialName") - header.begin());
+  int presentations = 0;
+  std::string previous;
+  while (std::getline(data, line)) {
+    std::vector<std::string> cells;
+    for (std::stringstream r(line); std::getline(r, line, '\t');) cells.push_back(line);
+    if (column + 1 < cells.size() && cells[column] == trial->GetName().utf8_string() && cells[column + 1] != previous) {
+      ++presentations;
+      previous = cells[column + 1];
+    }
+  }
+  EXPECT_EQ(presentations, 3);
+}
+
+TEST_F(RulesPanelTest, PoolChangesAreRefusedInALockedExperimentAndRenamesAreTrimmed) {
+  RulesPanel* panel = host->rules;
+  panel->ChooseGearsItem(panel->CreateItemId());
+  NameInSheet(panel, "First");
+  panel->ChooseGearsItem(panel->CreateItemId());
+  NameInSheet(panel, "Second");
+  ASSERT_EQ(panel->PoolRules().size(), 2u);
+  // Move Up exchanges the rules in the experiment's order.
+  panel->ChooseGearsItem(panel->MoveUpItemId());
+  EXPECT_EQ(panel->PoolRules()[0]->GetName(), "Second");
+  EXPECT_EQ(x.GetElementAt<OVRule>(0)->GetName(), "Second");
+  // Rename through the sheet, trimmed.
+  panel->ChooseGearsItem(panel->RenameItemId());
+  NameInSheet(panel, " Again ");
+  EXPECT_EQ(panel->PoolRules()[0]->GetName(), "Again");
+  EXPECT_EQ(panel->GetPoolList()->GetItemText(0), "Again");
+
+  // Merely selecting rules changes nothing.
+  x.Modify(false);
+  panel->GetPoolList()->Select(1);
+  ovtest::PumpFor(100);
+  panel->GetPoolList()->Select(0);
+  ovtest::PumpFor(100);
+  EXPECT_FALSE(x.IsModified());
+  EXPECT_FALSE(panel->EditsArePending());
+
+  x.SetLockStateMinimal_forUseInPreview(true);
+  ovtest::LogCapture log;
+  panel->ChooseGearsItem(panel->CreateItemId());
+  panel->ChooseGearsItem(panel->MoveDownItemId());
+  EXPECT_EQ(panel->PoolRules()[0]->GetName(), "Again");
+  panel->RuleWasClicked(0, false);
+  EXPECT_TRUE(trial->UsesRule(panel->PoolRules()[0]));
+  EXPECT_TRUE(panel->GetPoolList()->IsChecked(0));
+  EXPECT_GE(log.Count("lock"), 3u) << log.text;
+  EXPECT_EQ(panel->PoolRules().size(), 2u);
+  x.SetLockStateMinimal_forUseInPreview(false);
+}
+
+TEST_F(RulesPanelTest, ARefusedApplyKeepsTheEditsPendingWithItsReason) {
+  RulesPanel* panel = host->rules;
+  panel->ChooseGearsItem(panel->CreateItemId());
+  NameInSheet(panel, "Present");
+  ovtest::PumpFor(100);
+  // An action naming a block that no longer exists.
+  boost::shared_ptr<std::vector<OrderFormForActionCreation>> stored(new std::vector<OrderFormForActionCreation>(1));
+  (*stored)[0].m_kind = kActPresentBlock;
+  (*stored)[0].m_targetId = 99999;
+  panel->GetActionsPanel()->UseTheseActions(stored);
+  const std::vector<uint8_t> before = panel->PoolRules()[0]->m_actionData;
+  ChooseLeftHand(panel->GetCriteriaPanel()->m_rows[0], 13095);
+  ovtest::PumpUntil([&] { return panel->EditsArePending(); }, 2000);
+  ovtest::LogCapture log;
+  wxString reason;
+  EXPECT_FALSE(panel->CommitCurrentEdits(&reason));
+  EXPECT_NE(reason.Find("no longer exists"), wxNOT_FOUND);
+  EXPECT_TRUE(panel->EditsArePending());
+  EXPECT_FALSE(panel->GetPoolList()->IsEnabled());
+  // Nothing of the refused edit was stored, criteria included.
+  EXPECT_EQ(panel->PoolRules()[0]->m_actionData, before);
+  MetaTFPredicate stored2;
+  wxString problem;
+  MetaTFPredicate::Decode(panel->PoolRules()[0]->m_predicateData, stored2, problem);
+  EXPECT_TRUE(stored2.m_rows.empty() || stored2.m_rows[0].m_measure != kMeasurePresentations);
+  panel->RevertPanelToLastCommittedState();
+  EXPECT_TRUE(panel->GetPoolList()->IsEnabled());
+}
