@@ -5,6 +5,7 @@
 #include "LogThatSuspendsDuringExpRun.h"
 #include "OVConfigCheck.h"
 #include "OVMainFrame.h"
+#include "OVEditEventDlg.h"
 #include "OVParticipantGroupsDlg.h"
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
@@ -215,6 +216,7 @@ bool OVApp::OnInit() {
   m_docManager = new Tavrel::wxDocManagerASIO(1, true, period);
   RegisterExperimentTemplate(m_docManager);
   RegisterListDialogs();
+  OVEditEventDlg::Register();
   RegisterRunCommand(
       [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
   Milestone(wxString::Format("Document manager created with pump period %u ms.", period));

@@ -2,6 +2,7 @@
 
 #include <wx/config.h>
 #include <wx/tokenzr.h>
+#include <wx/window.h>
 
 namespace Tavrel {
 namespace GeneralAppHelpers {
@@ -20,6 +21,15 @@ void GetFloatArrayPreferenceValue(wxConfigBase* config, const wxString& group, c
   while (items.HasMoreTokens()) {
     double value = 0;
     if (items.GetNextToken().Trim(true).Trim(false).ToCDouble(&value)) values.push_back(value);
+  }
+}
+
+void PopRemoveDeleteAllCustomEventHandlers(wxWindow* window, bool deleteThem) {
+  if (!window) return;
+  while (window->GetEventHandler() != window) {
+    wxEvtHandler* pushed = window->PopEventHandler(false);
+    if (!pushed) break;
+    if (deleteThem) delete pushed;
   }
 }
 

@@ -2,6 +2,8 @@
 // plug-in object made from stored bytes, stimulus files, correct responses and feedback texts.
 #include <gtest/gtest.h>
 
+#include "StoredNumber.h"
+
 #include <wx/mstream.h>
 
 #include "ModelFixtures.h"
@@ -46,16 +48,7 @@ struct CountingPlugin : OrvaneSDK::OVSdkEventPlugin {
   int made = 0, deleted = 0;
 };
 
-OVPlugInData Number(int n) {
-  wxMemoryOutputStream mem;
-  wxDataOutputStream out(mem);
-  out.Write32(static_cast<uint32_t>(n));
-  OVPlugInData d;
-  d.formatVersion = OVExperiment::kFormatVersion;
-  d.bytes.resize(mem.GetSize());
-  mem.CopyTo(d.bytes.data(), d.bytes.size());
-  return d;
-}
+OVPlugInData Number(int n) { return ovtest::StoredNumber(n); }
 
 class EventEditing : public ::testing::Test {
  protected:
