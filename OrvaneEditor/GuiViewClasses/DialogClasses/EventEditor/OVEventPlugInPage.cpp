@@ -99,7 +99,13 @@ wxString OVEventPlugInPage::PlugInName() const {
 
 bool OVEventPlugInPage::ProcessPreviewEvent(bool) { return false; }
 
-OrvaneSDK::OVSdkVarValueProviderBase* OVEventPlugInPage::GetVarValueProvider(bool) { return nullptr; }
+OrvaneSDK::OVSdkVarValueProviderBase* OVEventPlugInPage::GetVarValueProvider(bool wantParameters) {
+  std::unique_ptr<OVVarValueProviderImpl>& provider = wantParameters ? m_parameters : m_trialVariables;
+  if (!provider)
+    provider =
+        std::make_unique<OVVarValueProviderImpl>(&m_experiment, wantParameters ? OVParameterType : OVTrialVariableType);
+  return provider.get();
+}
 
 void OVEventPlugInPage::SetPageValues() {
   if (m_page && m_instance) m_page->SetPageValues(MakePageData(nullptr));

@@ -3,11 +3,13 @@
 // its page, shows and reads the page's values, drives the standard stimulus controls of the
 // plug-in's panel and keeps the stimulus file chosen for this type until the editor commits.
 #include "OrvaneSDK/OVSdkEditorPage.h"
+#include "OVVarValueProviderImpl.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
 
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class wxButton;
@@ -81,6 +83,8 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   wxWindow* m_selectFileButton = nullptr;
   wxWindow* m_fileLabel = nullptr;
   wxPanel* m_panel;
+  std::unique_ptr<OVVarValueProviderImpl> m_trialVariables;
+  std::unique_ptr<OVVarValueProviderImpl> m_parameters;
   std::vector<wxString> m_chosenFiles;
   bool m_filesChosen = false;
 };

@@ -7,6 +7,7 @@
 #include "OVListCtrlResponses.h"
 #include "OVPlugIn.h"
 #include "OVTagsGrid.h"
+#include "OVVarValueProviderImpl.h"
 #include "Screenshot.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
@@ -437,6 +438,34 @@ TEST_F(EventEditor, NotebookPageIsRememberedAfterOk) {
     Press(&d, wxID_OK);
   });
   Run(false, false, [&](OVEditEventDlg& d) { EXPECT_EQ(Get<wxNotebook>(&d, "notebook")->GetSelection(), 1); });
+}
+
+TEST(VarValueProvider, ListsItsOwnKindButNamesAnyVariable) {
+  OVExperiment x;
+  auto* limit = new OVTrialVariable(&x, OVTrialVariable::KindTimeLimit);
+  limit->SetName("Delay");
+  x.AddNewElement(limit);
+  auto* counter = new OVParameter(&x);
+  counter->SetName("Score");
+  counter->m_paramType = OVParameter::Counter;
+  x.AddNewElement(counter);
+
+  OVVarValueProviderImpl parameters(&x, OVParameterType), variables(&x, OVTrialVariableType);
+  std::vector<int> ids;
+  parameters.GetIDs(OVParameter::Counter, ids);
+  parameters.GetIDs(OVParameter::Counter, ids);  // appends again
+  EXPECT_EQ(ids, (std::vector<int>{int(counter->GetElementID()), int(counter->GetElementID())}));
+  EXPECT_FALSE(parameters.ContainsVarValuesOfType(OVTrialVariable::IntegerLevels));
+  EXPECT_TRUE(variables.ContainsVarValuesOfType(OVTrialVariable::IntegerLevels));
+  EXPECT_EQ(parameters.GetVarNameByID(int(limit->GetElementID())), "Delay");
+  EXPECT_EQ(variables.GetVarNameByID(int(counter->GetElementID())), "Score");
+  EXPECT_EQ(variables.GetVarNameByID(987654), "");
+  EXPECT_EQ(variables.GetVarValueByID(987654), nullptr);
+  EXPECT_EQ(parameters.GetVarValueByID(int(counter->GetElementID())), nullptr);
+
+  OVExperiment empty;
+  OVVarValueProviderImpl none(&empty, OVTrialVariableType);
+  for (int type : {2001, 2002, 2003, 2006}) EXPECT_FALSE(none.ContainsVarValuesOfType(type));
 }
 
 }  // namespace
