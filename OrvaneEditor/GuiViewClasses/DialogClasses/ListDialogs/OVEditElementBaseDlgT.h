@@ -54,14 +54,14 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
   virtual wxString GetPersistenceName() const { return OVElement::TypeDisplayName(T::kType) + "EditDialog"; }
 
   // What embedded panels ask of the editor.
-  bool IsNewObject() const override { return m_isNew; }
-  OVExperiment* TheExperiment() const override { return m_pExperiment; }
-  OVElement* TheTempObject() const override { return m_working.get(); }
-  T* TheOriginalObject() const override { return m_original; }
-  IOVListCtrl* TheListCtrl() const override { return m_listAdapter.get(); }
-  Interface_UsesRules* TempCopyObjectUsingRules() const override { return nullptr; }
-  bool IsCurrentlyInteractingWithUser() const override { return IsShownOnScreen(); }
-  bool DialogIsLocked() const override { return m_locked; }
+  bool IsNewObject() override { return m_isNew; }
+  OVExperiment* TheExperiment() override { return m_pExperiment; }
+  OVElement* TheTempObject() override { return m_working.get(); }
+  T* TheOriginalObject() override { return m_original; }
+  IOVListCtrl* TheListCtrl() override { return m_listAdapter.get(); }
+  Interface_UsesRules* TempCopyObjectUsingRules() override { return nullptr; }
+  bool IsCurrentlyInteractingWithUser() override { return IsShownOnScreen(); }
+  bool DialogIsLocked() override { return m_locked; }
   T& WorkingCopy() { return *m_working; }
 
   void AfterCreatingControls() {
@@ -213,10 +213,8 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
 
   bool CheckElementName_PossiblyEditingTheTextControl() {
     wxString name = NameText();
-    bool changed = false;
-    for (wxChar bad : {wxChar('\n'), wxChar('\t'), wxChar('\a'), wxChar('\b'), wxChar('\r')})
-      changed = name.Replace(wxString(bad), " ") > 0 || changed;
-    if (changed && m_name) {
+    Tavrel::StripBadCharsToGuaranteeSingleLineString(name);
+    if (name != NameText() && m_name) {
       m_name->ChangeValue(name);
       m_name->Refresh();
     }
