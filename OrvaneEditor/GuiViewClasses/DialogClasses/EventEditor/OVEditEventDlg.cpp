@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "BTEDlgHeadingPanelWithNote.h"
 #include "EventEditorNeighbours.h"
 #include "FriendToElementDialogs.h"
 #include "OVListCtrlResponses.h"
@@ -164,9 +165,19 @@ OVEditEventDlg::~OVEditEventDlg() {
       plugIn->OnCloseConfigDlg();
 }
 
-// The heading row of the layout ("Event Name:" and its field) stays until the shared heading
-// panel with the note replaces it; this is the one place that decides which name field is used.
-wxTextCtrl* OVEditEventDlg::CreateHeading() { return Find<wxTextCtrl>("text_name"); }
+// The layout's heading row is a placeholder: the shared heading with the name and the note takes
+// its place, and its name field is the editor's.
+wxTextCtrl* OVEditEventDlg::CreateHeading() {
+  wxSizer* top = GetSizer();
+  if (wxWindow* placeholder = FindWindow(XRCID("HEADER_PANEL_DESTROYED_IMMEDIATELY"))) {
+    if (top) top->Detach(placeholder);
+    placeholder->Destroy();
+  }
+  m_heading = new BTEDlgHeadingPanelWithNote(_("Event"), 1, this, this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                             wxTAB_TRAVERSAL | wxNO_BORDER);
+  if (top) top->Insert(0, m_heading, 0, wxEXPAND | wxTOP | wxBOTTOM | wxLEFT, 10);
+  return m_heading->GetNameField();
+}
 
 void OVEditEventDlg::InitEventTypes() {
   OVPlugIn::GetPlugInsList_SkippingObsoleteDLLs(m_plugIns, 1);
@@ -447,6 +458,7 @@ void OVEditEventDlg::SetDialogValues(OVEvent& event) {
   m_valuesLoaded = true;
   OVEditElementBaseDlgT<OVEvent>::SetDialogValues(event);
   event.RefreshAndPruneResponsesIfTheyArePoolBased();
+  if (m_heading) m_heading->InitialHeadingSetup(event.GetName(), event.GetNote());
 
   int found = -1;
   for (size_t i = 0; i < m_pages.size() && found < 0; ++i)
@@ -515,6 +527,7 @@ bool OVEditEventDlg::GetDialogValues(OVEvent& event) {
     wxLogError("Invalid selection for event type. Unable to save event object. Try re-selecting the type.");
     return false;
   }
+  if (m_heading) m_heading->UsePanelStateToMutateActualGivenEvent(event);
   PlugInInfo* active = ActivePlugInInfo();
   if (!active->host->GetPageValues(false)) return false;
   if (UserMustRemedyProblemsWithCorrectResponses()) return false;

@@ -22,6 +22,7 @@ struct MiscEventSettingsOrderForm;
 
 namespace Orvane {
 
+class BTEDlgHeadingPanelWithNote;
 class OVListCtrlResponses;
 class OVPlugIn;
 class OVTagsGrid;
@@ -59,6 +60,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   }
   bool IsAPreviewActiveIfSoWarn();
   PlugInInfo* ActivePlugInInfo();
+  wxTextCtrl* GetNameField() const { return m_name; }
   int ActivePageIndex() const { return m_activePage; }
   size_t PageCount() const { return m_pages.size(); }
   void SwitchPlugIn(int index);
@@ -150,6 +152,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   int m_activePage = -1;
   std::vector<std::unique_ptr<PlugInInfo>> m_pages;
   bool m_valuesLoaded = false;
+  BTEDlgHeadingPanelWithNote* m_heading = nullptr;
   boost::shared_ptr<OrvaneSDK::MiscEventSettingsOrderForm> m_settingsForm;
 };
 

@@ -160,7 +160,7 @@ TEST_F(EventEditor, NewEventTakesTypeFileEndingLimitAndCorrectResponse) {
     Choose(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE"), TypeIndex(&d, "Number A"));
     SetNumber(d, 7);
     Press(&d, 12809);  // "Picture File"
-    EXPECT_EQ(Get<wxTextCtrl>(&d, "text_name")->GetValue(), "cat.png");
+    EXPECT_EQ(d.GetNameField()->GetValue(), "cat.png");
     auto* notebook = Get<wxNotebook>(&d, "notebook");
     ovtest::SaveScreenshot(&d, "event_editor_stimulus");
     notebook->SetSelection(1);
@@ -370,8 +370,8 @@ TEST_F(EventEditor, LockedExperimentRefusesCreationOpensReadOnlyAndOkActsAsCance
   events->SetSelection(0);
   const int result = Run(false, false, [&](OVEditEventDlg& d) {
     EXPECT_TRUE(d.DialogIsLocked());
-    EXPECT_FALSE(Get<wxTextCtrl>(&d, "text_name")->IsEnabled());
-    Get<wxTextCtrl>(&d, "text_name")->ChangeValue("Changed");
+    EXPECT_FALSE(d.GetNameField()->IsEnabled());
+    d.GetNameField()->ChangeValue("Changed");
     Press(&d, wxID_OK);
   });
   EXPECT_EQ(result, wxID_CANCEL);
@@ -387,11 +387,11 @@ TEST_F(EventEditor, KeepAddingInsertsAtTheSelectedRowUnderDone) {
     EXPECT_EQ(d.FindWindow(wxID_CANCEL)->GetLabel(), "Done");
     for (const char* name : {"Added 1", "Added 2"}) {
       Choose(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE"), TypeIndex(&d, "Number B"));
-      Get<wxTextCtrl>(&d, "text_name")->ChangeValue(name);
+      d.GetNameField()->ChangeValue(name);
       Press(&d, wxID_OK);
       EXPECT_TRUE(d.IsModal());
     }
-    Get<wxTextCtrl>(&d, "text_name")->ChangeValue("First");  // duplicate
+    d.GetNameField()->ChangeValue("First");  // duplicate
     Press(&d, wxID_OK);
     EXPECT_TRUE(m_log->Has("This Event name, \"First,\" already exists."));
     Press(&d, wxID_CANCEL);
@@ -415,12 +415,12 @@ TEST_F(EventEditor, PrevNextWalkTheListAndStayAtItsEnds) {
     ASSERT_TRUE(d.FindWindow(XRCID("ID_OK_NEXT"))->IsShown());
     SetNumber(d, 20);
     Press(&d, XRCID("ID_OK_NEXT"));  // the last row: written back, stays
-    EXPECT_EQ(Get<wxTextCtrl>(&d, "text_name")->GetValue(), "Two");
+    EXPECT_EQ(d.GetNameField()->GetValue(), "Two");
     Press(&d, XRCID("ID_OK_PREV"));
-    EXPECT_EQ(Get<wxTextCtrl>(&d, "text_name")->GetValue(), "One");
+    EXPECT_EQ(d.GetNameField()->GetValue(), "One");
     EXPECT_EQ(NumberField(d)->GetValue(), "1");
     Press(&d, XRCID("ID_OK_PREV"));  // the first row: stays
-    EXPECT_EQ(Get<wxTextCtrl>(&d, "text_name")->GetValue(), "One");
+    EXPECT_EQ(d.GetNameField()->GetValue(), "One");
   });
   EXPECT_EQ(StoredNumber(*x.GetElementAt<OVEvent>(1)), 20);
 
