@@ -77,7 +77,7 @@ class BenchApp : public wxApp {
         if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
       });
       const int result = dialog->ShowModal();
-      dialog->Destroy();
+      delete dialog;  // now, not on idle: the plug-ins that made its objects go before the loop ends
       if (round > 0) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       if (result != wxID_OK) std::fprintf(stderr, "round %d did not end with OK\n", round);
     }
