@@ -5,6 +5,7 @@
 #include "LogThatSuspendsDuringExpRun.h"
 #include "OVConfigCheck.h"
 #include "OVMainFrame.h"
+#include "OVEditEventDlg.h"
 #include "OVParticipantGroupsDlg.h"
 #include "OVParticipantInputDlg.h"
 #include "OVExperimentView.h"
@@ -217,6 +218,7 @@ bool OVApp::OnInit() {
   RegisterExperimentTemplate(m_docManager);
   RegisterListDialogs();
   RegisterParticipantInputDialog();
+  OVEditEventDlg::Register();
   RegisterRunCommand(
       [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
   Milestone(wxString::Format("Document manager created with pump period %u ms.", period));

@@ -26,6 +26,7 @@ OVElement::OVElement(OVElementType type, OVExperiment* experiment)
 OVElement::OVElement(const OVElement& other)
     : Minimal_OVElement(other.m_type, other.m_id),
       m_experiment(other.m_experiment),
+      m_sourceExperiment(other.GetExperimentOrSource()),
       m_note(other.m_note),
       m_sortKey(other.m_sortKey),
       m_selected(other.m_selected) {
@@ -47,8 +48,10 @@ void OVElement::AdoptExperiment(OVExperiment* experiment) {
   // An editing copy has no experiment; its links keep resolving in the source's.
   if (experiment)
     SetOwner(experiment);
-  else
+  else {
+    if (m_experiment) m_sourceExperiment = m_experiment;
     m_experiment = nullptr;
+  }
 }
 
 void OVElement::SetOwner(OVExperiment* experiment) { m_experiment = experiment; }

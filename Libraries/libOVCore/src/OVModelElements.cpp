@@ -158,7 +158,8 @@ const ListAccessHelper& OVTrial::GetReadOnlyReferenceToListAccess() const {
   m_listAccess.m_listCount = static_cast<unsigned>(lists.size());
   std::vector<unsigned> sizes;
   for (uint32_t id : lists) {
-    const OVStimList* l = m_experiment ? m_experiment->GetElement<OVStimList>(id) : nullptr;
+    const OVExperiment* x = GetExperimentOrSource();
+    const OVStimList* l = x ? x->GetElement<OVStimList>(id) : nullptr;
     sizes.push_back(l ? l->GetItemCount() : 0);
   }
   unsigned count = 1;
@@ -219,86 +220,6 @@ bool OVFeedbackSet::MoveFeedback(size_t from, size_t to) {
   return true;
 }
 
-// --- event -------------------------------------------------------------------------------------
-OVEvent::OVEvent(OVExperiment* experiment)
-    : OVElementT(experiment),
-      m_stimFiles(experiment, OVStimFileType),
-      m_tags(experiment, OVTagType),
-      m_acceptedResponses(experiment, OVResponseType) {}
-
-void OVEvent::SetResponsesBasis(int32_t basis) {
-  if (basis != m_responsesBasis) m_correct.clear();  // keys of one basis mean nothing in another
-  m_responsesBasis = basis;
-}
-
-ScoreTypeAndChosenResponsesForGUI& OVEvent::CorrectEntry(int32_t key) {
-  for (auto& c : m_correct)
-    if (c.m_itemId == key) return c;
-  m_correct.emplace_back();
-  m_correct.back().m_itemId = key;
-  return m_correct.back();
-}
-
-void OVEvent::SetScoreType(int32_t key, int32_t scoreType) { CorrectEntry(key).m_scoreType = scoreType; }
-
-bool OVEvent::LinkCorrectResponse(int32_t key, int32_t responseID) {
-  auto& c = CorrectEntry(key);
-  if (std::find(c.m_responses.begin(), c.m_responses.end(), responseID) != c.m_responses.end()) return false;
-  c.m_responses.push_back(responseID);
-  c.m_scoreType = ScoreTypeAndChosenResponsesForGUI::ListedResponses;
-  return true;
-}
-
-bool OVEvent::RemoveQualifyingCorrectResponse(int32_t key, int32_t responseID) {
-  for (auto& c : m_correct)
-    if (c.m_itemId == key) {
-      auto it = std::find(c.m_responses.begin(), c.m_responses.end(), responseID);
-      if (it == c.m_responses.end()) return false;
-      c.m_responses.erase(it);
-      return true;
-    }
-  return false;
-}
-
-const ScoreTypeAndChosenResponsesForGUI* OVEvent::GetCorrectResponses(int32_t key) const {
-  for (const auto& c : m_correct)
-    if (c.m_itemId == key) return &c;
-  return nullptr;
-}
-
-std::vector<std::shared_ptr<const ScoreTypeAndChosenResponsesForGUI>> OVEvent::GetSummaryInformationForEventEditorGUI()
-    const {
-  std::vector<std::shared_ptr<const ScoreTypeAndChosenResponsesForGUI>> out;
-  if (m_responsesBasis == OVEventType) {
-    const auto* c = GetCorrectResponses(0);
-    out.push_back(std::make_shared<ScoreTypeAndChosenResponsesForGUI>(c ? *c : ScoreTypeAndChosenResponsesForGUI()));
-    return out;
-  }
-  for (const auto& c : m_correct) out.push_back(std::make_shared<ScoreTypeAndChosenResponsesForGUI>(c));
-  return out;
-}
-
-void OVEvent::PurgeResponse(int32_t responseID) {
-  for (auto& c : m_correct)
-    c.m_responses.erase(std::remove(c.m_responses.begin(), c.m_responses.end(), responseID), c.m_responses.end());
-  for (size_t i = 0; i < m_feedbackSet.m_feedbacks.size();)
-    if (m_feedbackSet.m_feedbacks[i].m_condition == OVFeedback::GivenResponse &&
-        m_feedbackSet.m_feedbacks[i].m_responseId == responseID)
-      m_feedbackSet.m_feedbacks.erase(m_feedbackSet.m_feedbacks.begin() + static_cast<long>(i));
-    else
-      ++i;
-  if (m_clickableResponseID == responseID) m_clickableResponseID = 0;
-}
-
-void OVEvent::RefreshAndPruneResponsesIfTheyArePoolBased() {
-  if (!m_experiment) return;
-  std::set<int32_t> gone;
-  for (const auto& c : m_correct)
-    for (int32_t r : c.m_responses)
-      if (!m_experiment->GetElementByTypeAndID(OVResponseType, static_cast<uint32_t>(r))) gone.insert(r);
-  for (int32_t r : gone) PurgeResponse(r);
-}
-
 // --- stimulus file -----------------------------------------------------------------------------
 wxString OVStimFile::GetFullPath() const { return wxFileName(m_folder, m_fileName).GetFullPath(); }
 
@@ -321,7 +242,8 @@ int OVParticipantGroup::FindChild(const Minimal_OVElement* child) const {
 
 // --- tags --------------------------------------------------------------------------------------
 OVTagSet* OVTag::GetParentTagset() const {
-  return m_experiment ? m_experiment->GetElement<OVTagSet>(m_parentTagSetID) : nullptr;
+  const OVExperiment* x = GetExperimentOrSource();
+  return x ? x->GetElement<OVTagSet>(m_parentTagSetID) : nullptr;
 }
 
 wxString OVTag::GetLongName_PrependsTagSetNameToTag() const {
@@ -332,15 +254,17 @@ wxString OVTag::GetLongName_PrependsTagSetNameToTag() const {
 OVTagSet::OVTagSet(OVExperiment* experiment) : OVElementT(experiment), m_tags(experiment, OVTagType) {}
 
 OVTag* OVTagSet::AddTag(const wxString& name, int position) {
-  if (!m_experiment) return nullptr;
+  // An editing copy adds its tags to the experiment of the set it was made from.
+  OVExperiment* experiment = GetExperimentOrSource();
+  if (!experiment) return nullptr;
   const wxString clean = OVExperiment::CleanElementName(name);
   for (unsigned i = 0; i < m_tags.GetCount(); ++i)
     if (const OVElement* t = m_tags.GetElementPtr(i))
       if (t->GetName() == clean) return nullptr;
-  auto* tag = new OVTag(m_experiment);
+  auto* tag = new OVTag(experiment);
   tag->SetName(clean);
   tag->SetParentTagsetID(GetElementID());
-  if (m_experiment->AddNewElement(tag) < 0) {
+  if (experiment->AddNewElement(tag) < 0) {
     delete tag;
     return nullptr;
   }

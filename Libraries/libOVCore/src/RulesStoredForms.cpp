@@ -320,6 +320,7 @@ bool OVTrial::ReadBody(int version, wxDataInputStream& in) {
 }
 
 bool OVEvent::ReadBody(int version, wxDataInputStream& in) {
+  m_sdkObject.Reset();  // the object would no longer match the bytes read
   if (!OVElementT::ReadBody(version, in)) return false;
   for (const OVFeedback& f : m_feedbackSet.m_feedbacks)
     if (!Readable(f.m_actionData, false)) return false;

@@ -1,5 +1,6 @@
 #include "OVPlugIn.h"
 
+#include <OVCore/OVModelElements.h>
 #include <OrvaneSDK/OVHwDevice.h>
 #include <OrvaneSDK/OVHwPhySerial.h>
 #include <OrvaneSDK/OVPresenter.h>
@@ -149,6 +150,8 @@ bool OVPlugIn::LoadOneFile(const wxString& path, int kind, wxString& error) {
 
 bool OVPlugIn::LocateAll(IPlugInLoadProgressDisplay* display) {
   LoadErrors().clear();
+  // Events make their plug-in objects from their stored bytes through the registry.
+  OVEvent::SetEventPlugInLookup([](int id) { return GetSdkBaseEventPtr(id); });
   auto& registry = Registry();
 
   // The serial-port device lives in the SDK library rather than in a file of its own.
@@ -193,6 +196,7 @@ bool OVPlugIn::LocateAll(IPlugInLoadProgressDisplay* display) {
 }
 
 void OVPlugIn::DeleteAllObjects() {
+  OVEvent::SetEventPlugInLookup(nullptr);
   auto& registry = Registry();
   // Later plug-ins may hold objects of earlier ones (devices): release in reverse order.
   for (auto it = registry.rbegin(); it != registry.rend(); ++it) {

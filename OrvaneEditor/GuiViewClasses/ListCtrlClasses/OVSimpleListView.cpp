@@ -56,6 +56,17 @@ void OVSimpleListView::DeselectAllItems() {
   for (long r = GetFirstSelected(); r != -1; r = GetNextSelected(r)) Select(r, false);
 }
 
+int OVSimpleListView::MoveSelection(int step) {
+  const int row = GetSelection();
+  if (row < 0) return -1;
+  const int target = row + step;
+  if (target < 0 || target >= GetItemCount()) return row;
+  DeselectAllItems();
+  Select(target, true);
+  Focus(target);
+  return target;
+}
+
 void OVSimpleListView::OnSize(wxSizeEvent& event) {
   event.Skip();
   if (GetColumnCount() > 0) SetColumnWidth(0, std::max(GetClientSize().x, 20));

@@ -30,8 +30,13 @@ class OVSimpleListView : public wxListView {
   // Adds the row to the selection (rows already selected stay); -1 clears the selection.
   void SetSelection(int row);
   void DeselectAllItems();
+  // Move the single selection one row down or up and answer the row then selected; at the last
+  // (first) row, or with nothing selected, the selection stays where it is.
+  int SelectNextItem() { return MoveSelection(+1); }
+  int SelectPreviousItem() { return MoveSelection(-1); }
 
  private:
+  int MoveSelection(int step);
   void OnSize(wxSizeEvent& event);
 };
 }  // namespace Orvane

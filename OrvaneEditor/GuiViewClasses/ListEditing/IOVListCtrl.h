@@ -42,10 +42,14 @@ class IOVListCtrlImplForListCtrl : public IOVListCtrl {
   OVSimpleListView* m_list;
 };
 
-// Over a list box, choice or any other control with items; row data are client data pointers.
+// Over a list box, choice or any other item container that is a window; row data are untyped
+// client data. Unbound (or bound to null) it answers as an empty list.
 class IOVListCtrlImplForListBox : public IOVListCtrl {
  public:
-  explicit IOVListCtrlImplForListBox(wxControlWithItems* list) : m_list(list) {}
+  IOVListCtrlImplForListBox() = default;
+  explicit IOVListCtrlImplForListBox(wxItemContainer* list) { Init(list); }
+  // A container that is not a window is a programming error: it is logged, never fatal.
+  void Init(wxItemContainer* list);
   void Clear() override;
   int GetSelection() override;
   int GetCount() override;
@@ -57,7 +61,7 @@ class IOVListCtrlImplForListBox : public IOVListCtrl {
   wxWindow* GetWnd() override;
 
  private:
-  wxControlWithItems* m_list;
+  wxItemContainer* m_list = nullptr;
 };
 
 }  // namespace Orvane

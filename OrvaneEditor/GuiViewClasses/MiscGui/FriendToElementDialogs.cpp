@@ -24,6 +24,17 @@ template <>
 struct EditedElement<OVEditEventDlg> {
   using Element = OVEvent;
   static wxString BaseName() { return _("Event"); }
+  static FriendToElementDialogs::EditorRunner Runner() { return FriendToElementDialogs::GetEventEditorRunner(); }
+};
+
+// The installed editor of an element type, if any.
+template <class T, class = void>
+struct InstalledEditor {
+  static FriendToElementDialogs::EditorRunner Get() { return {}; }
+};
+template <class T>
+struct InstalledEditor<T, decltype(void(EditedElement<T>::Runner()))> {
+  static FriendToElementDialogs::EditorRunner Get() { return EditedElement<T>::Runner(); }
 };
 
 bool DefaultNamePrompt(wxWindow* parent, const wxString& current, wxString& answer) {
@@ -43,9 +54,16 @@ void FriendToElementDialogs::SetNamePrompt(NamePrompt prompt) {
   GetNamePrompt() = prompt ? std::move(prompt) : NamePrompt(DefaultNamePrompt);
 }
 
+FriendToElementDialogs::EditorRunner& FriendToElementDialogs::GetEventEditorRunner() {
+  static EditorRunner runner;
+  return runner;
+}
+
+void FriendToElementDialogs::SetEventEditorRunner(EditorRunner runner) { GetEventEditorRunner() = std::move(runner); }
+
 template <class T>
 bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog(
-    wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool create, bool, int, int,
+    wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool create, bool keepAdding, int, int,
     boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>) {
   using Element = typename EditedElement<T>::Element;
   if (!experiment) return false;
@@ -54,6 +72,8 @@ bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDial
     wxLogError("%s", reason);
     return false;
   }
+  // Editing opens the editor even when locked: it shows the element read-only.
+  if (auto editor = InstalledEditor<T>::Get()) return editor(parent, experiment, listWindow, create, keepAdding);
   auto* list = dynamic_cast<OVListCtrlBTE*>(listWindow);
   const int selected = list ? static_cast<int>(list->GetFirstSelected()) : -1;
 

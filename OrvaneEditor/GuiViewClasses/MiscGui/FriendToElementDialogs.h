@@ -1,7 +1,7 @@
 #pragma once
-// How the experiment window opens the element editors. The block, trial and event editor dialogs
-// come later; until they exist, "new" adds an element with a default name through the model and
-// "edit" asks for a new name.
+// How the experiment window opens the element editors. Editors of libraries built above this one
+// install how they are run; until an editor is installed, "new" adds an element with a default
+// name through the model and "edit" asks for a new name.
 #include <functional>
 
 #include <boost/shared_ptr.hpp>
@@ -33,6 +33,12 @@ class FriendToElementDialogs {
   using NamePrompt = std::function<bool(wxWindow*, const wxString&, wxString&)>;
   static void SetNamePrompt(NamePrompt prompt);
   static NamePrompt& GetNamePrompt();
+
+  // Builds, runs modally and destroys one event editor: (parent, experiment, list window, create,
+  // keep adding) -> true when it ended with OK. Creation in a locked experiment never gets here.
+  using EditorRunner = std::function<bool(wxWindow*, OVExperiment*, wxWindow*, bool, bool)>;
+  static void SetEventEditorRunner(EditorRunner runner);
+  static EditorRunner& GetEventEditorRunner();
 };
 
 extern template bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditBlockDlg>(

@@ -62,6 +62,9 @@ class OVElement : public Minimal_OVElement {
   // Makes a new element a member of its experiment (the collection of its type); the position
   // there, or -1 without an experiment.
   int RegisterWithExperiment();
+  // The experiment, or for an editing copy the one its source belongs to: copies answer list
+  // sizes and response look-ups like the element they were made from.
+  OVExperiment* GetExperimentOrSource() const { return m_experiment ? m_experiment : m_sourceExperiment; }
   virtual void SetOwner(OVExperiment* experiment);
   // Moves a fresh copy into an experiment (or none, for an editing copy).
   void AdoptExperiment(OVExperiment* experiment);
@@ -101,6 +104,7 @@ class OVElement : public Minimal_OVElement {
  protected:
   friend class OVExperimentFile;
   OVExperiment* m_experiment = nullptr;
+  OVExperiment* m_sourceExperiment = nullptr;
   wxString m_note;
   int32_t m_sortKey = 0;
   bool m_selected = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The element classes of an experiment.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/string.h>
@@ -10,6 +11,7 @@
 #include "OVCore/OVParameterRecord.h"
 #include "OVCore/TrialVariables.h"
 #include "OVLinkT.h"
+#include "OrvaneSDK/OVSdkTypes.h"
 
 namespace OrvaneSDK {
 class OVSdkEventInstance;
@@ -19,6 +21,7 @@ class OVSdkEventPlugin;
 namespace Orvane {
 
 class OVRule;
+class OVStimFile;
 
 // Elements that link rules (blocks and trials), as the rules panels see them.
 class Interface_UsesRules {
@@ -256,6 +259,8 @@ class OVFeedback {
 
   const std::vector<uint8_t>& GetActionData() const { return m_actionData; }
   void SetActionData(const std::vector<uint8_t>& d) { m_actionData = d; }
+  // The condition as the feedback list shows it; the response's name comes from `experiment`.
+  wxString BuildString(const OVExperiment* experiment) const;
   static auto Tie(OVFeedback& f) {
     return std::tie(f.m_condition, f.m_responseId, f.m_timeThresholdMs, f.m_actionData);
   }
@@ -290,21 +295,54 @@ struct ScoreTypeAndChosenResponsesForGUI {
   static auto Tie(ScoreTypeAndChosenResponsesForGUI& s) { return std::tie(s.m_itemId, s.m_scoreType, s.m_responses); }
 };
 
+// The plug-in object of one event, made from the event's stored bytes when first asked for.
+// Copies carry the bytes only: an editing copy never shares its source's object.
+class OVEventSdkObject {
+ public:
+  OVEventSdkObject() = default;
+  OVEventSdkObject(const OVEventSdkObject&) {}
+  OVEventSdkObject& operator=(const OVEventSdkObject& other);
+  ~OVEventSdkObject() { Reset(); }
+  OrvaneSDK::OVSdkEventInstance* Get() const { return m_object; }
+  // Takes ownership; the object goes back to `owner` (its plug-in) when replaced.
+  void Take(OrvaneSDK::OVSdkEventInstance* object, OrvaneSDK::OVSdkEventPlugin* owner);
+  void Reset();
+
+ private:
+  OrvaneSDK::OVSdkEventInstance* m_object = nullptr;
+  OrvaneSDK::OVSdkEventPlugin* m_owner = nullptr;
+};
+
 class OVEvent : public OVElementT<OVEvent, OVEventType> {
  public:
   enum TimeLimitKind { FixedTimeLimit = 0, VariableTimeLimit = 1 };
+  // Longest fixed time limit the editor and the run accept (a day).
+  static constexpr int32_t kMaxTimeLimitMs = 86400000;
+  using EventPlugInLookup = std::function<OrvaneSDK::OVSdkEventPlugin*(int)>;
 
   explicit OVEvent(OVExperiment* experiment);
-  OV_ELEMENT_COPY_FOR_EXPERIMENT(OVEvent)
+  OVEvent(const OVEvent& other);
+  OVEvent(const OVEvent& other, OVExperiment* experiment) : OVEvent(other) { AdoptExperiment(experiment); }
   // Damaged stored rule bytes make the element unreadable (newer ones are kept).
   bool ReadBody(int version, wxDataInputStream& in) override;
-  OVEvent& operator=(const OVEvent& other) = default;
+  void WriteBody(wxDataOutputStream& out) const override;
+  OVEvent& operator=(const OVEvent& other);
 
-  // The event plug-in and the bytes its event object wrote (SDK base fields first).
+  // The event plug-in and the bytes its event object wrote (SDK base fields first). While the
+  // event holds its plug-in object, the bytes are those the object writes now.
   int32_t GetPlugInID() const { return m_plugInID; }
   void SetPlugInID(int32_t id) { m_plugInID = id; }
-  const OVPlugInData& GetPlugInData() const { return m_plugInData; }
-  void SetPlugInData(const OVPlugInData& data) { m_plugInData = data; }
+  const OVPlugInData& GetPlugInData() const;
+  void SetPlugInData(const OVPlugInData& data);
+
+  // How events find their plug-in by id (the plug-in registry installs it).
+  static void SetEventPlugInLookup(EventPlugInLookup lookup);
+  // The event's plug-in object, made from the stored bytes on first use; null when the plug-in
+  // is not installed or cannot read the bytes (the bytes are then kept as they are).
+  OrvaneSDK::OVSdkEventInstance* GetSdkObject();
+  // Installs a new object (owned from now on) of another or the same plug-in; with
+  // `adoptItsType` the event's plug-in id becomes the object's.
+  void SetNewSdkObject(OrvaneSDK::Interface_EventInstanceForRuntime* object, bool adoptItsType);
 
   // A preview's copy of an edited event: takes the settings of the event object the editor's
   // page filled, ends when its plug-in would and records nothing.
@@ -316,16 +354,41 @@ class OVEvent : public OVElementT<OVEvent, OVEventType> {
 
   bool IsListEvent() const { return m_stimListID != 0; }
   uint32_t GetStimListID() const { return m_stimListID; }
-  void SetStimListID(uint32_t id) { m_stimListID = id; }
+  // A list event scores by list item unless it scores by tags; a static one by the event.
+  void SetStimListID(uint32_t id);
+  void SetStimListID(int id) { SetStimListID(id < 0 ? 0u : static_cast<uint32_t>(id)); }
   OVUsedElements& GetUsedStimFiles() { return m_stimFiles; }
   const OVUsedElements& GetUsedStimFiles() const { return m_stimFiles; }
   unsigned GetNumberOfUsedStimFiles() const { return m_stimFiles.GetCount(); }
+  OVStimFile* GetStimFile(unsigned index) const;
+  // Replaces the event's files by the given ones, in order (null entries are skipped).
+  void SetStimFiles(const std::vector<OVStimFile*>& files);
+  void RemoveAllStimFiles() { m_stimFiles.RemoveAllElements(); }
   bool RecursiveSearchDoesThisElementUseAnyStimList() const override { return IsListEvent(); }
 
   OVUsedElements& GetUsedTags() { return m_tags; }
   const OVUsedElements& GetUsedTags() const { return m_tags; }
+  OVUsedElements& GetNonConstAccessToCodeValues() { return m_tags; }
   OVUsedElements& GetAcceptedResponses() { return m_acceptedResponses; }
   const OVUsedElements& GetAcceptedResponses() const { return m_acceptedResponses; }
+
+  // Input and ending settings as the event editor reads and writes them. Null pointers are
+  // skipped. A variable id of -1 (or 0) means none.
+  void GetCopiedInputSettingsForEditor(bool* record, bool* resetTimer, bool* immediately, bool* anyResponse,
+                                       bool* correctResponse, bool* timeLimit, bool* delayFeedback, int* kind,
+                                       int* fixedMs, int* variableId) const;
+  // False, changing nothing, for an unknown kind or a fixed limit outside 0..kMaxTimeLimitMs.
+  bool AcceptInputSettingsForEditor(unsigned char record, unsigned char resetTimer, int kind, int fixedMs,
+                                    int variableId);
+  // An event always ends somehow: with every option off it ends on its time limit.
+  void AcceptEndEventSettings(bool immediately, bool anyResponse, bool correctResponse, bool timeLimit);
+  void SetWhenToPresentFeedback(bool delayed) { m_delayFeedbackActions = delayed; }
+  bool GetWhenToPresentFeedback() const { return m_delayFeedbackActions; }
+
+  // Clickability: whether a click on the event's stimulus counts as the given response.
+  void ConfigureClickability(bool clickable, unsigned responseId, bool = false);
+  unsigned ClickableResponseID() const { return m_clickableResponseID < 0 ? 0u : unsigned(m_clickableResponseID); }
+  bool ForbidsClickability() const { return !m_clickable; }
 
   // Ending options.
   bool m_endImmediately = false;
@@ -342,22 +405,36 @@ class OVEvent : public OVElementT<OVEvent, OVEventType> {
   bool m_clickable = true;
   int32_t m_clickableResponseID = 0;
 
-  // Correct responses.
+  // Correct responses, kept for one basis at a time (2 the event, 8 list items, 12 tags);
+  // keys are 0 for the event, item ids or tag ids.
   int32_t GetResponsesBasis() const { return m_responsesBasis; }
   void SetResponsesBasis(int32_t basis);
+  bool IsUsingResponsesBasedOnTags() const { return m_responsesBasis == OVTagSetType; }
   uint32_t GetTagSetID_ForCorrectResponses() const { return m_correctTagSetID; }
-  void SetTagSetID_ForCorrectResponses(uint32_t id) { m_correctTagSetID = id; }
+  int GetTagSetIDUsedForCorrectResponses() const { return IsUsingResponsesBasedOnTags() ? int(m_correctTagSetID) : -1; }
+  // -1 (or 0): tags not used; the basis follows.
+  void SetTagSetID_ForCorrectResponses(int tagSetId);
   void SetScoreType(int32_t key, int32_t scoreType);
+  int GetResponseType(int basis, int key) const;
+  void SetResponseType(int basis, int key, int kind);
+  void EditorRequestingSetResponseTypeInZeroethCollection(int kind) { SetResponseType(OVEventType, 0, kind); }
   bool LinkCorrectResponse(int32_t key, int32_t responseID);
   bool RemoveQualifyingCorrectResponse(int32_t key, int32_t responseID);
   const ScoreTypeAndChosenResponsesForGUI* GetCorrectResponses(int32_t key) const;
   std::vector<std::shared_ptr<const ScoreTypeAndChosenResponsesForGUI>> GetSummaryInformationForEventEditorGUI() const;
-  // Drops correct responses whose response no longer exists.
+  // Drops correct responses whose response no longer exists (editing copies ask their source).
   void RefreshAndPruneResponsesIfTheyArePoolBased();
+  // True when a key asks for "one or more of the following" without any response chosen:
+  // such an event can never be answered correctly. `text` explains which.
+  bool CorrectResponseProblemsExistThatMeritWarningTheUser(wxString& text) const;
+  // Every key back to "any response is correct".
+  void CleanUpResponseSettingsToPreventFreezingAtRuntime();
 
   OVFeedbackSet m_feedbackSet;
 
-  OV_ELEMENT_LINK_LISTS(&m_stimFiles, &m_tags, &m_acceptedResponses)
+  void SetOwner(OVExperiment* experiment) override;
+  void RefreshChildElementPointers() override;
+  void PurgeLinksTo(const Minimal_OVElement* target) override;
   void PurgeResponse(int32_t responseID);
 
   static auto Tie(OVEvent& e) {
@@ -370,9 +447,12 @@ class OVEvent : public OVElementT<OVEvent, OVEventType> {
 
  private:
   ScoreTypeAndChosenResponsesForGUI& CorrectEntry(int32_t key);
+  // Writes the held object's current settings into the stored bytes.
+  void StoreSdkObjectBytes() const;
+  static EventPlugInLookup& PlugInLookup();
 
   int32_t m_plugInID = 0;
-  OVPlugInData m_plugInData;
+  mutable OVPlugInData m_plugInData;
   uint32_t m_stimListID = 0;
   OVUsedElements m_stimFiles;
   OVUsedElements m_tags;
@@ -380,6 +460,7 @@ class OVEvent : public OVElementT<OVEvent, OVEventType> {
   int32_t m_responsesBasis = OVEventType;
   uint32_t m_correctTagSetID = 0;
   std::vector<ScoreTypeAndChosenResponsesForGUI> m_correct;
+  OVEventSdkObject m_sdkObject;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
-// The layout-based editor of one element (tag set, participant group, response): it edits a
-// working copy and writes it back on OK (or appends it when creating), keeps the list window it
+// The layout-based editor of one element (event, tag set, participant group, response): it edits
+// a working copy and writes it back on OK (or inserts it when creating), keeps the list window it
 // was opened from in step, and offers OK-Prev / OK-Next to walk that list.
 #include "IOVListCtrl.h"
 #include "Interface_MasterOVObjectEditor.h"
@@ -24,7 +24,7 @@ namespace Orvane {
 std::map<int, int>& ElementEditorTabMemory();
 
 template <class T>
-class OVEditElementBaseDlgT : public OVDialogBase {
+class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObjectEditor {
  public:
   OVEditElementBaseDlgT(wxWindow* parent, OVExperiment* experiment, const wxString& layoutName, wxWindow* listWindow,
                         bool create, bool keepAdding, bool skipTabMemory = false, bool nameSuppliedLater = false,
@@ -41,44 +41,57 @@ class OVEditElementBaseDlgT : public OVDialogBase {
     else
       wxLogError("Error with list items in base dialog.");
     m_selection = m_listAdapter ? m_listAdapter->GetSelection() : -1;
-    if (create) {
-      m_working.reset(new T(experiment));
-    } else {
-      m_original = RowElement(m_selection);
-      m_working.reset(m_original ? new T(*m_original, experiment) : new T(experiment));
-    }
+    if (!create) m_original = RowElement(m_selection);
+    // Without an element to edit (no list, nothing selected) the editor works on a new one.
+    if (!m_original) m_isNew = true;
+    m_working.reset(m_isNew ? new T(experiment) : new T(*m_original, nullptr));
     m_working->MarkAsEditingCopy(true);
     if (!layoutName.empty()) OVDialogBase::Create(parent, experiment, layoutName);
     if (!deferSetUp) AfterCreatingControls();
   }
+  ~OVEditElementBaseDlgT() override = default;
 
-  wxString GetPersistenceName() const override { return OVElement::TypeDisplayName(T::kType) + "EditDialog"; }
-  T* TheOriginalObject() const { return m_original; }
-  bool IsNewObject() const { return m_isNew; }
+  virtual wxString GetPersistenceName() const { return OVElement::TypeDisplayName(T::kType) + "EditDialog"; }
+
+  // What embedded panels ask of the editor.
+  bool IsNewObject() override { return m_isNew; }
+  OVExperiment* TheExperiment() override { return m_pExperiment; }
+  OVElement* TheTempObject() override { return m_working.get(); }
+  T* TheOriginalObject() override { return m_original; }
+  IOVListCtrl* TheListCtrl() override { return m_listAdapter.get(); }
+  Interface_UsesRules* TempCopyObjectUsingRules() override { return nullptr; }
+  bool IsCurrentlyInteractingWithUser() override { return IsShownOnScreen(); }
+  bool DialogIsLocked() override { return m_locked; }
   T& WorkingCopy() { return *m_working; }
 
   void AfterCreatingControls() {
-    m_allowPrevNext = !m_isNew && m_listAdapter && m_listAdapter->GetCount() > 1;
-    if (m_isNew)
+    if (m_isNew) {
       if (wxWindow* ok = FindWindow(wxID_OK)) ok->Enable(false);
-    m_locked = m_pExperiment && m_pExperiment->IsLocked();
+    } else {
+      m_allowPrevNext = m_listAdapter && m_listAdapter->GetCount() > 1;
+    }
+    wxString reason;
+    m_locked = m_pExperiment && m_pExperiment->IsLocked(reason);
     if (!m_nameSuppliedLater) m_name = dynamic_cast<wxTextCtrl*>(FindWindow(XRCID("text_name")));
     m_notebook = dynamic_cast<wxNotebook*>(FindWindow(XRCID("notebook")));
     if (m_locked) {
-      if (m_name) m_name->Enable(false);
-      if (m_notebook)
-        for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) m_notebook->GetPage(i)->Enable(false);
       if (m_isNew) wxLogError("Editor window is in a corrupt state.  Please close the window and do not save changes.");
+      if (m_name && !m_nameSuppliedLater) m_name->Enable(false);
+      if (m_notebook)
+        for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+          wxWindow* page = m_notebook->GetPage(i);
+          page->Enable(false);
+          for (wxWindow* child : page->GetChildren()) child->Enable(false);
+        }
     }
-    if (!m_skipTabMemory && m_notebook) {
-      const auto remembered = ElementEditorTabMemory().find(T::kType);
-      if (remembered != ElementEditorTabMemory().end() &&
-          remembered->second < static_cast<int>(m_notebook->GetPageCount()))
-        m_notebook->SetSelection(remembered->second);
-    }
-    Bind(wxEVT_BUTTON, &OVEditElementBaseDlgT::OnOK, this, wxID_OK);
-    Bind(wxEVT_BUTTON, &OVEditElementBaseDlgT::OnOKPrevOrNext, this, XRCID("ID_OK_NEXT"));
-    Bind(wxEVT_BUTTON, &OVEditElementBaseDlgT::OnOKPrevOrNext, this, XRCID("ID_OK_PREV"));
+    if (!m_skipTabMemory && m_notebook && m_LastUsedPanelIndex < static_cast<int>(m_notebook->GetPageCount()))
+      m_notebook->SetSelection(m_LastUsedPanelIndex);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent& e) { OnOK(e); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOKPrevOrNext(XRCID("ID_OK_NEXT")); }, XRCID("ID_OK_NEXT"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOKPrevOrNext(XRCID("ID_OK_PREV")); }, XRCID("ID_OK_PREV"));
     Bind(wxEVT_UPDATE_UI, &OVEditElementBaseDlgT::OnUpdateOKButton, this, wxID_OK);
     Bind(wxEVT_UPDATE_UI, &OVEditElementBaseDlgT::OnUpdatePreviousNextButton, this, XRCID("ID_OK_NEXT"));
     Bind(wxEVT_UPDATE_UI, &OVEditElementBaseDlgT::OnUpdatePreviousNextButton, this, XRCID("ID_OK_PREV"));
@@ -96,7 +109,7 @@ class OVEditElementBaseDlgT : public OVDialogBase {
       m_initialised = true;
       OnInitializeDialog();
     }
-    if (m_name) m_name->SetValue(element.GetName());
+    if (m_name) m_name->ChangeValue(element.GetName());
     if (auto* notes = dynamic_cast<wxTextCtrl*>(FindWindow(XRCID("edit_notes")))) notes->SetValue(element.GetNote());
     if (m_name) m_name->SetFocus();
   }
@@ -112,22 +125,52 @@ class OVEditElementBaseDlgT : public OVDialogBase {
 
   bool TransferDataToWindow() override {
     SetDialogValues(*m_working);
-    return true;
+    return wxDialog::TransferDataToWindow();
   }
-  bool TransferDataFromWindow() override { return GetDialogValues(*m_working); }
-  bool Validate() override { return !NameText().Strip(wxString::trailing).empty(); }
+  bool TransferDataFromWindow() override { return GetDialogValues(*m_working) && wxDialog::TransferDataFromWindow(); }
+  bool Validate() override {
+    return CheckElementName_PossiblyEditingTheTextControl() && !NameText().empty() && wxDialog::Validate();
+  }
 
-  void OnOK(wxCommandEvent&) {
-    if (!Validate() || !TransferDataFromWindow()) return;
+  // Shows a notebook page (the event editor uses it to show the page of a problem).
+  void SwitchToTab(int page) {
+    if (!m_notebook) {
+      wxLogError("Request to switch tabs, but no book-tabs are found.");
+      return;
+    }
+    if (page >= 0 && page < static_cast<int>(m_notebook->GetPageCount())) m_notebook->SetSelection(page);
+  }
+
+  // Puts the element's row into the list at `row` (the end when negative); answers the row used.
+  int InsertNewItemIntoListbox(int row, T& element) {
+    if (!m_listAdapter) return -1;
+    if (row < 0 || row > m_listAdapter->GetCount()) row = m_listAdapter->GetCount();
+    m_listAdapter->Insert(element.GetName(), row);
+    m_listAdapter->SetUserData(row, reinterpret_cast<long>(static_cast<OVElement*>(&element)));
+    return row;
+  }
+
+  virtual void OnOK(wxCommandEvent&) {
+    // Nothing may be written into a locked experiment: OK there ends the edit like Cancel.
+    if (m_locked) {
+      EndModal(wxID_CANCEL);
+      return;
+    }
+    if (!Validate() || !TransferDataFromWindow()) {
+      m_working->MarkAsEditingCopy(true);
+      return;
+    }
     if (m_pExperiment) m_pExperiment->Modify(true);
     if (m_isNew) {
       T* added = m_working.release();
       added->MarkAsEditingCopy(false);
-      m_pExperiment->AddNewElement(added, m_selection);
-      if (m_listAdapter) {
-        const int row = m_listAdapter->Insert(added->GetName(), m_selection);
-        m_listAdapter->SetUserData(row, reinterpret_cast<long>(added));
+      if (!m_pExperiment || m_pExperiment->AddNewElement(added, m_selection) < 0) {
+        wxLogError(_("The new %s could not be added to the experiment."), OVElement::TypeDisplayName(T::kType));
+        delete added;
+        EndModal(wxID_CANCEL);
+        return;
       }
+      InsertNewItemIntoListbox(m_selection, *added);
       if (m_keepAdding) {
         m_working.reset(new T(m_pExperiment));
         m_working->MarkAsEditingCopy(true);
@@ -136,28 +179,33 @@ class OVEditElementBaseDlgT : public OVDialogBase {
       }
     } else if (m_original) {
       *m_original = *m_working;
+      m_original->MarkAsEditingCopy(false);
       if (m_listAdapter) m_listAdapter->SetText(m_selection, m_original->GetName());
     }
-    RememberTab();
+    if (!m_skipTabMemory && m_notebook) m_LastUsedPanelIndex = std::max(0, m_notebook->GetSelection());
     EndModal(wxID_OK);
   }
 
-  void OnOKPrevOrNext(wxCommandEvent& event) {
-    if (!Validate() || !TransferDataFromWindow() || !m_listAdapter) return;
-    if (m_original && !(m_pExperiment && m_pExperiment->IsLocked())) {
+  // Writes the element back (unless locked) and moves to the next or previous row; at the ends of
+  // the list the editor stays on its element.
+  void OnOKPrevOrNext(int buttonId) {
+    if (!Validate() || !TransferDataFromWindow() || !m_listAdapter || !m_original) return;
+    if (!m_locked && !(m_pExperiment && m_pExperiment->m_isLocked)) {
       *m_original = *m_working;
-      m_pExperiment->Modify(true);
+      m_original->MarkAsEditingCopy(false);
+      if (m_pExperiment) m_pExperiment->Modify(true);
     }
-    if (m_original) m_listAdapter->SetText(m_selection, m_original->GetName());
-    const int next = m_selection + (event.GetId() == XRCID("ID_OK_NEXT") ? 1 : -1);
-    T* element = RowElement(next);
-    if (!element) return;
-    m_selection = next;
-    m_listAdapter->SetSelection(next);
+    m_listAdapter->SetText(m_selection, m_original->GetName());
+    auto* view = dynamic_cast<OVSimpleListView*>(m_listAdapter->GetWnd());
+    if (!view) return;
+    const int row = buttonId == XRCID("ID_OK_NEXT") ? view->SelectNextItem() : view->SelectPreviousItem();
+    T* element = RowElement(row);
+    if (!element || row == m_selection) return;
+    m_selection = row;
     m_original = element;
-    m_working.reset(new T(*element, m_pExperiment));
+    m_working.reset(new T(*element, nullptr));
     m_working->MarkAsEditingCopy(true);
-    SetDialogValues(*m_working);
+    TransferDataToWindow();
   }
 
   void OnUpdateOKButton(wxUpdateUIEvent& event) { event.Enable(!NameText().Strip(wxString::trailing).empty()); }
@@ -166,16 +214,22 @@ class OVEditElementBaseDlgT : public OVDialogBase {
   bool CheckElementName_PossiblyEditingTheTextControl() {
     wxString name = NameText();
     Tavrel::StripBadCharsToGuaranteeSingleLineString(name);
-    if (name != NameText() && m_name) m_name->ChangeValue(name);
+    if (name != NameText() && m_name) {
+      m_name->ChangeValue(name);
+      m_name->Refresh();
+    }
     const OVElementsList* same = m_pExperiment ? m_pExperiment->GetElementsList(T::kType) : nullptr;
-    const Minimal_OVElement* self = m_isNew ? nullptr : m_original;
-    if (same && same->FindElement(name, self)) {
-      wxLogMessage("This %s name, \"%s,\" already exists.\nThe name must be unique.",
+    if (same && same->FindElement(name, m_original)) {
+      wxLogMessage(_("This %s name, \"%s,\" already exists.\nThe name must be unique."),
                    OVElement::TypeDisplayName(T::kType), name);
+      if (m_name) m_name->SetFocus();
       return false;
     }
     return true;
   }
+
+  // The notebook page the next editor of this element type opens on.
+  static inline int m_LastUsedPanelIndex = 0;
 
  protected:
   wxString NameText() const { return m_name ? m_name->GetValue() : wxString(); }
@@ -189,9 +243,6 @@ class OVEditElementBaseDlgT : public OVDialogBase {
       control->Show(show);
       if (wxSizer* sizer = control->GetContainingSizer()) sizer->Layout();
     }
-  }
-  void RememberTab() {
-    if (!m_skipTabMemory && m_notebook) ElementEditorTabMemory()[T::kType] = m_notebook->GetSelection();
   }
 
   std::unique_ptr<IOVListCtrl> m_listAdapter;

@@ -1,0 +1,159 @@
+#pragma once
+// The event editor: the event's type with that plug-in's settings page, how the event ends, its
+// time limit, whether its response is recorded, its correct responses and its tags. It edits a
+// working copy of the event and writes it back on OK.
+#include "OVEditElementBaseDlgT.h"
+#include "OVEventPlugInPage.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class OVPanelSwitcher;
+class wxCheckBox;
+class wxChoice;
+class wxListEvent;
+
+namespace OrvaneSDK {
+struct MiscEventSettingsOrderForm;
+}
+
+namespace Orvane {
+
+class BTEDlgHeadingPanelWithNote;
+class OVListCtrlResponses;
+class OVPlugIn;
+class OVTagsGrid;
+
+// The clickability form the plug-in pages share with the editor.
+void MiscEventSettings_PrepopulateOrderFormWithCurrentValues(OrvaneSDK::MiscEventSettingsOrderForm* form,
+                                                             OVExperiment* experiment, const OVEvent& event);
+void MiscEventSettingsOrderForm_AdaptToLatestResponsePool(OrvaneSDK::MiscEventSettingsOrderForm* form,
+                                                          OVExperiment* experiment);
+void MiscEventSettings_PutOrderFormSettingsOntoOVEventForSaving(OrvaneSDK::MiscEventSettingsOrderForm* form,
+                                                                OVEvent& event);
+
+class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
+ public:
+  // One settings page: the plug-in's editor-side event object and the page host over it.
+  struct PlugInInfo {
+    PlugInInfo() = default;
+    PlugInInfo(const PlugInInfo&) = delete;
+    PlugInInfo& operator=(const PlugInInfo&) = delete;
+    ~PlugInInfo();
+    OrvaneSDK::OVSdkEventInstance* object = nullptr;
+    std::unique_ptr<OVEventPlugInPage> host;
+  };
+
+  OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool isNew, bool keepAdding);
+  ~OVEditEventDlg() override;
+
+  wxString GetPersistenceName() const override { return OVEditElementBaseDlgT<OVEvent>::GetPersistenceName(); }
+  bool GetDialogValues(OVEvent& event) override;
+  void OnOK(wxCommandEvent& event) override;
+  void SetDialogValues(OVEvent& event) override;
+
+  OrvaneSDK::MiscEventSettingsOrderForm* GetSettingsOrderForm_OnlyCalledBy_OVEventPlugInPage() const {
+    return m_settingsForm.get();
+  }
+  bool IsAPreviewActiveIfSoWarn();
+  PlugInInfo* ActivePlugInInfo();
+  wxTextCtrl* GetNameField() const { return m_name; }
+  int ActivePageIndex() const { return m_activePage; }
+  size_t PageCount() const { return m_pages.size(); }
+  void SwitchPlugIn(int index);
+
+  // Installs this editor as the one the experiment window opens for events.
+  static void Register();
+  // Shows a message captioned "Orvane" and answers the button pressed; replaceable so tests can
+  // answer without a person.
+  using MessageBox = std::function<int(wxWindow*, const wxString&, long)>;
+  static MessageBox& GetMessageBox();
+
+ private:
+  OVEvent& Event() { return WorkingCopy(); }
+  template <class W>
+  W* Find(const char* name) const {
+    return dynamic_cast<W*>(FindWindow(XRCID(name)));
+  }
+  wxTextCtrl* CreateHeading();
+  void InitEventTypes();
+  wxWindow* MakeGenericPanel(OVPlugIn& plugIn);
+  void BindHandlers();
+  void DoSelectStaticOrStimList(int useList);
+  void PopulateStimListItemListBox_WithoutShowingOrHidingIt();
+  int PopulateTimeLimitVariablesControl();
+  void UpdateTimeLimitCheckboxLabel();
+  void SyncEventEndThisEventAndMoveOnSettingsToInputTabCheckBoxes(OVEvent& event);
+  bool ReadFixedTimeLimit(int& ms);
+  void CommitStimulusFiles(OVEvent& event);
+
+  // Handlers.
+  void OnCancel(wxCommandEvent& event);
+  void OnSelectStimFile(wxCommandEvent& event);
+  void OnSwitchEventType(wxCommandEvent& event);
+  void OnSwitchStimList(wxCommandEvent& event);
+  void OnSelectStaticOrStimList(wxCommandEvent& event);
+  void OnEndEventCheckboxClicked(wxCommandEvent& event);
+  void OnUpdateTimeLimitControls(wxUpdateUIEvent& event);
+  void OnNotebookPageChanged(wxBookCtrlEvent& event);
+
+  // Correct responses and tags.
+  void ReinitializeResponsesListBox_EverythingDeselected();
+  void PopulateTagsetsChoice();
+  void PopulateTagValuesListBox(bool selectFirst);
+  void SetRightHandPoolToEitherShowListitemsOrShowTags(const OVEvent& event);
+  void EnableOrDisableLeftHandSideOfCorrectResponses(OVEvent& event);
+  void SetCorrectResponsesOntoGUI();
+  void SetCorrectResponsesOntoGUI_SimpleCase();
+  void SetCorrectResponsesOntoGUI_WhenTagOrStimListBased();
+  bool GUI_StateIndicatesToStartUsingTagValuesForCorrectResponses() const;
+  OVSimpleListView* GetCurrentResponsePoolWidgetOrNull(const OVEvent& event) const;
+  void InitUseTagValuesControls(OVEvent& event);
+  void DoSetTagsetForUsingByCorrectResponses();
+  void RefreshTagsVisibility();
+  bool UserMustRemedyProblemsWithCorrectResponses();
+  void OnChoiceTypeOfCorrectResponse(wxCommandEvent& event);
+  void OnEditResponses(wxCommandEvent& event);
+  void OnClickedStimListItem(wxListEvent& event);
+  void OnSelectTagset(wxCommandEvent& event);
+  void OnUpdateTagValuesList(wxUpdateUIEvent& event);
+  void OnSelectTagValue(wxListEvent& event);
+  void OnUseTagValuesCheckChanged(wxCommandEvent& event);
+  void OnUpdateTagsetChoice(wxUpdateUIEvent& event);
+  void OnCreateTag(wxCommandEvent& event);
+
+  OVPanelSwitcher* m_plugInSwitcher = nullptr;
+  wxChoice* m_eventType = nullptr;
+  OVPanelSwitcher* m_timeLimitSwitcher = nullptr;
+  wxChoice* m_timeLimitKind = nullptr;
+  wxChoice* m_timeLimitVariable = nullptr;
+  wxCheckBox* m_immediately = nullptr;
+  wxCheckBox* m_anyResponse = nullptr;
+  wxCheckBox* m_correctResponse = nullptr;
+  wxCheckBox* m_timeLimit = nullptr;
+  wxCheckBox* m_delayFeedback = nullptr;
+  wxCheckBox* m_record = nullptr;
+  wxCheckBox* m_resetTimer = nullptr;
+  wxTextCtrl* m_fixedLimit = nullptr;
+  wxWindow* m_responsePool = nullptr;
+  OVSimpleListView* m_listItems = nullptr;
+  OVTagsGrid* m_tagsGrid = nullptr;
+  wxWindow* m_tagsPage = nullptr;
+  wxChoice* m_tagSets = nullptr;
+  OVSimpleListView* m_tagValues = nullptr;
+  wxCheckBox* m_useTags = nullptr;
+  OVListCtrlResponses* m_responses = nullptr;
+  wxChoice* m_correctKind = nullptr;
+  std::vector<OVPlugIn*> m_plugIns;
+  std::vector<OVPlugIn*> m_pagePlugIns;  // the plug-in of each page
+  int m_activePage = -1;
+  std::vector<std::unique_ptr<PlugInInfo>> m_pages;
+  bool m_valuesLoaded = false;
+  BTEDlgHeadingPanelWithNote* m_heading = nullptr;
+  boost::shared_ptr<OrvaneSDK::MiscEventSettingsOrderForm> m_settingsForm;
+};
+
+}  // namespace Orvane

@@ -1,0 +1,201 @@
+#include "OVEventPlugInPage.h"
+
+#include <cstdint>
+
+#include <wx/choice.h>
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/tokenzr.h>
+#include <wx/xrc/xmlres.h>
+
+#include "OVCore/OVExperiment.h"
+#include "OVEditEventDlg.h"
+#include "OrvaneSDK/OVSdkEventPlugin.h"
+
+namespace Orvane {
+
+namespace {
+// Controls of code-built panels are found by their numeric ids, those of layout panels by name.
+wxWindow* FindControl(wxWindow* panel, const char* name, std::initializer_list<int> ids) {
+  if (!panel) return nullptr;
+  if (wxWindow* w = panel->FindWindow(XRCID(name))) return w;
+  if (wxWindow* w = wxWindow::FindWindowByName(name, panel)) return w;
+  for (int id : ids)
+    if (wxWindow* w = panel->FindWindow(id)) return w;
+  return nullptr;
+}
+
+bool DefaultFilePrompt(wxWindow* parent, const wxString& prompt, const wxString& filter, int& filterIndex,
+                       wxString& path) {
+  wxFileDialog dialog(parent, prompt, wxEmptyString, wxEmptyString, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (filterIndex >= 0) dialog.SetFilterIndex(filterIndex);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  filterIndex = dialog.GetFilterIndex();
+  path = dialog.GetPath();
+  return true;
+}
+
+// The description of filter `index` in a wx filter text ("Pictures|*.png;*.jpg|All|*").
+wxString FilterDescription(const wxString& filter, int index) {
+  wxArrayString parts = wxSplit(filter, '|');
+  const size_t at = size_t(index) * 2;
+  return index >= 0 && at < parts.size() ? parts[at] : wxString();
+}
+}  // namespace
+
+OVEventPlugInPage::OVEventPlugInPage(OVEditEventDlg& editor, OVExperiment& experiment,
+                                     OrvaneSDK::OVSdkEventInstance* instance, wxPanel* panel, wxXmlResource* resources)
+    : m_editor(editor), m_experiment(experiment), m_instance(instance), m_panel(panel) {
+  OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance ? m_instance->GetOwnerPlugInPtr() : nullptr;
+  if (plugIn) m_page = plugIn->CreatePropertyPage(this);
+  if (m_page) m_page->SetupPage(MakePageData(resources));
+  FindStandardControls();
+}
+
+OVEventPlugInPage::~OVEventPlugInPage() {
+  OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance ? m_instance->GetOwnerPlugInPtr() : nullptr;
+  m_instance = nullptr;
+  if (m_page) {
+    m_page->CleanUpPage();
+    if (plugIn)
+      plugIn->DeletePropertyPage(m_page);
+    else
+      delete m_page;
+  }
+}
+
+void OVEventPlugInPage::FindStandardControls() {
+  if (m_page) {
+    if (auto info = m_page->GetEventEditorPanelInfo()) {
+      m_chooser = dynamic_cast<wxChoice*>(info->m_pChooser);
+      m_listMenu = dynamic_cast<wxChoice*>(info->m_pListMenu);
+      m_selectFileButton = info->m_pSelectFileButton;
+    }
+  }
+  if (!m_chooser) m_chooser = dynamic_cast<wxChoice*>(FindControl(m_panel, "ID_MN_USE_LIST_OR_FILE", {12803}));
+  if (!m_listMenu) m_listMenu = dynamic_cast<wxChoice*>(FindControl(m_panel, "ID_MN_SELECT_LIST", {12804}));
+  if (!m_selectFileButton) m_selectFileButton = FindControl(m_panel, "ID_BT_SELECT_FILE", {12809});
+  m_fileLabel = FindControl(m_panel, "label_file_name", {});
+}
+
+OrvaneSDK::PageData OVEventPlugInPage::MakePageData(wxXmlResource* resources) const {
+  OrvaneSDK::PageData data;
+  data.m_pEvent = m_instance;
+  data.m_pResources = resources;
+  data.m_Parameters = m_experiment.GetParameters();
+  data.m_pSettingsForm = m_editor.GetSettingsOrderForm_OnlyCalledBy_OVEventPlugInPage();
+  return data;
+}
+
+wxString OVEventPlugInPage::PlugInName() const {
+  wxString name;
+  OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance ? m_instance->GetOwnerPlugInPtr() : nullptr;
+  if (plugIn) plugIn->GetString(OrvaneSDK::kStrDisplayName, name);
+  return name;
+}
+
+bool OVEventPlugInPage::ProcessPreviewEvent(bool) { return false; }
+
+OrvaneSDK::OVSdkVarValueProviderBase* OVEventPlugInPage::GetVarValueProvider(bool wantParameters) {
+  std::unique_ptr<OVVarValueProviderImpl>& provider = wantParameters ? m_parameters : m_trialVariables;
+  if (!provider)
+    provider =
+        std::make_unique<OVVarValueProviderImpl>(&m_experiment, wantParameters ? OVParameterType : OVTrialVariableType);
+  return provider.get();
+}
+
+void OVEventPlugInPage::SetPageValues() {
+  if (m_page && m_instance) m_page->SetPageValues(MakePageData(nullptr));
+}
+
+bool OVEventPlugInPage::GetPageValues(bool) { return !m_page || !m_instance || m_page->GetPageValues(*m_instance); }
+
+void OVEventPlugInPage::OnEventEditorTab(int tab) {
+  if (m_page) m_page->OnEventEditorTab(tab);
+}
+
+OVEventPlugInPage::FilePrompt& OVEventPlugInPage::GetFilePrompt() {
+  static FilePrompt prompt = DefaultFilePrompt;
+  return prompt;
+}
+
+int OVEventPlugInPage::GetDefaultStimFileFilter(const wxString& plugInName, const wxString& filter) {
+  wxConfigBase* config = wxConfigBase::Get(false);
+  if (!config) return -1;
+  const wxString wanted = config->Read("/EventEditDialog/" + plugInName + "/DefaultStimFileFilter", wxString());
+  if (wanted.empty()) return -1;
+  for (int i = 0; !FilterDescription(filter, i).empty(); ++i)
+    if (FilterDescription(filter, i) == wanted) return i;
+  return -1;
+}
+
+void OVEventPlugInPage::SetDefaultStimFileFilter(const wxString& plugInName, const wxString& filter, int index) {
+  wxConfigBase* config = wxConfigBase::Get(false);
+  const wxString description = FilterDescription(filter, index);
+  if (config && !description.empty())
+    config->Write("/EventEditDialog/" + plugInName + "/DefaultStimFileFilter", description);
+}
+
+wxString OVEventPlugInPage::OnSelectStimulusFile() {
+  OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance ? m_instance->GetOwnerPlugInPtr() : nullptr;
+  wxString filter, prompt;
+  if (plugIn) {
+    plugIn->GetString(OrvaneSDK::kStrOpenFileFilterAlt, filter);
+    plugIn->GetString(OrvaneSDK::kStrPromptSingleFile, prompt);
+  }
+  if (filter.empty()) filter = _("All files (*)|*");
+  if (prompt.empty()) prompt = _("Choose a stimulus file");
+  const wxString name = PlugInName();
+  int filterIndex = GetDefaultStimFileFilter(name, filter);
+  wxString path;
+  if (m_page) m_page->OnNotifyAboutToPromptForStimFile();
+  const bool chosen = GetFilePrompt()(&m_editor, prompt, filter, filterIndex, path);
+  if (m_page) m_page->OnNotifyJustFinishedPromptingForStimFile();
+  if (!chosen || path.empty()) return wxString();
+  SetDefaultStimFileFilter(name, filter, filterIndex);
+  m_chosenFiles = {path};
+  m_filesChosen = true;
+  ShowStimulusFiles(m_chosenFiles);
+  return wxFileName(path).GetFullName();
+}
+
+void OVEventPlugInPage::ShowStimulusFiles(const std::vector<wxString>& paths) {
+  auto* label = dynamic_cast<wxStaticText*>(m_fileLabel);
+  if (!label) return;
+  wxString text;
+  for (const wxString& p : paths) text += (text.empty() ? "" : "\n") + wxFileName(p).GetFullName();
+  label->SetLabel(text.empty() ? _("(no file chosen)") : text);
+}
+
+void OVEventPlugInPage::OnStaticOrListControl(int useList) {
+  if (m_chooser && m_chooser->GetSelection() != useList) m_chooser->SetSelection(useList);
+  if (m_selectFileButton) m_selectFileButton->Enable(useList == 0);
+  if (m_listMenu) m_listMenu->Enable(useList == 1);
+}
+
+int OVEventPlugInPage::GetSelectedStimListID() const {
+  if (!m_chooser || m_chooser->GetSelection() != 1 || !m_listMenu) return -1;
+  const int row = m_listMenu->GetSelection();
+  if (row < 0 || !m_listMenu->HasClientUntypedData()) return -1;
+  const auto id = reinterpret_cast<intptr_t>(m_listMenu->GetClientData(unsigned(row)));
+  return id > 0 ? int(id) : -1;
+}
+
+void OVEventPlugInPage::PopulateSelectStimListMenu(int selectId) {
+  if (!m_listMenu) return;
+  m_listMenu->Clear();
+  const int type = GetPlugInID();
+  const OVElementsList* lists = m_experiment.GetElementsList(OVStimListType);
+  for (unsigned i = 0; lists && i < lists->Size(); ++i) {
+    const auto* list = dynamic_cast<const OVStimList*>((*lists)[i]);
+    if (!list || !(list->GetListTypeID() == type || (type == 341 && list->GetListTypeID() == 340))) continue;
+    const int row = m_listMenu->Append(list->GetName(), reinterpret_cast<void*>(intptr_t(list->GetElementID())));
+    if (int(list->GetElementID()) == selectId) m_listMenu->SetSelection(row);
+  }
+  if (m_listMenu->GetSelection() < 0 && m_listMenu->GetCount() > 0) m_listMenu->SetSelection(0);
+}
+
+}  // namespace Orvane

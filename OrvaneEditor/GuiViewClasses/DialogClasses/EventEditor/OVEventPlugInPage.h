@@ -1,0 +1,92 @@
+#pragma once
+// The host side of one event plug-in's settings page in the event editor: it has the plug-in make
+// its page, shows and reads the page's values, drives the standard stimulus controls of the
+// plug-in's panel and keeps the stimulus file chosen for this type until the editor commits.
+#include "OrvaneSDK/OVSdkEditorPage.h"
+#include "OVVarValueProviderImpl.h"
+#include "OrvaneSDK/OVSdkEventInstance.h"
+
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class wxButton;
+class wxChoice;
+class wxPanel;
+class wxWindow;
+class wxXmlResource;
+
+namespace Orvane {
+
+class OVEditEventDlg;
+class OVEvent;
+class OVExperiment;
+
+class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
+ public:
+  OVEventPlugInPage(OVEditEventDlg& editor, OVExperiment& experiment, OrvaneSDK::OVSdkEventInstance* instance,
+                    wxPanel* panel, wxXmlResource* resources);
+  ~OVEventPlugInPage() override;
+  OVEventPlugInPage(const OVEventPlugInPage&) = delete;
+  OVEventPlugInPage& operator=(const OVEventPlugInPage&) = delete;
+
+  // OVSdkBaseEditorPageHost
+  wxPanel* GetPanel() override { return m_panel; }
+  bool ProcessPreviewEvent(bool listOnly) override;
+  OrvaneSDK::OVSdkVarValueProviderBase* GetVarValueProvider(bool wantParameters) override;
+  boost::shared_ptr<OrvaneSDK::Interface_DREForPlugins> GetDummyDREPointer() override { return {}; }
+  bool AreListPreviewsAllowed() override { return false; }
+
+  OrvaneSDK::OVSdkEventInstance* GetInstance() const { return m_instance; }
+  int GetPlugInID() const { return m_instance ? m_instance->GetOwnerTypeID() : 0; }
+
+  // Shows the page's values (the instance's, or the event's when the editor copied them in).
+  void SetPageValues();
+  // Reads the page into this type's instance; false keeps the editor open.
+  bool GetPageValues(bool leavingPage);
+  void OnEventEditorTab(int tab);
+
+  // Asks for one stimulus file; answers its name (empty when cancelled). The file becomes the
+  // event's at the commit, and only when the event is committed as this type.
+  wxString OnSelectStimulusFile();
+  // The file chosen here, or the event's own files when nothing was chosen.
+  bool HasChosenFiles() const { return m_filesChosen; }
+  const std::vector<wxString>& ChosenFiles() const { return m_chosenFiles; }
+  // Shows the event's current files in the panel's file label (when it has one).
+  void ShowStimulusFiles(const std::vector<wxString>& paths);
+
+  // One file or a stimulus list (0 or 1), and the list chosen in the list menu (-1 for none).
+  void OnStaticOrListControl(int useList);
+  int GetSelectedStimListID() const;
+  void PopulateSelectStimListMenu(int selectId);
+
+  // Asks for a file: (parent, prompt, filter, in/out filter index, out path) -> true when chosen.
+  using FilePrompt = std::function<bool(wxWindow*, const wxString&, const wxString&, int&, wxString&)>;
+  static FilePrompt& GetFilePrompt();
+  // The file-type filter last chosen in a plug-in's file dialog, by the plug-in's display name.
+  static int GetDefaultStimFileFilter(const wxString& plugInName, const wxString& filter);
+  static void SetDefaultStimFileFilter(const wxString& plugInName, const wxString& filter, int index);
+
+ private:
+  OrvaneSDK::PageData MakePageData(wxXmlResource* resources) const;
+  wxString PlugInName() const;
+  void FindStandardControls();
+
+  OVEditEventDlg& m_editor;
+  OVExperiment& m_experiment;
+  OrvaneSDK::OVSdkBaseEditorPage* m_page = nullptr;
+  OrvaneSDK::OVSdkEventInstance* m_instance;
+  wxChoice* m_chooser = nullptr;
+  wxChoice* m_listMenu = nullptr;
+  wxWindow* m_selectFileButton = nullptr;
+  wxWindow* m_fileLabel = nullptr;
+  wxPanel* m_panel;
+  std::unique_ptr<OVVarValueProviderImpl> m_trialVariables;
+  std::unique_ptr<OVVarValueProviderImpl> m_parameters;
+  std::vector<wxString> m_chosenFiles;
+  bool m_filesChosen = false;
+};
+
+}  // namespace Orvane

@@ -1,0 +1,99 @@
+// Opens the event editor on a picture event (a 1920 x 1080 PNG) of the 50,000-event experiment,
+// fills it and presses OK, as the experiment window does; prints the median and spread of the
+// whole round (needs a display; not a pass/fail test).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/xrc/xmlres.h>
+
+#include "EmbeddedLayouts.h"
+#include "ModelFixtures.h"
+#include "OVEditEventDlg.h"
+#include "OVPlugIn.h"
+#include "OrvaneSDK/OVSdkEventPlugin.h"
+
+using namespace Orvane;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+constexpr int kPictureID = 300;  // the picture plug-in
+
+class BenchApp : public wxApp {
+ public:
+  bool OnInit() override {
+    wxInitAllImageHandlers();
+    wxXmlResource::Get()->InitAllHandlers();
+    Init_ui_db_XRC();
+    wxDialogPersistentPosition::UsePersistence(false);
+    CallAfter([this] { Run(); });
+    return true;
+  }
+
+ private:
+  void Run() {
+    OVPlugIn::LocateAll(nullptr);
+    OrvaneSDK::OVSdkEventPlugin* picture = OVPlugIn::GetSdkBaseEventPtr(kPictureID);
+    if (!picture) {
+      std::fprintf(stderr, "The picture plug-in is not in OV_PLUGIN_DIR.\n");
+      ExitMainLoop();
+      return;
+    }
+    const wxString png = wxFileName::CreateTempFileName("ovbench") + ".png";
+    wxImage(1920, 1080).SaveFile(png, wxBITMAP_TYPE_PNG);
+    auto x = OVTest::MakeFullExperiment(OVTest::Size{100, 100, 5});
+    auto* event = x->GetElementAt<OVEvent>(25000);
+    auto* object = picture->CreateNewEventObject();
+    object->SetOwnerPlugInPtr(picture);
+    event->SetNewSdkObject(object, true);
+    auto* file = new OVStimFile(x.get());
+    file->Set(wxFileName(png).GetPath(), wxFileName(png).GetFullName(), kPictureID);
+    x->AddNewElement(file);
+    event->SetStimFiles({file});
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    auto* list = new OVSimpleListView(frame, wxID_ANY);
+    list->InitColumns();
+    for (unsigned i = 24990; i < 25010; ++i)
+      list->AppendWithData(x->GetElementAt<OVEvent>(i)->GetName(),
+                           static_cast<OVElement*>(x->GetElementAt<OVEvent>(i)));
+    frame->Show();
+    std::vector<double> ms;
+    for (int round = 0; round < 21; ++round) {
+      list->DeselectAllItems();
+      list->SetSelection(10);
+      const auto t0 = Clock::now();
+      auto* dialog = new OVEditEventDlg(frame, x.get(), list, false, false);
+      dialog->InitDialog();
+      dialog->CallAfter([dialog] {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog->FindWindow(wxID_OK));
+        dialog->GetEventHandler()->ProcessEvent(ok);
+        if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+      });
+      const int result = dialog->ShowModal();
+      delete dialog;  // now, not on idle: the plug-ins that made its objects go before the loop ends
+      if (round > 0) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (result != wxID_OK) std::fprintf(stderr, "round %d did not end with OK\n", round);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf(
+        "event editor open, fill, OK on a 1920 x 1080 picture event of 50,000 events: median %.1f ms, "
+        "min %.1f ms, max %.1f ms (%zu rounds)\n",
+        ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+    frame->Destroy();
+    wxRemoveFile(png);
+    OVPlugIn::DeleteAllObjects();
+    ExitMainLoop();
+  }
+};
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv) { return wxEntry(argc, argv); }

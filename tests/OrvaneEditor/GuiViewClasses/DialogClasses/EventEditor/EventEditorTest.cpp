@@ -1,0 +1,471 @@
+// The event editor on real windows, with two small test event plug-ins ("Number A", file-based,
+// and "Number B"): type switching, ending rules, time limit, correct responses, tags, commit
+// rules of the editor template and the launcher.
+#include "EmbeddedLayouts.h"
+#include "FriendToElementDialogs.h"
+#include "OVEditEventDlg.h"
+#include "OVListCtrlResponses.h"
+#include "OVPlugIn.h"
+#include "OVTagsGrid.h"
+#include "OVVarValueProviderImpl.h"
+#include "Screenshot.h"
+#include "WxTestEnvironment.h"
+#include "WxTestScratch.h"
+
+#include <gtest/gtest.h>
+
+#include "StoredNumber.h"
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/notebook.h>
+#include <wx/xrc/xmlres.h>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+namespace {
+using namespace Orvane;
+constexpr int kNumberA = 9401, kNumberB = 9402;
+
+OVPlugInData Number(int n) { return ovtest::StoredNumber(n); }
+
+class EventEditor : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    delete wxLog::SetActiveTarget(new ovtest::CaptureLog);
+    wxInitAllImageHandlers();
+    wxXmlResource::Get()->InitAllHandlers();
+    Init_ui_db_XRC();
+    wxDialogPersistentPosition::UsePersistence(false);
+    setenv("OV_PLUGIN_DIR", EDITOR_TEST_PLUGIN_DIR, 1);
+    OVPlugIn::LocateAll(nullptr);
+    OVEditEventDlg::Register();
+  }
+  static void TearDownTestSuite() { OVPlugIn::DeleteAllObjects(); }
+
+  void SetUp() override {
+    m_oldLog = wxLog::SetActiveTarget(m_log = new ovtest::CaptureLog);
+    OVEditEventDlg::GetMessageBox() = [this](wxWindow*, const wxString& message, long style) {
+      messages.push_back(message);
+      return (style & wxYES_NO) ? answer : wxOK;
+    };
+    OVEventPlugInPage::GetFilePrompt() = [this](wxWindow*, const wxString&, const wxString&, int&, wxString& path) {
+      path = chosenFile;
+      return !path.empty();
+    };
+    OVEditEventDlg::m_LastUsedPanelIndex = 0;
+    frame = new wxFrame(nullptr, wxID_ANY, "experiment");
+    events = new OVSimpleListView(frame, wxID_ANY);
+    events->InitColumns();
+  }
+  void TearDown() override {
+    frame->Destroy();
+    ovtest::PumpFor(30);  // editors go before the plug-ins that made their objects
+    delete wxLog::SetActiveTarget(m_oldLog);
+  }
+
+  OVEvent* AddEvent(const wxString& name, int plugIn, int number) {
+    auto* e = new OVEvent(&x);
+    e->SetName(name);
+    e->SetPlugInID(plugIn);
+    e->SetPlugInData(Number(number));
+    x.AddNewElement(e);
+    events->AppendWithData(name, static_cast<OVElement*>(e));
+    return e;
+  }
+  OVResponse* AddResponse(const wxString& name) {
+    auto* r = new OVResponse(&x);
+    r->SetName(name);
+    x.AddNewElement(r);
+    return r;
+  }
+  static int StoredNumber(const OVEvent& e) {
+    const OVPlugInData& d = e.GetPlugInData();
+    wxMemoryInputStream mem(d.bytes.data(), d.bytes.size());
+    wxDataInputStream in(mem);
+    return static_cast<int>(in.Read32());
+  }
+
+  template <class W>
+  static W* Get(wxWindow* dialog, const char* name) {
+    auto* w = dynamic_cast<W*>(dialog->FindWindow(XRCID(name)));
+    if (!w) w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, dialog));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  static void Press(wxWindow* dialog, int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(dialog->FindWindow(id));
+    dialog->GetEventHandler()->ProcessEvent(click);
+  }
+  static void Tick(wxCheckBox* box, bool on) {
+    box->SetValue(on);
+    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+    click.SetEventObject(box);
+    click.SetInt(on);
+    box->GetEventHandler()->ProcessEvent(click);
+  }
+  static void Choose(wxChoice* choice, int row) {
+    choice->SetSelection(row);
+    wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
+    pick.SetEventObject(choice);
+    pick.SetInt(row);
+    choice->GetEventHandler()->ProcessEvent(pick);
+  }
+  // The number field of the page shown (every type's page has one).
+  static wxTextCtrl* NumberField(OVEditEventDlg& d) {
+    OVEventPlugInPage* host = d.ActivePlugInInfo()->host.get();
+    return host ? dynamic_cast<wxTextCtrl*>(host->GetPanel()->FindWindow("number_text")) : nullptr;
+  }
+  static void SetNumber(OVEditEventDlg& d, int n) {
+    ASSERT_NE(NumberField(d), nullptr);
+    NumberField(d)->ChangeValue(wxString() << n);
+  }
+  static int TypeIndex(wxWindow* dialog, const wxString& name) {
+    return Get<wxChoice>(dialog, "ID_MN_EVENT_TYPE")->FindString(name);
+  }
+
+  // Runs the editor modally (as the launcher does) and acts once it is up; answers how it ended.
+  int Run(bool create, bool keepAdding, const std::function<void(OVEditEventDlg&)>& act) {
+    auto* dialog = new OVEditEventDlg(frame, &x, events, create, keepAdding);
+    dialog->InitDialog();
+    dialog->CallAfter([dialog, act] {
+      ovtest::PumpUntil([&] { return dialog->IsShownOnScreen(); }, 2000);
+      dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+      act(*dialog);
+      if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    });
+    const int result = dialog->ShowModal();
+    dialog->Destroy();
+    return result;
+  }
+
+  OVExperiment x;
+  wxFrame* frame = nullptr;
+  OVSimpleListView* events = nullptr;
+  ovtest::CaptureLog* m_log = nullptr;
+  wxLog* m_oldLog = nullptr;
+  std::vector<wxString> messages;
+  int answer = wxYES;
+  wxString chosenFile;
+};
+
+TEST_F(EventEditor, NewEventTakesTypeFileEndingLimitAndCorrectResponse) {
+  auto* f = AddResponse("f");
+  AddResponse("j");
+  chosenFile = "/data/pictures/cat.png";
+  const int result = Run(true, false, [&](OVEditEventDlg& d) {
+    Choose(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE"), TypeIndex(&d, "Number A"));
+    SetNumber(d, 7);
+    Press(&d, 12809);  // "Picture File"
+    EXPECT_EQ(d.GetNameField()->GetValue(), "cat.png");
+    auto* notebook = Get<wxNotebook>(&d, "notebook");
+    ovtest::SaveScreenshot(&d, "event_editor_stimulus");
+    notebook->SetSelection(1);
+    Tick(Get<wxCheckBox>(&d, "check_any_response"), true);
+    Get<wxTextCtrl>(&d, "text_limit_fixed")->ChangeValue("1500");
+    Get<wxCheckBox>(&d, "check_record")->SetValue(true);
+    ovtest::SaveScreenshot(&d, "event_editor_input");
+    notebook->SetSelection(2);
+    Choose(Get<wxChoice>(&d, "choice_correct_response"), ScoreTypeAndChosenResponsesForGUI::ListedResponses);
+    auto* responses = Get<OVListCtrlResponses>(&d, "checklist_responses");
+    ASSERT_EQ(responses->GetItemCount(), 2);
+    responses->CheckItem(0, true);  // the user's click on f's box
+    ovtest::SaveScreenshot(&d, "event_editor_correct_response");
+    notebook->SetSelection(notebook->GetPageCount() - 1);
+    ovtest::SaveScreenshot(&d, "event_editor_tags");
+    d.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    Press(&d, wxID_OK);
+  });
+  ASSERT_EQ(result, wxID_OK) << m_log->all;
+  ASSERT_EQ(x.GetElementsList(OVEventType)->Size(), 1u);
+  auto* e = x.GetElementAt<OVEvent>(0);
+  EXPECT_EQ(e->GetName(), "cat.png");
+  EXPECT_EQ(e->GetPlugInID(), kNumberA);
+  EXPECT_EQ(StoredNumber(*e), 7);
+  ASSERT_EQ(e->GetNumberOfUsedStimFiles(), 1u);
+  EXPECT_EQ(e->GetStimFile(0)->GetFullPath(), "/data/pictures/cat.png");
+  EXPECT_TRUE(e->m_endOnAnyResponse && e->m_endOnTimeLimit && e->m_recordResponse);
+  EXPECT_EQ(e->m_timeLimitMs, 1500u);
+  ASSERT_NE(e->GetCorrectResponses(0), nullptr);
+  EXPECT_EQ(e->GetCorrectResponses(0)->m_responses, std::vector<int32_t>{int32_t(f->GetElementID())});
+  EXPECT_TRUE(x.IsModified());
+  EXPECT_EQ(events->GetItemText(0), "cat.png");
+
+  // Reopening shows every value.
+  events->SetSelection(0);
+  Run(false, false, [&](OVEditEventDlg& d) {
+    EXPECT_EQ(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE")->GetStringSelection(), "Number A");
+    EXPECT_EQ(NumberField(d)->GetValue(), "7");
+    EXPECT_TRUE(Get<wxCheckBox>(&d, "check_any_response")->GetValue());
+    EXPECT_EQ(Get<wxTextCtrl>(&d, "text_limit_fixed")->GetValue(), "1500");
+    EXPECT_TRUE(Get<wxCheckBox>(&d, "check_record")->GetValue());
+    EXPECT_EQ(Get<wxChoice>(&d, "choice_correct_response")->GetSelection(), 2);
+    EXPECT_TRUE(Get<OVListCtrlResponses>(&d, "checklist_responses")->IsChecked(0));
+    EXPECT_FALSE(Get<OVListCtrlResponses>(&d, "checklist_responses")->IsChecked(1));
+  });
+}
+
+TEST_F(EventEditor, TypeAToBToAKeepsUnsavedValuesAndFiles) {
+  AddEvent("Target", kNumberA, 3);
+  x.GetElementAt<OVEvent>(0)->SetStimFiles({});
+  events->SetSelection(0);
+  chosenFile = "/data/dog.png";
+  ASSERT_EQ(Run(false, false,
+                [&](OVEditEventDlg& d) {
+                  auto* type = Get<wxChoice>(&d, "ID_MN_EVENT_TYPE");
+                  Press(&d, 12809);
+                  SetNumber(d, 11);
+                  Choose(type, TypeIndex(&d, "Number B"));
+                  SetNumber(d, 99);
+                  Choose(type, TypeIndex(&d, "Number A"));
+                  EXPECT_EQ(NumberField(d)->GetValue(), "11");
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK)
+      << m_log->all;
+  auto* e = x.GetElementAt<OVEvent>(0);
+  EXPECT_EQ(StoredNumber(*e), 11);
+  ASSERT_EQ(e->GetNumberOfUsedStimFiles(), 1u);
+  EXPECT_EQ(e->GetStimFile(0)->GetFileName(), "dog.png");
+
+  // Committing another type gives the event that plug-in's object and drops the old files.
+  ASSERT_EQ(Run(false, false,
+                [&](OVEditEventDlg& d) {
+                  Choose(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE"), TypeIndex(&d, "Number B"));
+                  SetNumber(d, 5);
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK);
+  EXPECT_EQ(e->GetPlugInID(), kNumberB);
+  EXPECT_EQ(StoredNumber(*e), 5);
+  EXPECT_EQ(e->GetNumberOfUsedStimFiles(), 0u);
+}
+
+TEST_F(EventEditor, EventOfAnAbsentPlugInOpensWithoutTypeAndKeepsItsBytes) {
+  auto* e = AddEvent("Old", 7777, 1234);
+  events->SetSelection(0);
+  const int result = Run(false, false, [&](OVEditEventDlg& d) {
+    EXPECT_EQ(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE")->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(d.ActivePageIndex(), -1);
+    Press(&d, wxID_OK);
+    EXPECT_TRUE(d.IsModal());  // refused
+    EXPECT_TRUE(m_log->Has("Invalid selection for event type."));
+    Press(&d, wxID_CANCEL);
+  });
+  EXPECT_EQ(result, wxID_CANCEL);
+  EXPECT_EQ(e->GetPlugInID(), 7777);
+  EXPECT_TRUE(e->GetPlugInData() == Number(1234));
+  EXPECT_FALSE(x.IsModified());
+}
+
+TEST_F(EventEditor, EndingRulesLabelsAndTheFixedLimit) {
+  AddEvent("Target", kNumberB, 0);
+  events->SetSelection(0);
+  Run(false, false, [&](OVEditEventDlg& d) {
+    auto* immediately = Get<wxCheckBox>(&d, "check_immediately");
+    auto* any = Get<wxCheckBox>(&d, "check_any_response");
+    auto* correct = Get<wxCheckBox>(&d, "check_correct_response");
+    auto* limit = Get<wxCheckBox>(&d, "check_time_limit");
+    EXPECT_EQ(limit->GetLabel(), "Only after a time limit. The time limit is:");
+    Tick(any, true);
+    EXPECT_EQ(limit->GetLabel(), "...or a time limit, whichever happens first. The time limit is:");
+    Tick(correct, true);
+    EXPECT_FALSE(any->GetValue());
+    Tick(immediately, true);
+    EXPECT_FALSE(correct->GetValue() || limit->GetValue());
+    Tick(immediately, false);  // the last option cannot go
+    EXPECT_TRUE(immediately->GetValue());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "At least one event ending option must be selected.");
+    Tick(limit, true);
+    EXPECT_FALSE(immediately->GetValue());
+
+    struct Case {
+      const char* text;
+      bool accepted;
+    };
+    for (const Case& c : {Case{"abc", false}, Case{"", false}, Case{"-5", false}, Case{"99999999999", false},
+                          Case{"12x", false}, Case{"250", true}}) {
+      SCOPED_TRACE(c.text);
+      messages.clear();
+      Get<wxTextCtrl>(&d, "text_limit_fixed")->ChangeValue(c.text);
+      Press(&d, wxID_OK);
+      EXPECT_EQ(d.IsModal(), !c.accepted);
+      EXPECT_EQ(messages.size(), c.accepted ? 0u : 1u);
+      if (!c.accepted) {
+        EXPECT_EQ(Get<wxNotebook>(&d, "notebook")->GetSelection(), 1);
+      }
+    }
+  });
+  auto* e = x.GetElementAt<OVEvent>(0);
+  EXPECT_EQ(e->m_timeLimitMs, 250u);
+  EXPECT_TRUE(e->m_endOnTimeLimit && !e->m_endImmediately);
+}
+
+TEST_F(EventEditor, GoNoGoAndTheProblemCheckOfCorrectResponses) {
+  AddResponse("space");
+  AddEvent("Target", kNumberB, 0);
+  events->SetSelection(0);
+  answer = wxNO;
+  Run(false, false, [&](OVEditEventDlg& d) {
+    auto* kind = Get<wxChoice>(&d, "choice_correct_response");
+    Choose(kind, ScoreTypeAndChosenResponsesForGUI::ListedResponses);  // nothing ticked
+    Press(&d, wxID_OK);
+    EXPECT_TRUE(d.IsModal());
+    EXPECT_EQ(Get<wxNotebook>(&d, "notebook")->GetSelection(), 2);
+    ASSERT_EQ(messages.size(), 1u);
+    Choose(kind, ScoreTypeAndChosenResponsesForGUI::NoResponse);
+    Press(&d, wxID_OK);
+  });
+  EXPECT_EQ(x.GetElementAt<OVEvent>(0)->GetResponseType(OVEventType, 0), 1);
+}
+
+TEST_F(EventEditor, TagsFillTheGridColumnsAndTagBasedResponsesScoreByTag) {
+  auto* colour = new OVTagSet(&x);
+  colour->SetName("Colour");
+  colour->SetContext(OVTagSet::ContextEventsAndStimLists);
+  x.AddNewElement(colour);
+  OVTag* red = colour->AddTag("red", -1);
+  colour->AddTag("green", -1);
+  auto* f = AddResponse("f");
+  auto* e = AddEvent("Target", kNumberB, 0);
+  events->SetSelection(0);
+  ASSERT_EQ(Run(false, false,
+                [&](OVEditEventDlg& d) {
+                  auto* grid = dynamic_cast<OVTagsGrid*>(wxWindow::FindWindowByName("tags grid", &d));
+                  if (!grid)
+                    for (wxWindow* w : Get<wxWindow>(&d, "tagset_panel")->GetChildren())
+                      if ((grid = dynamic_cast<OVTagsGrid*>(w))) break;
+                  ASSERT_NE(grid, nullptr);
+                  EXPECT_FALSE(grid->IsEmpty());
+                  grid->DoGridCellClick(0, 0);  // red
+                  Tick(Get<wxCheckBox>(&d, "check_use_tag_values"), true);
+                  auto* values = Get<OVSimpleListView>(&d, "listbox_tag_values");
+                  ASSERT_EQ(values->GetCount(), 2);
+                  values->SetSelection(0);
+                  Choose(Get<wxChoice>(&d, "choice_correct_response"), 2);
+                  Get<OVListCtrlResponses>(&d, "checklist_responses")->CheckItem(0, true);
+                  ovtest::SaveScreenshot(&d, "event_editor_tag_responses");
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK)
+      << m_log->all;
+  EXPECT_TRUE(e->GetUsedTags().ContainsThisElement(red));
+  EXPECT_TRUE(e->IsUsingResponsesBasedOnTags());
+  EXPECT_EQ(e->GetTagSetIDUsedForCorrectResponses(), int(colour->GetElementID()));
+  ASSERT_NE(e->GetCorrectResponses(int32_t(red->GetElementID())), nullptr);
+  EXPECT_EQ(e->GetCorrectResponses(int32_t(red->GetElementID()))->m_responses,
+            std::vector<int32_t>{int32_t(f->GetElementID())});
+}
+
+TEST_F(EventEditor, LockedExperimentRefusesCreationOpensReadOnlyAndOkActsAsCancel) {
+  AddEvent("Target", kNumberA, 4);
+  x.m_isLocked = true;
+  EXPECT_FALSE(FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditEventDlg>(
+      frame, &x, events, true, false, -1, 0, {}));
+  EXPECT_EQ(x.GetElementsList(OVEventType)->Size(), 1u);
+  events->SetSelection(0);
+  const int result = Run(false, false, [&](OVEditEventDlg& d) {
+    EXPECT_TRUE(d.DialogIsLocked());
+    EXPECT_FALSE(d.GetNameField()->IsEnabled());
+    d.GetNameField()->ChangeValue("Changed");
+    Press(&d, wxID_OK);
+  });
+  EXPECT_EQ(result, wxID_CANCEL);
+  EXPECT_EQ(x.GetElementAt<OVEvent>(0)->GetName(), "Target");
+  EXPECT_FALSE(x.IsModified());
+}
+
+TEST_F(EventEditor, KeepAddingInsertsAtTheSelectedRowUnderDone) {
+  AddEvent("First", kNumberA, 0);
+  AddEvent("Last", kNumberA, 0);
+  events->SetSelection(1);
+  const int result = Run(true, true, [&](OVEditEventDlg& d) {
+    EXPECT_EQ(d.FindWindow(wxID_CANCEL)->GetLabel(), "Done");
+    for (const char* name : {"Added 1", "Added 2"}) {
+      Choose(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE"), TypeIndex(&d, "Number B"));
+      d.GetNameField()->ChangeValue(name);
+      Press(&d, wxID_OK);
+      EXPECT_TRUE(d.IsModal());
+    }
+    d.GetNameField()->ChangeValue("First");  // duplicate
+    Press(&d, wxID_OK);
+    EXPECT_TRUE(m_log->Has("This Event name, \"First,\" already exists."));
+    Press(&d, wxID_CANCEL);
+  });
+  EXPECT_EQ(result, wxID_CANCEL);
+  std::vector<wxString> names, rows;
+  for (unsigned i = 0; i < x.GetElementsList(OVEventType)->Size(); ++i)
+    names.push_back(x.GetElementAt<OVEvent>(i)->GetName());
+  for (int i = 0; i < events->GetCount(); ++i) rows.push_back(events->GetItemText(i));
+  const std::vector<wxString> expected{"First", "Added 2", "Added 1", "Last"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(rows, expected);
+  EXPECT_TRUE(x.IsModified());
+}
+
+TEST_F(EventEditor, PrevNextWalkTheListAndStayAtItsEnds) {
+  AddEvent("One", kNumberA, 1);
+  AddEvent("Two", kNumberA, 2);
+  events->SetSelection(1);
+  Run(false, false, [&](OVEditEventDlg& d) {
+    ASSERT_TRUE(d.FindWindow(XRCID("ID_OK_NEXT"))->IsShown());
+    SetNumber(d, 20);
+    Press(&d, XRCID("ID_OK_NEXT"));  // the last row: written back, stays
+    EXPECT_EQ(d.GetNameField()->GetValue(), "Two");
+    Press(&d, XRCID("ID_OK_PREV"));
+    EXPECT_EQ(d.GetNameField()->GetValue(), "One");
+    EXPECT_EQ(NumberField(d)->GetValue(), "1");
+    Press(&d, XRCID("ID_OK_PREV"));  // the first row: stays
+    EXPECT_EQ(d.GetNameField()->GetValue(), "One");
+  });
+  EXPECT_EQ(StoredNumber(*x.GetElementAt<OVEvent>(1)), 20);
+
+  // One row: no Prev/Next.
+  events->DeleteItem(1);
+  events->SetSelection(0);
+  Run(false, false, [&](OVEditEventDlg& d) { EXPECT_FALSE(d.FindWindow(XRCID("ID_OK_NEXT"))->IsShown()); });
+}
+
+TEST_F(EventEditor, NotebookPageIsRememberedAfterOk) {
+  AddEvent("One", kNumberA, 1);
+  events->SetSelection(0);
+  Run(false, false, [&](OVEditEventDlg& d) {
+    Get<wxNotebook>(&d, "notebook")->SetSelection(1);
+    Press(&d, wxID_OK);
+  });
+  Run(false, false, [&](OVEditEventDlg& d) { EXPECT_EQ(Get<wxNotebook>(&d, "notebook")->GetSelection(), 1); });
+}
+
+TEST(VarValueProvider, ListsItsOwnKindButNamesAnyVariable) {
+  OVExperiment x;
+  auto* limit = new OVTrialVariable(&x, OVTrialVariable::KindTimeLimit);
+  limit->SetName("Delay");
+  x.AddNewElement(limit);
+  auto* counter = new OVParameter(&x);
+  counter->SetName("Score");
+  counter->m_paramType = OVParameter::Counter;
+  x.AddNewElement(counter);
+
+  OVVarValueProviderImpl parameters(&x, OVParameterType), variables(&x, OVTrialVariableType);
+  std::vector<int> ids;
+  parameters.GetIDs(OVParameter::Counter, ids);
+  parameters.GetIDs(OVParameter::Counter, ids);  // appends again
+  EXPECT_EQ(ids, (std::vector<int>{int(counter->GetElementID()), int(counter->GetElementID())}));
+  EXPECT_FALSE(parameters.ContainsVarValuesOfType(OVTrialVariable::IntegerLevels));
+  EXPECT_TRUE(variables.ContainsVarValuesOfType(OVTrialVariable::IntegerLevels));
+  EXPECT_EQ(parameters.GetVarNameByID(int(limit->GetElementID())), "Delay");
+  EXPECT_EQ(variables.GetVarNameByID(int(counter->GetElementID())), "Score");
+  EXPECT_EQ(variables.GetVarNameByID(987654), "");
+  EXPECT_EQ(variables.GetVarValueByID(987654), nullptr);
+  EXPECT_EQ(parameters.GetVarValueByID(int(counter->GetElementID())), nullptr);
+
+  OVExperiment empty;
+  OVVarValueProviderImpl none(&empty, OVTrialVariableType);
+  for (int type : {2001, 2002, 2003, 2006}) EXPECT_FALSE(none.ContainsVarValuesOfType(type));
+}
+
+}  // namespace
