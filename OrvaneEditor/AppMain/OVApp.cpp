@@ -4,7 +4,9 @@
 #include "GuiEssentials.h"
 #include "LogThatSuspendsDuringExpRun.h"
 #include "OVConfigCheck.h"
+#include "OVExperimentInfoDlg.h"
 #include "OVMainFrame.h"
+#include "OVOptionsDlg.h"
 #include "OVParticipantGroupsDlg.h"
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
@@ -215,6 +217,8 @@ bool OVApp::OnInit() {
   m_docManager = new Tavrel::wxDocManagerASIO(1, true, period);
   RegisterExperimentTemplate(m_docManager);
   RegisterListDialogs();
+  RegisterOptionsDialog();
+  RegisterExperimentInfoDialog();
   RegisterRunCommand(
       [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
   Milestone(wxString::Format("Document manager created with pump period %u ms.", period));
