@@ -495,16 +495,18 @@ std::vector<int> OVStimList::SublistItemCounts() const {
   const auto& subs = m_sublistTable.m_sublists;
   std::vector<int> counts(subs.size(), 0);
   const long long n = static_cast<long long>(m_items.size());
-  long long total = 0, used = 0;
+  long long total = 0;
   for (const OVSublist& s : subs) total += s.m_hundredthsOfPercent;
+  const bool atFull = SublistSizesAreOk_FinalCountWins() && total >= 10000 - static_cast<long long>(subs.size()) / 2;
+  // Rounding the running total, not each share, keeps the counts adding up to the rounded whole.
+  long long cumulative = 0, previousBoundary = 0;
   for (size_t k = 0; k < subs.size(); ++k) {
-    long long c = (subs[k].m_hundredthsOfPercent * n + 5000) / 10000;
+    cumulative += subs[k].m_hundredthsOfPercent;
+    long long boundary = (cumulative * n + 5000) / 10000;
     // With the shares at 100 % the final sublist takes whatever the others left.
-    if (k + 1 == subs.size() && SublistSizesAreOk_FinalCountWins() &&
-        total >= 10000 - static_cast<long long>(subs.size()) / 2)
-      c = n - used;
-    counts[k] = static_cast<int>(std::max(0LL, c));
-    used += c;
+    if (k + 1 == subs.size() && atFull) boundary = n;
+    counts[k] = static_cast<int>(std::max(0LL, boundary - previousBoundary));
+    previousBoundary = std::max(previousBoundary, boundary);
   }
   return counts;
 }

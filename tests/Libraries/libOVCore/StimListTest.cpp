@@ -71,7 +71,7 @@ TEST(StimListSublists, DefaultSharesAreAcceptedAndEveryItemIsUsed) {
   for (int i = 0; i < 20; ++i) l.AddItem(wxString::Format("%d", i));
   for (int n = 2; n <= 10; ++n) {
     ASSERT_TRUE(l.RemoveAllSublists());
-    const double share = std::round(10000.0 / n) / 1000000.0;
+    const double share = std::round(10000.0 / n) / 10000.0;
     for (int k = 0; k < n; ++k) l.CreateSublist(wxString::Format("Sublist %d", k + 1), share);
     EXPECT_TRUE(l.SublistSizesAreOk_FinalCountWins()) << n << " sublists";
     EXPECT_EQ(l.NumOfListItemsUsedBySublists(), 20) << n << " sublists";
@@ -86,7 +86,7 @@ TEST(StimListSublists, DefaultSharesAreAcceptedAndEveryItemIsUsed) {
   } cases[] = {{{0.5, 0.25}, true, {10, 5}},
                {{0.6, 0.5}, false, {12, 10}},
                {{0.5004, 0.5}, false, {10, 10}},
-               {{0.3333, 0.3333, 0.3333}, true, {7, 7, 6}},
+               {{0.3333, 0.3333, 0.3333}, true, {7, 6, 7}},
                {{0.0, 1.0}, true, {0, 20}}};
   for (const Case& c : cases) {
     l.RemoveAllSublists();

@@ -19,7 +19,7 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include <cerrno>
+#include <string>
 #include <climits>
 #include <cstdlib>
 
@@ -69,9 +69,8 @@ void ShowColour(const wxColour& colour, wxRadioButton* white, wxRadioButton* bla
 
 // strtol's reading of a field (1.5 gives 1, abc and "" give 0), held inside int.
 int ReadPatchNumber(const wxTextCtrl* field) {
-  const wxScopedCharBuffer utf8 = field->GetValue().utf8_str();
-  errno = 0;
-  const long n = std::strtol(utf8.data(), nullptr, 10);
+  const std::string text = field->GetValue().utf8_string();
+  const long n = std::strtol(text.c_str(), nullptr, 10);
   if (n > INT_MAX) return INT_MAX;
   if (n < INT_MIN) return INT_MIN;
   return static_cast<int>(n);
@@ -110,12 +109,14 @@ void AddColourChoice(wxStaticBoxSizer* box, int firstId, int buttonId, int rgbLa
   rgbRow->Add(rgb, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 }
 
-wxTextValidator NumericFilter() {
-  // Refuses every typed character outside the list (wx 3.2 checks each key press).
-  wxTextValidator validator(wxFILTER_INCLUDE_CHAR_LIST);
-  validator.SetCharIncludes("0123456789.,eE+-");
-  return validator;
-}
+// Filters key presses only: OK reads whatever the field holds (a pasted text included) and must
+// not stop at a validator's message box.
+class KeystrokeFilter : public wxTextValidator {
+ public:
+  KeystrokeFilter() : wxTextValidator(wxFILTER_INCLUDE_CHAR_LIST) { SetCharIncludes("0123456789.,eE+-"); }
+  wxObject* Clone() const override { return new KeystrokeFilter(*this); }
+  bool Validate(wxWindow*) override { return true; }
+};
 }  // namespace
 
 OVOptionsDlg::MessageBoxFunction& OVOptionsDlg::MessageBoxHook() {
@@ -360,7 +361,7 @@ wxWindow* OVOptionsDlg::CreatePatchPage() {
   auto number = [&](const wxString& label, int id, int widthDu) {
     position->Add(new wxStaticText(in, wxID_STATIC, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* text = new wxTextCtrl(in, id, wxEmptyString, wxDefaultPosition,
-                                wxSize(ConvertDialogToPixels(wxSize(widthDu, -1)).x, -1), 0, NumericFilter());
+                                wxSize(ConvertDialogToPixels(wxSize(widthDu, -1)).x, -1), 0, KeystrokeFilter());
     position->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return text;
   };

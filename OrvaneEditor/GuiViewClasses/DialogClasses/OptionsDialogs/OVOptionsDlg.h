@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <wx/cmndata.h>
+#include <wx/colourdata.h>
 #include <wx/filename.h>
 #include <wx/treectrl.h>
 

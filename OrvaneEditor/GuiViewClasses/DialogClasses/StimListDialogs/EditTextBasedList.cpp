@@ -164,7 +164,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(EditSPRStimlist, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(EditDigOutStimlist, wxPanel);
 
 namespace {
-[[maybe_unused]] const int s_importIdChecked = EditTextBasedList::RunSanityCheckOnEachPanelButtonID(EditTextBasedList::ID_IMPORT);
+[[maybe_unused]] const int s_importIdChecked =
+    EditTextBasedList::RunSanityCheckOnEachPanelButtonID(EditTextBasedList::ID_IMPORT);
 }
 
 EditTextStimlist::EditTextStimlist(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -200,11 +201,15 @@ bool EditDigOutStimlist::Create(wxWindow* parent, wxWindowID id, const wxPoint& 
   if (!CreateTextPanel(parent, id, pos, size, style, _("List of Event Codes:"), 10154,
                        _("Type one event code per line, e.g.:\n\n    7\n    31\n    18\n \nand so forth.")))
     return false;
-  // Character lists are what wx 3.2 checks per key press; a string list would let "-" through.
-  wxTextValidator validator(wxFILTER_NUMERIC | wxFILTER_EXCLUDE_CHAR_LIST);
-  validator.SetCharExcludes("-+e,.");
-  m_textArea->SetValidator(validator);
+  m_textArea->SetValidator(CodeKeystrokeFilter());
   return true;
+}
+
+// Character lists are what wx 3.2 checks per key press (a string list would let "-" through).
+// Only key presses are filtered: the check of every code runs when the items are put.
+EditDigOutStimlist::CodeKeystrokeFilter::CodeKeystrokeFilter()
+    : wxTextValidator(wxFILTER_NUMERIC | wxFILTER_EXCLUDE_CHAR_LIST) {
+  SetCharExcludes("-+e,.");
 }
 
 bool EditDigOutStimlist::ContainsCharsInvalidForDigOut(const wxString& text) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/panel.h>
+#include <wx/valtext.h>
 
 #include "Interface_StimlistDisplayingPanel.h"
 
@@ -78,6 +79,13 @@ class EditDigOutStimlist : public EditTextBasedList {
   // Every code must be digits only; an empty one becomes "0". A refusal restores the list.
   bool PutItemsInProvidedList(Orvane::OVStimList* list, bool silent) override;
   static bool ContainsCharsInvalidForDigOut(const wxString& text);
+
+  class CodeKeystrokeFilter : public wxTextValidator {
+   public:
+    CodeKeystrokeFilter();
+    wxObject* Clone() const override { return new CodeKeystrokeFilter(*this); }
+    bool Validate(wxWindow*) override { return true; }
+  };
 
  private:
   wxDECLARE_DYNAMIC_CLASS(EditDigOutStimlist);

@@ -14,6 +14,7 @@
 #include <wx/valnum.h>
 
 #include <cstdlib>
+#include <string>
 
 using namespace Orvane;
 
@@ -267,8 +268,8 @@ void SublistPanel::PopulateRightSideWithSubList(int index) {
 void SublistPanel::CommitChangesToSublist() {
   if (m_shownSublistIndex == -1 || !m_stimList) return;
   GuiInfoForSublist info;
-  const wxScopedCharBuffer share = m_share->GetValue().utf8_str();
-  info.m_share = std::strtod(share.data(), nullptr) / 100.0;
+  const std::string share = m_share->GetValue().utf8_string();
+  info.m_share = std::strtod(share.c_str(), nullptr) / 100.0;
   if (m_tagCheck->GetValue() && !m_tagChoice->IsEmpty() && m_tagChoice->GetSelection() >= 0)
     info.m_tagId = uint32_t(reinterpret_cast<wxUIntPtr>(m_tagChoice->GetClientData(m_tagChoice->GetSelection())));
   m_stimList->SetSublistInfoForIndex(unsigned(m_shownSublistIndex), m_name->GetValue(), info);

@@ -115,7 +115,7 @@ TEST_F(Options, EveryPageTransfersItsValues) {
     EXPECT_TRUE(dialog.m_pCheckSessionId->GetValue());          // 12
     EXPECT_FALSE(dialog.m_pCheckCorrectResponses->GetValue());  // 7
     EXPECT_TRUE(dialog.m_pCheckCumulativeTime->GetValue());     // 10
-    EXPECT_FALSE(dialog.m_pCheckNoHeader->GetValue()) << "option 9 on: a header";
+    EXPECT_TRUE(dialog.m_pCheckNoHeader->GetValue()) << "option 9 off: no header";
     EXPECT_FALSE(dialog.m_pCheckSaveEveryTrial->GetValue());  // 11
     EXPECT_EQ(dialog.m_pTextCodeCorrect->GetValue(), " ok ");
     EXPECT_TRUE(dialog.m_pRadioLoadOneTrial->GetValue()) << "an unknown loading option shows one trial at a time";
@@ -277,7 +277,8 @@ TEST_F(Options, AFileInTheWayKeepsTheDialogOnFolderLocation) {
 }
 
 TEST_F(Options, AFolderThatCannotBeCreatedIsReportedAndTheDialogStaysOpen) {
-  wxFileName::Mkdir(folder + "/locked", 0555);
+  // A file where a parent folder should be: no one, root included, can make the folder.
+  std::ofstream((folder + "/locked").ToStdString()) << "x";
   OVOptionsDlg dialog(frame, x.get());
   bool stayedOpen = false;
   RunModal(dialog, [&] {
@@ -286,7 +287,6 @@ TEST_F(Options, AFolderThatCannotBeCreatedIsReportedAndTheDialogStaysOpen) {
     Click(&dialog, wxID_OK);
     stayedOpen = dialog.IsModal();
   });
-  if (wxFileName::DirExists(folder + "/locked/sub")) GTEST_SKIP() << "running with rights to write anywhere";
   EXPECT_TRUE(stayedOpen);
   EXPECT_TRUE(m_log->Has("could not be created")) << m_log->all;
 }

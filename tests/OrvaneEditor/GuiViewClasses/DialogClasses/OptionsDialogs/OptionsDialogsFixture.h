@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/xrc/xmlres.h>
 
 #include <functional>
@@ -21,9 +22,14 @@ using namespace Orvane;
 class OptionsDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Nothing logged may reach a message box: the suite's own log keeps it.
+    auto* suiteLog = new CaptureLog;
+    delete wxLog::SetActiveTarget(suiteLog);
+    wxInitAllImageHandlers();
     wxXmlResource::Get()->InitAllHandlers();
     Init_ui_db_XRC();
     wxDialogPersistentPosition::UsePersistence(false);
+    if (!suiteLog->all.empty()) std::cout << "logged while loading layouts: " << suiteLog->all.utf8_str() << "\n";
   }
   void SetUp() override {
     m_oldLog = wxLog::SetActiveTarget(m_log = new CaptureLog);
