@@ -92,6 +92,8 @@ TEST_F(Sublists, DividingMakesEqualSharesAndDefaultSharesAreNeverOver100) {
       EXPECT_EQ(panel->m_share->GetValue(), "16.67");
     }
   }
+  frame->Show();
+  ovtest::PumpUntil([&] { return frame->IsShownOnScreen(); }, 2000);
   ovtest::SaveScreenshot(frame, "stimlist_sublists");
 
   panel->m_divideCheck->SetValue(false);

@@ -99,6 +99,8 @@ TEST_F(TextPanels, ListsAreWrittenAsLinesOrPassages) {
   list.AddItem("z");
   panel->PopulateSelfWithThisList(&list);
   EXPECT_EQ(panel->GetListItemEntryTextArea_OrElseNull()->GetValue(), "x\ny\n.\nz\n.\n");
+  frame->Show();
+  ovtest::PumpUntil([&] { return frame->IsShownOnScreen(); }, 2000);
   ovtest::SaveScreenshot(frame, "stimlist_panel_spr");
 }
 
