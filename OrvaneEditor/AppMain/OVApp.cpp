@@ -4,8 +4,10 @@
 #include "GuiEssentials.h"
 #include "LogThatSuspendsDuringExpRun.h"
 #include "OVConfigCheck.h"
+#include "OVExperimentInfoDlg.h"
 #include "OVMainFrame.h"
 #include "OVEditEventDlg.h"
+#include "OVOptionsDlg.h"
 #include "OVParticipantGroupsDlg.h"
 #include "OVParticipantInputDlg.h"
 #include "OVExperimentView.h"
@@ -219,6 +221,8 @@ bool OVApp::OnInit() {
   RegisterListDialogs();
   RegisterParticipantInputDialog();
   OVEditEventDlg::Register();
+  RegisterOptionsDialog();
+  RegisterExperimentInfoDialog();
   RegisterRunCommand(
       [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
   Milestone(wxString::Format("Document manager created with pump period %u ms.", period));

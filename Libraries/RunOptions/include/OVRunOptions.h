@@ -104,20 +104,29 @@ class OVSaveDataOptions {
   }
 
   // The data folder with its path variables expanded. The experiment supplies
-  // SubstitutePathVariables (the model's Interface_ExpandedRunnableExperiment or OVExperiment).
+  // SubstitutePathVariables (OVExperiment, or a stand-in in tests).
   template <class Experiment>
   wxString GetExpandedFolder(Experiment& experiment) const {
+    wxString path = GetFolderPathText();
+    path = experiment.SubstitutePathVariables(path);
+    if (!path.EndsWith(wxFileName::GetPathSeparator())) path += wxFileName::GetPathSeparator();
+    return path;
+  }
+
+  // The chosen folder before expansion: a plain path or one starting with "$(ExperimentFolder)".
+  wxString GetFolderPathText() const {
+    const wxString experimentFolder = "$(ExperimentFolder)";
     wxString path;
     if (m_folderChoice == DataFolder_PreviousFolder) {
       wxConfigBase* cfg = wxConfigBase::Get(false);
       if (cfg) cfg->Read("/LastExperimentRun/last_saved_results_dir", &path);
+    } else if (!m_folderPath.GetFullPath().empty()) {
+      path = m_folderPath.GetFullPath();
+    } else if (m_folderChoice == DataFolder_SubFolder && !m_subFolderName.GetFullPath().empty()) {
+      path = experimentFolder + wxFileName::GetPathSeparator() + m_subFolderName.GetFullPath();
     }
-    if (path.empty()) path = m_folderPath.GetFullPath();
     // Nothing chosen and no earlier run: beside the experiment file.
-    if (path.empty()) path = "$(ExperimentFolder)";
-    path = experiment.SubstitutePathVariables(path);
-    if (!path.EndsWith(wxFileName::GetPathSeparator())) path += wxFileName::GetPathSeparator();
-    return path;
+    return path.empty() ? experimentFolder : path;
   }
 
   template <class Experiment>

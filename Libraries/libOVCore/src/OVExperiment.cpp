@@ -287,6 +287,20 @@ std::vector<OVBlock*> OVExperiment::GetBlocksToRun(const OVParticipantGroup* gro
 
 bool OVExperiment::IsLackingAnInputDevice() const { return m_lists[OVInputDeviceType]->Empty(); }
 
+wxString OVExperiment::GetExperimentFolder() const {
+  return GetFilename().empty() ? wxGetCwd() : wxFileName(GetFilename()).GetPath();
+}
+
+OVFolderPathVariable& OVExperiment::GetMutableFolderPathVariable(int id) {
+  auto it = m_folderPathVariableObjects.find(id);
+  if (it == m_folderPathVariableObjects.end()) {
+    const wxString name =
+        id == OVFolderPathVariable::FolderPathID ? wxString("ExperimentFolder") : m_folderPathVariables[id];
+    it = m_folderPathVariableObjects.emplace(id, OVFolderPathVariable(this, id, name)).first;
+  }
+  return it->second;
+}
+
 wxString OVExperiment::SubstitutePathVariables(const wxString& path) const {
   wxString out;
   size_t i = 0;
@@ -305,7 +319,7 @@ wxString OVExperiment::SubstitutePathVariables(const wxString& path) const {
     const wxString name = path.Mid(start + 2, end - start - 2);
     wxString value;
     if (name == "ExperimentFolder") {
-      value = GetFilename().empty() ? wxGetCwd() : wxFileName(GetFilename()).GetPath();
+      value = GetExperimentFolder();
     } else if (name == "Home") {
       value = wxGetHomeDir();
     } else if (!wxGetEnv(name, &value)) {
@@ -409,9 +423,18 @@ void OVExperiment::SwapContent(OVExperiment& other) {
   std::swap(m_plugInSettings, other.m_plugInSettings);
   std::swap(m_folderPathVariables, other.m_folderPathVariables);
   std::swap(m_unknownSections, other.m_unknownSections);
-  std::swap(m_information, other.m_information);
+  std::swap(m_metadata, other.m_metadata);
   std::swap(m_isLocked, other.m_isLocked);
   std::swap(m_backgroundColour, other.m_backgroundColour);
+  // The event-log choice is stored with the experiment; the rest of the run options are not.
+  const bool saveLog = m_runOptions.GetSaveInternalEventLog(), append = m_runOptions.GetAppendLogExtension();
+  m_runOptions.SetSaveInternalEventLog(other.m_runOptions.GetSaveInternalEventLog());
+  m_runOptions.SetAppendLogExtension(other.m_runOptions.GetAppendLogExtension());
+  other.m_runOptions.SetSaveInternalEventLog(saveLog);
+  other.m_runOptions.SetAppendLogExtension(append);
+  // Variable objects point at their experiment and take their names from the stored table.
+  m_folderPathVariableObjects.clear();
+  other.m_folderPathVariableObjects.clear();
   AdoptElements();
   other.AdoptElements();
 }

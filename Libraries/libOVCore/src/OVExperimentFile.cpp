@@ -140,7 +140,7 @@ class OVExperimentFile {
     Fields::Put(o, x.m_runOnly);
     Fields::Put(o, x.m_stimuliManagement);
     Fields::Put(o, x.m_backgroundColour);
-    Fields::Put(o, x.m_information);
+    Fields::Put(o, x.m_metadata);
     std::vector<std::pair<int32_t, wxString>> vars(x.m_folderPathVariables.begin(), x.m_folderPathVariables.end());
     Fields::Put(o, vars);
     w.End();
@@ -149,6 +149,9 @@ class OVExperimentFile {
     o << x.m_errorCodes;
     SaveDataOptionsForm::Put(o, x.m_saveDataOptions);
     Fields::Put(o, *x.m_sensorPatch);
+    // Appended later: files without them read with the defaults.
+    Fields::Put(o, x.m_runOptions.GetSaveInternalEventLog());
+    Fields::Put(o, x.m_runOptions.GetAppendLogExtension());
     w.End();
 
     w.Begin(kTagPlugInSettings);
@@ -185,13 +188,19 @@ class OVExperimentFile {
       std::vector<std::pair<int32_t, wxString>> vars;
       ok = Fields::Get(in, x.m_platform) && Fields::Get(in, x.m_nextElementID) && Fields::Get(in, x.m_isLocked) &&
            Fields::Get(in, x.m_runOnly) && Fields::Get(in, x.m_stimuliManagement) &&
-           Fields::Get(in, x.m_backgroundColour) && Fields::Get(in, x.m_information) && Fields::Get(in, vars);
+           Fields::Get(in, x.m_backgroundColour) && Fields::Get(in, x.m_metadata) && Fields::Get(in, vars);
       x.m_folderPathVariables.clear();
       for (const auto& v : vars) x.m_folderPathVariables[v.first] = v.second;
     } else if (tag == kTagOptions) {
       in >> x.m_errorCodes;
       ok = StreamLimits::Ok(in) && SaveDataOptionsForm::Get(in, x.m_saveDataOptions) &&
            Fields::Get(in, *x.m_sensorPatch);
+      if (ok && mem.GetLength() - mem.TellI() > 0) {
+        bool saveLog = false, appendExtension = true;
+        ok = Fields::Get(in, saveLog) && Fields::Get(in, appendExtension);
+        x.m_runOptions.SetSaveInternalEventLog(saveLog);
+        x.m_runOptions.SetAppendLogExtension(appendExtension);
+      }
     } else if (tag == kTagPlugInSettings) {
       std::vector<std::pair<int32_t, OVPlugInData>> settings;
       ok = Fields::Get(in, settings);

@@ -305,6 +305,7 @@ void OVStimList::FillItemSummaries(std::vector<PublicDataSummaryForListItem>& ou
     PublicDataSummaryForListItem summary;
     summary.m_itemID = i.m_id;
     summary.m_label = i.m_label;
+    summary.m_text = i.m_label;
     const OVStimFile* file =
         i.m_stimFileID && GetExperiment() ? GetExperiment()->GetElement<OVStimFile>(i.m_stimFileID) : nullptr;
     if (file) summary.m_filePath = file->GetFullPath();
@@ -337,6 +338,164 @@ bool OVStimList::TagListItemWithThisTag(int32_t itemID, uint32_t tagID) {
       if (std::find(i.m_tagIDs.begin(), i.m_tagIDs.end(), tagID) == i.m_tagIDs.end()) i.m_tagIDs.push_back(tagID);
       return true;
     }
+  return false;
+}
+
+void OVStimList::ReconcileItemsAgainstTexts(const std::vector<wxString>& texts) {
+  std::vector<Item> old = std::move(m_items);
+  std::vector<bool> taken(old.size(), false);
+  m_items.clear();
+  for (const wxString& text : texts) {
+    size_t k = 0;
+    while (k < old.size() && (taken[k] || old[k].m_label != text)) ++k;
+    if (k < old.size()) {
+      taken[k] = true;
+      m_items.push_back(old[k]);
+    } else {
+      AddItem(text);
+    }
+  }
+}
+
+bool OVStimList::ChangeTextItemAtPosition(unsigned index, const wxString& text) {
+  if (index >= m_items.size()) return false;
+  m_items[index].m_label = text;
+  return true;
+}
+
+std::shared_ptr<const OVStimList::OpaqueSafeCopyAllItems> OVStimList::GetOpaqueCheckpointForPossibleLaterRestoration()
+    const {
+  auto copy = std::make_shared<OpaqueSafeCopyAllItems>();
+  copy->items = m_items;
+  copy->nextItemID = m_nextItemID;
+  return copy;
+}
+
+void OVStimList::RestoreListContentToPriorCheckpoint(const std::shared_ptr<const OpaqueSafeCopyAllItems>& checkpoint) {
+  if (!checkpoint) return;
+  m_items = checkpoint->items;
+  // Ids handed out since the checkpoint are never reused.
+  m_nextItemID = std::max(m_nextItemID, checkpoint->nextItemID);
+}
+
+// --- sublists ----------------------------------------------------------------------------------
+
+std::vector<GuiInfoForSublist> OVStimList::GetAllSublists() const {
+  const std::vector<int> counts = SublistItemCounts();
+  std::vector<GuiInfoForSublist> out;
+  for (size_t k = 0; k < m_sublistTable.m_sublists.size(); ++k) {
+    const OVSublist& s = m_sublistTable.m_sublists[k];
+    GuiInfoForSublist info;
+    info.m_share = s.m_hundredthsOfPercent / 10000.0;
+    info.m_tagId = s.m_tagId;
+    info.m_itemCount = counts[k];
+    info.m_nameHolder = &s;
+    out.push_back(info);
+  }
+  return out;
+}
+
+bool OVStimList::RemoveAllSublists() {
+  m_sublistTable.m_sublists.clear();
+  return true;
+}
+
+namespace {
+int32_t ShareToHundredths(double share) {
+  const double h = share * 10000.0;
+  if (!(h > 0)) return 0;  // also NaN
+  return h >= 1e6 ? 1000000 : static_cast<int32_t>(h + 0.5);
+}
+}  // namespace
+
+void OVStimList::CreateSublist(const wxString& name, double share) {
+  m_sublistTable.m_sublists.push_back({name, ShareToHundredths(share), 0});
+}
+
+bool OVStimList::SetSublistInfoForIndex(unsigned index, const wxString& name, const GuiInfoForSublist& info) {
+  if (index >= m_sublistTable.m_sublists.size()) return false;
+  m_sublistTable.m_sublists[index] = {name, ShareToHundredths(info.m_share), info.m_tagId};
+  return true;
+}
+
+std::vector<int> OVStimList::SublistItemCounts() const {
+  const auto& subs = m_sublistTable.m_sublists;
+  std::vector<int> counts(subs.size(), 0);
+  const long long n = static_cast<long long>(m_items.size());
+  long long total = 0;
+  for (const OVSublist& s : subs) total += s.m_hundredthsOfPercent;
+  const bool atFull = SublistSizesAreOk_FinalCountWins() && total >= 10000 - static_cast<long long>(subs.size()) / 2;
+  // Rounding the running total, not each share, keeps the counts adding up to the rounded whole.
+  long long cumulative = 0, previousBoundary = 0;
+  for (size_t k = 0; k < subs.size(); ++k) {
+    cumulative += subs[k].m_hundredthsOfPercent;
+    long long boundary = (cumulative * n + 5000) / 10000;
+    // With the shares at 100 % the final sublist takes whatever the others left.
+    if (k + 1 == subs.size() && atFull) boundary = n;
+    counts[k] = static_cast<int>(std::max(0LL, boundary - previousBoundary));
+    previousBoundary = std::max(previousBoundary, boundary);
+  }
+  return counts;
+}
+
+int OVStimList::NumOfListItemsUsedBySublists() const {
+  int used = 0;
+  for (int c : SublistItemCounts()) used += c;
+  return used;
+}
+
+bool OVStimList::SublistSizesAreOk_FinalCountWins() const {
+  long long total = 0;
+  for (const OVSublist& s : m_sublistTable.m_sublists) total += s.m_hundredthsOfPercent;
+  // Each share is rounded to two decimals, so each may be up to 0.005 % over its exact value.
+  return total <= 10000 + static_cast<long long>(m_sublistTable.m_sublists.size()) / 2;
+}
+
+bool OVStimList::SyncSublistsToGivenStimList(const OVStimList* other) {
+  if (!other) {
+    m_sublistTable.m_syncWardenID = 0;
+    return true;
+  }
+  if (other == this || other->GetSyncWardenID() == GetElementID()) return false;
+  m_sublistTable.m_sublists = other->m_sublistTable.m_sublists;
+  m_sublistTable.m_syncWardenID = other->GetElementID();
+  return true;
+}
+
+void OVStimList::ClearSublistLinksAndResyncIfNeeded() {
+  m_sublists.RemoveAllElements();
+  if (!m_sublistTable.m_syncWardenID || !GetExperiment()) return;
+  const OVStimList* warden = GetExperiment()->GetElement<OVStimList>(m_sublistTable.m_syncWardenID);
+  if (warden)
+    m_sublistTable.m_sublists = warden->m_sublistTable.m_sublists;
+  else
+    m_sublistTable.m_syncWardenID = 0;  // the list it followed was deleted
+}
+
+void Put(wxDataOutputStream& o, const OVSublistTable& t) {
+  std::vector<uint8_t> bytes;
+  if (!t.m_sublists.empty() || t.m_syncWardenID) {
+    wxMemoryOutputStream mem;
+    wxDataOutputStream data(mem);
+    Fields::Put(data, t.m_sublists);
+    Fields::Put(data, t.m_syncWardenID);
+    bytes.resize(mem.GetSize());
+    mem.CopyTo(bytes.data(), bytes.size());
+  }
+  Fields::Put(o, bytes);
+}
+
+bool Get(wxDataInputStream& i, OVSublistTable& t) {
+  std::vector<uint8_t> bytes;
+  if (!Fields::Get(i, bytes)) return false;
+  t = OVSublistTable();
+  if (bytes.empty()) return true;
+  wxMemoryInputStream mem(bytes.data(), bytes.size());
+  wxDataInputStream data(mem);
+  if (Fields::Get(data, t.m_sublists) && Fields::Get(data, t.m_syncWardenID) &&
+      mem.TellI() == wxFileOffset(bytes.size()))
+    return true;
+  StreamLimits::Fail(i);
   return false;
 }
 

@@ -4,6 +4,10 @@
 
 namespace Orvane {
 
+wxString OVFolderPathVariable::GetValueAsString(int) const {
+  return m_id == FolderPathID && m_experiment ? m_experiment->GetExperimentFolder() : wxString();
+}
+
 void SaveDataOptionsForm::Put(wxDataOutputStream& o, const OVSaveDataOptions& s) {
   Fields::Put(o, static_cast<int32_t>(s.m_folderChoice));
   Fields::Put(o, s.m_subFolderName.GetFullPath());

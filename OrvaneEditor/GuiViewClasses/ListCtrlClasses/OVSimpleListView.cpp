@@ -15,6 +15,7 @@ bool OVSimpleListView::Create(wxWindow* parent, wxWindowID id, long style) {
   if (!(style & (wxLC_REPORT | wxLC_LIST | wxLC_ICON | wxLC_SMALL_ICON))) style |= wxLC_REPORT;
   if (!wxListView::Create(parent, id, wxDefaultPosition, wxDefaultSize, style | wxLC_NO_HEADER)) return false;
   InitColumns();
+  Bind(wxEVT_LIST_ITEM_DESELECTED, &OVSimpleListView::OnDeselected, this);
   return true;
 }
 
@@ -69,6 +70,26 @@ int OVSimpleListView::MoveSelection(int step) {
 
 void OVSimpleListView::OnSize(wxSizeEvent& event) {
   event.Skip();
-  if (GetColumnCount() > 0) SetColumnWidth(0, std::max(GetClientSize().x, 20));
+  ForceResizeManually();
+}
+
+void OVSimpleListView::ForceResizeManually() {
+  const int columns = GetColumnCount();
+  if (columns == 0) return;
+  const int width = std::max(GetClientSize().x, 20);
+  if (!m_keepColumnsEven) {
+    SetColumnWidth(0, width);
+    return;
+  }
+  for (int c = 0; c < columns; ++c) SetColumnWidth(c, width / columns);
+}
+
+void OVSimpleListView::OnDeselected(wxListEvent& event) {
+  event.Skip();
+  if (!m_requireSelection) return;
+  const long row = event.GetIndex();
+  CallAfter([this, row] {
+    if (GetFirstSelected() < 0 && row >= 0 && row < GetItemCount()) Select(row);
+  });
 }
 }  // namespace Orvane

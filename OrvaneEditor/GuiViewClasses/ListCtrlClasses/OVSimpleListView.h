@@ -35,8 +35,18 @@ class OVSimpleListView : public wxListView {
   int SelectNextItem() { return MoveSelection(+1); }
   int SelectPreviousItem() { return MoveSelection(-1); }
 
+  // A click on empty space or a ctrl-click never leaves the list without a selected row.
+  void RequireSelection(bool require) { m_requireSelection = require; }
+  // Every column gets the same share of the width (otherwise the first fills it).
+  void KeepColumnsEven(bool even) { m_keepColumnsEven = even; }
+  // Fits the columns to the width again, as after a resize.
+  void ForceResizeManually();
+
  private:
   int MoveSelection(int step);
   void OnSize(wxSizeEvent& event);
+  void OnDeselected(wxListEvent& event);
+  bool m_requireSelection = false;
+  bool m_keepColumnsEven = false;
 };
 }  // namespace Orvane

@@ -75,7 +75,9 @@ TEST(ExperimentFile, FullExperimentRoundTripsToIdenticalBytes) {
 
   EXPECT_EQ(back.GetErrorCodes().GetCodeAsString(OVErrorCodes::SelfCorrect), "Self-corrected");
   EXPECT_TRUE(back.m_backgroundColour == OVColour(10, 20, 30));
-  EXPECT_EQ(back.m_information[0].second, wxString::FromUTF8("Zoë Ünal"));
+  EXPECT_EQ(back.m_metadata.GetValue("Author"), wxString::FromUTF8("Zoë Ünal"));
+  EXPECT_EQ(back.m_metadata.GetValue("Contrubutors"), "A. One\nB. Two\n") << "line breaks are kept";
+  EXPECT_TRUE(back.GetRunOptions().GetSaveInternalEventLog()) << "the event-log choice is stored";
   ASSERT_TRUE(back.GetPlugInSettings(3100));
   EXPECT_TRUE(*back.GetPlugInSettings(3100) == *x->GetPlugInSettings(3100));
   const auto* ev = back.GetElementAt<OVEvent>(0);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
 
 #include "ModelFixtures.h"
@@ -142,4 +143,62 @@ TEST(ExperimentQueries, RunRelated) {
   EXPECT_EQ(copy->SerializeToBytes(), x->SerializeToBytes());
   EXPECT_TRUE(x->RemoveInputPluginFromExperiment(2001));
   EXPECT_TRUE(x->GetElementsList(OVResponseType)->Empty());
+}
+
+// The run's data-file prompt starts in the folder the options chose; "$(ExperimentFolder)" is the
+// experiment's own folder, and a "$" that does not start a known variable is part of the path.
+TEST(DataFolder, EachChoiceGivesTheStartFolder) {
+  wxString dir = wxFileName::CreateTempFileName("ovfolder");
+  wxRemoveFile(dir);
+  wxMkdir(dir);
+  OVExperiment x;
+  x.SetFilename(dir + "/exp.ov5");
+  OVFolderPathVariable& variable = x.GetMutableFolderPathVariable(OVFolderPathVariable::FolderPathID);
+  EXPECT_EQ(variable.GetName(), "ExperimentFolder");
+  EXPECT_EQ(variable.GetValueAsString(0), dir);
+  EXPECT_EQ(&variable, &x.GetMutableFolderPathVariable(44)) << "one variable object per id";
+
+  struct Case {
+    int choice;
+    const char* sub;
+    const char* path;
+    const char* previous;  // configuration's last data folder; null: none
+    wxString want;
+  } cases[] = {
+      {0, "", "", nullptr, dir + "/"},
+      {0, "", "$(ExperimentFolder)", nullptr, dir + "/"},
+      {1, "Data", "", nullptr, dir + "/Data/"},
+      {1, "Data", "$(ExperimentFolder)/Results/2026", nullptr, dir + "/Results/2026/"},
+      {2, "", "/srv/lab$data", nullptr, "/srv/lab$data/"},
+      {2, "", "/srv/$x(ExperimentFolder)", nullptr, "/srv/$x(ExperimentFolder)/"},
+      {3, "", "/ignored", "/srv/previous/", "/srv/previous/"},
+      {3, "", "/ignored", nullptr, dir + "/"},
+  };
+  for (const Case& c : cases) {
+    wxFileConfig* cfg = new wxFileConfig("", "", dir + "/cfg.ini", "", wxCONFIG_USE_LOCAL_FILE);
+    if (c.previous) cfg->Write("/LastExperimentRun/last_saved_results_dir", wxString(c.previous));
+    delete wxConfigBase::Set(cfg);
+    OVSaveDataOptions& o = x.GetSaveDataOptions();
+    o.m_folderChoice = c.choice;
+    o.m_subFolderName = wxFileName(c.sub);
+    o.m_folderPath = wxFileName(c.path);
+    EXPECT_EQ(o.GetExpandedFolder(x), c.want) << c.choice << " " << c.path;
+    cfg->DeleteAll();
+  }
+  delete wxConfigBase::Set(nullptr);
+  wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
+
+TEST(Metadata, ValuesByNameAndPredefinedNames) {
+  OVMetadata m;
+  EXPECT_EQ(m.GetValue("Author"), "");
+  m.SetValue("Author", "A");
+  m.SetValue("Lab", "L");
+  m.SetValue("Author", "B");
+  ASSERT_EQ(m.GetEntries().size(), 2u) << "a second value replaces the first";
+  EXPECT_EQ(m.GetValue("Author"), "B");
+  for (const char* name : {"Author", "P.I.", "Contrubutors", "Description", "Original Paper"})
+    EXPECT_TRUE(OVMetadata::IsPredefinedName(name)) << name;
+  EXPECT_FALSE(OVMetadata::IsPredefinedName("Contributors"));
+  EXPECT_FALSE(OVMetadata::IsPredefinedName("Lab"));
 }

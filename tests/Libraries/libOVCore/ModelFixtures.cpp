@@ -43,7 +43,9 @@ std::unique_ptr<OVExperiment> MakeFullExperiment(const Size& size) {
   x->GetSaveDataOptions().m_subFolderName = wxFileName("Data");
   x->SetStimuliManagementOption(OVExperiment::StimuliLoadAllBeforeRun);
   x->SetPlugInSettings(3100, Bytes(9, 40));
-  x->m_information.emplace_back("Author", wxString::FromUTF8("Zoë Ünal"));
+  x->m_metadata.SetValue("Author", wxString::FromUTF8("Zoë Ünal"));
+  x->m_metadata.SetValue("Contrubutors", "A. One\nB. Two\n");
+  x->GetRunOptions().SetSaveInternalEventLog(true);
 
   auto* keyboard = x->LoadInputPlugin(2001);
   keyboard->SetSettingsData(Bytes(1, 12));
@@ -64,6 +66,8 @@ std::unique_ptr<OVExperiment> MakeFullExperiment(const Size& size) {
   list->SetListTypeID(330);
   list->AddItem("apple").m_tagIDs.push_back(leftTag->GetElementID());
   list->AddItem("pear").m_data = {1, 2, 3};
+  list->CreateSublist("First half", 0.5);
+  list->CreateSublist("Second half", 0.5);
   auto* var = Add<OVTrialVariable>(*x, "Delay");
   for (int ms : {100, 200}) {
     auto* level = new Tavrel::Var::IntSingleLevel(ms);

@@ -14,6 +14,7 @@
 #include "OVCore/OVParameterCollection.h"
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
+#include "OVCore/OVMetadata.h"
 #include "OVCore/OVModelElements.h"
 #include "OVCore/OVOptions.h"
 #include "OVElementsList.h"
@@ -136,7 +137,10 @@ class OVExperiment : public wxDocument {
   bool IsLackingAnInputDevice() const;
   // Replaces "$(ExperimentFolder)", "$(Home)" and "$(NAME)" for an environment variable.
   wxString SubstitutePathVariables(const wxString& path) const;
-  wxString& GetMutableFolderPathVariable(int id) { return m_folderPathVariables[id]; }
+  // The folder data-folder paths name as "$(name)"; id 44 (FolderPathID) is the experiment's own.
+  OVFolderPathVariable& GetMutableFolderPathVariable(int id);
+  // The folder of the experiment file; the working folder while it was never saved.
+  wxString GetExperimentFolder() const;
   void OnSetActive() {}
 
   // --- inputs ---------------------------------------------------------------------------
@@ -167,7 +171,7 @@ class OVExperiment : public wxDocument {
   const OVPlugInData* GetPlugInSettings(int32_t plugInID) const;
   void SetPlugInSettings(int32_t plugInID, const OVPlugInData& data);
   // Free-form experiment information (author, description, ...), in order.
-  std::vector<std::pair<wxString, wxString>> m_information;
+  OVMetadata m_metadata;
 
   // --- file -----------------------------------------------------------------------------
   // Replaces the whole content with the file's; on failure nothing changes and error names
@@ -205,6 +209,7 @@ class OVExperiment : public wxDocument {
   int32_t m_stimuliManagement = StimuliLoadAllBeforeRun;
   std::map<int32_t, OVPlugInData> m_plugInSettings;
   std::map<int, wxString> m_folderPathVariables;
+  std::map<int, OVFolderPathVariable> m_folderPathVariableObjects;
   // Sections of newer files that this build cannot interpret, saved back unchanged.
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> m_unknownSections;
 };

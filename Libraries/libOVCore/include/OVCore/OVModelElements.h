@@ -692,6 +692,32 @@ struct PublicDataSummaryForListItem {
   wxString m_filePath;
 };
 
+// One sublist of a stimulus list: a named share of its items, optionally tagging them.
+struct OVSublist {
+  wxString m_name;
+  int32_t m_hundredthsOfPercent = 0;  // the share as typed, two decimals
+  uint32_t m_tagId = 0;
+  const wxString& GetName() const { return m_name; }
+  static auto Tie(OVSublist& s) { return std::tie(s.m_name, s.m_hundredthsOfPercent, s.m_tagId); }
+};
+
+// A sublist as the sublists page sees it; m_itemCount is computed by the list.
+struct GuiInfoForSublist {
+  double m_share = 0;  // a fraction: 0.25 for 25 %
+  uint32_t m_tagId = 0;
+  int32_t m_itemCount = 0;
+  const OVSublist* m_nameHolder = nullptr;
+  wxString Name() const { return m_nameHolder ? m_nameHolder->GetName() : wxString("# error #"); }
+};
+
+// The list-level settings stored in the list's settings bytes (empty in lists without sublists).
+struct OVSublistTable {
+  std::vector<OVSublist> m_sublists;
+  uint32_t m_syncWardenID = 0;
+};
+void Put(wxDataOutputStream& o, const OVSublistTable& t);
+bool Get(wxDataInputStream& i, OVSublistTable& t);
+
 class OVStimList : public OVElementT<OVStimList, OVStimListType> {
  public:
   struct Item {
@@ -701,6 +727,11 @@ class OVStimList : public OVElementT<OVStimList, OVStimListType> {
     std::vector<uint8_t> m_data;  // list-type specific content (codes, passages)
     std::vector<uint32_t> m_tagIDs;
     static auto Tie(Item& i) { return std::tie(i.m_id, i.m_label, i.m_stimFileID, i.m_data, i.m_tagIDs); }
+  };
+  // A copy of every item, to bring the list back after a refused edit.
+  struct OpaqueSafeCopyAllItems {
+    std::vector<Item> items;
+    int32_t nextItemID = 1;
   };
 
   explicit OVStimList(OVExperiment* experiment);
@@ -720,18 +751,44 @@ class OVStimList : public OVElementT<OVStimList, OVStimListType> {
   const Item* FindItem(int32_t itemID) const;
   std::vector<uint32_t> GetTagsOfItem(int32_t itemID) const;
   bool TagListItemWithThisTag(int32_t itemID, uint32_t tagID);
-  OVUsedElements& GetAllSublists() { return m_sublists; }
-  const OVUsedElements& GetAllSublists() const { return m_sublists; }
+
+  // Text items become the tokens, in order. An item whose text is still there keeps its id, tags
+  // and data (the first unused item of equal text per token); the others go.
+  template <class Tokenizer>
+  void ReconcileItemsAgainstTokenSequence(Tokenizer& tokens) {
+    std::vector<wxString> texts;
+    while (tokens.HasMoreTokens()) texts.push_back(tokens.GetNextToken());
+    ReconcileItemsAgainstTexts(texts);
+  }
+  void ReconcileItemsAgainstTexts(const std::vector<wxString>& texts);
+  bool ChangeTextItemAtPosition(unsigned index, const wxString& text);
+  std::shared_ptr<const OpaqueSafeCopyAllItems> GetOpaqueCheckpointForPossibleLaterRestoration() const;
+  void RestoreListContentToPriorCheckpoint(const std::shared_ptr<const OpaqueSafeCopyAllItems>& checkpoint);
+
+  // --- sublists ---
+  std::vector<GuiInfoForSublist> GetAllSublists() const;
+  bool RemoveAllSublists();
+  void CreateSublist(const wxString& name, double share);
+  bool SetSublistInfoForIndex(unsigned index, const wxString& name, const GuiInfoForSublist& info);
+  // Items the sublists take: each its rounded share, the last the rest when the shares make 100 %.
+  std::vector<int> SublistItemCounts() const;
+  int NumOfListItemsUsedBySublists() const;
+  // Shares may add up to 100 % give or take the rounding of each to two decimals (6 x 16.67 %).
+  bool SublistSizesAreOk_FinalCountWins() const;
   int32_t GetSublistRandomizationType() const { return m_sublistRandomization; }
   void SetSublistRandomizationType(int32_t t) { m_sublistRandomization = t; }
-  void ClearSublistLinksAndResyncIfNeeded() { m_sublists.RemoveAllElements(); }
+  unsigned GetSyncWardenID() const { return m_sublistTable.m_syncWardenID; }
+  // Copies the other list's sublists and follows it from then on; null ends following.
+  bool SyncSublistsToGivenStimList(const OVStimList* other);
+  OVUsedElements& GetSublistLinks() { return m_sublists; }
+  void ClearSublistLinksAndResyncIfNeeded();
 
   std::vector<Item> m_items;
 
   OV_ELEMENT_LINK_LISTS(&m_sublists)
   static auto Tie(OVStimList& l) {
     return std::tie(l.m_listTypeID, l.m_filePlugInID, l.m_items, l.m_sublists, l.m_sublistRandomization, l.m_nextItemID,
-                    l.m_listData);
+                    l.m_sublistTable);
   }
 
  private:
@@ -740,7 +797,7 @@ class OVStimList : public OVElementT<OVStimList, OVStimListType> {
   OVUsedElements m_sublists;
   int32_t m_sublistRandomization = 0;
   int32_t m_nextItemID = 1;
-  std::vector<uint8_t> m_listData;
+  OVSublistTable m_sublistTable;
 };
 
 #undef OV_ELEMENT_LINK_LISTS

@@ -31,6 +31,23 @@ struct OVColour {
   static auto Tie(OVColour& c) { return std::tie(c.red, c.green, c.blue); }
 };
 
+// A named folder that data-folder paths refer to as "$(name)".
+class OVFolderPathVariable {
+ public:
+  enum { FolderPathID = 44 };  // the folder of the experiment file
+  OVFolderPathVariable(const OVExperiment* experiment, int id, const wxString& name)
+      : m_experiment(experiment), m_id(id), m_name(name) {}
+  const wxString& GetName() const { return m_name; }
+  int GetID() const { return m_id; }
+  // The folder it stands for, as text (the index is the variable's only value).
+  wxString GetValueAsString(int index) const;
+
+ private:
+  const OVExperiment* m_experiment;
+  int m_id;
+  wxString m_name;
+};
+
 // Stored form of the data-saving options (the class is shared with the run engine).
 namespace SaveDataOptionsForm {
 void Put(wxDataOutputStream& o, const OVSaveDataOptions& s);

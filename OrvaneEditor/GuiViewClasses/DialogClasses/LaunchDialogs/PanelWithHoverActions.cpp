@@ -16,10 +16,11 @@ bool IsLeftClick(const wxMouseEvent& event) { return event.LeftUp() || event.Lef
 #define OV_ALL_MOUSE_EVENTS(cls)                                                                                \
   EVT_LEFT_DOWN(cls::OnMouseEvent)                                                                              \
   EVT_LEFT_UP(cls::OnMouseEvent)                                                                                \
-  EVT_LEFT_DCLICK(cls::OnMouseEvent) EVT_MIDDLE_DOWN(cls::OnMouseEvent) EVT_MIDDLE_UP(cls::OnMouseEvent)        \
-      EVT_MIDDLE_DCLICK(cls::OnMouseEvent) EVT_RIGHT_DOWN(cls::OnMouseEvent) EVT_RIGHT_UP(cls::OnMouseEvent)    \
-          EVT_RIGHT_DCLICK(cls::OnMouseEvent) EVT_MOTION(cls::OnMouseEvent) EVT_ENTER_WINDOW(cls::OnMouseEvent) \
-              EVT_LEAVE_WINDOW(cls::OnMouseEvent) EVT_MOUSEWHEEL(cls::OnMouseEvent)
+  EVT_LEFT_DCLICK(cls::OnMouseEvent)                                                                            \
+  EVT_MIDDLE_DOWN(cls::OnMouseEvent) EVT_MIDDLE_UP(cls::OnMouseEvent) EVT_MIDDLE_DCLICK(cls::OnMouseEvent)      \
+      EVT_RIGHT_DOWN(cls::OnMouseEvent) EVT_RIGHT_UP(cls::OnMouseEvent) EVT_RIGHT_DCLICK(cls::OnMouseEvent)     \
+          EVT_MOTION(cls::OnMouseEvent) EVT_ENTER_WINDOW(cls::OnMouseEvent) EVT_LEAVE_WINDOW(cls::OnMouseEvent) \
+              EVT_MOUSEWHEEL(cls::OnMouseEvent)
 
 const char* const kStandardBitmaps[] = {"icon_mru1_std.png", "icon_mru2_std.png", "icon_mru3_std.png",
                                         "icon_mru4_std.png", "icon_open_file_std.png"};
