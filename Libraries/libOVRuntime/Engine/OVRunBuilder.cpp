@@ -294,7 +294,7 @@ class OVRunPlanBuilder {
     auto known = m_slots.find(e.GetElementID());
     if (known != m_slots.end()) {
       pe.slot = known->second;
-      return true;
+      return PlanEventPosition(e, *m_run.m_setup.events[size_t(pe.slot)].instance, pe);
     }
     OrvaneSDK::OVSdkEventPlugin* plugin = m_run.m_lookup.event ? m_run.m_lookup.event(e.GetPlugInID()) : nullptr;
     if (!plugin)
@@ -327,6 +327,7 @@ class OVRunPlanBuilder {
       }
     }
     obj->SetEventName(e.GetName());
+    if (!PlanEventPosition(e, *obj, pe)) return false;
     OVRunEventObject& slot = m_run.m_setup.events[size_t(pe.slot)];
     for (OVResponse* r : Linked<OVResponse>(e.GetAcceptedResponses())) {
       auto o = m_responseObjects.find(r->GetElementID());
@@ -336,6 +337,22 @@ class OVRunPlanBuilder {
       for (auto& o : m_responseObjects) slot.responses.push_back({int(o.first), o.second});
     return true;
   }
+
+  // The trial variables the event's settings use: a location variable places it. One that no
+  // longer exists stops the run.
+  bool PlanEventPosition(const OVEvent& e, OrvaneSDK::OVSdkEventInstance& obj, OVPlanEvent& pe) {
+    int ids[kMaxVariablesOfEvent];
+    const int count = std::min(obj.GetUsedTrialVariableIDs(ids), int(kMaxVariablesOfEvent));
+    for (int i = 0; i < count; ++i) {
+      auto* v = m_exp.GetElement<OVTrialVariable>(uint32_t(ids[i]));
+      if (!v)
+        return Fail(wxString::Format("The event \"%s\" uses a trial variable that no longer exists.", e.GetName()));
+      if (v->GetVariable()->GetTypeID() == Tavrel::Var::kLocationType && pe.positionVariableId < 0)
+        pe.positionVariableId = ids[i];
+    }
+    return true;
+  }
+  static constexpr int kMaxVariablesOfEvent = 64;
 
   // Settings an event plug-in shares across its events (a serial port) are kept with the
   // experiment by plug-in id, like device settings, and apply once per run.

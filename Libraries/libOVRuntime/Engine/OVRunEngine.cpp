@@ -452,6 +452,11 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
                                     double& deadline) {
   OVEventOutcome o;
   std::string err;
+  if (ev.positionVariableId >= 0) {
+    int x = 0, y = 0;
+    const bool has = m_levels->Location(ev.positionVariableId, x, y);
+    m_dev.PlaceEvent(ev, has, x, y);
+  }
   m_dev.StartEventInput(ev);
   const double asked = m_clock.Now();
   if (!m_dev.PresentEvent(ev, o.onset, err)) {
