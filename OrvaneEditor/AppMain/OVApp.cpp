@@ -6,6 +6,7 @@
 #include "OVConfigCheck.h"
 #include "OVMainFrame.h"
 #include "OVParticipantGroupsDlg.h"
+#include "ParametersDialog.h"
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
 #include "OVSplashScreen.h"
@@ -215,6 +216,7 @@ bool OVApp::OnInit() {
   m_docManager = new Tavrel::wxDocManagerASIO(1, true, period);
   RegisterExperimentTemplate(m_docManager);
   RegisterListDialogs();
+  RegisterParameterDialogs();
   RegisterRunCommand(
       [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
   Milestone(wxString::Format("Document manager created with pump period %u ms.", period));
