@@ -3,6 +3,7 @@
 // working copy and writes it back on OK (or appends it when creating), keeps the list window it
 // was opened from in step, and offers OK-Prev / OK-Next to walk that list.
 #include "IOVListCtrl.h"
+#include "Interface_MasterOVObjectEditor.h"
 #include "OVDialogBase.h"
 #include "OVSimpleListView.h"
 #include "OVCore/OVExperiment.h"
@@ -164,10 +165,8 @@ class OVEditElementBaseDlgT : public OVDialogBase {
 
   bool CheckElementName_PossiblyEditingTheTextControl() {
     wxString name = NameText();
-    bool changed = false;
-    for (wxChar bad : {wxChar('\n'), wxChar('\t'), wxChar('\a'), wxChar('\b'), wxChar('\r')})
-      changed = name.Replace(wxString(bad), " ") > 0 || changed;
-    if (changed && m_name) m_name->ChangeValue(name);
+    Tavrel::StripBadCharsToGuaranteeSingleLineString(name);
+    if (name != NameText() && m_name) m_name->ChangeValue(name);
     const OVElementsList* same = m_pExperiment ? m_pExperiment->GetElementsList(T::kType) : nullptr;
     const Minimal_OVElement* self = m_isNew ? nullptr : m_original;
     if (same && same->FindElement(name, self)) {

@@ -268,6 +268,12 @@ int ShowNote(wxWindow* parent, wxString* note, NoteModalSheet::Callback onOk, in
   auto* sheet =
       new NoteModalSheet(std::move(onOk), parent, note, id, label, singleLine, wxEmptyString, wxDefaultPosition,
                          wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+  // Each note edit makes its own sheet; an ended one goes, or it would pile up hidden under the
+  // window (and come back when the next one opens).
+  sheet->Bind(wxEVT_WINDOW_MODAL_DIALOG_CLOSED, [sheet](wxWindowModalDialogEvent& e) {
+    e.Skip();
+    sheet->Destroy();
+  });
   sheet->ShowWindowModal();
   return wxID_CANCEL;
 }
