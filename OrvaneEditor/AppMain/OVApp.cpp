@@ -6,6 +6,7 @@
 #include "OVConfigCheck.h"
 #include "OVMainFrame.h"
 #include "OVParticipantGroupsDlg.h"
+#include "OVManageAllTrialLevelsDlg.h"
 #include "ParametersDialog.h"
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
@@ -217,6 +218,7 @@ bool OVApp::OnInit() {
   RegisterExperimentTemplate(m_docManager);
   RegisterListDialogs();
   RegisterParameterDialogs();
+  RegisterTrialVariableDialogs();
   RegisterRunCommand(
       [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
   Milestone(wxString::Format("Document manager created with pump period %u ms.", period));

@@ -5,7 +5,9 @@
 #include "OrvaneSDK/OVLog.h"
 #include "TavrelLogHelpers.h"
 
+#include <wx/datstrm.h>
 #include <wx/filename.h>
+#include <wx/stream.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 

@@ -1,7 +1,6 @@
 #include "OVVariableEditors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 
 #include <wx/list.h>
@@ -11,30 +10,13 @@
 #include <wx/tokenzr.h>
 
 #include "OVEditValueDlgs.h"
+#include "ParamEditPanels.h"
 
 namespace Orvane {
 
 namespace {
 constexpr long kValueDialogStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
 
-// A coordinate as typed: C atoi reading (leading blanks, a sign, digits up to the first other
-// character, no digits is 0), refused outside the signed 32-bit range.
-bool ReadCoordinate(const wxString& text, int32_t& value) {
-  const std::string s = text.ToStdString();
-  size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  long long n = 0;
-  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-    n = n * 10 + (s[i] - '0');
-    if (n > 2147483648LL) return false;
-  }
-  if (negative) n = -n;
-  if (n > INT32_MAX || n < INT32_MIN) return false;
-  value = int32_t(n);
-  return true;
-}
 }  // namespace
 
 // ---- time limits
@@ -181,7 +163,8 @@ bool OVLocationVariableEditor::LocEditItem(int index) {
   }
   if (dialog.ShowModal() != wxID_OK || dialog.m_name.empty()) return false;
   int32_t x = 0, y = 0;
-  if (!ReadCoordinate(dialog.m_xText, x) || !ReadCoordinate(dialog.m_yText, y)) {
+  // Coordinates read as C atoi does, but never cut down to 32 bits.
+  if (!ReadParamNumberField(dialog.m_xText, x) || !ReadParamNumberField(dialog.m_yText, y)) {
     wxLogError("A location must lie within %d and %d pixels of the centre of the screen.", INT32_MIN, INT32_MAX);
     return false;
   }

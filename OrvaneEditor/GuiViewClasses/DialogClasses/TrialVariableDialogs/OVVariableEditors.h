@@ -4,6 +4,7 @@
 // are comma-separated whole numbers in a text field.
 #include <vector>
 
+#include <wx/list.h>
 #include <wx/string.h>
 
 #include "IOVListCtrl.h"
@@ -12,7 +13,6 @@
 #include "OVListEditorEvtHandler.h"
 
 class wxPanel;
-class wxStringList;
 class wxTextCtrl;
 
 namespace Orvane {

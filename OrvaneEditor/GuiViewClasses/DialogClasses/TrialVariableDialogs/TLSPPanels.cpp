@@ -12,7 +12,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(TLSPRandNoRepl, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(TLSPRandWithRepl, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(TLSPManual, wxPanel);
 
-wxBEGIN_EVENT_TABLE(TLSPRandNoRepl, TLSPBase) EVT_CHOICE(10011, TLSPRandNoRepl::OnUpdateReRandomize) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(TLSPRandNoRepl, wxPanel) EVT_CHOICE(10011, TLSPRandNoRepl::OnUpdateReRandomize) wxEND_EVENT_TABLE()
 
     namespace {
   const wxColour kGrey(80, 80, 80);
