@@ -424,6 +424,13 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
     WaitUntil(m_lastTrialStart + trial.pacingIntervalMs);
   }
   auto order = m_order->EventOrder(trial);
+  // Events placed by a location variable take the trial's level before they prepare their drawing.
+  for (const OVPlanEvent& ev : trial.events)
+    if (ev.positionVariableId >= 0) {
+      int x = 0, y = 0;
+      const bool has = m_levels->Location(ev.positionVariableId, x, y);
+      m_dev.PlaceEvent(ev, has, x, y);
+    }
   std::string err;
   if (!m_dev.StartTrial(trial, order, err)) Fail(err);
   m_lastTrialStart = m_clock.Now();
@@ -452,11 +459,6 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
                                     double& deadline) {
   OVEventOutcome o;
   std::string err;
-  if (ev.positionVariableId >= 0) {
-    int x = 0, y = 0;
-    const bool has = m_levels->Location(ev.positionVariableId, x, y);
-    m_dev.PlaceEvent(ev, has, x, y);
-  }
   m_dev.StartEventInput(ev);
   const double asked = m_clock.Now();
   if (!m_dev.PresentEvent(ev, o.onset, err)) {

@@ -63,7 +63,7 @@ class IOVRunDevices {
   virtual void StartEventInput(const OVPlanEvent& ev) = 0;
   // A rule changed the background colour of the experiment window.
   virtual void SetBackgroundColour(unsigned char, unsigned char, unsigned char) {}
-  // The level of the event's location variable, just before the event is presented: its centre
+  // The level of the event's location variable, as its trial starts: its centre
   // at (x, y) pixels from the screen centre, or (has false) back at its fixed position.
   virtual void PlaceEvent(const OVPlanEvent&, bool /*has*/, int /*x*/, int /*y*/) {}
   // Segments the event splits itself into (0: presented whole; negative: it has nothing to

@@ -133,14 +133,11 @@ struct DataStreamOf : wxDataInputStream {
 bool OVSdkPictureObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
                                         wxDataInputStream& in) {
   if (!OVSdkBitmapObjectBase::OnLoadFromFile(manager, version, in)) return false;
-  const wxUint32 id = in.Read32();
-  if (in.IsOk()) {
-    SetPositionVariableID(int(wxInt32(id)));
-    return true;
-  }
-  SetPositionVariableID(-1);
   wxInputStream* stream = DataStreamOf::Get(in);
-  return stream && stream->LastRead() == 0;
+  const wxUint32 id = in.Read32();
+  const size_t got = stream ? stream->LastRead() : 0;
+  SetPositionVariableID(got == 4 ? int(wxInt32(id)) : -1);
+  return got == 4 || got == 0;
 }
 
 bool OVSdkPictureObject::OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) {

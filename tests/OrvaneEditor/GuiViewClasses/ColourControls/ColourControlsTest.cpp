@@ -1,12 +1,14 @@
 // The colour list shows one row per named colour with a swatch of it; the colour selector
 // holds a current colour that its owner reads and writes, and a click on a swatch chooses it.
+// gtest before the X11 headers, whose macros (None) clash with it.
+#include <gtest/gtest.h>
+
 #include "OVListCtrlColor.h"
 #include "OrvaneSDK/OVColorSelector.h"
 #include "Screenshot.h"
 #include "ScreenPixel.h"
 #include "WxTestEnvironment.h"
 
-#include <gtest/gtest.h>
 #include <wx/clrpicker.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>

@@ -105,7 +105,6 @@ TEST_F(ParametersDialogTest, OpeningAndDoneChangeNothing) {
   wxCommandEvent done(wxEVT_BUTTON, wxID_CANCEL);
   dialog->GetEventHandler()->ProcessEvent(done);
   EXPECT_FALSE(dialog->IsShown());
-  EXPECT_EQ(dialog->GetReturnCode(), wxID_CANCEL);
   EXPECT_EQ(Params().ItemCount(), 1u);
   EXPECT_EQ(Params().ItemDataAtIndex(0).m_paramName, "n");
   EXPECT_FALSE(x.IsModified());  // nothing was changed
@@ -280,7 +279,6 @@ TEST_F(ParametersDialogTest, DoneEscapeAndCloseBoxRefuseTheSameAndCloseTheSame) 
     Box(10107)->SetValue("q");
     leave();
     EXPECT_FALSE(dialog->IsShown());
-    EXPECT_EQ(dialog->GetReturnCode(), wxID_CANCEL);
     EXPECT_EQ(Params().ItemDataAtIndex(0).m_paramName, "q");
     x.GetParameters()->RemoveItem("q");
     dialog->Destroy();

@@ -18,7 +18,7 @@ namespace {
 
 wxStringList Names(std::initializer_list<const char*> names) {
   wxStringList list;
-  for (const char* n : names) list.Add(n);
+  for (const char* n : names) list.Add(wxString(n).wc_str());
   return list;
 }
 
