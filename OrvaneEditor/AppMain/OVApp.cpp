@@ -10,6 +10,8 @@
 #include "OVOptionsDlg.h"
 #include "OVParticipantGroupsDlg.h"
 #include "OVParticipantInputDlg.h"
+#include "OVManageAllTrialLevelsDlg.h"
+#include "ParametersDialog.h"
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
 #include "OVSplashScreen.h"
@@ -223,6 +225,8 @@ bool OVApp::OnInit() {
   OVEditEventDlg::Register();
   RegisterOptionsDialog();
   RegisterExperimentInfoDialog();
+  RegisterParameterDialogs();
+  RegisterTrialVariableDialogs();
   RegisterRunCommand(
       [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
   Milestone(wxString::Format("Document manager created with pump period %u ms.", period));

@@ -11,6 +11,8 @@
 #include "OrvaneSDK/OVSdkEventPlugin.h"
 #include "OrvaneSDK/OVSdkInputPlugin.h"
 
+#include <algorithm>
+
 #include <wx/datstrm.h>
 #include <wx/filename.h>
 #include <wx/mstream.h>
@@ -31,6 +33,7 @@ struct PictureTrial {
   // response.
   wxString fixation;
   uint32_t fixationMs = 0;
+  int positionVariableId = -1;  // a location trial variable that places the picture instead of x, y
 };
 
 // The plug-ins a picture experiment needs, loaded from a plug-in folder.
@@ -104,7 +107,7 @@ inline bool BuildPictureExperiment(Orvane::OVExperiment& x, const PicturePlugIns
   std::map<wxString, OVStimFile*> files;
   // One picture event of the trial; false when the plug-in makes an unexpected object.
   auto addPictureEvent = [&](OVTrial* trial, const wxString& name, const wxString& picture, int px, int py,
-                             uint32_t limitMs, OVEvent*& ev) {
+                             int positionVariableId, uint32_t limitMs, OVEvent*& ev) {
     std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(p.image->CreateNewEventObject());
     auto* visual = dynamic_cast<OrvaneSDK::OVSdkBitmapObjectBase*>(obj.get());
     if (!visual) {
@@ -116,6 +119,18 @@ inline bool BuildPictureExperiment(Orvane::OVExperiment& x, const PicturePlugIns
     ev = AddElement<OVEvent>(x, name);
     ev->SetPlugInID(p.image->GetPlugInID());
     ev->SetPlugInData(StoredForm([&](wxDataOutputStream& o) { obj->OnSaveToFile(nullptr, o); }));
+    // The picture's settings end with the id of the location variable that places it.
+    if (positionVariableId >= 0) {
+      Orvane::OVPlugInData data = ev->GetPlugInData();
+      const Orvane::OVPlugInData id =
+          StoredForm([&](wxDataOutputStream& o) { o.Write32(static_cast<wxUint32>(positionVariableId)); });
+      if (data.bytes.size() < id.bytes.size()) {
+        error = "The picture plug-in stored its settings in an unexpected form.";
+        return false;
+      }
+      std::copy(id.bytes.begin(), id.bytes.end(), data.bytes.end() - long(id.bytes.size()));
+      ev->SetPlugInData(data);
+    }
     p.image->DeleteEventObject(obj.release());
     OVStimFile*& file = files[picture];
     if (!file) {
@@ -134,11 +149,12 @@ inline bool BuildPictureExperiment(Orvane::OVExperiment& x, const PicturePlugIns
     block->LinkChild(trial);
     OVEvent* ev = nullptr;
     if (!t.fixation.empty()) {
-      if (!addPictureEvent(trial, t.name + " fixation", t.fixation, 0, 0, t.fixationMs, ev)) return false;
+      if (!addPictureEvent(trial, t.name + " fixation", t.fixation, 0, 0, -1, t.fixationMs, ev)) return false;
       ev->m_recordResponse = true;
       ev->SetScoreType(0, ScoreTypeAndChosenResponsesForGUI::NoResponse);
     }
-    if (!addPictureEvent(trial, t.name + " picture", t.picture, t.x, t.y, t.timeLimitMs, ev)) return false;
+    if (!addPictureEvent(trial, t.name + " picture", t.picture, t.x, t.y, t.positionVariableId, t.timeLimitMs, ev))
+      return false;
     ev->m_endOnAnyResponse = true;
     ev->m_recordResponse = true;
     ev->SetScoreType(0, t.correctKey ? ScoreTypeAndChosenResponsesForGUI::ListedResponses

@@ -3,6 +3,8 @@
 #include "EngineText.h"
 
 #include <algorithm>
+
+#include "OVCore/TrialVariables.h"
 #include <atomic>
 #include <set>
 
@@ -286,6 +288,19 @@ void OVPlugInRunDevices::EndRun() {
 }
 
 // The new colour fills the window from the next erase on, as the experiment's own would.
+void OVPlugInRunDevices::PlaceEvent(const OVPlanEvent& ev, bool has, int x, int y) {
+  OVSdkEventInstance* instance = Slot(ev).instance;
+  if (!instance) return;
+  if (!has) {
+    instance->OnSetTrialVariableValue(ev.positionVariableId, nullptr);
+    return;
+  }
+  Tavrel::Var::LocationSingleLevel level(0);
+  level.SetX(x);
+  level.SetY(y);
+  instance->OnSetTrialVariableValue(ev.positionVariableId, &level);
+}
+
 void OVPlugInRunDevices::SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) {
   m_setup.backgroundColour = wxColour(r, g, b);
   m_dre->SetBackground(m_setup.backgroundColour);

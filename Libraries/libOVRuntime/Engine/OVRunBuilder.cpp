@@ -331,6 +331,7 @@ class OVRunPlanBuilder {
             item.m_label, list->GetName(), e.GetName()));
       int slot = -1;
       if (!BindEventObject(e, {FullPath(*file)}, item.m_id, slot)) return false;
+      if (!PlanEventPosition(e, *m_run.m_setup.events[size_t(slot)].instance, pe)) return false;
       pl.items[i].slotByEvent[pe.id] = slot;
       if (i == 0) pe.slot = slot;
     }
@@ -362,6 +363,7 @@ class OVRunPlanBuilder {
       std::vector<wxString> files;
       for (OVStimFile* f : Linked<OVStimFile>(e->GetUsedStimFiles())) files.push_back(FullPath(*f));
       if (!BindEventObject(*e, files, 0, pe.slot)) return false;
+      if (!PlanEventPosition(*e, *m_run.m_setup.events[size_t(pe.slot)].instance, pe)) return false;
     }
     PlanEventInputs(*e, pe);
     PlanEventEnding(*e, pe);
@@ -412,6 +414,22 @@ class OVRunPlanBuilder {
       for (auto& o : m_responseObjects) slot.responses.push_back({int(o.first), o.second});
     return true;
   }
+
+  // The trial variables the event's settings use: a location variable places it. One that no
+  // longer exists stops the run.
+  bool PlanEventPosition(const OVEvent& e, OrvaneSDK::OVSdkEventInstance& obj, OVPlanEvent& pe) {
+    int ids[kMaxVariablesOfEvent];
+    const int count = std::min(obj.GetUsedTrialVariableIDs(ids), int(kMaxVariablesOfEvent));
+    for (int i = 0; i < count; ++i) {
+      auto* v = m_exp.GetElement<OVTrialVariable>(uint32_t(ids[i]));
+      if (!v)
+        return Fail(wxString::Format("The event \"%s\" uses a trial variable that no longer exists.", e.GetName()));
+      if (v->GetVariable()->GetTypeID() == Tavrel::Var::kLocationType && pe.positionVariableId < 0)
+        pe.positionVariableId = ids[i];
+    }
+    return true;
+  }
+  static constexpr int kMaxVariablesOfEvent = 64;
 
   // Settings an event plug-in shares across its events (a serial port) are kept with the
   // experiment by plug-in id, like device settings, and apply once per run.

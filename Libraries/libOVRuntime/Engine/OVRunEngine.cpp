@@ -457,6 +457,13 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
     WaitUntil(m_nextTrialAt);
   }
   auto order = m_order->EventOrder(trial);
+  // Events placed by a location variable take the trial's level before they prepare their drawing.
+  for (const OVPlanEvent& ev : trial.events)
+    if (ev.positionVariableId >= 0) {
+      int x = 0, y = 0;
+      const bool has = m_levels->Location(ev.positionVariableId, x, y);
+      m_dev.PlaceEvent(ev, has, x, y);
+    }
   std::string err;
   if (!m_dev.StartTrial(trial, order, err)) Fail(err);
   const double started = m_clock.Now();

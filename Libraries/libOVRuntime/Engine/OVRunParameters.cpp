@@ -161,6 +161,22 @@ std::string OVRunParameters::ValueText(const std::string& name, double now) cons
   }
 }
 
+int OVRunParameters::TypeOf(const std::string& name) const {
+  const State* s = Find(name);
+  return s ? s->p->type : -1;
+}
+
+int64_t OVRunParameters::NumberOf(const std::string& name, double now) const {
+  const State* s = Find(name);
+  return s ? Number(*s, now) : 0;
+}
+
+bool OVRunParameters::Full(const std::string& name) const {
+  const State* s = Find(name);
+  return s && s->p->type == OVPlanParameter::kCollection && s->p->sizeLimit >= 0 &&
+         s->trials.size() >= size_t(s->p->sizeLimit);
+}
+
 std::vector<int> OVRunParameters::Trials(const std::string& name) const {
   const State* s = Find(name);
   return s ? std::vector<int>(s->trials.begin(), s->trials.end()) : std::vector<int>();

@@ -11,6 +11,20 @@ using EngineText::Utf8;
 
 namespace {
 
+// Functions a collection criterion evaluates (its comparand kind).
+enum {
+  kCollTagged = 0,
+  kCollPercentTagged = 1,
+  kCollCorrect = 2,
+  kCollPercentCorrect = 3,
+  kCollAverageRT = 4,
+  kCollFull = 5,
+  kCollContains = 6,
+  kCollContainsInCondition = 7
+};
+// The model's id of a response that is not defined; a response criterion stores it for "unset".
+constexpr int kUndefinedResponseId = -999;
+
 // What this build evaluates, by rules context; everything else stops the run before it starts.
 bool KnownMeasure(int m) {
   switch (m) {
@@ -123,19 +137,30 @@ bool EqualityOperator(int op) { return op == kOpEqual || op == kOpNotEqual; }
 }  // namespace
 
 bool CheckCriteria(const MetaTFPredicate& p, int context, const std::string& owner, std::string& error) {
+  const bool trialContext = context == kContextTrialCondition || context == kContextTrialRules;
   for (size_t i = 0; i < p.m_rows.size(); ++i) {
     const ExpressionFromGUI& f = p.m_rows[i];
     const std::string where = owner + ", criterion " + std::to_string(i + 1);
-    if (f.m_kind == kExprParameter || f.m_kind == kExprCollection ||
-        (f.m_kind == kExprMeasure && f.m_measure == kMeasureTypedText && f.m_comparandKind == kComparandParameter)) {
-      error = where + ", reads a parameter; parameters cannot be run by this version yet.";
-      return false;
-    }
-    if (f.m_kind == kExprTrialLevel) {
-      error = where + ", reads a trial variable; trial variables cannot be run by this version yet.";
-      return false;
-    }
     bool ok = f.m_kind == kExprAlways || (f.m_kind == kExprMeasure && KnownMeasure(f.m_measure));
+    switch (f.m_kind) {
+      case kExprParameter:
+        ok = f.m_comparandKind == kComparandFixedNumber
+                 ? NumberOperator(f.m_operator)
+                 : (f.m_comparandKind == kComparandParameter || f.m_comparandKind == kComparandFixedText) &&
+                       TextOperator(f.m_operator);
+        break;
+      case kExprTrialLevel:
+        ok = EqualityOperator(f.m_operator);
+        break;
+      case kExprCollection:
+        // Membership needs the trial the rules are about.
+        ok = f.m_comparandKind >= kCollTagged && f.m_comparandKind <= kCollContainsInCondition &&
+             (f.m_comparandKind >= kCollFull || NumberOperator(f.m_operator)) &&
+             (f.m_comparandKind < kCollContains || trialContext);
+        break;
+      default:
+        break;
+    }
     if (ok && f.m_kind == kExprMeasure) {
       switch (f.m_measure) {
         case kMeasureParticipant:
@@ -159,7 +184,7 @@ bool CheckCriteria(const MetaTFPredicate& p, int context, const std::string& own
       const bool needsTrial = f.m_measure == kMeasureTrialRT || f.m_measure == kMeasurePresentationsBefore ||
                               f.m_measure == kMeasurePresentations || f.m_measure == kMeasureTagCondition ||
                               f.m_measure == kMeasureTagRules;
-      if (needsTrial && context != kContextTrialCondition && context != kContextTrialRules) ok = false;
+      if (needsTrial && !trialContext) ok = false;
     }
     if (!ok) {
       error = where + ", has a code this version does not know (kind " + std::to_string(f.m_kind) + ", measure " +
@@ -298,7 +323,36 @@ class ProgramReader {
   }
 
   bool CriterionTargetsExist(const OrderFormForExpressionCreation& f, const std::string& where) {
-    if (f.m_kind != kExprMeasure) return true;
+    switch (f.m_kind) {
+      case kExprParameter: {
+        const int type = ParameterType(f.m_parameterName, where);
+        if (type < 0) return false;
+        if (type == OVPlanParameter::kCollection)
+          return Fail(where + ", compares the collection " + Quoted(f.m_parameterName) + " as a value.");
+        if (f.m_comparandKind == kComparandParameter) return ParameterType(f.m_text, where) >= 0;
+        if (type == OVPlanParameter::kResponse && f.m_comparandKind == kComparandFixedNumber &&
+            f.m_number != kUndefinedResponseId && f.m_number != kUnsetResponse)
+          return Exists(OVResponseType, f.m_number, where, "a response");
+        return true;
+      }
+      case kExprTrialLevel:
+        return Exists(OVTrialVariableType, f.m_elementId, where, "a trial variable");
+      case kExprCollection: {
+        const int type = ParameterType(f.m_parameterName, where);
+        if (type < 0) return false;
+        if (type != OVPlanParameter::kCollection)
+          return Fail(where + ", reads the parameter " + Quoted(f.m_parameterName) + " as a collection of trials.");
+        if (f.m_comparandKind == kCollTagged || f.m_comparandKind == kCollPercentTagged)
+          return Exists(OVTagType, f.m_elementId, where, "a tag");
+        return true;
+      }
+      case kExprMeasure:
+        break;
+      default:
+        return true;
+    }
+    if (f.m_measure == kMeasureTypedText && f.m_comparandKind == kComparandParameter)
+      return ParameterType(f.m_text, where) >= 0;
     switch (f.m_measure) {
       case kMeasureTagCondition:
       case kMeasureTagRules:
@@ -338,11 +392,15 @@ class ProgramReader {
     }
   }
 
-  bool ParameterExists(const wxString& name, const std::string& where) {
+  bool ParameterExists(const wxString& name, const std::string& where) { return ParameterType(name, where) >= 0; }
+
+  // The named parameter's type code; -1, with the message, when it no longer exists.
+  int ParameterType(const wxString& name, const std::string& where) {
     const OVElementsList& params = *m_x.GetElementsList(OVParameterType);
     for (unsigned i = 0; i < params.Size(); ++i)
-      if (params[i]->GetName() == name) return true;
-    return Fail(where + ", names the parameter " + Quoted(name) + ", which no longer exists.");
+      if (params[i]->GetName() == name) return static_cast<const OVParameter*>(params[i])->GetOrderForm().m_paramType;
+    Fail(where + ", names the parameter " + Quoted(name) + ", which no longer exists.");
+    return -1;
   }
 
   bool Fail(const std::string& why) {
@@ -379,7 +437,8 @@ OVRunRules::Condition OVRunRules::Compile(const MetaTFPredicate& p) {
   c.negated = p.m_negated;
   for (const ExpressionFromGUI& f : p.m_rows)
     c.rows.push_back({f.m_kind, f.m_measure, f.m_operator, f.m_number, f.m_comparandKind, f.m_elementId,
-                      f.ComparandMilliseconds(), Utf8(f.m_text), f.m_trialSubset, f.m_joinedByAnd});
+                      f.ComparandMilliseconds(), Utf8(f.m_text), Utf8(f.m_parameterName),
+                      f.m_featureTags.Contains(COLLFUNC_NOT_CONT), f.m_trialSubset, f.m_joinedByAnd});
   return c;
 }
 
@@ -440,6 +499,7 @@ void OVRunRules::EventDone(const OVPlanEvent& ev, const OVEventOutcome& o) {
 
 void OVRunRules::TrialEnded(const OVPlanTrial& trial) {
   m_current.tags = TagsOf(trial.id);
+  m_lastOf[trial.id] = m_current;
   m_history.push_back(m_current);
   ++m_historyVersion;
 }
@@ -496,7 +556,21 @@ bool OVRunRules::Holds(const Condition& c) {
 }
 
 bool OVRunRules::Holds(const Criterion& f) {
-  if (f.kind == kExprAlways) return true;
+  switch (f.kind) {
+    case kExprAlways:
+      return true;
+    case kExprParameter:
+      return ParameterCriterion(f);
+    case kExprTrialLevel: {
+      // The level drop-down counts levels from 0; a variable without a level is at none.
+      const bool same = m_levels && m_levels->Current(f.elementId) >= 0 && m_levels->Current(f.elementId) == f.number;
+      return f.op == kOpEqual ? same : !same;
+    }
+    case kExprCollection:
+      return CollectionCriterion(f);
+    default:
+      break;
+  }
   switch (f.measure) {
     case kMeasureTimeInBlock:
       return CompareNumbers(m_now - m_blockStart, f.op, f.ms);
@@ -505,7 +579,8 @@ bool OVRunRules::Holds(const Criterion& f) {
     case kMeasureParticipant:
       return CompareTexts(m_plan.who.participant, f.op, f.text);
     case kMeasureTypedText:
-      return CompareTexts(m_lastText, f.op, f.text);
+      return CompareTexts(m_lastText, f.op,
+                          f.comparand == kComparandParameter && m_params ? m_params->ValueText(f.text, m_now) : f.text);
     case kMeasureLastResponse: {
       const bool same = f.number == kUnsetResponse ? !m_haveResponse : m_haveResponse && m_lastResponse == f.number;
       return f.op == kOpEqual ? same : !same;
@@ -546,6 +621,101 @@ bool OVRunRules::TagCriterion(const Criterion& f) {
   }
   const bool same = mine >= 0 && mine == wanted;
   return f.op == kOpEqual ? same : !same;
+}
+
+// A parameter compared with a fixed value or another parameter: counters and timers as numbers
+// (a timer in the criterion's time unit), texts and responses as texts.
+bool OVRunRules::ParameterCriterion(const Criterion& f) {
+  if (!m_params) return false;
+  const int type = m_params->TypeOf(f.parameter);
+  const bool numeric = type == OVPlanParameter::kCounter || type == OVPlanParameter::kTimer;
+  if (numeric) {
+    const double left = double(m_params->NumberOf(f.parameter, m_now));
+    double right = 0;
+    if (f.comparand == kComparandParameter)
+      right = double(m_params->NumberOf(f.text, m_now));
+    else if (f.comparand == kComparandFixedNumber)
+      right = type == OVPlanParameter::kTimer ? f.ms : f.number;
+    else
+      return false;
+    return NumberOperator(f.op) ? CompareNumbers(left, f.op, right) : false;
+  }
+  const std::string left = m_params->ValueText(f.parameter, m_now);
+  std::string right;
+  if (f.comparand == kComparandParameter) {
+    right = m_params->ValueText(f.text, m_now);
+  } else if (f.comparand == kComparandFixedText) {
+    right = f.text;
+  } else if (type == OVPlanParameter::kResponse) {
+    // A fixed response: its name, or no response at all for "unset".
+    if (f.number != kUndefinedResponseId && f.number != kUnsetResponse) {
+      const OVPlanResponse* r = m_plan.FindResponse(f.number);
+      if (!r) return f.op == kOpNotEqual;
+      right = r->name;
+    }
+  } else {
+    return false;
+  }
+  return CompareTexts(left, f.op, right);
+}
+
+// A function of the trials in a collection, each as its latest presentation left it.
+bool OVRunRules::CollectionCriterion(const Criterion& f) {
+  if (!m_params) return false;
+  switch (f.comparand) {
+    case kCollFull:
+      return m_params->Full(f.parameter);
+    case kCollContains:
+    case kCollContainsInCondition: {
+      const std::vector<int> trials = m_params->Trials(f.parameter);
+      const bool in = std::find(trials.begin(), trials.end(), m_trialId) != trials.end();
+      return f.notContains ? !in : in;
+    }
+    default:
+      break;
+  }
+  const std::vector<int> trials = m_params->Trials(f.parameter);
+  auto set = m_program.tagSetOfTag.find(f.elementId);
+  unsigned count = 0, hits = 0, responded = 0;
+  double rtSum = 0;
+  for (int id : trials) {
+    ++count;
+    auto last = m_lastOf.find(id);
+    const TrialRecord* r = last == m_lastOf.end() ? nullptr : &last->second;
+    switch (f.comparand) {
+      case kCollTagged:
+      case kCollPercentTagged: {
+        if (set == m_program.tagSetOfTag.end()) break;
+        const std::map<int, int>& tags = TagsOf(id);
+        auto t = tags.find(set->second);
+        if (t != tags.end() && t->second == f.elementId) ++hits;
+        break;
+      }
+      case kCollCorrect:
+      case kCollPercentCorrect:
+        // The measure field holds 1 for correct trials, 0 for incorrect ones.
+        if (r && r->correct == (f.measure != 0)) ++hits;
+        break;
+      case kCollAverageRT:
+        if (r && r->responded) {
+          ++responded;
+          rtSum += r->rt;
+        }
+        break;
+      default:
+        return false;
+    }
+  }
+  switch (f.comparand) {
+    case kCollTagged:
+    case kCollCorrect:
+      return CompareNumbers(hits, f.op, f.number);
+    case kCollPercentTagged:
+    case kCollPercentCorrect:
+      return count > 0 && CompareNumbers(100.0 * hits / count, f.op, f.number);
+    default:
+      return responded > 0 && CompareNumbers(rtSum / responded, f.op, f.number);
+  }
 }
 
 const OVRunRules::Statistic& OVRunRules::StatisticOf(const TrialSubsetDescription& s) {

@@ -111,6 +111,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   double FramePeriodMs() override;
   void ShowPendingDrawing() override;
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override;
+  void PlaceEvent(const OVPlanEvent& ev, bool has, int x, int y) override;
   bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override;
   void EndEventInput(const OVPlanEvent& ev) override;
   void EndEvent(const OVPlanEvent& ev, bool cancelled) override;

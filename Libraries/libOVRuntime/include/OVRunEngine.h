@@ -63,6 +63,9 @@ class IOVRunDevices {
   virtual void StartEventInput(const OVPlanEvent& ev) = 0;
   // A rule changed the background colour of the experiment window.
   virtual void SetBackgroundColour(unsigned char, unsigned char, unsigned char) {}
+  // The level of the event's location variable, as its trial starts: its centre
+  // at (x, y) pixels from the screen centre, or (has false) back at its fixed position.
+  virtual void PlaceEvent(const OVPlanEvent&, bool /*has*/, int /*x*/, int /*y*/) {}
   // Segments the event splits itself into (0: presented whole; negative: it has nothing to
   // present). Presenting and ending then walk the segments in order.
   virtual int SubEventCount(const OVPlanEvent&) { return 0; }

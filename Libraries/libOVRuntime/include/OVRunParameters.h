@@ -50,6 +50,13 @@ class OVRunParameters {
   bool ApplyFrom(const std::string& target, int operation, const std::string& source, const Moment& at);
 
   bool Has(const std::string& name) const { return Find(name) != nullptr; }
+  // The parameter's type code; -1 when there is no such parameter.
+  int TypeOf(const std::string& name) const;
+  // The value as a number: a counter, a timer's milliseconds, a collection's size; a text or
+  // response that reads as a whole number counts as that number, any other as 0.
+  int64_t NumberOf(const std::string& name, double now) const;
+  // A collection with a size limit that holds that many trials.
+  bool Full(const std::string& name) const;
   // The value as the data file shows it: a text, a number, a response name, a timer's
   // milliseconds or a collection's number of trials.
   std::string ValueText(const std::string& name, double now) const;

@@ -81,6 +81,7 @@ struct OVPlanEvent {
   int timeLimitKind = 0;  // 0 fixed, 1 from a trial variable
   double fixedTimeLimitMs = 0;
   int timeLimitVariableId = -1;
+  int positionVariableId = -1;  // a location trial variable that places the event; -1: none
   int responseBasis = kBasisEvent;
   OVCorrectSpec correct;                      // basis 2
   std::map<int, OVCorrectSpec> correctByKey;  // basis 8 (list item id) or 12 (tag id)

@@ -39,8 +39,7 @@ struct OVRuleProgram {
 
 // Reads the experiment's rules. False, with a message naming the rule and what is missing, for
 // a rule this build cannot run: bytes of a newer version, a code it does not know, an element,
-// tag, response, parameter or trial variable that no longer exists, or criteria that read
-// parameters or trial variables.
+// tag, response, parameter or trial variable that no longer exists.
 bool BuildRuleProgram(const OVExperiment& experiment, OVRuleProgram& program, wxString& error);
 
 // Checks one condition or action list the same way (also used for programs built in tests).
@@ -81,6 +80,8 @@ class OVRunRules : public IOVRunRules {
     int kind, measure, op, number, comparand, elementId;
     double ms;
     std::string text;
+    std::string parameter;  // the left-hand parameter or collection
+    bool notContains;       // collections: "does not contain"
     TrialSubsetDescription subset;
     bool joinedByAnd;
   };
@@ -105,6 +106,8 @@ class OVRunRules : public IOVRunRules {
   bool BlockStatistic(const Criterion& f);
   const Statistic& StatisticOf(const TrialSubsetDescription& s);
   bool TagCriterion(const Criterion& f);
+  bool ParameterCriterion(const Criterion& f);
+  bool CollectionCriterion(const Criterion& f);
   OVFlow RunRules(const std::vector<Rule>& rules, int context);
   OVFlow Act(const OVActionList& list, int context);
   std::map<int, int>& TagsOf(int trialId);
@@ -124,6 +127,7 @@ class OVRunRules : public IOVRunRules {
   int m_trialId = -1;                             // the trial a criterion is about
   std::unordered_map<int, unsigned> m_presented;  // trial id -> presentations in this block
   std::deque<TrialRecord> m_history;              // presented trials of this block, oldest first
+  std::unordered_map<int, TrialRecord> m_lastOf;  // trial id -> its latest presentation in the run
   unsigned m_historyVersion = 1;
   std::vector<Statistic> m_statistics;
   TrialRecord m_current;

@@ -1,10 +1,13 @@
 #include "OVSdkPicture.h"
 
+#include "OVCore/TrialVariables.h"
 #include "OrvaneSDK/OVException.h"
 #include "OrvaneSDK/OVLog.h"
 #include "TavrelLogHelpers.h"
 
+#include <wx/datstrm.h>
 #include <wx/filename.h>
+#include <wx/stream.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -51,7 +54,11 @@ void OVSdkPictureFile::GetBitmapDimensions(int& width, int& height) const {
 
 OVSdkPictureObject::OVSdkPictureObject() : OVSdkBitmapObjectBase(300) {}
 
-OVSdkPictureObject::OVSdkPictureObject(const OVSdkPictureObject& other) : OVSdkBitmapObjectBase(other) {}
+OVSdkPictureObject::OVSdkPictureObject(const OVSdkPictureObject& other)
+    : OVSdkBitmapObjectBase(other),
+      m_PositionVariableID(other.m_PositionVariableID),
+      m_FixedPosition(other.m_FixedPosition),
+      m_LevelPlaced(other.m_LevelPlaced) {}
 
 OVSdkPictureObject::~OVSdkPictureObject() = default;
 
@@ -72,17 +79,71 @@ OVSdkBitmapObjectBase& OVSdkPictureObject::operator=(const OVSdkBitmapObjectBase
 
 OVSdkPictureObject& OVSdkPictureObject::operator=(const OVSdkPictureObject& other) {
   // Settings only: the current trial's picture stays this object's own.
-  if (this != &other) OVSdkBitmapObjectBase::operator=(static_cast<const OVSdkBitmapObjectBase&>(other));
+  if (this != &other) {
+    OVSdkBitmapObjectBase::operator=(static_cast<const OVSdkBitmapObjectBase&>(other));
+    m_PositionVariableID = other.m_PositionVariableID;
+    m_FixedPosition = other.m_FixedPosition;
+    m_LevelPlaced = other.m_LevelPlaced;
+  }
   return *this;
 }
 
+void OVSdkPictureObject::OnSetTrialVariableValue(int id, const Tavrel::Var::VarValue* value) {
+  if (id < 0 || id != m_PositionVariableID) return;
+  // The level's type is asked through its interface: this plug-in does not link the model.
+  if (!value || value->GetTypeID() != Tavrel::Var::kLocationType) {
+    PlaceAtFixedPosition();
+    return;
+  }
+  const auto* at = static_cast<const Tavrel::Var::LocationSingleLevel*>(value);
+  if (!m_LevelPlaced) m_FixedPosition = m_Position;
+  m_LevelPlaced = true;
+  m_Position.m_X = at->GetX();
+  m_Position.m_Y = at->GetY();
+  m_Position.m_XUnits = m_Position.m_YUnits = OVSdkStimPosition::kPixels;
+}
+
+void OVSdkPictureObject::PlaceAtFixedPosition() {
+  if (m_LevelPlaced) m_Position = m_FixedPosition;
+  m_LevelPlaced = false;
+}
+
+// Fills ids (when given) and answers how many variables the picture uses.
+int OVSdkPictureObject::GetUsedTrialVariableIDs(int* ids) {
+  if (m_PositionVariableID < 0) return 0;
+  if (ids) ids[0] = m_PositionVariableID;
+  return 1;
+}
+
+void OVSdkPictureObject::OnDeletingTrialVariable(int id) {
+  if (id < 0 || id != m_PositionVariableID) return;
+  PlaceAtFixedPosition();
+  m_PositionVariableID = -1;
+}
+
+namespace {
+// The stream under a data reader, to tell settings that end (older files) from damaged ones.
+struct DataStreamOf : wxDataInputStream {
+  static wxInputStream* Get(wxDataInputStream& in) { return in.*(&DataStreamOf::m_input); }
+};
+}  // namespace
+
+// The location variable follows the bases' fields; settings saved before it existed end there
+// and leave the picture at its fixed position. A partly written id is damage.
 bool OVSdkPictureObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
                                         wxDataInputStream& in) {
-  return OVSdkBitmapObjectBase::OnLoadFromFile(manager, version, in);
+  if (!OVSdkBitmapObjectBase::OnLoadFromFile(manager, version, in)) return false;
+  wxInputStream* stream = DataStreamOf::Get(in);
+  const wxUint32 id = in.Read32();
+  const size_t got = stream ? stream->LastRead() : 0;
+  SetPositionVariableID(got == 4 ? int(wxInt32(id)) : -1);
+  return got == 4 || got == 0;
 }
 
 bool OVSdkPictureObject::OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) {
-  return OVSdkBitmapObjectBase::OnSaveToFile(manager, out);
+  if (!OVSdkBitmapObjectBase::OnSaveToFile(manager, out)) return false;
+  out.Write32(wxUint32(GetPositionVariableID()));
+  return out.IsOk();
 }
 
 void OVSdkPictureObject::SetStimuliFiles(OVSdkBaseStimFile** files, unsigned int count) {

@@ -49,6 +49,11 @@ class OV_SDK_API OVSdkPictureObject : public OVSdkBitmapObjectBase {
   bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version, wxDataInputStream& in) override;
   bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
   void SetStimuliFiles(OVSdkBaseStimFile** files, unsigned int count) override;
+  // A location level places the picture's centre at its offset in pixels from the screen
+  // centre; null puts the fixed position back.
+  void OnSetTrialVariableValue(int id, const Tavrel::Var::VarValue* value) override;
+  int GetUsedTrialVariableIDs(int* ids) override;
+  void OnDeletingTrialVariable(int id) override;
   void GetStimulusDimensions(int& width, int& height, bool natural) override;
   int drawIntoCommonBitmap(OVSdkBaseStimFile** files, int count, OVSdkOffscreenBitmap* bitmap, wxRect& frame) override;
   int DrawIntoPresentationScreen(OVPresenterBase& presenter) override;
@@ -57,9 +62,17 @@ class OV_SDK_API OVSdkPictureObject : public OVSdkBitmapObjectBase {
   // Destination size of a picture of natural size (width, height) under the event's size setting.
   wxSize getDstBitmapDimensions(int width, int height) const;
   OVSdkPictureFile* GetPictureFile() const { return m_pPictureFile; }
+  // The location trial variable that places the picture instead of its position (-1: none).
+  int GetPositionVariableID() const { return m_PositionVariableID; }
+  void SetPositionVariableID(int id) { m_PositionVariableID = id; }
 
  private:
+  void PlaceAtFixedPosition();
+
   OVSdkPictureFile* m_pPictureFile = nullptr;  // not owned; the current trial's picture
+  int m_PositionVariableID = -1;
+  OVSdkStimPosition m_FixedPosition;  // the position while a level stands in for it
+  bool m_LevelPlaced = false;
 };
 
 class OV_SDK_API OVSdkPicture : public OVSdkEventPlugin {

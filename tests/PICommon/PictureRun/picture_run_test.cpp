@@ -11,6 +11,7 @@
 #include "WxTestEnvironment.h"
 
 #include "OVCompiledExperiment.h"
+#include "OVCore/TrialVariables.h"
 #include "OrvaneSDK/OVLog.h"
 #include "OrvaneSDK/OVTimer.h"
 
@@ -63,11 +64,36 @@ void SleepUntil(double ms) {
 using ovtest::ReadTable;
 
 struct Answer {
-  Rgb colour;      // what the trial's picture looks like
-  int cx, cy;      // its centre on screen (top-left coordinates)
-  KeySym key;      // NoSymbol: nobody answers
-  double delayMs;  // after the picture's frame
+  Rgb colour;                  // what the trial's picture looks like
+  int cx, cy;                  // its centre on screen (top-left coordinates)
+  KeySym key;                  // NoSymbol: nobody answers
+  double delayMs;              // after the picture's frame
+  const char* shot = nullptr;  // a screenshot of the whole screen under this name
 };
+
+// The screen as the participant's connection sees it, into <build>/screenshots/<name>.png.
+void SaveRootScreenshot(Display* d, const char* name) {
+  const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+  XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+  if (!img) return;
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+  guchar* px = gdk_pixbuf_get_pixels(pb);
+  const int stride = gdk_pixbuf_get_rowstride(pb);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long v = XGetPixel(img, x, y);
+      guchar* p = px + y * stride + x * 3;
+      p[0] = guchar((v >> 16) & 0xff);
+      p[1] = guchar((v >> 8) & 0xff);
+      p[2] = guchar(v & 0xff);
+    }
+  XDestroyImage(img);
+  const char* build = getenv("OV_TEST_BUILD_DIR");
+  const std::string folder = std::string(build ? build : testing::TempDir().c_str()) + "/screenshots";
+  g_mkdir_with_parents(folder.c_str(), 0755);
+  gdk_pixbuf_save(pb, (folder + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+}
 
 // Onsets as the presenter reports them in its timing log: without a vertical blank (Xvfb) the
 // first flush after a picture event starts is that picture's onset (run-timer milliseconds).
@@ -149,6 +175,7 @@ class Participant {
           problems.push_back("picture " + std::to_string(i) + " wrong at offset " + std::to_string(p.dx) + "," +
                              std::to_string(p.dy));
       }
+      if (a.shot) SaveRootScreenshot(d, a.shot);
       if (a.key == NoSymbol) {
         while (Near(Pixel(d, a.cx, a.cy), a.colour)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
@@ -275,4 +302,54 @@ TEST(PictureRun, DemoExperimentEndsByItselfWithoutAnswers) {
   ASSERT_EQ(rows.size(), 7u);
   const size_t code = size_t(std::find(rows[0].begin(), rows[0].end(), "Correctness") - rows[0].begin());
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][code], "NR") << "trial " << i;
+}
+
+// A picture placed by a location trial variable shows at each trial's level, measured from the
+// screen centre (y upwards), instead of its own fixed position.
+TEST(PictureRun, LocationVariablePlacesThePicture) {
+  const char* dir = getenv("OV_PLUGIN_DIR");
+  ASSERT_TRUE(dir);
+  ovdemo::PicturePlugIns plugins;
+  wxString error;
+  ASSERT_TRUE(plugins.Load(wxString::FromUTF8(dir), error)) << error;
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
+  plugins.presenter->SetExperimentBackgroundColour(*wxWHITE);
+
+  Orvane::OVExperiment x;
+  auto* place = new Orvane::OVTrialVariable(&x, Orvane::OVTrialVariable::KindLocation);
+  place->SetName("Place");
+  x.AddNewElement(place);
+  for (auto at : {std::make_pair(300, 200), std::make_pair(-400, -150)}) {
+    auto* level = new Tavrel::Var::LocationSingleLevel(0);
+    level->SetName(wxString::Format("(%d,%d)", at.first, at.second));
+    level->SetX(at.first);
+    level->SetY(at.second);
+    place->GetVariable()->AddValue(level);
+  }
+  const Rgb green{20, 200, 40};
+  const wxString picture = WritePicture("png", "placed.png", green);
+  std::vector<ovdemo::PictureTrial> trials(2);
+  for (size_t i = 0; i < trials.size(); ++i) {
+    trials[i] = {wxString::Format("T%d", int(i + 1)), picture, 0, 0, 0, 700};
+    trials[i].positionVariableId = int(place->GetElementID());
+  }
+  ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, plugins, trials, {L'a'}, error)) << error;
+  const std::string dataPath = testing::TempDir() + "placed-run.txt";
+  std::remove(dataPath.c_str());
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  run.SetPlugInLookup(ovdemo::PictureRunLookup(plugins));
+  ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+
+  const int cx = 960, cy = 540;
+  OnsetLog onsets;
+  onsets.Install();
+  Participant participant({{green, cx + 300, cy - 200, NoSymbol, 0, "picture-at-location-level-1"},
+                           {green, cx - 400, cy + 150, NoSymbol, 0, "picture-at-location-level-2"}},
+                          onsets);
+  participant.Start();
+  const bool ok = run.Run(false, false);
+  participant.Join();
+  ASSERT_TRUE(ok) << run.GetResult().error;
+  for (const auto& p : participant.problems) ADD_FAILURE() << p;
 }

@@ -274,6 +274,85 @@ TEST(RunRules, ResponsesTextsTagsAndBlockStatistics) {
   }
 }
 
+TEST(RunRules, CriteriaReadParametersTrialLevelsAndCollections) {
+  using P = OVRunParameters;
+  auto param = [](const char* name, int type, int limit = -1) {
+    OVPlanParameter p;
+    p.name = name;
+    p.type = type;
+    p.sizeLimit = limit;
+    return p;
+  };
+  auto crit = [](int kind, int op, int number, int comparand, int element, const char* text, const char* name) {
+    return OVTest::Crit(kind, 1, op, number, comparand, element, text, name);
+  };
+  ExpressionFromGUI notContains = crit(kExprCollection, kOpEqual, 0, 6, -1, "", "bag");
+  notContains.m_featureTags = COLLFUNC_NOT_CONT;
+  auto timer = [&](int minutes) {
+    ExpressionFromGUI f = crit(kExprParameter, kOpGreater, minutes, kComparandFixedNumber, -1, "", "clock");
+    f.ApplyAppropriateTimeUnitTranslation("minutes", minutes);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    ExpressionFromGUI when;  // trial rule after the bookkeeping rule; exits the block
+    int trialsShown;
+  } cases[] = {
+      {"counter above a number", crit(kExprParameter, kOpGreater, 2, kComparandFixedNumber, -1, "", "n"), 3},
+      {"counter equal to another parameter", crit(kExprParameter, kOpEqual, 0, kComparandParameter, -1, "two", "n"), 2},
+      {"text parameter begins with", crit(kExprParameter, kOpBeginsWith, 0, kComparandFixedText, -1, "g", "t"), 1},
+      {"response parameter holds a response", crit(kExprParameter, kOpEqual, 1, kComparandFixedNumber, 1, "", "r"), 2},
+      {"response parameter no longer unset",
+       crit(kExprParameter, kOpNotEqual, -999, kComparandFixedNumber, -999, "", "r"), 1},
+      {"timer in minutes, over 0", timer(0), 2},
+      {"timer in minutes, over 1", timer(1), 5},
+      {"typed text equals a text parameter",
+       OVTest::Crit(kExprMeasure, kMeasureTypedText, kOpEqual, 0, kComparandParameter, -1, "t"), 2},
+      {"trial level is the second", crit(kExprTrialLevel, kOpEqual, 1, -1, 900, "", ""), 2},
+      {"trial level is not the first", crit(kExprTrialLevel, kOpNotEqual, 0, -1, 900, "", ""), 2},
+      {"collection is full", crit(kExprCollection, kOpEqual, 0, 5, -1, "", "bag"), 2},
+      {"collection holds one tagged trial", crit(kExprCollection, kOpEqual, 1, 0, 51, "", "bag"), 3},
+      {"collection is half tagged", crit(kExprCollection, kOpGreater, 49, 1, 51, "", "bag"), 3},
+      {"collection's correct trials", crit(kExprCollection, kOpEqual, 2, 2, -1, "", "bag"), 3},
+      {"collection's average reaction time", crit(kExprCollection, kOpLess, 30, 4, -1, "", "bag"), 3},
+      {"collection contains this trial", crit(kExprCollection, kOpEqual, 0, 6, -1, "", "bag"), 1},
+      {"collection does not contain this trial", notContains, 5},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RulesRun r(1, 5);
+    OVPlanParameter n = param("n", OVPlanParameter::kCounter), two = n, t = param("t", OVPlanParameter::kText);
+    two.name = "two";
+    two.initialCounter = 2;
+    t.initialText = "go";
+    r.plan.parameters = {n,
+                         two,
+                         t,
+                         param("r", OVPlanParameter::kResponse),
+                         param("clock", OVPlanParameter::kTimer),
+                         param("bag", OVPlanParameter::kCollection, 2)};
+    OVPlanVariable v;
+    v.id = 900;
+    v.labels = {"a", "b", "c"};
+    v.numbers = {1, 2, 3};
+    r.plan.variables = {v};
+    r.program.tagSetOfTag = {{51, 50}};
+    r.program.trialTags[13][50] = 51;
+    // Answers: T1 wrong and slow, T2 right typing "go", T3 right and fast, T4/T5 nothing.
+    r.dev.script[0] = {{100, 2}};
+    r.dev.script[1] = {{20, 1, "go"}};
+    r.dev.script[2] = {{20, 1}};
+    const OVRuleProgram::Rule bookkeeping =
+        R({Always()}, {OVTest::Act(kActParameter, -1, -1, P::kIncrement, 2102, 1, "n"),
+                       OVTest::Act(kActParameter, -1, -1, P::kAddTrial, 2201, -1, "bag"),
+                       OVTest::Act(kActParameter, -1, -1, P::kStoreResponse, 2103, -1, "r"),
+                       OVTest::Act(kActParameter, -1, -1, P::kStartTimer, 2101, -1, "clock")});
+    for (int i = 0; i < 5; ++i) r.program.trialRules[11 + i] = {bookkeeping, R({c.when}, {A(kActExitBlock)})};
+    ASSERT_TRUE(r.Run().complete);
+    EXPECT_EQ(int(r.dev.presented.size()), c.trialsShown) << r.Presented();
+  }
+}
+
 TEST(RunRules, TagsAndBackground) {
   // Trials carry tags of set 50: T1 51, T2 52, T3 52, T4 51.
   auto tagged = [](RulesRun& r) {
@@ -380,13 +459,27 @@ TEST(RunRules, ChecksRefuseWhatTheEngineCannotRun) {
     int context;
     const char* says;
   };
-  ExpressionFromGUI param;
-  param.m_kind = kExprParameter;
-  ExpressionFromGUI level;
-  level.m_kind = kExprTrialLevel;
   const Case cases[] = {
-      {"parameter criterion", When({param}), {}, kContextTrialRules, "reads a parameter"},
-      {"trial variable criterion", When({level}), {}, kContextBlockRules, "reads a trial variable"},
+      {"parameter with an unknown comparand",
+       When({OVTest::Crit(kExprParameter, -1, kOpEqual, 1, kComparandCount, -1, "", "n")}),
+       {},
+       kContextTrialRules,
+       "does not know"},
+      {"trial level compared as a number",
+       When({OVTest::Crit(kExprTrialLevel, -1, kOpGreater, 1, -1, 900)}),
+       {},
+       kContextTrialRules,
+       "does not know"},
+      {"collection membership in block rules (no trial to look for)",
+       When({OVTest::Crit(kExprCollection, 1, kOpEqual, 0, 6, -1, "", "bag")}),
+       {},
+       kContextBlockRules,
+       "does not know"},
+      {"unknown collection function",
+       When({OVTest::Crit(kExprCollection, 1, kOpEqual, 0, 8, -1, "", "bag")}),
+       {},
+       kContextTrialRules,
+       "does not know"},
       {"unknown measure", When({C(14091, kOpEqual, 1)}), {}, kContextTrialRules, "does not know"},
       {"trial measure in a block",
        When({C(kMeasurePresentations, kOpLess, 1)}),

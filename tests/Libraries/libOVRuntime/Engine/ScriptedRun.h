@@ -110,6 +110,9 @@ struct ScriptedDevices : IOVRunDevices {
   }
   bool CancelRequested() override { return cancel; }
   double FramePeriodMs() override { return framePeriod; }
+  void PlaceEvent(const OVPlanEvent& ev, bool has, int x, int y) override {
+    calls.push_back("place " + ev.name + " " + (has ? std::to_string(x) + "," + std::to_string(y) : "fixed"));
+  }
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override {
     calls.push_back("background " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
   }

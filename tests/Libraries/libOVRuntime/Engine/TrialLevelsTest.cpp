@@ -214,3 +214,40 @@ TEST(TrialLevels, LevelsSetEventLimitsAndFillTheirColumn) {
     }
   }
 }
+
+TEST(TrialLevels, LocationLevelsPlaceEventsFromTheScreenCentre) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> points;
+    std::vector<std::string> placed;
+  } cases[] = {
+      {"each trial at the next level",
+       {{10, -20}, {-300, 40}},
+       {"place dot 10,-20", "place dot -300,40", "place dot 10,-20"}},
+      {"a variable without levels leaves the fixed position",
+       {},
+       {"place dot fixed", "place dot fixed", "place dot fixed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualClock clock;
+    ScriptedDevices dev{clock};
+    OVRunPlan plan;
+    OVPlanVariable v = Var(OVPlanVariable::kSequential, OVPlanVariable::kAtEachRun, true, 0);
+    v.typeId = 2003;
+    v.points = c.points;
+    for (size_t i = 0; i < c.points.size(); ++i) v.labels.push_back("L" + std::to_string(i + 1));
+    plan.variables = {v};
+    OVPlanEvent ev = Ev("dot", 10);
+    ev.positionVariableId = v.id;
+    OVPlanEvent fixed = Ev("still", 10);  // not placed by a variable
+    OVPlanBlock block = Bl("B", {Tr("T1", {ev, fixed}), Tr("T2", {ev, fixed}), Tr("T3", {ev, fixed})});
+    plan.blocks = {block};
+    OVRunEngine engine(plan, dev, clock);
+    ASSERT_TRUE(engine.Run().complete);
+    std::vector<std::string> placed;
+    for (const std::string& call : dev.calls)
+      if (call.rfind("place ", 0) == 0) placed.push_back(call);
+    EXPECT_EQ(placed, c.placed);
+  }
+}

@@ -172,21 +172,33 @@ TEST_F(PictureEvent, StoredFormKeepsPositionSizeAndPresentation) {
   a.GetStimulusSize().m_Height = 20;
   a.GetStimulusPresentation().m_EraseBefore = true;
   a.GetStimulusPresentation().m_UseOffscreenBuffer = false;
+  a.SetPositionVariableID(12);
   wxMemoryOutputStream mem;
   wxDataOutputStream out(mem);
   ASSERT_TRUE(a.OnSaveToFile(nullptr, out));
   std::vector<char> bytes(mem.GetSize());
   mem.CopyTo(bytes.data(), bytes.size());
-  for (size_t cut : {bytes.size(), bytes.size() - 1}) {  // whole, and damaged at the end
-    wxMemoryInputStream min(bytes.data(), cut);
+  // Whole; saved before the location variable (it ends 4 bytes earlier); damaged at the end.
+  const struct {
+    size_t cut;
+    bool ok;
+    int variable;
+  } cases[] = {{bytes.size(), true, 12},
+               {bytes.size() - 4, true, -1},
+               {bytes.size() - 1, false, -1},
+               {bytes.size() - 5, false, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    wxMemoryInputStream min(bytes.data(), c.cut);
     wxDataInputStream in(min);
     OVSdkPictureObject b;
     const bool ok = b.OnLoadFromFile(nullptr, 36, in);
-    EXPECT_EQ(ok, cut == bytes.size());
+    EXPECT_EQ(ok, c.ok);
     if (!ok) continue;
     EXPECT_EQ(b.GetStimulusPosition(), a.GetStimulusPosition());
     EXPECT_EQ(b.GetStimulusSize(), a.GetStimulusSize());
     EXPECT_EQ(b.GetStimulusPresentation(), a.GetStimulusPresentation());
+    EXPECT_EQ(b.GetPositionVariableID(), c.variable);
   }
 }
 
