@@ -230,7 +230,9 @@ TEST_F(ParametersDialogTest, CounterAndCollectionNumbersMustFit) {
     Check(10178)->SetValue(c.limit);
     Box(10179)->SetValue(c.typed);
     EXPECT_EQ(dialog->MutateCurrentParameter(), c.ok);
-    if (!c.ok) EXPECT_NE(log.text.find("The collection size limit must be a whole number"), std::string::npos);
+    if (!c.ok) {
+      EXPECT_NE(log.text.find("The collection size limit must be a whole number"), std::string::npos);
+    }
     EXPECT_EQ(Params().ItemDataAtIndex(1).m_collectionSizeLimit, c.stored);
   }
 }
