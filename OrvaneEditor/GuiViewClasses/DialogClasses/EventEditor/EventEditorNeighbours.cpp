@@ -1,21 +1,20 @@
 #include "EventEditorNeighbours.h"
 
-#include <wx/intl.h>
-#include <wx/log.h>
+#include "OVEditTrialVariableDlg.h"
+#include "OVParticipantInputDlg.h"
 
 namespace Orvane {
 namespace EventEditorNeighbours {
 
-// The participant-input dialog and the trial-variable editor are not part of this library yet:
-// until they are linked here the buttons say so instead of doing nothing.
-bool LaunchParticipantInput(wxWindow*, OVExperiment*) {
-  wxLogMessage(_("Responses are edited in Experiment > Participant Input."));
-  return false;
+bool LaunchParticipantInput(wxWindow* parent, OVExperiment* experiment) {
+  OVParticipantInputDlg::LaunchModalParticipantInputDlg(parent, experiment);
+  return true;
 }
 
-bool LaunchTrialVariableEditor(wxWindow*, OVExperiment*, wxChoice*) {
-  wxLogMessage(_("Trial variables are edited in Experiment > Trial Variables."));
-  return false;
+// Edits the variable selected in the time-limit choice; the choice keeps its rows.
+bool LaunchTrialVariableEditor(wxWindow* parent, OVExperiment* experiment, wxChoice* variables) {
+  return OVEditTrialVariableDlg::EitherExplainThatCreationIsDisallowed_Or_LaunchTrialVarDialog(
+      parent, experiment, variables, false, false, 0);
 }
 
 }  // namespace EventEditorNeighbours

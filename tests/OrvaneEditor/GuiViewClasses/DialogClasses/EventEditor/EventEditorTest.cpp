@@ -21,6 +21,9 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/notebook.h>
+#include <wx/timer.h>
+
+#include <typeinfo>
 #include <wx/xrc/xmlres.h>
 
 WX_TEST_ENVIRONMENT_GUI();
@@ -469,3 +472,38 @@ TEST(VarValueProvider, ListsItsOwnKindButNamesAnyVariable) {
 }
 
 }  // namespace
+
+// The editor's two neighbours: "Edit Responses..." opens the participant-input dialog and the
+// variable button the trial-variable editor, each modal over the event editor.
+TEST_F(EventEditor, ResponsesAndVariableButtonsOpenTheirDialogs) {
+  auto* v = new OVTrialVariable(&x);
+  v->SetName("Limit");
+  x.AddNewElement(v);
+  AddEvent("E", kNumberB, 0);
+  for (const char* button : {"ID_EDIT_RESPONSES", "ID_EDIT_VARIABLES"}) {
+    SCOPED_TRACE(button);
+    events->SetSelection(0);
+    std::string opened;
+    Run(false, false, [&](OVEditEventDlg& d) {
+      // Whatever comes up modally over the editor is noted and closed.
+      wxTimer timer;
+      timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+          if (auto* other = dynamic_cast<wxDialog*>(w); other && other != &d && other->IsModal()) {
+            opened = typeid(*other).name();  // mangled, but it holds the class name
+            timer.Stop();
+            other->EndModal(wxID_CANCEL);
+            return;
+          }
+      });
+      timer.Start(50);
+      if (wxWindow* b = d.FindWindow(XRCID(button))) b->Enable();
+      Press(&d, XRCID(button));
+      timer.Stop();
+    });
+    EXPECT_NE(
+        opened.find(std::string(button) == "ID_EDIT_RESPONSES" ? "OVParticipantInputDlg" : "OVEditTrialVariableDlg"),
+        std::string::npos)
+        << opened;
+  }
+}
