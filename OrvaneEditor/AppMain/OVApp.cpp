@@ -7,6 +7,7 @@
 #include "OVExperimentInfoDlg.h"
 #include "OVMainFrame.h"
 #include "OVEditEventDlg.h"
+#include "OVEventPlugInPage.h"
 #include "OVOptionsDlg.h"
 #include "OVParticipantGroupsDlg.h"
 #include "OVParticipantInputDlg.h"
@@ -227,8 +228,11 @@ bool OVApp::OnInit() {
   RegisterExperimentInfoDialog();
   RegisterParameterDialogs();
   RegisterTrialVariableDialogs();
-  RegisterRunCommand(
-      [this](bool allow, bool all) { AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all); });
+  const boost::function<void(bool, bool)> background = [this](bool allow, bool all) {
+    AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all);
+  };
+  RegisterRunCommand(background);
+  OVEventPlugInPage::PreviewBackgroundSwitch() = background;
   Milestone(wxString::Format("Document manager created with pump period %u ms.", period));
 
   wxConfigBase* config = wxConfigBase::Get();

@@ -1,5 +1,8 @@
 #include "OVEventPlugInPage.h"
 
+#include "OVEventPreview.h"
+#include "OVPlugIn.h"
+
 #include <cstdint>
 
 #include <wx/choice.h>
@@ -97,7 +100,29 @@ wxString OVEventPlugInPage::PlugInName() const {
   return name;
 }
 
-bool OVEventPlugInPage::ProcessPreviewEvent(bool) { return false; }
+bool OVEventPlugInPage::ProcessPreviewEvent(bool listOnly) {
+  if (m_editor.IsAPreviewActiveIfSoWarn()) return false;
+  // A page that asks only for list previews may preview by itself; events fed by a list are
+  // not previewed in this version.
+  if (listOnly || m_editor.WorkingCopy().GetStimListID() != 0 || !m_instance) return false;
+  OVEventPreviewRequest request;
+  request.experiment = &m_experiment;
+  request.editor = &m_editor;
+  request.editedEvent = &m_editor.WorkingCopy();
+  request.plugin = OVPlugIn::GetSdkBaseEventPtr(GetPlugInID());
+  request.hostObject = m_instance;
+  request.getPageValues = [this](OrvaneSDK::OVSdkEventInstance& object) {
+    if (m_page) m_page->GetPageValues(object);
+  };
+  request.background = PreviewBackgroundSwitch();
+  PreviewInTheActualRuntime(request);
+  return true;
+}
+
+boost::function<void(bool, bool)>& OVEventPlugInPage::PreviewBackgroundSwitch() {
+  static boost::function<void(bool, bool)> background;
+  return background;
+}
 
 OrvaneSDK::OVSdkVarValueProviderBase* OVEventPlugInPage::GetVarValueProvider(bool wantParameters) {
   std::unique_ptr<OVVarValueProviderImpl>& provider = wantParameters ? m_parameters : m_trialVariables;

@@ -6,6 +6,7 @@
 #include "OVVarValueProviderImpl.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
 
+#include <boost/function.hpp>
 #include <wx/string.h>
 
 #include <functional>
@@ -68,6 +69,8 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   // The file-type filter last chosen in a plug-in's file dialog, by the plug-in's display name.
   static int GetDefaultStimFileFilter(const wxString& plugInName, const wxString& filter);
   static void SetDefaultStimFileFilter(const wxString& plugInName, const wxString& filter, int index);
+  // The application's switch for background work, off while a preview runs (empty: none).
+  static boost::function<void(bool, bool)>& PreviewBackgroundSwitch();
 
  private:
   OrvaneSDK::PageData MakePageData(wxXmlResource* resources) const;

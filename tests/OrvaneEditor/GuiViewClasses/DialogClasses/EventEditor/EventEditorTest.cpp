@@ -507,3 +507,25 @@ TEST_F(EventEditor, ResponsesAndVariableButtonsOpenTheirDialogs) {
         << opened;
   }
 }
+
+// A page's preview request runs the edited event through the engine (here without a presenter
+// it cannot show anything and says so); the experiment is as it was afterwards. Pages that ask
+// for list previews only get a refusal and may preview by themselves.
+TEST_F(EventEditor, PagePreviewRequestsRunThroughTheEngineAndLeaveTheExperimentAlone) {
+  AddEvent("E", kNumberB, 3);
+  events->SetSelection(0);
+  x.Modify(false);
+  const unsigned before = x.GetElementsList(OVEventType)->Size() + x.GetElementsList(OVTrialType)->Size() +
+                          x.GetElementsList(OVBlockType)->Size();
+  Run(false, false, [&](OVEditEventDlg& d) {
+    OVEventPlugInPage* host = d.ActivePlugInInfo()->host.get();
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(host->ProcessPreviewEvent(true));
+    EXPECT_TRUE(host->ProcessPreviewEvent(false));
+    EXPECT_TRUE(d.IsModal()) << "the editor is back";
+  });
+  EXPECT_EQ(x.GetElementsList(OVEventType)->Size() + x.GetElementsList(OVTrialType)->Size() +
+                x.GetElementsList(OVBlockType)->Size(),
+            before);
+  EXPECT_FALSE(x.IsModified());
+}
