@@ -5,6 +5,7 @@
 #include "OVListCtrlCheckableSimple.h"
 #include "OVParticipantGroupsDlg.h"
 #include "Screenshot.h"
+#include "WhenModal.h"
 #include "WxTestScratch.h"
 
 #include <iostream>
@@ -110,27 +111,5 @@ class ListDialogs : public ::testing::Test {
   OVSimpleListView* groupsList = nullptr;
   std::vector<wxString> notices;
 };
-
-// Answers the next modal dialog of type D once it is up (polling, so it works whatever loop
-// shows it): act gets the dialog; gives up after five seconds.
-template <class D>
-void WhenModal(const std::function<void(D*)>& act) {
-  auto* timer = new wxTimer;
-  auto started = std::make_shared<wxStopWatch>();
-  timer->Bind(wxEVT_TIMER, [timer, act, started](wxTimerEvent&) {
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* dialog = dynamic_cast<D*>(w); dialog && dialog->IsModal()) {
-        timer->Stop();
-        act(dialog);
-        timer->CallAfter([timer] { delete timer; });
-        return;
-      }
-    if (started->Time() > 5000) {
-      timer->Stop();
-      ADD_FAILURE() << "no dialog came up";
-    }
-  });
-  timer->Start(40);
-}
 
 }  // namespace ovtest

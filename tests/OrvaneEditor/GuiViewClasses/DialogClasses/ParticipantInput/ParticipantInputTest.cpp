@@ -2,6 +2,7 @@
 // on-screen input (id 2250): ticking and unticking inputs, responses made, edited, moved and
 // deleted through the page's buttons, settings that reach the experiment, the preview, and the
 // on-screen editor's ranges and area choice.
+#include "WhenModal.h"
 #include "DataTable.h"
 #include "EmbeddedLayouts.h"
 #include "OVCompiledExperiment.h"
@@ -57,31 +58,10 @@ using ovtest::PumpFor;
 using ovtest::PumpUntil;
 
 namespace {
+using ovtest::WhenModal;
 
 const int kKeyboard = 2001;
 const int kOnScreen = 2250;
-
-// Runs `act` on the next modal dialog of type D once it is up (polling, so it works whatever
-// loop shows it); gives up after five seconds.
-template <class D>
-void WhenModal(const std::function<void(D*)>& act) {
-  auto* timer = new wxTimer;
-  auto started = std::make_shared<wxStopWatch>();
-  timer->Bind(wxEVT_TIMER, [timer, act, started](wxTimerEvent&) {
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* dialog = dynamic_cast<D*>(w); dialog && dialog->IsModal() && dialog->IsShownOnScreen()) {
-        timer->Stop();
-        act(dialog);
-        timer->CallAfter([timer] { delete timer; });
-        return;
-      }
-    if (started->Time() > 5000) {
-      timer->Stop();
-      ADD_FAILURE() << "no dialog came up";
-    }
-  });
-  timer->Start(40);
-}
 
 void Idle(wxWindow* window) {
   wxIdleEvent idle;

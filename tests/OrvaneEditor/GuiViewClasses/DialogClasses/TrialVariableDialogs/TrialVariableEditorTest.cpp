@@ -1,6 +1,7 @@
 // The trial-variables manager and editor as a new user meets them: the first-use face, creating
 // a time-limit variable by typing its levels, both faces and every tab on screen, and what a
 // saved file keeps of a variable.
+#include "WhenModal.h"
 #include "AugmentedListBox.h"
 #include "OVEditTrialVariableDlg.h"
 #include "OVManageAllTrialLevelsDlg.h"
@@ -23,28 +24,7 @@
 using namespace Orvane;
 
 namespace {
-
-// Acts on the next modal dialog of type D once it is on screen (polling, so it works whatever
-// loop shows it); gives up after five seconds.
-template <class D>
-void WhenModal(const std::function<void(D*)>& act) {
-  auto* timer = new wxTimer;
-  auto started = std::make_shared<wxStopWatch>();
-  timer->Bind(wxEVT_TIMER, [timer, act, started](wxTimerEvent&) {
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* dialog = dynamic_cast<D*>(w); dialog && dialog->IsModal() && dialog->IsShownOnScreen()) {
-        timer->Stop();
-        act(dialog);
-        timer->CallAfter([timer] { delete timer; });
-        return;
-      }
-    if (started->Time() > 5000) {
-      timer->Stop();
-      ADD_FAILURE() << "no dialog came up";
-    }
-  });
-  timer->Start(40);
-}
+using ovtest::WhenModal;
 
 void TypeInto(wxTextCtrl* field, const char* text) {
   ovtest::ClickOn(field);
