@@ -85,4 +85,15 @@ long IOVListCtrlImplForListBox::GetUserData(int row) {
 }
 wxWindow* IOVListCtrlImplForListBox::GetWnd() { return dynamic_cast<wxWindow*>(m_list); }
 
+OVElement* ElementAtRow(IOVListCtrl* list, int row) {
+  return list && IsRow(row, list->GetCount()) ? reinterpret_cast<OVElement*>(list->GetUserData(row)) : nullptr;
+}
+
+int InsertElementRow(IOVListCtrl& list, int row, const wxString& name, OVElement* element) {
+  if (row < 0 || row > list.GetCount()) row = list.GetCount();
+  list.Insert(name, row);
+  list.SetUserData(row, reinterpret_cast<long>(element));
+  return row;
+}
+
 }  // namespace Orvane

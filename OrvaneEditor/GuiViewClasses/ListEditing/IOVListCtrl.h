@@ -8,6 +8,15 @@
 namespace Orvane {
 
 class OVSimpleListView;
+class OVElement;
+
+class IOVListCtrl;
+
+// The element stored with a row of an element list, or null (no list, no such row).
+OVElement* ElementAtRow(IOVListCtrl* list, int row);
+// Puts the element's row in at `row` (at the end when out of range), storing the element with
+// it; the row used.
+int InsertElementRow(IOVListCtrl& list, int row, const wxString& name, OVElement* element);
 
 class IOVListCtrl {
  public:

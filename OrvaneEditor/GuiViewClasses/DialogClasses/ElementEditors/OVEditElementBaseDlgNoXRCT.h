@@ -260,11 +260,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
   // Puts the element's row into the list (appended for a negative index); the selection stays.
   int InsertNewItemIntoListboxAtPosition(int index, T& element) {
     IOVListCtrl* list = m_pimpl->listCtrl.get();
-    if (!list) return -1;
-    if (index < 0) index = list->GetCount();
-    list->Insert(element.GetName(), index);
-    list->SetUserData(index, reinterpret_cast<long>(static_cast<OVElement*>(&element)));
-    return index;
+    return list ? InsertElementRow(*list, index, element.GetName(), &element) : -1;
   }
 
   // Links or unlinks a rule on the edited element at once (the rules panel's checkboxes act before
@@ -298,11 +294,9 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
 
  protected:
   T* RowElement(int row) const {
-    IOVListCtrl* list = m_pimpl ? m_pimpl->listCtrl.get() : nullptr;
-    return list && row >= 0 && row < list->GetCount()
-               ? dynamic_cast<T*>(reinterpret_cast<OVElement*>(list->GetUserData(row)))
-               : nullptr;
+    return m_pimpl ? dynamic_cast<T*>(ElementAtRow(m_pimpl->listCtrl.get(), row)) : nullptr;
   }
+
   void RememberPage() {
     if (m_notebook && m_notebook->GetSelection() != wxNOT_FOUND) m_recalledPanelIndex = m_notebook->GetSelection();
   }
@@ -337,10 +331,7 @@ class OVEditElementEndInsertDlgNoXRCT : public OVEditElementBaseDlgNoXRCT<T> {
   virtual int InsertNewItemIntoListbox(int, T& element) {
     IOVListCtrl* list = this->m_pimpl->listCtrl.get();
     if (!list) return -1;
-    const int n = list->GetCount();
-    list->Insert(element.GetName(), n);
-    list->SetUserData(n, reinterpret_cast<long>(static_cast<OVElement*>(&element)));
-    list->SetSelection(n);
+    list->SetSelection(InsertElementRow(*list, -1, element.GetName(), &element));
     return -1;
   }
 };

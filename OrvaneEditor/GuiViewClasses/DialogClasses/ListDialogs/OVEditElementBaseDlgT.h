@@ -143,11 +143,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
 
   // Puts the element's row into the list at `row` (the end when negative); answers the row used.
   int InsertNewItemIntoListbox(int row, T& element) {
-    if (!m_listAdapter) return -1;
-    if (row < 0 || row > m_listAdapter->GetCount()) row = m_listAdapter->GetCount();
-    m_listAdapter->Insert(element.GetName(), row);
-    m_listAdapter->SetUserData(row, reinterpret_cast<long>(static_cast<OVElement*>(&element)));
-    return row;
+    return m_listAdapter ? InsertElementRow(*m_listAdapter, row, element.GetName(), &element) : -1;
   }
 
   virtual void OnOK(wxCommandEvent&) {
@@ -233,11 +229,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
 
  protected:
   wxString NameText() const { return m_name ? m_name->GetValue() : wxString(); }
-  T* RowElement(int row) const {
-    return m_listAdapter && row >= 0 && row < m_listAdapter->GetCount()
-               ? dynamic_cast<T*>(reinterpret_cast<OVElement*>(m_listAdapter->GetUserData(row)))
-               : nullptr;
-  }
+  T* RowElement(int row) const { return dynamic_cast<T*>(ElementAtRow(m_listAdapter.get(), row)); }
   void ShowControl(int id, bool show) {
     if (wxWindow* control = FindWindow(id)) {
       control->Show(show);
