@@ -1,0 +1,36 @@
+// Answers a modal dialog from inside its own loop, whatever shows it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include <functional>
+#include <memory>
+
+namespace ovtest {
+
+// Runs `act` on the next modal dialog of type D once it is on screen (polling, so it works
+// whatever loop shows it); gives up after five seconds.
+template <class D>
+void WhenModal(const std::function<void(D*)>& act) {
+  auto* timer = new wxTimer;
+  auto started = std::make_shared<wxStopWatch>();
+  timer->Bind(wxEVT_TIMER, [timer, act, started](wxTimerEvent&) {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<D*>(w); dialog && dialog->IsModal() && dialog->IsShownOnScreen()) {
+        timer->Stop();
+        act(dialog);
+        timer->CallAfter([timer] { delete timer; });
+        return;
+      }
+    if (started->Time() > 5000) {
+      timer->Stop();
+      ADD_FAILURE() << "no dialog came up";
+    }
+  });
+  timer->Start(40);
+}
+
+}  // namespace ovtest
