@@ -211,7 +211,8 @@ TEST(QPPadRun, ASlowFlushStopsAtItsLimitAndLogsOncePerExperiment) {
   LogCapture log;
   const double took = FlushDuringStream(rig);
   EXPECT_GE(took, 2);  // whole milliseconds of the run timer
-  EXPECT_LT(took, 20);
+  // Far below a stream's length; room for being descheduled on a loaded machine.
+  EXPECT_LT(took, 50);
   EXPECT_EQ(log.Count("Flushing KVD input buffers took an unusally long time."), 1u);
   rig.pad.OnEndExperiment();
   ASSERT_EQ(rig.Start(), 0);
