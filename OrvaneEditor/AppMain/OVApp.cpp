@@ -7,6 +7,7 @@
 #include "OVExperimentInfoDlg.h"
 #include "OVMainFrame.h"
 #include "OVEditEventDlg.h"
+#include "OVEditTrialDlg.h"
 #include "OVEventPlugInPage.h"
 #include "OVOptionsDlg.h"
 #include "OVParticipantGroupsDlg.h"
@@ -224,6 +225,7 @@ bool OVApp::OnInit() {
   RegisterListDialogs();
   RegisterParticipantInputDialog();
   OVEditEventDlg::Register();
+  OVEditTrialDlg::Register();
   RegisterOptionsDialog();
   RegisterExperimentInfoDialog();
   RegisterParameterDialogs();

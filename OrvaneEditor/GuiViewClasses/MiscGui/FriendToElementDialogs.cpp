@@ -19,6 +19,7 @@ template <>
 struct EditedElement<OVEditTrialDlg> {
   using Element = OVTrial;
   static wxString BaseName() { return _("Trial"); }
+  static FriendToElementDialogs::EditorRunner Runner() { return FriendToElementDialogs::GetTrialEditorRunner(); }
 };
 template <>
 struct EditedElement<OVEditEventDlg> {
@@ -60,6 +61,13 @@ FriendToElementDialogs::EditorRunner& FriendToElementDialogs::GetEventEditorRunn
 }
 
 void FriendToElementDialogs::SetEventEditorRunner(EditorRunner runner) { GetEventEditorRunner() = std::move(runner); }
+
+FriendToElementDialogs::EditorRunner& FriendToElementDialogs::GetTrialEditorRunner() {
+  static EditorRunner runner;
+  return runner;
+}
+
+void FriendToElementDialogs::SetTrialEditorRunner(EditorRunner runner) { GetTrialEditorRunner() = std::move(runner); }
 
 template <class T>
 bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog(

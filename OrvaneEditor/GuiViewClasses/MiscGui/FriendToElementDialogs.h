@@ -39,6 +39,8 @@ class FriendToElementDialogs {
   using EditorRunner = std::function<bool(wxWindow*, OVExperiment*, wxWindow*, bool, bool)>;
   static void SetEventEditorRunner(EditorRunner runner);
   static EditorRunner& GetEventEditorRunner();
+  static void SetTrialEditorRunner(EditorRunner runner);
+  static EditorRunner& GetTrialEditorRunner();
 };
 
 extern template bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditBlockDlg>(
