@@ -421,6 +421,20 @@ TEST_F(TrialEditor, TheLauncherReusesOneHiddenEditor) {
     EXPECT_EQ(d.GetNameField()->GetValue(), "Two");
   });
   EXPECT_EQ(first, second);
+
+  // "New" puts the new trial above the selected row.
+  trials->DeselectAllItems();
+  trials->SetSelection(1);
+  ovtest::WhenModal<OVEditTrialDlg>([&](OVEditTrialDlg* d) {
+    EXPECT_EQ(d, first);
+    d->GetNameField()->ChangeValue("Inserted");
+    d->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    Press(d, wxID_OK);
+  });
+  EXPECT_TRUE(FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditTrialDlg>(
+      frame, &x, trials, true, false, -1, 0, {}));
+  ASSERT_EQ(x.GetElementsList(OVTrialType)->Size(), 3u);
+  EXPECT_EQ(x.GetElementAt<OVTrial>(1)->GetName(), "Inserted");
 }
 
 // A user's double click on a trial in the experiment window opens the trial editor on it; the
