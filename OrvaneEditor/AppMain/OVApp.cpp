@@ -10,6 +10,7 @@
 #include "OVEventPlugInPage.h"
 #include "OVOptionsDlg.h"
 #include "OVParticipantGroupsDlg.h"
+#include "OVEditBlockDlg.h"
 #include "OVParticipantInputDlg.h"
 #include "OVManageAllTrialLevelsDlg.h"
 #include "ParametersDialog.h"
@@ -224,6 +225,7 @@ bool OVApp::OnInit() {
   RegisterListDialogs();
   RegisterParticipantInputDialog();
   OVEditEventDlg::Register();
+  OVEditBlockDlg::Register();
   RegisterOptionsDialog();
   RegisterExperimentInfoDialog();
   RegisterParameterDialogs();
