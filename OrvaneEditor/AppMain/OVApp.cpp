@@ -11,6 +11,7 @@
 #include "OVEventPlugInPage.h"
 #include "OVOptionsDlg.h"
 #include "OVParticipantGroupsDlg.h"
+#include "OVEditBlockDlg.h"
 #include "OVParticipantInputDlg.h"
 #include "OVManageAllTrialLevelsDlg.h"
 #include "ParametersDialog.h"
@@ -225,6 +226,7 @@ bool OVApp::OnInit() {
   RegisterListDialogs();
   RegisterParticipantInputDialog();
   OVEditEventDlg::Register();
+  OVEditBlockDlg::Register();
   OVEditTrialDlg::Register();
   RegisterOptionsDialog();
   RegisterExperimentInfoDialog();

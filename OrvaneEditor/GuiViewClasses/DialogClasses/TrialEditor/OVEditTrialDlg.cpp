@@ -3,7 +3,6 @@
 #include "OVEditTrialDlg.h"
 
 #include "BTEDlgHeadingPanelWithNote.h"
-#include "FriendToElementDialogs.h"
 #include "GetBitmapRsrc.h"
 #include "OVParticipantGroupsDlg.h"
 #include "OVTagSetDialogs.h"
@@ -74,17 +73,7 @@ OVEditTrialDlg::~OVEditTrialDlg() {
   if (s_instance == this) s_instance = nullptr;
 }
 
-void OVEditTrialDlg::Register() {
-  FriendToElementDialogs::SetTrialEditorRunner(
-      [](wxWindow*, OVExperiment* experiment, wxWindow* listWindow, bool create, bool keepAdding) {
-        auto* dialog = GetSingletonEditor(experiment, listWindow, create, keepAdding, false);
-        if (!dialog) return false;
-        dialog->InitDialog();
-        const bool committed = dialog->ShowModal() == wxID_OK;
-        dialog->SimulateDestruction();
-        return committed;
-      });
-}
+void OVEditTrialDlg::Register() { RegisterSingleEditor(OVTrialType, s_instance); }
 
 wxBitmap OVEditTrialDlg::GetBitmapResource(const wxString& name) { return GetBitmapRsrc(name); }
 
