@@ -79,7 +79,8 @@ bool EditorIsUp(ScriptedApp&) {
   return false;
 }
 
-bool EditorIsDown(ScriptedApp&) { return g_editor && !g_editor->IsModal(); }
+// Down means parked: the launcher has returned, so the window's edit command is over too.
+bool EditorIsDown(ScriptedApp&) { return g_editor && !g_editor->IsModal() && !g_editor->TheTempObject(); }
 
 template <class W>
 W* Control(int id) {

@@ -349,6 +349,19 @@ TEST_F(TrialEditor, NumberFieldsTakeDigitsWithinRangeAndARefusedOKChangesNothing
     EXPECT_EQ(x.IsModified(), c.accepted);
   }
   EXPECT_TRUE(m_log->all.Contains("must be a whole number from 0 to 2147483647")) << m_log->all;
+
+  // Typed for real, signs, points and exponents never reach either field.
+  Edit(0, [&](OVEditTrialDlg& d) {
+    d.GetNotebook()->SetSelection(4);
+    for (wxTextCtrl* field : {d.GetRestartLimitField(), d.GetPacingField()}) {
+      field->SetFocus();
+      field->SelectAll();
+      ovtest::PumpFor(50);
+      wxUIActionSimulator().Text("-1.5e+2,");
+      ovtest::PumpFor(100);
+      EXPECT_EQ(field->GetValue(), "152");
+    }
+  });
 }
 
 TEST_F(TrialEditor, TagsGridShowsTrialTagSetsAndTheTagReachesItsColumn) {
