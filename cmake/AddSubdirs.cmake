@@ -2,10 +2,15 @@
 # stopping at the first level that has one, so components own their folders.
 function(ov_add_all_subdirs)
   file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  list(SORT lists)
-  set(taken "")
+  # Folders sorted by name, so a folder comes before its sub-folders ("A/B" sorts after "A").
+  set(dirs "")
   foreach(l ${lists})
     get_filename_component(d ${l} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(SORT dirs)
+  set(taken "")
+  foreach(d ${dirs})
     set(skip FALSE)
     foreach(t ${taken})
       string(FIND "${d}/" "${t}/" pos)

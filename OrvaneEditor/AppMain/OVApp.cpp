@@ -7,9 +7,11 @@
 #include "OVExperimentInfoDlg.h"
 #include "OVMainFrame.h"
 #include "OVEditEventDlg.h"
+#include "OVEditTrialDlg.h"
 #include "OVEventPlugInPage.h"
 #include "OVOptionsDlg.h"
 #include "OVParticipantGroupsDlg.h"
+#include "OVEditBlockDlg.h"
 #include "OVParticipantInputDlg.h"
 #include "OVManageAllTrialLevelsDlg.h"
 #include "ParametersDialog.h"
@@ -224,6 +226,8 @@ bool OVApp::OnInit() {
   RegisterListDialogs();
   RegisterParticipantInputDialog();
   OVEditEventDlg::Register();
+  OVEditBlockDlg::Register();
+  OVEditTrialDlg::Register();
   RegisterOptionsDialog();
   RegisterExperimentInfoDialog();
   RegisterParameterDialogs();

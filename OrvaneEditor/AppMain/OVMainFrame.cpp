@@ -1,6 +1,7 @@
 #include "OVMainFrame.h"
 
 #include "AboutOrvanePopup.h"
+#include "FriendToElementDialogs.h"
 #include "DummyWindowForMainMenuBarCode.h"
 #include "MainMenuCommandIds.h"
 #include "OVApp.h"
@@ -241,6 +242,7 @@ void OVMainFrame::OnClose(wxCloseEvent& event) {
     config->Write("/OVMainFrame/window_width", rect.width);
     config->Write("/OVMainFrame/window_height", rect.height);
   }
+  FriendToElementDialogs::DestroySingleEditors();
   event.Skip();
 }
 }  // namespace Orvane

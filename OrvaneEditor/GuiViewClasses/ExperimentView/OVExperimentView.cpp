@@ -11,6 +11,7 @@
 
 #include "DocumentWindowServices.h"
 #include "ExperimentCanvas.h"
+#include "FriendToElementDialogs.h"
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
 #include "SimpleWebAnalytics.h"
@@ -151,6 +152,8 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
   m_canvas->SetMinSize(m_canvas->GetBestSize());
   m_frame->SetMinSize(m_frame->GetBestSize());
   expframe_pos_static = m_frame->GetPosition();
+  // The block and trial editors are built once, hidden, so the first double click opens at once.
+  FriendToElementDialogs::PrebuildSingleEditors(GetExperimentPtr(), m_canvas->GetBlocksList());
   return true;
 }
 

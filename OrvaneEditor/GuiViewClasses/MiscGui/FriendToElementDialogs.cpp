@@ -3,6 +3,9 @@
 #include <wx/log.h>
 #include <wx/textdlg.h>
 
+#include <map>
+#include <vector>
+
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
 
@@ -24,18 +27,16 @@ template <>
 struct EditedElement<OVEditEventDlg> {
   using Element = OVEvent;
   static wxString BaseName() { return _("Event"); }
-  static FriendToElementDialogs::EditorRunner Runner() { return FriendToElementDialogs::GetEventEditorRunner(); }
 };
 
-// The installed editor of an element type, if any.
-template <class T, class = void>
-struct InstalledEditor {
-  static FriendToElementDialogs::EditorRunner Get() { return {}; }
+struct SingleEditor {
+  FriendToElementDialogs::SingleEditorBuilder build;
+  std::function<void()> destroy;
 };
-template <class T>
-struct InstalledEditor<T, decltype(void(EditedElement<T>::Runner()))> {
-  static FriendToElementDialogs::EditorRunner Get() { return EditedElement<T>::Runner(); }
-};
+std::vector<SingleEditor>& SingleEditors() {
+  static std::vector<SingleEditor> editors;
+  return editors;
+}
 
 bool DefaultNamePrompt(wxWindow* parent, const wxString& current, wxString& answer) {
   wxTextEntryDialog dlg(parent, _("Name:"), _("Rename"), current);
@@ -54,12 +55,35 @@ void FriendToElementDialogs::SetNamePrompt(NamePrompt prompt) {
   GetNamePrompt() = prompt ? std::move(prompt) : NamePrompt(DefaultNamePrompt);
 }
 
-FriendToElementDialogs::EditorRunner& FriendToElementDialogs::GetEventEditorRunner() {
-  static EditorRunner runner;
-  return runner;
+FriendToElementDialogs::EditorRunner& FriendToElementDialogs::GetEditorRunner(int elementType) {
+  static std::map<int, EditorRunner> runners;
+  return runners[elementType];
 }
 
-void FriendToElementDialogs::SetEventEditorRunner(EditorRunner runner) { GetEventEditorRunner() = std::move(runner); }
+void FriendToElementDialogs::SetEditorRunner(int elementType, EditorRunner runner) {
+  GetEditorRunner(elementType) = std::move(runner);
+}
+
+FriendToElementDialogs::EditorRunner& FriendToElementDialogs::GetEventEditorRunner() {
+  return GetEditorRunner(OVEventType);
+}
+
+void FriendToElementDialogs::SetEventEditorRunner(EditorRunner runner) {
+  SetEditorRunner(OVEventType, std::move(runner));
+}
+
+void FriendToElementDialogs::AddSingleEditor(SingleEditorBuilder build, std::function<void()> destroy) {
+  SingleEditors().push_back({std::move(build), std::move(destroy)});
+}
+
+void FriendToElementDialogs::PrebuildSingleEditors(OVExperiment* experiment, wxWindow* listWindow) {
+  if (!experiment) return;
+  for (const SingleEditor& editor : SingleEditors()) editor.build(experiment, listWindow);
+}
+
+void FriendToElementDialogs::DestroySingleEditors() {
+  for (const SingleEditor& editor : SingleEditors()) editor.destroy();
+}
 
 template <class T>
 bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog(
@@ -73,7 +97,7 @@ bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDial
     return false;
   }
   // Editing opens the editor even when locked: it shows the element read-only.
-  if (auto editor = InstalledEditor<T>::Get()) return editor(parent, experiment, listWindow, create, keepAdding);
+  if (auto editor = GetEditorRunner(Element::kType)) return editor(parent, experiment, listWindow, create, keepAdding);
   auto* list = dynamic_cast<OVListCtrlBTE*>(listWindow);
   const int selected = list ? static_cast<int>(list->GetFirstSelected()) : -1;
 

@@ -34,11 +34,20 @@ class FriendToElementDialogs {
   static void SetNamePrompt(NamePrompt prompt);
   static NamePrompt& GetNamePrompt();
 
-  // Builds, runs modally and destroys one event editor: (parent, experiment, list window, create,
+  // Runs one edit in the editor of an element type: (parent, experiment, list window, create,
   // keep adding) -> true when it ended with OK. Creation in a locked experiment never gets here.
   using EditorRunner = std::function<bool(wxWindow*, OVExperiment*, wxWindow*, bool, bool)>;
+  static void SetEditorRunner(int elementType, EditorRunner runner);
+  static EditorRunner& GetEditorRunner(int elementType);
   static void SetEventEditorRunner(EditorRunner runner);
   static EditorRunner& GetEventEditorRunner();
+
+  // Editors that exist once and are reused (blocks, trials): built hidden when an experiment
+  // window opens, destroyed when the main frame closes.
+  using SingleEditorBuilder = std::function<void(OVExperiment*, wxWindow*)>;
+  static void AddSingleEditor(SingleEditorBuilder build, std::function<void()> destroy);
+  static void PrebuildSingleEditors(OVExperiment* experiment, wxWindow* listWindow);
+  static void DestroySingleEditors();
 };
 
 extern template bool FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditBlockDlg>(

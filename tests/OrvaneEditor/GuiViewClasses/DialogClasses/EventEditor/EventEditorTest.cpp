@@ -1,6 +1,7 @@
 // The event editor on real windows, with two small test event plug-ins ("Number A", file-based,
 // and "Number B"): type switching, ending rules, time limit, correct responses, tags, commit
 // rules of the editor template and the launcher.
+#include "ControlEvents.h"
 #include "EmbeddedLayouts.h"
 #include "FriendToElementDialogs.h"
 #include "OVEditEventDlg.h"
@@ -30,6 +31,9 @@ WX_TEST_ENVIRONMENT_GUI();
 
 namespace {
 using namespace Orvane;
+using ovtest::Choose;
+using ovtest::Press;
+using ovtest::Tick;
 constexpr int kNumberA = 9401, kNumberB = 9402;
 
 OVPlugInData Number(int n) { return ovtest::StoredNumber(n); }
@@ -97,25 +101,6 @@ class EventEditor : public ::testing::Test {
     if (!w) w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, dialog));
     EXPECT_NE(w, nullptr) << name;
     return w;
-  }
-  static void Press(wxWindow* dialog, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(dialog->FindWindow(id));
-    dialog->GetEventHandler()->ProcessEvent(click);
-  }
-  static void Tick(wxCheckBox* box, bool on) {
-    box->SetValue(on);
-    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
-    click.SetEventObject(box);
-    click.SetInt(on);
-    box->GetEventHandler()->ProcessEvent(click);
-  }
-  static void Choose(wxChoice* choice, int row) {
-    choice->SetSelection(row);
-    wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
-    pick.SetEventObject(choice);
-    pick.SetInt(row);
-    choice->GetEventHandler()->ProcessEvent(pick);
   }
   // The number field of the page shown (every type's page has one).
   static wxTextCtrl* NumberField(OVEditEventDlg& d) {

@@ -1,0 +1,42 @@
+// What a user's click on a button, check box, choice or radio button sends, delivered to the
+// control's own handler so that it reaches the dialog as a real click does.
+#pragma once
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/window.h>
+
+namespace ovtest {
+
+inline void Press(wxWindow* dialog, int id) {
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(dialog->FindWindow(id));
+  dialog->GetEventHandler()->ProcessEvent(click);
+}
+
+inline void Tick(wxCheckBox* box, bool on) {
+  box->SetValue(on);
+  wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+  click.SetEventObject(box);
+  click.SetInt(on);
+  box->GetEventHandler()->ProcessEvent(click);
+}
+
+inline void Choose(wxChoice* choice, int row) {
+  choice->SetSelection(row);
+  wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
+  pick.SetEventObject(choice);
+  pick.SetInt(row);
+  choice->GetEventHandler()->ProcessEvent(pick);
+}
+
+inline void Pick(wxRadioButton* radio) {
+  radio->SetValue(true);
+  wxCommandEvent click(wxEVT_RADIOBUTTON, radio->GetId());
+  click.SetEventObject(radio);
+  click.SetInt(1);
+  radio->GetEventHandler()->ProcessEvent(click);
+}
+
+}  // namespace ovtest
