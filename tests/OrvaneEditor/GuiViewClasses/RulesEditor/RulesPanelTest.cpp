@@ -13,6 +13,10 @@
 #include <string>
 
 #include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/uiaction.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/fileconf.h>
@@ -25,6 +29,8 @@
 #include "ChoiceDropdownExtendedMenu.h"
 #include "DropdownButton.h"
 #include "LogCapture.h"
+#include "ModelFixtures.h"
+#include "MultipleParentRuleLinkDlg.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "OVListCtrlCheckableSimple.h"
@@ -32,6 +38,7 @@
 #include "RulesPageHost.h"
 #include "RulesPanel.h"
 #include "Screenshot.h"
+#include "SheetDialogConfigureTIBSubset.h"
 #include "SheetDialogObjectNameOrRename.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
@@ -253,4 +260,106 @@ TEST_F(RulesPanelTest, ARefusedApplyKeepsTheEditsPendingWithItsReason) {
   EXPECT_TRUE(stored2.m_rows.empty() || stored2.m_rows[0].m_measure != kMeasurePresentations);
   panel->RevertPanelToLastCommittedState();
   EXPECT_TRUE(panel->GetPoolList()->IsEnabled());
+}
+
+TEST_F(RulesPanelTest, BlockStatisticsSubsetIsChosenInItsSheetAndStoredWithTheRule) {
+  RulesPanel* panel = host->rules;
+  panel->ChooseGearsItem(panel->CreateItemId());
+  NameInSheet(panel, "Recent");
+  RuleComponentRowPanel* criterion = panel->GetCriteriaPanel()->m_rows[0];
+  ChooseLeftHand(criterion, 14099);  // "Number of trials presented in block"
+  ChooseLeftHand(panel->GetActionsPanel()->m_rows[0], 15024);
+  ovtest::PumpFor(100);
+  auto* link = static_cast<wxHyperlinkCtrl*>(CurrentPage(criterion)->FindWindow("settings_hyperlink"));
+  ASSERT_TRUE(link && link->IsShownOnScreen());
+  EXPECT_EQ(link->GetLabel(), "all trials");
+
+  // A real click on the link opens the sheet without holding up the editor.
+  wxUIActionSimulator sim;
+  sim.MouseMove(link->GetScreenRect().GetPosition() + wxPoint(8, link->GetSize().y / 2));
+  ovtest::PumpFor(50);
+  sim.MouseClick();
+  SheetDialogConfigureTIBSubset* sheet = nullptr;
+  ASSERT_TRUE(ovtest::PumpUntil(
+      [&] {
+        sheet = criterion->GetBook()->GetSubsetSheet();
+        return sheet && sheet->IsShown();
+      },
+      3000));
+  EXPECT_EQ(sheet->GetTitle(), "Subset of Trials");
+  EXPECT_TRUE(Tavrel::IsOpenAsSheet(sheet));
+  // Cancel leaves the row's subset as it was.
+  sheet->GetLastTrialsRadio()->SetValue(true);
+  Pick(sheet->FindWindow(wxID_CANCEL), wxEVT_BUTTON, wxID_CANCEL);
+  EXPECT_EQ(link->GetLabel(), "all trials");
+
+  Pick(link, wxEVT_HYPERLINK, RuleRowRHSChoiceBookWithHiddenCtrl::kLinkId);
+  ASSERT_TRUE(sheet->IsShown());
+  EXPECT_TRUE(sheet->GetAllTrialsRadio()->GetValue());
+  sheet->GetLastTrialsRadio()->SetValue(true);
+  sheet->GetLastTrialsSpin()->SetValue(25);
+  Pick(sheet->FindWindow(wxID_OK), wxEVT_BUTTON, wxID_OK);
+  EXPECT_EQ(link->GetLabel(), "last 25 trials");
+  ovtest::PumpUntil([&] { return panel->EditsArePending(); }, 2000);
+  ovtest::SaveScreenshot(host, "rules_panel_block_statistics_row");
+  wxString reason;
+  ASSERT_TRUE(panel->CommitCurrentEdits(&reason)) << reason;
+
+  MetaTFPredicate stored;
+  wxString problem;
+  ASSERT_EQ(MetaTFPredicate::Decode(panel->PoolRules()[0]->m_predicateData, stored, problem), RulesBytesStatus::Ok);
+  ASSERT_EQ(stored.m_rows.size(), 1u);
+  EXPECT_EQ(stored.m_rows[0].m_measure, kMeasureBlockStats);
+  EXPECT_EQ(stored.m_rows[0].m_trialSubset.m_rangeKind, TrialSubsetDescription::LastTrials);
+  EXPECT_EQ(stored.m_rows[0].m_trialSubset.m_lastCount, 25);
+  // Shown again, the link reads the stored subset.
+  panel->OnPseudoDestroy();
+  panel->ResetPanelWithNewElement(trial);
+  ovtest::PumpFor(150);
+  criterion = panel->GetCriteriaPanel()->m_rows[0];
+  EXPECT_EQ(static_cast<wxHyperlinkCtrl*>(CurrentPage(criterion)->FindWindow("settings_hyperlink"))->GetLabel(),
+            "last 25 trials");
+}
+
+TEST_F(RulesPanelTest, ARuleIsAttachedToSeveralTrialsThroughTheLinkDialog) {
+  RulesPanel* panel = host->rules;
+  panel->ChooseGearsItem(panel->CreateItemId());
+  NameInSheet(panel, "Shared");
+  OVRule* rule = panel->PoolRules()[0];
+  OVTrial* other = OVTest::Add<OVTrial>(x, "Another trial");
+  x.Modify(false);
+
+  auto findDialog = [] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<MultipleParentRuleLinkDlg*>(w); d && d->IsShown() && !d->IsBeingDeleted()) return d;
+    return static_cast<MultipleParentRuleLinkDlg*>(nullptr);
+  };
+  panel->ChooseGearsItem(panel->AttachItemId());
+  MultipleParentRuleLinkDlg* dialog = findDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(Tavrel::IsOpenAsSheet(dialog));
+  wxCheckListBox* list = dialog->GetParentList();
+  const int otherRow = list->FindString("Another trial");
+  const int ownRow = list->FindString(trial->GetName());
+  ASSERT_NE(otherRow, wxNOT_FOUND);
+  EXPECT_TRUE(list->IsChecked(unsigned(ownRow)));
+  // The edited trial is unlinked in the dialog, the other one linked.
+  list->Check(unsigned(otherRow), true);
+  list->Check(unsigned(ownRow), false);
+  Pick(dialog->FindWindow(wxID_OK), wxEVT_BUTTON, wxID_OK);
+  EXPECT_TRUE(other->UsesRule(rule));
+  EXPECT_FALSE(trial->UsesRule(rule));
+  EXPECT_FALSE(panel->GetPoolList()->IsChecked(0));
+  EXPECT_TRUE(x.IsModified());
+  ovtest::PumpFor(100);
+  EXPECT_EQ(panel->GetUsageText()->GetLabel(), "Rule is used by 1 trial.");
+  ovtest::PumpUntil([&] { return findDialog() == nullptr; }, 2000);
+
+  // A locked experiment keeps its links and says why.
+  x.SetLockStateMinimal_forUseInPreview(true);
+  ovtest::LogCapture log;
+  panel->ChooseGearsItem(panel->AttachItemId());
+  EXPECT_EQ(findDialog(), nullptr);
+  EXPECT_GE(log.Count("lock"), 1u) << log.text;
+  x.SetLockStateMinimal_forUseInPreview(false);
 }
