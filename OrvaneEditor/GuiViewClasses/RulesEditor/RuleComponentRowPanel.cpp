@@ -243,15 +243,18 @@ void Row::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment,
   if (m_delayedSetupPending) return;
   m_experiment = experiment;
   m_rhsBook->RepopulateAllShownDropDowns(experiment);
-  // The menus are rebuilt, so the chosen item is chosen again by its label.
-  const wxString label = m_lhsMenu->GetTextOfSelectedMenuItem();
   const int submenuId = m_valueState->m_lhsSubmenuId;
-  InstallMenus(menus);
-  if (submenuId > 0) {
-    ReactToLatestLeftHandID(submenuId, true);
-  } else if (!label.empty()) {
-    m_lhsMenu->ChooseTheMenuItemLinkedToThisString(label);
+  // Copying the menus into the control is the costly part of showing a rule: skipped when the
+  // experiment still offers the same items.
+  if (m_submenus && menus && m_submenus->SameMenusAs(*menus)) {
+    m_submenus = menus;
+  } else {
+    // The menus are rebuilt, so the chosen item is chosen again by its label.
+    const wxString label = m_lhsMenu->GetTextOfSelectedMenuItem();
+    InstallMenus(menus);
+    if (submenuId <= 0 && !label.empty()) m_lhsMenu->ChooseTheMenuItemLinkedToThisString(label);
   }
+  if (submenuId > 0) ReactToLatestLeftHandID(submenuId, true);
 }
 
 void Row::ResetToDefaultState() {
