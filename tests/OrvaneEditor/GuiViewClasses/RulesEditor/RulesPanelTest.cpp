@@ -131,6 +131,18 @@ DataRows RunUnattended(Orvane::OVExperiment& x, const std::string& participant) 
   return rows;
 }
 
+// Once the edits are pending: a screenshot, Apply, and the first rule's criteria as stored.
+MetaTFPredicate ApplyAndReadStoredCriteria(TrialEditorHost* host, const char* screenshot) {
+  RulesPanel* panel = host->rules;
+  ovtest::PumpUntil([&] { return panel->EditsArePending(); }, 2000);
+  ovtest::SaveScreenshot(host, screenshot);
+  wxString reason, problem;
+  EXPECT_TRUE(panel->CommitCurrentEdits(&reason)) << reason;
+  MetaTFPredicate stored;
+  EXPECT_EQ(MetaTFPredicate::Decode(panel->PoolRules()[0]->m_predicateData, stored, problem), RulesBytesStatus::Ok);
+  return stored;
+}
+
 class RulesPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -323,14 +335,7 @@ TEST_F(RulesPanelTest, BlockStatisticsSubsetIsChosenInItsSheetAndStoredWithTheRu
   sheet->GetLastTrialsSpin()->SetValue(25);
   Pick(sheet->FindWindow(wxID_OK), wxEVT_BUTTON, wxID_OK);
   EXPECT_EQ(link->GetLabel(), "last 25 trials");
-  ovtest::PumpUntil([&] { return panel->EditsArePending(); }, 2000);
-  ovtest::SaveScreenshot(host, "rules_panel_block_statistics_row");
-  wxString reason;
-  ASSERT_TRUE(panel->CommitCurrentEdits(&reason)) << reason;
-
-  MetaTFPredicate stored;
-  wxString problem;
-  ASSERT_EQ(MetaTFPredicate::Decode(panel->PoolRules()[0]->m_predicateData, stored, problem), RulesBytesStatus::Ok);
+  const MetaTFPredicate stored = ApplyAndReadStoredCriteria(host, "rules_panel_block_statistics_row");
   ASSERT_EQ(stored.m_rows.size(), 1u);
   EXPECT_EQ(stored.m_rows[0].m_measure, kMeasureBlockStats);
   EXPECT_EQ(stored.m_rows[0].m_trialSubset.m_rangeKind, TrialSubsetDescription::LastTrials);
@@ -482,13 +487,7 @@ TEST_F(RulesPanelTest, PickingACollectionOpensItsSheetByItselfAndOkStoresTheFunc
   EXPECT_EQ(static_cast<wxStaticText*>(CurrentPage(criterion)->FindWindow("rule_rhs_units_label"))->GetLabel(),
             " milliseconds");
   static_cast<wxTextCtrl*>(CurrentPage(criterion)->FindWindow("rule_rhs_field1"))->SetValue("700");
-  ovtest::PumpUntil([&] { return panel->EditsArePending(); }, 2000);
-  ovtest::SaveScreenshot(host, "rules_panel_collection_row");
-  wxString reason;
-  ASSERT_TRUE(panel->CommitCurrentEdits(&reason)) << reason;
-  MetaTFPredicate stored;
-  wxString problem;
-  ASSERT_EQ(MetaTFPredicate::Decode(panel->PoolRules()[0]->m_predicateData, stored, problem), RulesBytesStatus::Ok);
+  const MetaTFPredicate stored = ApplyAndReadStoredCriteria(host, "rules_panel_collection_row");
   ASSERT_EQ(stored.m_rows.size(), 1u);
   EXPECT_EQ(stored.m_rows[0].m_kind, kExprCollection);
   EXPECT_EQ(stored.m_rows[0].m_parameterName, "bag");
