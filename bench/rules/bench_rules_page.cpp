@@ -69,13 +69,19 @@ int main(int argc, char** argv) {
   host->Show();
   for (int i = 0; i < 20; ++i) Pump();
 
-  std::vector<double> retarget, select;
+  std::vector<double> retarget, select, hiding, filling, loading;
+  auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
   for (int r = 0; r < repeats; ++r) {
     auto t0 = Clock::now();
     host->rules->OnPseudoDestroy();
+    hiding.push_back(since(t0));
+    auto t1 = Clock::now();
     host->rules->ResetPanelWithNewElement(trial);
+    filling.push_back(since(t1));
+    t1 = Clock::now();
     Pump();
-    retarget.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    loading.push_back(since(t1));
+    retarget.push_back(since(t0));
     const long other = 1 + r % 199;
     t0 = Clock::now();
     host->rules->GetPoolList()->Select(other);
@@ -85,6 +91,8 @@ int main(int argc, char** argv) {
   std::printf("rules page, 200 rules of 12 criteria and 12 actions, %d repeats\n", repeats);
   std::printf("  re-target on a trial: median %.1f ms (max %.1f)\n", Median(retarget),
               *std::max_element(retarget.begin(), retarget.end()));
+  std::printf("    of which: emptied %.1f, pool and lists filled %.1f, rule loaded %.1f (medians)\n", Median(hiding),
+              Median(filling), Median(loading));
   std::printf("  select another rule:  median %.1f ms (max %.1f)\n", Median(select),
               *std::max_element(select.begin(), select.end()));
   host->Destroy();

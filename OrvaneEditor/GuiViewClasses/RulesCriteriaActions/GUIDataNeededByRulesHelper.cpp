@@ -1,8 +1,13 @@
 #include "GUIDataNeededByRulesHelper.h"
 
 #include <wx/gdicmn.h>
+#include <wx/hyperlink.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "OVCore/OVExperiment.h"
+#include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
 
 namespace Orvane {
 
@@ -59,6 +64,38 @@ void CollectionFunctionInfo::TranslateInfoOntoExpressionForm(OrderFormForExpress
   form.m_measure = m_correct ? 1 : 0;
   form.RemoveAnyTimeCollMembershipStrings();
   form.m_featureTags += m_doesNotContain ? COLLFUNC_NOT_CONT : COLLFUNC_YES_CONT;
+}
+
+void CollectionFunctionInfo::ShowEquationalPortions(wxWindow* page, bool show) const {
+  if (!page) return;
+  wxSizer* unitsSizer = nullptr;
+  for (const char* name : {"rule_rhs_choice1", "rule_rhs_field1", "rule_rhs_units_label"})
+    if (wxWindow* control = page->FindWindow(name))
+      if (wxSizer* sizer = control->GetContainingSizer()) {
+        sizer->Show(control, show, false);
+        if (wxString(name) == "rule_rhs_units_label") unitsSizer = sizer;
+      }
+  if (unitsSizer) unitsSizer->Layout();
+}
+
+void CollectionFunctionInfo::AdjustVisiblePanelsForCurrentInfo(wxWindow* page, OVExperiment* experiment) const {
+  using Mappings = RulesHelperMappingsFromLeftSideToRightSideAndMore;
+  if (!page) return;
+  if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(page->FindWindow("settings_hyperlink")))
+    link->SetLabel(GetSummaryDescription(experiment));
+  else
+    wxLogError("Failed to update collection function summary text.");
+  if (auto* ops = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice1"))) {
+    if (m_functionType == 0 || m_functionType == 2)
+      Mappings::PrepareChoiceControl_EqGtLt(ops);
+    else
+      Mappings::PrepareChoiceControl_GtLt(ops);
+  }
+  const wxString units = (m_functionType == 1 || m_functionType == 3) ? wxString(" %")
+                         : m_functionType == 4                        ? wxString(" milliseconds")
+                                                                      : wxString();
+  if (auto* label = dynamic_cast<wxStaticText*>(page->FindWindow("rule_rhs_units_label"))) label->SetLabel(units);
+  ShowEquationalPortions(page, unsigned(m_functionType) <= 4);
 }
 
 }  // namespace Orvane

@@ -4,6 +4,8 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+class wxWindow;
+
 #include "OVCore/RulesOrderForms.h"
 
 namespace Orvane {
@@ -19,6 +21,10 @@ class CollectionFunctionInfo {
 
   wxString GetSummaryDescription(OVExperiment* experiment) const;
   void TranslateInfoOntoExpressionForm(OrderFormForExpressionCreation& form) const;
+  // A collection page (its link, operator, number and units, found by window name) made to show
+  // this function; only the numeric functions show the comparison.
+  void ShowEquationalPortions(wxWindow* page, bool show) const;
+  void AdjustVisiblePanelsForCurrentInfo(wxWindow* page, OVExperiment* experiment) const;
 };
 
 class GUIDataNeededByRulesHelper {

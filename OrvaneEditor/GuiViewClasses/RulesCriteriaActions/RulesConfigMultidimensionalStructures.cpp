@@ -37,6 +37,30 @@ RulesSubmenusMadnessHelper::~RulesSubmenusMadnessHelper() {
   records.clear();
 }
 
+namespace {
+bool SameMenuItems(const wxMenu& a, const wxMenu& b) {
+  const wxMenuItemList& x = a.GetMenuItems();
+  const wxMenuItemList& y = b.GetMenuItems();
+  if (x.size() != y.size()) return false;
+  for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
+    const wxMenuItem& p = **i;
+    const wxMenuItem& q = **j;
+    if (p.GetId() != q.GetId() || p.GetKind() != q.GetKind() || p.GetItemLabel() != q.GetItemLabel() ||
+        p.IsEnabled() != q.IsEnabled() || bool(p.GetSubMenu()) != bool(q.GetSubMenu()))
+      return false;
+    if (p.GetSubMenu() && !SameMenuItems(*p.GetSubMenu(), *q.GetSubMenu())) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool RulesSubmenusMadnessHelper::SameMenusAs(const RulesSubmenusMadnessHelper& other) const {
+  if (experiment != other.experiment || menus->size() != other.menus->size()) return false;
+  for (size_t i = 0; i < menus->size(); ++i)
+    if (!SameMenuItems(*(*menus)[i], *(*other.menus)[i])) return false;
+  return true;
+}
+
 void RulesSubmenusMadnessHelper::LogParamItem(int kind, const wxString& name, int submenuId) {
   records[kind].push_back({name, submenuId, -1});
 }

@@ -32,6 +32,9 @@ class RulesSubmenusMadnessHelper {
   int SubmenuIdByTypeAndElName(int kind, const wxString& name) const;
   int SubmenuIdByTypeAndOVElemId(int kind, int elementId) const;
   wxString ElNameByMenuId(int submenuId) const;
+  // True when both keepers offer the same items (ids, labels, kinds, enabling, submenus) for the
+  // same experiment, so menus installed from one serve for the other.
+  bool SameMenusAs(const RulesSubmenusMadnessHelper& other) const;
 
   boost::shared_ptr<std::vector<const wxMenu*>> menus;
   OVExperiment* experiment;

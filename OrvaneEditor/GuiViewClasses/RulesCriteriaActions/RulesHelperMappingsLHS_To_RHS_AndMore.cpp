@@ -171,6 +171,8 @@ void Mappings::PlaceRowGUIStateOntoThisExpressionForm(int menuId, GUIDataNeededB
         measure(menuId, true);
         return;
       }
+      // A row names its submenu pick (tag set, level, parameter, collection) by the pick's own id.
+      if (menuId > 0 && GetElementTypeFromSubmenuId(menuId) > 0) break;
       fail("Unable to create an expression matching the current menu selection.");
       return;
   }

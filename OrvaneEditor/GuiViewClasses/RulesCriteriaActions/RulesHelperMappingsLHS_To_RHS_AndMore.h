@@ -1,12 +1,19 @@
 #pragma once
 // Static operations that tie a rule row's left-hand choice to its right-hand side: the menus of a
 // context, the forms a fresh row starts with, the submenu id ranges and the operator drop-downs.
+#include <map>
+
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <wx/choice.h>
 
 #include "GUIDataNeededByRulesHelper.h"
 #include "OVCore/RulesOrderForms.h"
 #include "RulesConfigMultidimensionalStructures.h"
+
+class ChoiceDropdownExtendedMenu;
+class RuleComponentRowPanel;
+class RuleRowRHSChoiceBookWithHiddenCtrl;
 
 namespace Orvane {
 
@@ -51,6 +58,44 @@ class RulesHelperMappingsFromLeftSideToRightSideAndMore {
                                                    wxString& label, int& directive);
   static wxString PlaceActionFormStateOntoRowState(const OrderFormForActionCreation& form,
                                                    GUIDataNeededByRulesHelper& state, int& directive);
+
+  // The operations below act on a row's left-hand menu and right-hand book; they are built with
+  // the rows (the rules editor's windows), so only code that links those calls them.
+
+  // Recognises a pick in a left-hand submenu (a tag set, scalar or collection parameter, or trial
+  // variable), gives the label the row's "Dynamic Element" item shows, lets the book answer the
+  // pick (silently when a stored row is shown) and tells the row whether its menu offers a
+  // parameter on the right.
+  static bool TheIdBelongsToSomeSubmenu(const wxString& name, int id, GUIDataNeededByRulesHelper& state,
+                                        RuleComponentRowPanel* row, RuleRowRHSChoiceBookWithHiddenCtrl* book,
+                                        boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper, wxString& shown,
+                                        bool silent);
+  // A fresh row: "Reset parameter" for actions, "Always" for the first criterion, "Time since
+  // start of block" for the others.
+  static void ResetRowToDefaultStartingState(ChoiceDropdownExtendedMenu* menu, RuleRowRHSChoiceBookWithHiddenCtrl* book,
+                                             bool isAction, bool veryFirstRow);
+  static void ChooseBookPanelByMenuId(RuleRowRHSChoiceBookWithHiddenCtrl* book, int id, bool isAction);
+  static void ChooseBookPanelByMenuIdAndSubmenuId(RuleRowRHSChoiceBookWithHiddenCtrl* book, int id, bool isAction,
+                                                  int submenuId, bool parameterOnRight,
+                                                  boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper);
+  // Chooses and shows the value page of a left-hand id or submenu pick (99999 when none is known).
+  static void SetBookPanelByMenuId(RuleRowRHSChoiceBookWithHiddenCtrl* book, int id, int submenuId,
+                                   boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper,
+                                   boost::function<const std::map<int, unsigned long>&()> pageMap,
+                                   bool parameterOnRight);
+  static int GetPageIndexForParameterLHS(int paramType, const wxString& name, bool parameterOnRight,
+                                         RuleRowRHSChoiceBookWithHiddenCtrl* book);
+  // Puts a stored criterion or action onto a row: state, left-hand item, join and right-hand page.
+  static void PlaceExpressionFormStateOntoGUI(RuleComponentRowPanel* row, ChoiceDropdownExtendedMenu* menu,
+                                              RuleRowRHSChoiceBookWithHiddenCtrl* book,
+                                              GUIDataNeededByRulesHelper& state, ExpressionFromGUI form,
+                                              boost::shared_ptr<const RulesSubmenusMadnessHelper> keeper);
+  static void PlaceActionFormStateOntoGUI(RuleComponentRowPanel* row, ChoiceDropdownExtendedMenu* menu,
+                                          RuleRowRHSChoiceBookWithHiddenCtrl* book, GUIDataNeededByRulesHelper& state,
+                                          OrderFormForActionCreation form);
+  // Chooses a fixed (not submenu) item of the row's visible menu by its label.
+  static void ChooseFixedLeftHandItem(ChoiceDropdownExtendedMenu* menu, GUIDataNeededByRulesHelper& state,
+                                      const wxString& label);
 };
 
 }  // namespace Orvane

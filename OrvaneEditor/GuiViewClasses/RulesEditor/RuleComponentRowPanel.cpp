@@ -30,7 +30,6 @@ const wxColour kRowBackground(230, 239, 247);
 const wxColour kLinkColour(0, 0, 255);
 const wxColour kGreyedText(80, 80, 80);
 constexpr int CV = wxALIGN_CENTER_VERTICAL;
-constexpr int kNoPage = 99999;
 
 enum {
   ID_BG_COLOUR = 10043,
@@ -61,36 +60,6 @@ wxString GetDefinitiveAndString() { return wxGetTranslation("and"); }
 wxString GetDefinitiveOrString() { return wxGetTranslation("or"); }
 
 int ClientDataOf(const wxCommandEvent& event) { return int(intptr_t(event.GetClientData())); }
-
-int ParamTypeByName(Orvane::OVExperiment* x, const wxString& name) {
-  if (!x) return -1;
-  const Orvane::OVElementsList& params = *x->GetElementsList(Orvane::OVParameterType);
-  for (unsigned long i = 0; i < params.Size(); ++i)
-    if (params[i]->GetName() == name) return static_cast<const Orvane::OVParameter*>(params[i])->m_paramType;
-  return -1;
-}
-
-// The value page of a parameter on the left of a criterion.
-int PageForParameterOnLeft(RuleRowRHSChoiceBookWithHiddenCtrl* book, int paramType, const wxString& name,
-                           bool parameterOnRight) {
-  if (parameterOnRight) {
-    book->AdjustParamRHS(paramType, name);
-    return 0;
-  }
-  switch (paramType) {
-    case Orvane::OVParameter::Timer:
-      book->SetVisibilityForSecondsMinutesChoiceDropdown(true);
-      return 3;
-    case Orvane::OVParameter::Counter:
-      return 2;
-    case Orvane::OVParameter::Response:
-      return 29;
-    case Orvane::OVParameter::Text:
-      return 5;
-  }
-  wxLogError("Cannot locate a right-side panel for the given parameter type. Please cancel all edits.");
-  return 1;
-}
 
 }  // namespace
 
@@ -243,40 +212,34 @@ void Row::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment,
   if (m_delayedSetupPending) return;
   m_experiment = experiment;
   m_rhsBook->RepopulateAllShownDropDowns(experiment);
-  // The menus are rebuilt, so the chosen item is chosen again by its label.
-  const wxString label = m_lhsMenu->GetTextOfSelectedMenuItem();
   const int submenuId = m_valueState->m_lhsSubmenuId;
-  InstallMenus(menus);
-  if (submenuId > 0) {
-    ReactToLatestLeftHandID(submenuId, true);
-  } else if (!label.empty()) {
-    m_lhsMenu->ChooseTheMenuItemLinkedToThisString(label);
+  // Copying the menus into the control is the costly part of showing a rule: skipped when the
+  // experiment still offers the same items.
+  if (m_submenus && menus && m_submenus->SameMenusAs(*menus)) {
+    m_submenus = menus;
+  } else {
+    // The menus are rebuilt, so the chosen item is chosen again by its label.
+    const wxString label = m_lhsMenu->GetTextOfSelectedMenuItem();
+    InstallMenus(menus);
+    if (submenuId <= 0 && !label.empty()) m_lhsMenu->ChooseTheMenuItemLinkedToThisString(label);
   }
+  if (submenuId > 0) ReactToLatestLeftHandID(submenuId, true);
 }
 
 void Row::ResetToDefaultState() {
   if (m_delayedSetupPending) return;
   m_valueState->ResetDefaults();
   m_rhsIsParameter = false;
-  if (m_isActionRow) {
-    ChooseLeftHandLabel(Orvane::FindActionMenuLabelByMenuId(15001));
-    ChoosePage(15001, -1);
-  } else if (m_rowManager && m_rowManager->IsVeryFirstLeadingSubrow(this)) {
-    ChooseLeftHandLabel(Orvane::FindExpressionMenuLabelByMenuId(13091));
-    ChoosePage(13091, -1);
-  } else {
-    ChooseLeftHandLabel(Orvane::FindExpressionMenuLabelByMenuId(14101));
-    m_rhsBook->SetHelpTextById(14101);
-    ChoosePage(14101, -1);
-  }
+  m_lhsMenu->ChooseExtendedMenuIndex(0);
+  m_lhsMenu->SetEnablednessForMenuItem(kDynamicElementId, false);
+  Mappings::ResetRowToDefaultStartingState(m_lhsMenu, m_rhsBook, m_isActionRow,
+                                           m_rowManager && m_rowManager->IsVeryFirstLeadingSubrow(this));
+  m_valueState->m_lhsSubmenuId = -1;
   m_rhsIsParameter = false;
 }
 
 void Row::ChooseLeftHandLabel(const wxString& label) {
-  m_lhsMenu->ChooseExtendedMenuIndex(0);
-  m_lhsMenu->SetEnablednessForMenuItem(kDynamicElementId, false);
-  m_lhsMenu->ChooseTheMenuItemLinkedToThisString(label);
-  m_valueState->m_lhsSubmenuId = -1;
+  Mappings::ChooseFixedLeftHandItem(m_lhsMenu, *m_valueState, label);
 }
 
 void Row::ConfigureTheRowsInsertionMenu(bool withToggle) {
@@ -360,64 +323,15 @@ void Row::Report() {
 bool Row::ShowsMissingReference() const { return m_rhsBook->CurrentPageShowsMissingReference(); }
 
 void Row::ChoosePage(int menuId, int submenuId) {
-  int page = kNoPage;
-  if (submenuId >= 1) {
-    if (Mappings::TheIdBelongsToTagsSubmenu(submenuId)) {
-      page = 6;
-    } else if (Mappings::TheIdBelongsToTrialLevelSubmenu(submenuId)) {
-      page = 7;
-    } else if (Mappings::TheIdBelongsToScalarParameterSubmenu(submenuId) && m_submenus) {
-      const wxString name = m_submenus->ElNameByMenuId(submenuId);
-      const int type = ParamTypeByName(m_submenus->experiment, name);
-      page = PageForParameterOnLeft(m_rhsBook, type, name, m_rhsIsParameter);
-    } else if (Mappings::TheIdBelongsToCollParameterSubmenu(submenuId)) {
-      page = 30;
-    }
-  }
-  if (page == kNoPage && m_rhsIsParameter && !(submenuId >= 1)) {
-    static const std::map<int, int> kParameterPages = {{15005, 31}, {15006, 32}, {15008, 33}, {15009, 34}, {15010, 35}};
-    auto it = kParameterPages.find(menuId);
-    if (it != kParameterPages.end()) page = it->second;
-    if (menuId == 13093) {
-      m_rhsBook->AdjustParamRHS(Orvane::OVParameter::Text, wxEmptyString);
-      page = 0;
-    }
-  }
-  if (page == kNoPage) {
-    const auto& map = m_isActionRow ? Orvane::MapActionMenuToBookPage() : Orvane::MapExprMenuToBookPage();
-    auto it = map.find(menuId);
-    if (it != map.end()) page = int(it->second);
-  }
-  m_rhsBook->AdjustHyperlinkForPage(menuId, page, submenuId);
-  m_rhsBook->SetSelection(size_t(page));
+  Mappings::ChooseBookPanelByMenuIdAndSubmenuId(m_rhsBook, menuId, m_isActionRow, submenuId, m_rhsIsParameter,
+                                                m_submenus);
 }
 
 void Row::ReactToLatestLeftHandID(int id, bool silent) {
   const wxString name = m_submenus ? m_submenus->ElNameByMenuId(id) : wxString();
   wxString shown;
-  bool parameterItem = false, submenuItem = false;
-  if (id > 0 && Mappings::TheIdBelongsToTagsSubmenu(id)) {
-    shown = wxString::Format(_("Tag \"%s\""), name);
-    const int tagSetId = m_submenus ? m_submenus->ElemIdByTypeAndSubmenuId(11, id) : -1;
-    if (silent)
-      m_rhsBook->PopulateParticularFineGrainedTagsForGivenTagSet(tagSetId);
-    else
-      m_rhsBook->RespondToSelectionForTagBasedCriteria(tagSetId, *m_valueState);
-    submenuItem = true;
-  } else if (id > 0 && Mappings::TheIdBelongsToScalarParameterSubmenu(id)) {
-    shown = wxString::Format(_("Parameter \"%s\""), name);
-    submenuItem = parameterItem = true;
-  } else if (id > 0 && Mappings::TheIdBelongsToCollParameterSubmenu(id)) {
-    shown = wxString::Format(_("Collection \"%s\""), name);
-    submenuItem = true;
-  } else if (id > 0 && Mappings::TheIdBelongsToTrialLevelSubmenu(id)) {
-    const int variableId = m_submenus ? m_submenus->ElemIdByTypeAndSubmenuId(3, id) : -1;
-    m_valueState->m_lhsSubmenuId = id;
-    shown = wxString::Format(_("Level \"%s\""), name);
-    m_rhsBook->RespondToSelectionForLevelBasedCriteria(variableId, *m_valueState);
-    submenuItem = true;
-  }
-  ConfigureTheRowsInsertionMenu(parameterItem || Orvane::LHS_MenuIdBelongsToSetThatAllowsParameterOnRHS(id));
+  const bool submenuItem =
+      Mappings::TheIdBelongsToSomeSubmenu(name, id, *m_valueState, this, m_rhsBook, m_submenus, shown, silent);
 
   m_valueState->m_rhsDirective = m_rhsIsParameter ? Orvane::kComparandParameter : Orvane::kComparandFixedValue;
   int menuId = id, submenuId = -1;
@@ -462,31 +376,14 @@ void Row::PlaceRowGUIStateOntoThisForm(Orvane::ExpressionFromGUI& form) const {
 
 void Row::PlaceFormStateOntoGUI(const Orvane::OrderFormForActionCreation& form) {
   if (m_delayedSetupPending) return;
-  int directive = -1;
-  const wxString label = Mappings::PlaceActionFormStateOntoRowState(form, *m_valueState, directive);
-  if (label.empty()) return;
-  if (directive != -1) SetRHSDirective_OnlyCallThis_if_YourExpressionSupportsTogglingRHS(directive);
-  ChooseLeftHandLabel(label);
-  FollowUpTasksAfterPuttingFormOntoGUI();
+  Mappings::PlaceActionFormStateOntoGUI(this, m_lhsMenu, m_rhsBook, *m_valueState, form);
 }
 
 void Row::PlaceFormStateOntoGUI(const Orvane::ExpressionFromGUI& form) {
   if (m_delayedSetupPending) return;
   if (m_submenus && m_submenus->experiment != m_experiment)
     wxLogError("Parts of the user interface may be editing the wrong experiment.  Please report this to Tavrel Corp.");
-  if (form.m_joinedByAnd)
-    SetLabelTo_And();
-  else
-    SetLabelTo_Or();
-  m_rhsBook->AcceptNewSubsetSettings(form.m_trialSubset);
-  wxString label;
-  int directive = -1;
-  if (!Mappings::PlaceExpressionFormStateOntoRowState(form, *m_valueState, m_submenus, label, directive)) return;
-  if (directive != -1) SetRHSDirective_OnlyCallThis_if_YourExpressionSupportsTogglingRHS(directive);
-  const int submenuId = m_valueState->m_lhsSubmenuId;
-  if (!label.empty()) ChooseLeftHandLabel(label);
-  m_valueState->m_lhsSubmenuId = submenuId;
-  FollowUpTasksAfterPuttingFormOntoGUI();
+  Mappings::PlaceExpressionFormStateOntoGUI(this, m_lhsMenu, m_rhsBook, *m_valueState, form, m_submenus);
 }
 
 void Row::FillThisFormWithActionFormDefaults(Orvane::OrderFormForActionCreation& form) const {

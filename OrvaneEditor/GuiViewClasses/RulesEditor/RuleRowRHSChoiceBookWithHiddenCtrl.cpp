@@ -14,6 +14,8 @@
 #include "HelpersToPopulateGuiUsingExperimentContent.h"
 #include "OVCore/OVExperiment.h"
 #include "RuleRowRHSPanels.h"
+#include "SheetDialogCollectionExpression.h"
+#include "SheetDialogConfigureTIBSubset.h"
 #include "RulesFlagScope.h"
 #include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
 
@@ -169,12 +171,16 @@ boost::shared_ptr<wxSize> Book::m_foundSizingInfoFromConfig;
 
 wxIMPLEMENT_DYNAMIC_CLASS(RuleRowRHSChoiceBookWithHiddenCtrl, wxChoicebook);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(RuleRowRHSChoiceBookWithHiddenCtrl, Tavrel::TavrelChoiceBookWithHiddenCtrl)
-    EVT_CHOICEBOOK_PAGE_CHANGED(wxID_ANY, RuleRowRHSChoiceBookWithHiddenCtrl::OnPageChanged)
-        EVT_IDLE(RuleRowRHSChoiceBookWithHiddenCtrl::OnIdle)
-            EVT_TIMER(wxID_ANY, RuleRowRHSChoiceBookWithHiddenCtrl::OnCollectionSheetTimer) wxEND_EVENT_TABLE()
+  EVT_CHOICEBOOK_PAGE_CHANGED(wxID_ANY, RuleRowRHSChoiceBookWithHiddenCtrl::OnPageChanged)
+  EVT_IDLE(RuleRowRHSChoiceBookWithHiddenCtrl::OnIdle)
+  EVT_TIMER(wxID_ANY, RuleRowRHSChoiceBookWithHiddenCtrl::OnCollectionSheetTimer)
+  EVT_HYPERLINK(RuleRowRHSChoiceBookWithHiddenCtrl::kLinkId, RuleRowRHSChoiceBookWithHiddenCtrl::OnClickSubsetHyperlink)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-                Book::RuleRowRHSChoiceBookWithHiddenCtrl()
+    Book::RuleRowRHSChoiceBookWithHiddenCtrl()
     : m_collectionSheetTimer(this) {
   Init();
 }
@@ -190,10 +196,17 @@ Book::RuleRowRHSChoiceBookWithHiddenCtrl(int rulesContext, wxWindow* parent, wxW
   Create(parent, id, pos, size, style);
 }
 
-Book::~RuleRowRHSChoiceBookWithHiddenCtrl() { m_collectionSheetTimer.Stop(); }
+// The sheets' completions call back into this book: they go with it.
+Book::~RuleRowRHSChoiceBookWithHiddenCtrl() {
+  m_collectionSheetTimer.Stop();
+  for (wxDialog* sheet : {m_subsetSheet.get(), m_collectionSheet.get()})
+    if (sheet && !sheet->IsBeingDeleted()) sheet->Destroy();
+}
 
 void Book::Init() {
   for (wxWindow*& panel : m_pagePanels) panel = nullptr;
+  if (!m_trialSubset) m_trialSubset.reset(new Orvane::TrialSubsetDescription);
+  if (!m_collectionFunction) m_collectionFunction.reset(new Orvane::CollectionFunctionInfo);
 }
 
 bool Book::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
@@ -706,6 +719,8 @@ void Book::PutLatestStringsIntoFieldsAndChoices(const Orvane::GUIDataNeededByRul
     field->ChangeValue(state.m_fieldText);
   if (auto* picker = dynamic_cast<wxColourPickerCtrl*>(page->FindWindow("rule_color_picker")))
     picker->SetColour(state.m_colour);
+  if (page->FindWindow("rule_rhs_units_label"))
+    state.m_collectionFunction.AdjustVisiblePanelsForCurrentInfo(page, m_experiment);
 }
 
 bool Book::CurrentPageShowsMissingReference() const {
@@ -715,4 +730,72 @@ bool Book::CurrentPageShowsMissingReference() const {
     if (auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(name)))
       if (IsMissingItem(choice, choice->GetSelection())) return true;
   return false;
+}
+
+// The page link and its sheets
+// ---------------------------------------------------------------------------------------------
+
+void Book::OnClickSubsetHyperlink(wxHyperlinkEvent& event) {
+  using Mappings = Orvane::RulesHelperMappingsFromLeftSideToRightSideAndMore;
+  if (m_collectionSubmenuId >= 0 && Mappings::TheIdBelongsToCollParameterSubmenu(m_collectionSubmenuId))
+    OnCollFunctionLink(event);
+  else
+    OnVarSubsetLink(event);
+}
+
+namespace {
+constexpr long kSheetStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
+
+// A link that the row switched off (a locked experiment, no rule selected) opens nothing.
+bool LinkIsDead(const wxHyperlinkEvent& event) {
+  auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+  return window && !window->IsEnabled();
+}
+}  // namespace
+
+SheetDialogConfigureTIBSubset* Book::GetSubsetSheet() const {
+  return static_cast<SheetDialogConfigureTIBSubset*>(m_subsetSheet.get());
+}
+
+SheetDialogCollectionExpression* Book::GetCollectionSheet() const {
+  return static_cast<SheetDialogCollectionExpression*>(m_collectionSheet.get());
+}
+
+void Book::OnVarSubsetLink(wxHyperlinkEvent& event) {
+  event.Skip(false);
+  if (LinkIsDead(event)) return;
+  if (!m_subsetSheet)
+    m_subsetSheet =
+        new SheetDialogConfigureTIBSubset(wxGetTopLevelParent(this), SheetDialogConfigureTIBSubset::ID_SHEET,
+                                          _("Subset of Trials"), wxDefaultPosition, wxDefaultSize, kSheetStyle);
+  GetSubsetSheet()->ReinitializeWithData(m_experiment, *m_trialSubset, [this] { OnOkTibSubsetSheet(); });
+  m_subsetSheet->ShowWindowModal();
+}
+
+void Book::OnCollFunctionLink(wxHyperlinkEvent& event) {
+  event.Skip(false);
+  if (LinkIsDead(event)) return;
+  if (!m_collectionSheet)
+    m_collectionSheet = new SheetDialogCollectionExpression(
+        wxGetTopLevelParent(this), SheetDialogCollectionExpression::ID_SHEET, _("Select Trial Collection Option"),
+        wxDefaultPosition, wxDefaultSize, kSheetStyle);
+  GetCollectionSheet()->ReinitializeWithData(
+      m_experiment, *m_collectionFunction, [this] { OnOkCollFuncSheet(); }, m_rulesContext);
+  m_collectionSheet->ShowWindowModal();
+}
+
+void Book::OnOkTibSubsetSheet() {
+  *m_trialSubset = GetSubsetSheet()->ConstRefToTrialSubsetDescription();
+  AdjustTIBLink(nullptr, CurrentPagePanel());
+  if (m_notificationFunctor) m_notificationFunctor();
+}
+
+void Book::OnOkCollFuncSheet() {
+  *m_collectionFunction = GetCollectionSheet()->ConstRefToCollFunc();
+  if (wxWindow* page = CurrentPagePanel()) {
+    m_collectionFunction->AdjustVisiblePanelsForCurrentInfo(page, m_experiment);
+    // The function may offer other operators: the row takes the one now shown, as the user's edit.
+    if (auto* ops = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice1"))) ForceChoiceControlToEmitEvent(ops);
+  }
+  if (m_notificationFunctor) m_notificationFunctor();
 }

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include <wx/choice.h>
+#include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "GUIDataNeededByRulesHelper.h"
 #include "OVCore/RulesOrderForms.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 
+class SheetDialogCollectionExpression;
+class SheetDialogConfigureTIBSubset;
 class wxConfigBase;
 class wxHyperlinkEvent;
 class wxHyperlinkCtrl;
@@ -111,6 +115,17 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   void AcceptNewCollFuncSettings(const Orvane::CollectionFunctionInfo& info);
   bool NowShowingCollectionFunction() const;
 
+  // The page link: a block-statistics page opens "Subset of Trials", a collection page "Select
+  // Trial Collection Option". Both sheets are made on first use, kept and never block; OK hands
+  // their value to the book and reports the row changed, Cancel changes nothing.
+  void OnClickSubsetHyperlink(wxHyperlinkEvent& event);
+  void OnVarSubsetLink(wxHyperlinkEvent& event);
+  void OnCollFunctionLink(wxHyperlinkEvent& event);
+  void OnOkTibSubsetSheet();
+  void OnOkCollFuncSheet();
+  SheetDialogConfigureTIBSubset* GetSubsetSheet() const;
+  SheetDialogCollectionExpression* GetCollectionSheet() const;
+
   static bool ShowToolTips() { return true; }
   wxBitmap GetBitmapResource(const wxString& name);
   wxIcon GetIconResource(const wxString&) { return wxNullIcon; }
@@ -159,6 +174,9 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   // Opens the collection sheet a moment after its page appeared, without
   // holding up the GUI.
   wxTimer m_collectionSheetTimer;
+  // The sheets are children of the top-level window, which may destroy them before the book.
+  wxWeakRef<wxDialog> m_subsetSheet;
+  wxWeakRef<wxDialog> m_collectionSheet;
   bool m_addingPage = false;
   bool m_sendingForcedEvents = false;
 

@@ -13,6 +13,7 @@
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "OVListCtrlCheckableSimple.h"
+#include "MultipleParentRuleLinkDlg.h"
 #include "SheetDialogObjectNameOrRename.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 #include "TavrelImagesArtworkEtc.h"
@@ -152,6 +153,10 @@ void RulesPanel::CreateControls() {
   m_renameId = m_gearsButton->AddDropdownMenuItem("Rename Rule...");
   m_moveUpId = m_gearsButton->AddDropdownMenuItem("Move Up");
   m_moveDownId = m_gearsButton->AddDropdownMenuItem("Move Down");
+  m_attachId = m_gearsButton->AddDropdownMenuItem(
+      wxString::Format("Attach Rule To Multiple %s...", m_context == 2   ? "Blocks"
+                                                        : m_context == 4 ? "Trials"
+                                                                         : "Parents"));
 }
 
 // Model access
@@ -231,6 +236,7 @@ void RulesPanel::DynamicallyAdjustPoolEditMenuItems() {
   m_gearsButton->EnableItemById(m_moveUpId, any && row > 0);
   m_gearsButton->EnableItemById(m_deleteId, any);
   m_gearsButton->EnableItemById(m_renameId, any);
+  m_gearsButton->EnableItemById(m_attachId, any);
 }
 
 void RulesPanel::ResetPanelWithNewElement(Orvane::Interface_UsesRules*) {
@@ -422,6 +428,8 @@ void RulesPanel::ChooseGearsItem(int item) {
     }
   } else if (item == m_moveUpId || item == m_moveDownId) {
     MoveRuleWithinTheList(item == m_moveDownId);
+  } else if (item == m_attachId) {
+    OnLinkRuleToMultipleParents();
   }
   UpdateDynamicTextIfNecessary();
 }
@@ -500,6 +508,48 @@ void RulesPanel::MoveRuleWithinTheList(bool down) {
   SelectRow(target);
   m_reloadPending = m_idleRefreshPending = true;
   MarkModified();
+}
+
+// The dialog changes the experiment's elements; the edited copy and its check mark follow them
+// here.
+void RulesPanel::OnLinkRuleToMultipleParents() {
+  OVRule* rule = SelectedRule();
+  Orvane::OVExperiment* x = Experiment();
+  Orvane::OVElement* temp = m_editor ? m_editor->TheTempObject() : nullptr;
+  if (!rule || !x || !temp) return;
+  auto* dialog = new MultipleParentRuleLinkDlg(
+      x->GetElementsList(temp->GetElementType()), rule, [this] { SortSelfOutAfterLinkingRuleToMultipleParents(); },
+      wxGetTopLevelParent(this), MultipleParentRuleLinkDlg::ID_DIALOG, _("Parameters"));
+  // One dialog per use: it goes once it has closed.
+  dialog->Bind(wxEVT_WINDOW_MODAL_DIALOG_CLOSED, [dialog](wxWindowModalDialogEvent& event) {
+    event.Skip();
+    dialog->Destroy();
+  });
+  dialog->ShowWindowModal();
+}
+
+void RulesPanel::SortSelfOutAfterLinkingRuleToMultipleParents() {
+  const int row = m_poolList->GetSelection();
+  OVRule* rule = SelectedRule();
+  if (!rule) {
+    wxLogError("Unable to determine current focus in list.");
+    return;
+  }
+  auto* original = dynamic_cast<Orvane::Interface_UsesRules*>(m_editor->TheOriginalObject());
+  Orvane::Interface_UsesRules* temp = TempCopy();
+  if (original && original->UsesRule(rule)) {
+    if (temp) temp->LinkRule(rule);
+  } else if (temp && temp->UsesRule(rule)) {
+    temp->UnlinkRule(rule);
+  }
+  // The check mark shows the copy's link, also where the copy is the element itself.
+  m_fillingPool = true;
+  m_poolList->Check(row, temp && temp->UsesRule(rule));
+  m_fillingPool = false;
+  MarkModified();
+  m_reloadPending = true;
+  UpdateDynamicTextIfNecessary();
+  SelectRow(row);
 }
 
 // Apply, Cancel and the start of edits

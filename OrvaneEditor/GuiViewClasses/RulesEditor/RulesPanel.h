@@ -78,6 +78,7 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   int RenameItemId() const { return m_renameId; }
   int MoveUpItemId() const { return m_moveUpId; }
   int MoveDownItemId() const { return m_moveDownId; }
+  int AttachItemId() const { return m_attachId; }
   int UsageCount(const Orvane::OVRule& rule) const;
 
  private:
@@ -86,6 +87,8 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   void DynamicallyAdjustPoolEditMenuItems();
   void LoadRuleIntoSubpanels(Orvane::OVRule* rule);
   void MoveRuleWithinTheList(bool down);
+  void OnLinkRuleToMultipleParents();
+  void SortSelfOutAfterLinkingRuleToMultipleParents();
   void DeleteThisRule(Orvane::OVRule* rule);
   void OnNewRuleNameOK();
   void OnRenameRuleOK();
@@ -111,7 +114,7 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   std::vector<Orvane::OVRule*> m_poolRules;
   int m_lastShownRuleId = -1;
   bool m_reloadPending = false;
-  int m_createId = -99, m_deleteId = -99, m_renameId = -99, m_moveUpId = -99, m_moveDownId = -99;
+  int m_createId = -99, m_deleteId = -99, m_renameId = -99, m_moveUpId = -99, m_moveDownId = -99, m_attachId = -99;
   boost::function<void(Orvane::OVRule*, bool)> m_linkCallback;
   Interface_OuterContainerForExpressions* m_outerContainer = nullptr;
   bool m_lastHadSelection = false;

@@ -292,7 +292,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     }
     MoveRowInSizer(added, position);
     added->Show();
-    GetSizerForRows()->Layout();
+    if (!m_bulkRowChange) GetSizerForRows()->Layout();
     m_rows.pop_back();
     m_rows.insert(m_rows.begin() + long(position), added);
     HideLeadingJoin();
@@ -319,12 +319,12 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
         GetSizerForRows()->Detach(row);
         GetSizerForRows()->Add(row, 0, wxEXPAND | wxALL, 0);
         row->Hide();
-        GetSizerForRows()->Layout();
+        if (!m_bulkRowChange) GetSizerForRows()->Layout();
         m_rows.erase(m_rows.begin() + long(i));
         m_rows.push_back(row);
         if (report && i < m_currentForms.size() && i < visible) m_currentForms.erase(m_currentForms.begin() + long(i));
         HideLeadingJoin();
-        if (m_outerContainer) m_outerContainer->OnPanelRowCountChanged(this);
+        if (m_outerContainer && !m_bulkRowChange) m_outerContainer->OnPanelRowCountChanged(this);
       }
     }
     if (report) MakeAllVisibleRowsReportState();
@@ -365,8 +365,13 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     // The surplus forms stay and are stored again on commit; the list only shows twelve.
     m_hiddenSurplusKept = count > kMaxVisibleRows;
     if (m_rows.size() < kMaxVisibleRows) return;
-    while (CountVisibleInUseRows() > n) Private_RemoveRow(m_rows[CountVisibleInUseRows() - 1], false);
-    while (CountVisibleInUseRows() < n) Private_InsertRowFollowing(m_rows[CountVisibleInUseRows() - 1], false, false);
+    {
+      // One layout for the whole change; the callers tell the host once.
+      RulesFlagScope bulk(m_bulkRowChange);
+      while (CountVisibleInUseRows() > n) Private_RemoveRow(m_rows[CountVisibleInUseRows() - 1], false);
+      while (CountVisibleInUseRows() < n) Private_InsertRowFollowing(m_rows[CountVisibleInUseRows() - 1], false, false);
+    }
+    GetSizerForRows()->Layout();
     if (count != 0) {
       // Rows place their forms in the panel's snapshot; their reports must not rewrite it.
       const bool inUse = m_inUse;
@@ -384,6 +389,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
   bool m_firstRowBaselinePending = false;
   bool m_loading = false;
   bool m_hiddenSurplusKept = false;
+  bool m_bulkRowChange = false;
   Orvane::OVExperiment* m_experiment = nullptr;
   boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> m_menus;
   std::vector<RuleComponentRowPanel*> m_staleRows;

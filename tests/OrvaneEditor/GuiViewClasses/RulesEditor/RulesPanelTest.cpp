@@ -13,6 +13,10 @@
 #include <string>
 
 #include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/uiaction.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/fileconf.h>
@@ -25,6 +29,8 @@
 #include "ChoiceDropdownExtendedMenu.h"
 #include "DropdownButton.h"
 #include "LogCapture.h"
+#include "ModelFixtures.h"
+#include "MultipleParentRuleLinkDlg.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "OVListCtrlCheckableSimple.h"
@@ -32,6 +38,9 @@
 #include "RulesPageHost.h"
 #include "RulesPanel.h"
 #include "Screenshot.h"
+#include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
+#include "SheetDialogCollectionExpression.h"
+#include "SheetDialogConfigureTIBSubset.h"
 #include "SheetDialogObjectNameOrRename.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
@@ -79,6 +88,59 @@ void NameInSheet(RulesPanel* panel, const wxString& name) {
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+// The data file of an unattended run of the experiment as saved now, split into cells.
+struct DataRows {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> cells;
+  size_t Column(const std::string& name) const {
+    return size_t(std::find(header.begin(), header.end(), name) - header.begin());
+  }
+};
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cell;
+  for (std::stringstream s(line); std::getline(s, cell, '\t');) out.push_back(cell);
+  return out;
+}
+
+DataRows RunUnattended(Orvane::OVExperiment& x, const std::string& participant) {
+  static int n = 0;
+  const std::string dir = (ovtest::ScratchDir() + wxString::Format("/run%d", ++n)).utf8_string();
+  std::filesystem::create_directories(dir);
+  const std::vector<uint8_t> out = x.SerializeToBytes();
+  std::ofstream(dir + "/rules.ov5", std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), long(out.size()));
+  // The stimuli go beside the copy, where its relative file names look for them.
+  for (const auto& f : std::filesystem::directory_iterator(OV_QUICK_DEMO_DIR))
+    if (f.path().extension() != ".ov5") std::filesystem::copy(f.path(), dir + "/" + f.path().filename().string());
+  const std::string cmd = "HOME='" + dir + "' timeout 120 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" +
+                          dir + "/rules.ov5' -o '" + dir + "/out.txt' -n " + participant + " >/dev/null 2>'" + dir +
+                          "/err'";
+  const int status = std::system(cmd.c_str());
+  std::ifstream errFile(dir + "/err");
+  const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << err;
+  DataRows rows;
+  std::ifstream data(dir + "/out.txt");
+  std::string line;
+  if (std::getline(data, line)) rows.header = SplitTabs(line);
+  while (std::getline(data, line)) rows.cells.push_back(SplitTabs(line));
+  return rows;
+}
+
+// Once the edits are pending: a screenshot, Apply, and the first rule's criteria as stored.
+MetaTFPredicate ApplyAndReadStoredCriteria(TrialEditorHost* host, const char* screenshot) {
+  RulesPanel* panel = host->rules;
+  ovtest::PumpUntil([&] { return panel->EditsArePending(); }, 2000);
+  ovtest::SaveScreenshot(host, screenshot);
+  wxString reason, problem;
+  EXPECT_TRUE(panel->CommitCurrentEdits(&reason)) << reason;
+  MetaTFPredicate stored;
+  EXPECT_EQ(MetaTFPredicate::Decode(panel->PoolRules()[0]->m_predicateData, stored, problem), RulesBytesStatus::Ok);
+  return stored;
 }
 
 class RulesPanelTest : public ::testing::Test {
@@ -155,35 +217,15 @@ TEST_F(RulesPanelTest, ARuleMadeInThePageIsStoredShownAgainAndRun) {
   ovtest::SaveScreenshot(host, "rules_panel_rule_shown_again");
 
   // An unattended run of the saved experiment presents the trial three times.
-  const std::string dir = ovtest::ScratchDir().utf8_string();
-  const std::vector<uint8_t> out = x.SerializeToBytes();
-  std::ofstream(dir + "/rules.ov5", std::ios::binary)
-      .write(reinterpret_cast<const char*>(out.data()), long(out.size()));
-  // The stimuli go beside the copy, where its relative file names look for them.
-  for (const auto& f : std::filesystem::directory_iterator(OV_QUICK_DEMO_DIR))
-    if (f.path().extension() != ".ov5") std::filesystem::copy(f.path(), dir + "/" + f.path().filename().string());
-  const std::string cmd = "HOME='" + dir + "' timeout 120 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" +
-                          dir + "/rules.ov5' -o '" + dir + "/out.txt' -n P1 >/dev/null 2>'" + dir + "/err'";
-  const int status = std::system(cmd.c_str());
-  std::ifstream errFile(dir + "/err");
-  const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << err;
-  std::ifstream data(dir + "/out.txt");
-  std::string line;
-  std::getline(data, line);
-  std::vector<std::string> header;
-  for (std::stringstream h(line); std::getline(h, line, '\t');) header.push_back(line);
-  const size_t column = size_t(std::find(header.begin(), header.end(), "TrialName") - header.begin());
+  const DataRows rows = RunUnattended(x, "P1");
+  const size_t column = rows.Column("TrialName");
   int presentations = 0;
   std::string previous;
-  while (std::getline(data, line)) {
-    std::vector<std::string> cells;
-    for (std::stringstream r(line); std::getline(r, line, '\t');) cells.push_back(line);
+  for (const auto& cells : rows.cells)
     if (column + 1 < cells.size() && cells[column] == trial->GetName().utf8_string() && cells[column + 1] != previous) {
       ++presentations;
       previous = cells[column + 1];
     }
-  }
   EXPECT_EQ(presentations, 3);
 }
 
@@ -253,4 +295,202 @@ TEST_F(RulesPanelTest, ARefusedApplyKeepsTheEditsPendingWithItsReason) {
   EXPECT_TRUE(stored2.m_rows.empty() || stored2.m_rows[0].m_measure != kMeasurePresentations);
   panel->RevertPanelToLastCommittedState();
   EXPECT_TRUE(panel->GetPoolList()->IsEnabled());
+}
+
+TEST_F(RulesPanelTest, BlockStatisticsSubsetIsChosenInItsSheetAndStoredWithTheRule) {
+  RulesPanel* panel = host->rules;
+  panel->ChooseGearsItem(panel->CreateItemId());
+  NameInSheet(panel, "Recent");
+  RuleComponentRowPanel* criterion = panel->GetCriteriaPanel()->m_rows[0];
+  ChooseLeftHand(criterion, 14099);  // "Number of trials presented in block"
+  ChooseLeftHand(panel->GetActionsPanel()->m_rows[0], 15024);
+  ovtest::PumpFor(100);
+  auto* link = static_cast<wxHyperlinkCtrl*>(CurrentPage(criterion)->FindWindow("settings_hyperlink"));
+  ASSERT_TRUE(link && link->IsShownOnScreen());
+  EXPECT_EQ(link->GetLabel(), "all trials");
+
+  // A real click on the link opens the sheet without holding up the editor.
+  wxUIActionSimulator sim;
+  sim.MouseMove(link->GetScreenRect().GetPosition() + wxPoint(8, link->GetSize().y / 2));
+  ovtest::PumpFor(50);
+  sim.MouseClick();
+  SheetDialogConfigureTIBSubset* sheet = nullptr;
+  ASSERT_TRUE(ovtest::PumpUntil(
+      [&] {
+        sheet = criterion->GetBook()->GetSubsetSheet();
+        return sheet && sheet->IsShown();
+      },
+      3000));
+  EXPECT_EQ(sheet->GetTitle(), "Subset of Trials");
+  EXPECT_TRUE(Tavrel::IsOpenAsSheet(sheet));
+  // Cancel leaves the row's subset as it was.
+  sheet->GetLastTrialsRadio()->SetValue(true);
+  Pick(sheet->FindWindow(wxID_CANCEL), wxEVT_BUTTON, wxID_CANCEL);
+  EXPECT_EQ(link->GetLabel(), "all trials");
+
+  Pick(link, wxEVT_HYPERLINK, RuleRowRHSChoiceBookWithHiddenCtrl::kLinkId);
+  ASSERT_TRUE(sheet->IsShown());
+  EXPECT_TRUE(sheet->GetAllTrialsRadio()->GetValue());
+  sheet->GetLastTrialsRadio()->SetValue(true);
+  sheet->GetLastTrialsSpin()->SetValue(25);
+  Pick(sheet->FindWindow(wxID_OK), wxEVT_BUTTON, wxID_OK);
+  EXPECT_EQ(link->GetLabel(), "last 25 trials");
+  const MetaTFPredicate stored = ApplyAndReadStoredCriteria(host, "rules_panel_block_statistics_row");
+  ASSERT_EQ(stored.m_rows.size(), 1u);
+  EXPECT_EQ(stored.m_rows[0].m_measure, kMeasureBlockStats);
+  EXPECT_EQ(stored.m_rows[0].m_trialSubset.m_rangeKind, TrialSubsetDescription::LastTrials);
+  EXPECT_EQ(stored.m_rows[0].m_trialSubset.m_lastCount, 25);
+  // Shown again, the link reads the stored subset.
+  panel->OnPseudoDestroy();
+  panel->ResetPanelWithNewElement(trial);
+  ovtest::PumpFor(150);
+  criterion = panel->GetCriteriaPanel()->m_rows[0];
+  EXPECT_EQ(static_cast<wxHyperlinkCtrl*>(CurrentPage(criterion)->FindWindow("settings_hyperlink"))->GetLabel(),
+            "last 25 trials");
+}
+
+TEST_F(RulesPanelTest, ARuleIsAttachedToSeveralTrialsThroughTheLinkDialog) {
+  RulesPanel* panel = host->rules;
+  panel->ChooseGearsItem(panel->CreateItemId());
+  NameInSheet(panel, "Shared");
+  OVRule* rule = panel->PoolRules()[0];
+  OVTrial* other = OVTest::Add<OVTrial>(x, "Another trial");
+  x.Modify(false);
+
+  auto findDialog = [] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<MultipleParentRuleLinkDlg*>(w); d && d->IsShown() && !d->IsBeingDeleted()) return d;
+    return static_cast<MultipleParentRuleLinkDlg*>(nullptr);
+  };
+  panel->ChooseGearsItem(panel->AttachItemId());
+  MultipleParentRuleLinkDlg* dialog = findDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(Tavrel::IsOpenAsSheet(dialog));
+  wxCheckListBox* list = dialog->GetParentList();
+  const int otherRow = list->FindString("Another trial");
+  const int ownRow = list->FindString(trial->GetName());
+  ASSERT_NE(otherRow, wxNOT_FOUND);
+  EXPECT_TRUE(list->IsChecked(unsigned(ownRow)));
+  // The edited trial is unlinked in the dialog, the other one linked.
+  list->Check(unsigned(otherRow), true);
+  list->Check(unsigned(ownRow), false);
+  Pick(dialog->FindWindow(wxID_OK), wxEVT_BUTTON, wxID_OK);
+  EXPECT_TRUE(other->UsesRule(rule));
+  EXPECT_FALSE(trial->UsesRule(rule));
+  EXPECT_FALSE(panel->GetPoolList()->IsChecked(0));
+  EXPECT_TRUE(x.IsModified());
+  ovtest::PumpFor(100);
+  EXPECT_EQ(panel->GetUsageText()->GetLabel(), "Rule is used by 1 trial.");
+  ovtest::PumpUntil([&] { return findDialog() == nullptr; }, 2000);
+
+  // A locked experiment keeps its links and says why.
+  x.SetLockStateMinimal_forUseInPreview(true);
+  ovtest::LogCapture log;
+  panel->ChooseGearsItem(panel->AttachItemId());
+  EXPECT_EQ(findDialog(), nullptr);
+  EXPECT_GE(log.Count("lock"), 1u) << log.text;
+  x.SetLockStateMinimal_forUseInPreview(false);
+}
+
+// A block's "When to Present" as its editor embeds it: the criteria rows of context 1.
+class BlockConditionHost : public wxDialog, public Orvane::Interface_MasterOVObjectEditor {
+ public:
+  BlockConditionHost(OVExperiment* x, OVBlock* block)
+      : wxDialog(nullptr, wxID_ANY, "Block editor"), m_x(x), m_block(block) {
+    SetSizer(new wxBoxSizer(wxVERTICAL));
+    link = new wxHyperlinkCtrl(this, wxID_ANY, CriteriaExpressionPanel::ARE_MET_TEXT(), wxEmptyString);
+    GetSizer()->Add(link);
+    criteria = new CriteriaExpressionPanel(this, kContextBlockCondition, this);
+    GetSizer()->Add(criteria, 1, wxEXPAND | wxALL, 4);
+    criteria->PostDialogBlocksCreationLogic();
+    SetSize(800, 300);
+  }
+  bool IsNewObject() override { return false; }
+  OVExperiment* TheExperiment() override { return m_x; }
+  OVElement* TheTempObject() override { return m_block; }
+  OVElement* TheOriginalObject() override { return m_block; }
+  IOVListCtrl* TheListCtrl() override { return nullptr; }
+  Interface_UsesRules* TempCopyObjectUsingRules() override { return m_block; }
+  bool IsCurrentlyInteractingWithUser() override { return IsShown(); }
+  bool DialogIsLocked() override { return m_x->IsLocked(); }
+
+  wxHyperlinkCtrl* link = nullptr;
+  CriteriaExpressionPanel* criteria = nullptr;
+
+ private:
+  OVExperiment* m_x;
+  OVBlock* m_block;
+};
+
+TEST_F(RulesPanelTest, ABlockConditionOnTheParticipantNameDecidesWhoseRunPresentsTheBlock) {
+  host->Destroy();
+  host = nullptr;
+  OVBlock* block = x.GetElementAt<OVBlock>(0);
+  auto* editor = new BlockConditionHost(&x, block);
+  editor->Show();
+  editor->criteria->RepopulateAllExperimentElements(&x);
+  editor->criteria->SetMetaPredicate(nullptr, &x, editor->link, editor->link->GetContainingSizer());
+  ovtest::PumpFor(100);
+  RuleComponentRowPanel* row = editor->criteria->m_rows[0];
+  ChooseLeftHand(row, 13096);  // "Participant name"
+  ChooseInChoice(static_cast<wxChoice*>(CurrentPage(row)->FindWindow("rule_rhs_choice1")), "is equal to");
+  static_cast<wxTextCtrl*>(CurrentPage(row)->FindWindow("rule_rhs_field1"))->SetValue("Ann");
+  ovtest::PumpFor(100);
+  ovtest::SaveScreenshot(editor, "rules_block_condition_rows");
+  wxString problem;
+  boost::shared_ptr<MetaTFPredicate> condition = editor->criteria->GetMetaPredicate(&x, "block condition", &problem);
+  ASSERT_TRUE(condition) << problem;
+  block->SetWhenToPresentData(condition->Encode());
+  editor->Destroy();
+
+  const wxString blockName = block->GetName();
+  auto rowsOfTheBlock = [&](const std::string& participant) {
+    const DataRows rows = RunUnattended(x, participant);
+    const size_t column = rows.Column("BlockName");
+    size_t n = 0;
+    for (const auto& cells : rows.cells)
+      if (column >= rows.header.size() || (column < cells.size() && cells[column] == blockName.utf8_string())) ++n;
+    return n;
+  };
+  EXPECT_GT(rowsOfTheBlock("Ann"), 0u);
+  EXPECT_EQ(rowsOfTheBlock("Bob"), 0u);
+}
+
+TEST_F(RulesPanelTest, PickingACollectionOpensItsSheetByItselfAndOkStoresTheFunction) {
+  ovtest::LogCapture log;
+  auto* bag = OVTest::Add<OVParameter>(x, "bag");
+  bag->m_paramType = OVParameter::CollectionOfTrials;
+  RulesPanel* panel = host->rules;
+  panel->ResetPanelWithNewElement(trial);
+  panel->ChooseGearsItem(panel->CreateItemId());
+  NameInSheet(panel, "Slow");
+  ChooseLeftHand(panel->GetActionsPanel()->m_rows[0], 15024);
+  RuleComponentRowPanel* criterion = panel->GetCriteriaPanel()->m_rows[0];
+  const int bagItem = RulesHelperMappingsFromLeftSideToRightSideAndMore::GetExtendedMenu(&x, kContextTrialRules, false)
+                          ->SubmenuIdByTypeAndElName(73, "bag");
+  ChooseLeftHand(criterion, bagItem);
+  SheetDialogCollectionExpression* sheet = nullptr;
+  ASSERT_TRUE(ovtest::PumpUntil(
+      [&] {
+        sheet = criterion->GetBook()->GetCollectionSheet();
+        return sheet && sheet->IsShown();
+      },
+      3000));
+  EXPECT_EQ(sheet->GetTitle(), "Select Trial Collection Option");
+  EXPECT_EQ(log.text, "");
+  EXPECT_TRUE(sheet->GetFullRadio()->GetValue());
+  sheet->GetAverageRtRadio()->SetValue(true);
+  Pick(sheet->GetAverageRtRadio(), wxEVT_RADIOBUTTON, SheetDialogCollectionExpression::ID_AVERAGE_RT_RADIO);
+  Pick(sheet->FindWindow(wxID_OK), wxEVT_BUTTON, wxID_OK);
+  EXPECT_EQ(static_cast<wxHyperlinkCtrl*>(CurrentPage(criterion)->FindWindow("settings_hyperlink"))->GetLabel(),
+            "average reation time");
+  EXPECT_EQ(static_cast<wxStaticText*>(CurrentPage(criterion)->FindWindow("rule_rhs_units_label"))->GetLabel(),
+            " milliseconds");
+  static_cast<wxTextCtrl*>(CurrentPage(criterion)->FindWindow("rule_rhs_field1"))->SetValue("700");
+  const MetaTFPredicate stored = ApplyAndReadStoredCriteria(host, "rules_panel_collection_row");
+  ASSERT_EQ(stored.m_rows.size(), 1u);
+  EXPECT_EQ(stored.m_rows[0].m_kind, kExprCollection);
+  EXPECT_EQ(stored.m_rows[0].m_parameterName, "bag");
+  EXPECT_EQ(stored.m_rows[0].m_comparandKind, 4);
+  EXPECT_EQ(stored.m_rows[0].m_number, 700);
 }

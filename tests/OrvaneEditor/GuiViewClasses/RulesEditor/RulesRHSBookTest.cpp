@@ -19,7 +19,9 @@
 #include "OVCore/TrialVariables.h"
 #include "OVCore/OVModelElements.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+#include "RuleComponentRowPanel.h"
 #include "RuleRowRHSPanels.h"
+#include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
 #include "Screenshot.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
@@ -547,4 +549,43 @@ TEST_F(RulesRHSBook, ScreenshotsOfEveryPage) {
   for (size_t i = 0; i < books.size(); ++i)
     ovtest::SaveScreenshot(books[i], wxString::Format("rules_rhs_page_%02lu", kBuiltPages[i]));
   ovtest::SaveScreenshot(frame, "rules_rhs_pages");
+}
+
+TEST_F(RulesRHSBook, LeftHandChoicesAndSubmenuPicksLeadToTheirPages) {
+  using Mappings = RulesHelperMappingsFromLeftSideToRightSideAndMore;
+  WriteCache(6, Now(), 30, 400);
+  OVExperiment x;
+  AddParameterOfEveryKind(x);
+  Book* book = AddBook();
+  book->RepopulateAllShownDropDowns(&x);
+  const auto keeper = Mappings::GetExtendedMenu(&x, 4, false);
+  auto pick = [&](int id, bool isAction, int submenuId, bool parameterOnRight) {
+    Mappings::ChooseBookPanelByMenuIdAndSubmenuId(book, id, isAction, submenuId, parameterOnRight, keeper);
+    return book->GetLastRequestedPage();
+  };
+  const int parameter = RuleComponentRowPanel::kDynamicElementId;
+  struct Case {
+    int id;
+    bool isAction;
+    int submenuId;
+    bool parameterOnRight;
+    int page;
+  } cases[] = {
+      {15008, true, -1, true, 33},
+      {15008, true, -1, false, int(MapActionMenuToBookPage().at(15008))},
+      {13093, false, -1, true, 0},
+      {parameter, false, keeper->SubmenuIdByTypeAndElName(72, "count"), false, 2},
+      {parameter, false, keeper->SubmenuIdByTypeAndElName(72, "clock"), false, 3},
+      {parameter, false, keeper->SubmenuIdByTypeAndElName(72, "words"), true, 0},
+      {parameter, false, keeper->SubmenuIdByTypeAndElName(73, "bag"), false, 30},
+      {12345, false, -1, false, 99999},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pick(c.id, c.isAction, c.submenuId, c.parameterOnRight), c.page) << c.id;
+  // A text compared to another parameter offers the text operators and never itself.
+  auto* page0 = book->GetPagePanel(0);
+  EXPECT_EQ(static_cast<wxChoice*>(page0->FindWindow("rule_rhs_choice1"))->GetString(0), "contains");
+  EXPECT_EQ(static_cast<wxChoice*>(page0->FindWindow("rule_rhs_choice2"))->FindString("words"), wxNOT_FOUND);
+  // A timer on the left shows its seconds and minutes.
+  pick(parameter, false, keeper->SubmenuIdByTypeAndElName(72, "clock"), false);
+  EXPECT_TRUE(static_cast<RuleRowRHSPanel04*>(book->GetPagePanel(3))->m_unitsChoice->IsShown());
 }
