@@ -1,8 +1,10 @@
 #include "SelfPacedReading.h"
 
+#include "OVCore/TrialVariables.h"
 #include "OrvaneSDK/Interface_DREForPlugins.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVStreamLimits.h"
+#include "OrvaneSDK/OVStreamTrailing.h"
 #include "OrvaneSDK/OVTimer.h"
 
 #include <wx/datstrm.h>
@@ -330,10 +332,44 @@ SPREventObject& SPREventObject::operator=(const SPREventObject& other) {
   m_ReplaceDelimsWithSpace = other.m_ReplaceDelimsWithSpace;
   m_BlockDelimiters = other.m_BlockDelimiters;
   m_PlaceHolder = other.m_PlaceHolder;
+  m_ColourVariableID = other.m_ColourVariableID;
+  m_OwnColour = other.m_OwnColour;
+  m_LevelInked = other.m_LevelInked;
   m_SubEventIndex = 0;
   m_SubEventsGenerated = false;
   ClearSubObjectsList();
   return *this;
+}
+
+// Words take the font's colour when the trial lays them out, so the level set before the trial
+// starts inks every segment of it.
+void SPREventObject::OnSetTrialVariableValue(int id, const Tavrel::Var::VarValue* value) {
+  if (id < 0 || id != m_ColourVariableID) return;
+  // The level's type is asked through its interface: this plug-in does not link the model.
+  if (!value || value->GetTypeID() != Tavrel::Var::kColourType) {
+    InkInOwnColour();
+    return;
+  }
+  if (!m_LevelInked) m_OwnColour = GetFontInterface().GetTextColour();
+  m_LevelInked = true;
+  SetFontColour(static_cast<const Tavrel::Var::ColorSingleLevel*>(value)->GetColor());
+}
+
+void SPREventObject::InkInOwnColour() {
+  if (m_LevelInked) SetFontColour(m_OwnColour);
+  m_LevelInked = false;
+}
+
+int SPREventObject::GetUsedTrialVariableIDs(int* ids) {
+  if (m_ColourVariableID < 0) return 0;
+  if (ids) ids[0] = m_ColourVariableID;
+  return 1;
+}
+
+void SPREventObject::OnDeletingTrialVariable(int id) {
+  if (id < 0 || id != m_ColourVariableID) return;
+  InkInOwnColour();
+  m_ColourVariableID = -1;
 }
 
 int SPREventObject::OnStartingEvent() {
@@ -494,6 +530,7 @@ bool SPREventObject::OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manag
   } else {
     out.WriteString(wxString(m_PlaceHolder));
   }
+  out.Write32(static_cast<wxUint32>(m_ColourVariableID));
   return out.IsOk();
 }
 
@@ -520,6 +557,11 @@ bool SPREventObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* man
     if (!in.IsOk()) return false;
   }
   if (!Orvane::StreamLimits::ReadString(in, placeholder)) return false;
+  // The colour variable follows; settings saved before it existed end here.
+  int32_t colourVariable = -1;
+  bool present = false;
+  if (!Orvane::StreamLimits::ReadTrailingInt32(in, colourVariable, present)) return false;
+  m_ColourVariableID = present ? colourVariable : -1;
   m_Passage = passage;
   m_DrawMethod = draw == kCumulative ? kCumulative : kNonCumulative;
   m_BlockDelimiters = delimiters;

@@ -129,6 +129,9 @@ class OV_SDK_API SPREventObject : public OVSdkTextObject {
   wxString GetOnScreenText() const override;
   void SetText(const wxString& text) override;
   void SetTextWrapper(OVSdkTextWrapperBase* wrapper) override;
+  void OnSetTrialVariableValue(int id, const Tavrel::Var::VarValue* value) override;
+  int GetUsedTrialVariableIDs(int* ids) override;
+  void OnDeletingTrialVariable(int id) override;
   virtual SPREventObject& operator=(const SPREventObject& other);  // 60
   // Splits the passage into segments and words (only when they must be built again); the
   // first segment or null.
@@ -148,6 +151,9 @@ class OV_SDK_API SPREventObject : public OVSdkTextObject {
   const wxString& GetComposedText() const { return m_ComposedText; }
   const std::vector<boost::shared_ptr<SPRSegment>>& GetSegments() const { return m_Segments; }
   void ClearSubObjectsList() { m_Segments.clear(); }
+  // A colour trial variable whose level inks the text in runs; -1: the font's own colour.
+  int GetColourVariableID() const { return m_ColourVariableID; }
+  void SetColourVariableID(int id) { m_ColourVariableID = id; }
 
   int DoStartEvent(SPRSegment* segment);
   int DoStartPreviewEvent(SPRSegment* segment);
@@ -157,8 +163,12 @@ class OV_SDK_API SPREventObject : public OVSdkTextObject {
 
  private:
   wxString LineBreakCharacters(bool withBlockDelimiters) const;
+  void InkInOwnColour();
 
   wxString m_Passage;
+  int m_ColourVariableID = -1;
+  wxColour m_OwnColour;  // the font's colour while a level inks the text
+  bool m_LevelInked = false;
   unsigned m_SubEventIndex = 0;
   SPRDrawMethod m_DrawMethod = kNonCumulative;
   bool m_SubEventsGenerated = true;

@@ -15,7 +15,7 @@ struct CancelKeyWatch::Connection {
   }
 };
 
-CancelKeyWatch::CancelKeyWatch() {
+CancelKeyWatch::CancelKeyWatch(bool anyKey) : m_anyKey(anyKey) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return;
   auto c = std::make_unique<Connection>();
@@ -49,7 +49,7 @@ bool CancelKeyWatch::Pressed() {
       continue;
     if (cookie->evtype == XI_RawKeyPress) {
       const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-      if (XkbKeycodeToKeysym(d, static_cast<KeyCode>(raw->detail), 0, 0) == XK_Escape) m_pressed = true;
+      if (m_anyKey || XkbKeycodeToKeysym(d, static_cast<KeyCode>(raw->detail), 0, 0) == XK_Escape) m_pressed = true;
     }
     XFreeEventData(d, cookie);
   }

@@ -1,4 +1,5 @@
 #include <OrvaneSDK/OVStreamLimits.h>
+#include <OrvaneSDK/OVStreamTrailing.h>
 
 #include <wx/stream.h>
 
@@ -70,6 +71,15 @@ bool ReadString(wxDataInputStream& in, wxString& out) {
     out = wxString(buf.data(), wxConvISO8859_1, buf.size());
   }
   return true;
+}
+
+bool ReadTrailingInt32(wxDataInputStream& in, int32_t& value, bool& present) {
+  wxInputStream* s = InputAccess::Get(in);
+  const uint32_t v = in.Read32();
+  const size_t got = s ? s->LastRead() : 0;
+  present = got == 4;
+  if (present) value = int32_t(v);
+  return got == 4 || got == 0;
 }
 
 bool ReadBytes(wxDataInputStream& in, std::vector<uint8_t>& out) {

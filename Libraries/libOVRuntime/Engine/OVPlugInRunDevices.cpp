@@ -287,20 +287,25 @@ void OVPlugInRunDevices::EndRun() {
   }
 }
 
-// The new colour fills the window from the next erase on, as the experiment's own would.
+// A level hands the event its trial's value of the variable; null takes it back to its own.
+void OVPlugInRunDevices::GiveLevel(const OVPlanEvent& ev, int variableId, const Tavrel::Var::VarValue* level) {
+  if (OVSdkEventInstance* instance = Slot(ev).instance) instance->OnSetTrialVariableValue(variableId, level);
+}
+
 void OVPlugInRunDevices::PlaceEvent(const OVPlanEvent& ev, bool has, int x, int y) {
-  OVSdkEventInstance* instance = Slot(ev).instance;
-  if (!instance) return;
-  if (!has) {
-    instance->OnSetTrialVariableValue(ev.positionVariableId, nullptr);
-    return;
-  }
   Tavrel::Var::LocationSingleLevel level(0);
   level.SetX(x);
   level.SetY(y);
-  instance->OnSetTrialVariableValue(ev.positionVariableId, &level);
+  GiveLevel(ev, ev.positionVariableId, has ? &level : nullptr);
 }
 
+void OVPlugInRunDevices::ColourEvent(const OVPlanEvent& ev, bool has, uint32_t rgb) {
+  Tavrel::Var::ColorSingleLevel level(0);
+  level.SetColor(wxColour((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff));
+  GiveLevel(ev, ev.colourVariableId, has ? &level : nullptr);
+}
+
+// The new colour fills the window from the next erase on, as the experiment's own would.
 void OVPlugInRunDevices::SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) {
   m_setup.backgroundColour = wxColour(r, g, b);
   m_dre->SetBackground(m_setup.backgroundColour);

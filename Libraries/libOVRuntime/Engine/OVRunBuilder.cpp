@@ -131,6 +131,9 @@ class OVRunPlanBuilder {
       if (auto* n = dynamic_cast<const Tavrel::Var::IntSingleLevel*>(level)) pv.numbers.push_back(n->GetValue());
       if (auto* l = dynamic_cast<const Tavrel::Var::LocationSingleLevel*>(level))
         pv.points.emplace_back(l->GetX(), l->GetY());
+      if (auto* c = dynamic_cast<const Tavrel::Var::ColorSingleLevel*>(level))
+        pv.colours.push_back(uint32_t(c->GetColor().Red()) << 16 | uint32_t(c->GetColor().Green()) << 8 |
+                             c->GetColor().Blue());
     }
     pv.policy = v.GetSelectionPolicy();
     pv.restartPoint = v.GetRestartPoint();
@@ -415,8 +418,8 @@ class OVRunPlanBuilder {
     return true;
   }
 
-  // The trial variables the event's settings use: a location variable places it. One that no
-  // longer exists stops the run.
+  // The trial variables the event's settings use: a location variable places it, a colour
+  // variable inks it. One that no longer exists stops the run.
   bool PlanEventPosition(const OVEvent& e, OrvaneSDK::OVSdkEventInstance& obj, OVPlanEvent& pe) {
     int ids[kMaxVariablesOfEvent];
     const int count = std::min(obj.GetUsedTrialVariableIDs(ids), int(kMaxVariablesOfEvent));
@@ -424,8 +427,9 @@ class OVRunPlanBuilder {
       auto* v = m_exp.GetElement<OVTrialVariable>(uint32_t(ids[i]));
       if (!v)
         return Fail(wxString::Format("The event \"%s\" uses a trial variable that no longer exists.", e.GetName()));
-      if (v->GetVariable()->GetTypeID() == Tavrel::Var::kLocationType && pe.positionVariableId < 0)
-        pe.positionVariableId = ids[i];
+      const int type = v->GetVariable()->GetTypeID();
+      if (type == Tavrel::Var::kLocationType && pe.positionVariableId < 0) pe.positionVariableId = ids[i];
+      if (type == Tavrel::Var::kColourType && pe.colourVariableId < 0) pe.colourVariableId = ids[i];
     }
     return true;
   }

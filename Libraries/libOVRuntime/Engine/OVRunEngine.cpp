@@ -457,13 +457,19 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
     WaitUntil(m_nextTrialAt);
   }
   auto order = m_order->EventOrder(trial);
-  // Events placed by a location variable take the trial's level before they prepare their drawing.
-  for (const OVPlanEvent& ev : trial.events)
+  // Events placed or inked by a trial variable take the trial's level before they prepare their drawing.
+  for (const OVPlanEvent& ev : trial.events) {
     if (ev.positionVariableId >= 0) {
       int x = 0, y = 0;
       const bool has = m_levels->Location(ev.positionVariableId, x, y);
       m_dev.PlaceEvent(ev, has, x, y);
     }
+    if (ev.colourVariableId >= 0) {
+      uint32_t rgb = 0;
+      const bool has = m_levels->Colour(ev.colourVariableId, rgb);
+      m_dev.ColourEvent(ev, has, rgb);
+    }
+  }
   std::string err;
   if (!m_dev.StartTrial(trial, order, err)) Fail(err);
   const double started = m_clock.Now();

@@ -112,6 +112,13 @@ bool OVRunTrialLevels::Location(int variableId, int& x, int& y) const {
   return true;
 }
 
+bool OVRunTrialLevels::Colour(int variableId, uint32_t& rgb) const {
+  const State* s = Find(variableId);
+  if (!s || s->current < 0 || size_t(s->current) >= s->v->colours.size()) return false;
+  rgb = s->v->colours[size_t(s->current)];
+  return true;
+}
+
 std::vector<std::string> OVRunTrialLevels::SavedHeaders() const {
   std::vector<std::string> out;
   for (const State& s : m_states)

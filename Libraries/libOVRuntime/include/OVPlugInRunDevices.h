@@ -25,6 +25,11 @@ class OVSdkBaseStimFile;
 class OVSdkBaseResponse;
 class Interface_EventInstanceForRuntime;
 }  // namespace OrvaneSDK
+namespace Tavrel {
+namespace Var {
+class VarValue;
+}
+}  // namespace Tavrel
 
 namespace Orvane {
 
@@ -112,6 +117,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void ShowPendingDrawing() override;
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override;
   void PlaceEvent(const OVPlanEvent& ev, bool has, int x, int y) override;
+  void ColourEvent(const OVPlanEvent& ev, bool has, uint32_t rgb) override;
   bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override;
   void EndEventInput(const OVPlanEvent& ev) override;
   void EndEvent(const OVPlanEvent& ev, bool cancelled) override;
@@ -126,6 +132,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
 
  private:
   OVRunEventObject& Slot(const OVPlanEvent& ev);
+  void GiveLevel(const OVPlanEvent& ev, int variableId, const Tavrel::Var::VarValue* level);
   bool LoadStimuli(OVRunEventObject& ev, const std::string& name, std::string& error);
   void UnloadStimuli(OVRunEventObject& ev);
   bool Listens(const OVPlanEvent* ev, int inputPluginId) const;

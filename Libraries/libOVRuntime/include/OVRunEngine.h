@@ -66,6 +66,9 @@ class IOVRunDevices {
   // The level of the event's location variable, as its trial starts: its centre
   // at (x, y) pixels from the screen centre, or (has false) back at its fixed position.
   virtual void PlaceEvent(const OVPlanEvent&, bool /*has*/, int /*x*/, int /*y*/) {}
+  // The level of the event's colour variable (0xRRGGBB) as its trial starts, or (has false)
+  // back to its own colour.
+  virtual void ColourEvent(const OVPlanEvent&, bool /*has*/, uint32_t /*rgb*/) {}
   // Segments the event splits itself into (0: presented whole; negative: it has nothing to
   // present). Presenting and ending then walk the segments in order.
   virtual int SubEventCount(const OVPlanEvent&) { return 0; }

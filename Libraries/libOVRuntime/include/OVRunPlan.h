@@ -3,6 +3,7 @@
 // tests state plans directly.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -82,6 +83,7 @@ struct OVPlanEvent {
   double fixedTimeLimitMs = 0;
   int timeLimitVariableId = -1;
   int positionVariableId = -1;  // a location trial variable that places the event; -1: none
+  int colourVariableId = -1;    // a colour trial variable that inks the event; -1: none
   int responseBasis = kBasisEvent;
   OVCorrectSpec correct;                      // basis 2
   std::map<int, OVCorrectSpec> correctByKey;  // basis 8 (list item id) or 12 (tag id)
@@ -158,6 +160,7 @@ struct OVPlanVariable {
   std::vector<std::string> labels;          // each level as the data file shows it
   std::vector<int> numbers;                 // time limits in milliseconds (2001)
   std::vector<std::pair<int, int>> points;  // locations from the screen centre (2003)
+  std::vector<uint32_t> colours;            // 0xRRGGBB (2006)
   int policy = kSequential;
   int restartPoint = kAtEachRun;
   bool flag = true;  // sequential: wrap; no replacement: shuffle again; manual: wraparound

@@ -30,6 +30,8 @@ class OVRunTrialLevels {
   double TimeLimitMs(int variableId) const;
   // A location variable's level in use; false when there is none.
   bool Location(int variableId, int& x, int& y) const;
+  // A colour variable's level in use (0xRRGGBB); false when there is none.
+  bool Colour(int variableId, uint32_t& rgb) const;
   // Data-file texts of the variables that save their level, in plan order.
   std::vector<std::string> SavedHeaders() const;
   std::vector<std::string> SavedValues() const;

@@ -85,6 +85,16 @@ long IOVListCtrlImplForListBox::GetUserData(int row) {
 }
 wxWindow* IOVListCtrlImplForListBox::GetWnd() { return dynamic_cast<wxWindow*>(m_list); }
 
+std::unique_ptr<IOVListCtrl> WrapListWindow(wxWindow* listWindow) {
+  if (auto* view = dynamic_cast<OVSimpleListView*>(listWindow))
+    return std::make_unique<IOVListCtrlImplForListCtrl>(view);
+  // Not only wxControlWithItems: the HTML list boxes of the managers are item containers too.
+  if (auto* items = dynamic_cast<wxItemContainer*>(listWindow))
+    return std::make_unique<IOVListCtrlImplForListBox>(items);
+  wxLogError("Error with list items in base dialog.");
+  return nullptr;
+}
+
 OVElement* ElementAtRow(IOVListCtrl* list, int row) {
   return list && IsRow(row, list->GetCount()) ? reinterpret_cast<OVElement*>(list->GetUserData(row)) : nullptr;
 }

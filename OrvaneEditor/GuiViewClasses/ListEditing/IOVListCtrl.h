@@ -5,6 +5,8 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include <memory>
+
 namespace Orvane {
 
 class OVSimpleListView;
@@ -17,6 +19,10 @@ OVElement* ElementAtRow(IOVListCtrl* list, int row);
 // Puts the element's row in at `row` (at the end when out of range), storing the element with
 // it; the row used.
 int InsertElementRow(IOVListCtrl& list, int row, const wxString& name, OVElement* element);
+
+// The list window an element editor works on: a list view, or any item container that is a
+// window (list box, choice, HTML list box); null, with an error logged, for anything else.
+std::unique_ptr<IOVListCtrl> WrapListWindow(wxWindow* listWindow);
 
 class IOVListCtrl {
  public:

@@ -1,6 +1,7 @@
 #include "OVSdkPicture.h"
 
 #include "OVCore/TrialVariables.h"
+#include "OrvaneSDK/OVStreamTrailing.h"
 #include "OrvaneSDK/OVException.h"
 #include "OrvaneSDK/OVLog.h"
 #include "TavrelLogHelpers.h"
@@ -121,23 +122,16 @@ void OVSdkPictureObject::OnDeletingTrialVariable(int id) {
   m_PositionVariableID = -1;
 }
 
-namespace {
-// The stream under a data reader, to tell settings that end (older files) from damaged ones.
-struct DataStreamOf : wxDataInputStream {
-  static wxInputStream* Get(wxDataInputStream& in) { return in.*(&DataStreamOf::m_input); }
-};
-}  // namespace
-
 // The location variable follows the bases' fields; settings saved before it existed end there
 // and leave the picture at its fixed position. A partly written id is damage.
 bool OVSdkPictureObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version,
                                         wxDataInputStream& in) {
   if (!OVSdkBitmapObjectBase::OnLoadFromFile(manager, version, in)) return false;
-  wxInputStream* stream = DataStreamOf::Get(in);
-  const wxUint32 id = in.Read32();
-  const size_t got = stream ? stream->LastRead() : 0;
-  SetPositionVariableID(got == 4 ? int(wxInt32(id)) : -1);
-  return got == 4 || got == 0;
+  int32_t id = -1;
+  bool present = false;
+  const bool ok = Orvane::StreamLimits::ReadTrailingInt32(in, id, present);
+  SetPositionVariableID(present ? id : -1);
+  return ok;
 }
 
 bool OVSdkPictureObject::OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) {

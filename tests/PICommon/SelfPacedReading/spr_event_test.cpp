@@ -1,7 +1,9 @@
 // Splitting a passage into segments and words, the two layouts, placeholders, the drawing of
-// segments by draw method, and the stored form of the event across file versions.
+// segments by draw method, the stored form of the event across file versions, and colour
+// trial variables.
 #include <gtest/gtest.h>
 
+#include "OVCore/TrialVariables.h"
 #include "RecordingPresenter.h"
 #include "SelfPacedReading.h"
 #include "WxTestEnvironment.h"
@@ -263,6 +265,7 @@ TEST(StoredForm, RoundTripKeepsEveryStoredField) {
     e.SetShouldReplaceDelimsWithSpace(false);
     e.SetPlaceHolder(placeholder);
     e.GetStimulusPosition().m_X = -120;
+    e.SetColourVariableID(placeholder == L'_' ? 42 : -1);
     SPREventObject back;
     ASSERT_TRUE(Load(back, Saved(e), 36));
     EXPECT_EQ(back.GetText(), e.GetText());
@@ -271,6 +274,7 @@ TEST(StoredForm, RoundTripKeepsEveryStoredField) {
     EXPECT_FALSE(back.GetShouldReplaceDelimsWithSpace());
     EXPECT_EQ(back.GetPlaceHolder(), placeholder);
     EXPECT_EQ(back.GetStimulusPosition().m_X, -120);
+    EXPECT_EQ(back.GetColourVariableID(), e.GetColourVariableID());
   }
 }
 
@@ -307,7 +311,37 @@ TEST(StoredForm, OlderVersionsAndPairCounts) {
     EXPECT_EQ(e.GetShouldReplaceDelimsWithSpace(), c.replace) << c.version;
     EXPECT_EQ(e.GetPlaceHolder(), c.expectPlaceholder) << c.version;
     EXPECT_EQ(e.GetDrawMethod(), SPREventObject::kCumulative) << c.version;
+    EXPECT_EQ(e.GetColourVariableID(), -1) << c.version;  // saved before colour variables
   }
+  // Two bytes of a colour variable id are a damaged stream, not an older one.
+  Bytes cut = fields(0, 1, "*");
+  cut.push_back(5), cut.push_back(0);
+  SPREventObject e;
+  EXPECT_FALSE(Load(e, cut, 11));
+}
+
+// A colour trial variable inks the words its trial lays out; without a level (or once the
+// variable is deleted) the font's own colour comes back.
+TEST(TrialVariables, AColourLevelInksTheTextAndTheOwnColourReturns) {
+  SPREventObject e;
+  e.SetFontColour(wxColour(10, 10, 10));
+  e.SetColourVariableID(7);
+  int ids[4] = {0};
+  ASSERT_EQ(e.GetUsedTrialVariableIDs(ids), 1);
+  EXPECT_EQ(ids[0], 7);
+  Tavrel::Var::ColorSingleLevel red(0);
+  red.SetColor(wxColour(200, 0, 0));
+  e.OnSetTrialVariableValue(8, &red);  // another variable's level
+  EXPECT_EQ(e.GetFontInterface().GetTextColour(), wxColour(10, 10, 10));
+  e.OnSetTrialVariableValue(7, &red);
+  EXPECT_EQ(e.GetFontInterface().GetTextColour(), wxColour(200, 0, 0));
+  SPREventObject copy;
+  copy = e;
+  copy.OnSetTrialVariableValue(7, nullptr);
+  EXPECT_EQ(copy.GetFontInterface().GetTextColour(), wxColour(10, 10, 10));
+  e.OnDeletingTrialVariable(7);
+  EXPECT_EQ(e.GetFontInterface().GetTextColour(), wxColour(10, 10, 10));
+  EXPECT_EQ(e.GetUsedTrialVariableIDs(ids), 0);
 }
 
 TEST(StoredForm, APairCountBeyondTheStreamIsUnreadableAndChangesNothing) {

@@ -12,6 +12,7 @@
 #include "OVCompiledExperiment.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
+#include "OVCore/TrialVariables.h"
 #include "OrvaneSDK/OVLog.h"
 #include "OrvaneSDK/OVPlugInLoader.h"
 #include "OrvaneSDK/OVPresenter.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 WX_TEST_ENVIRONMENT_GUI();
@@ -44,9 +46,13 @@ struct PlugIns {
   OrvaneSDK::OVPresenterBase* presenter = files.Load<OrvaneSDK::OVPresenterBase>("pr-CoreGraphics");
 };
 
+// Changes a test makes to the experiment and the event's settings before they are stored.
+using Adjust = std::function<void(Orvane::OVExperiment&, Orvane::OVBlock&, OrvaneSDK::SPREventObject&)>;
+
 // One trial with one passage event that ends on the space bar and resets the timer. The event's
 // stored form is written as the editor writes it.
-void BuildExperiment(Orvane::OVExperiment& x, PlugIns& p, const wxString& passage, int drawMethod) {
+void BuildExperiment(Orvane::OVExperiment& x, PlugIns& p, const wxString& passage, int drawMethod,
+                     const Adjust& adjust) {
   using namespace Orvane;
   x.LoadInputPlugin(2001);
   boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> space = p.keys->CreateNewResponse();
@@ -64,6 +70,7 @@ void BuildExperiment(Orvane::OVExperiment& x, PlugIns& p, const wxString& passag
   OrvaneSDK::SPREventObject settings;
   settings.SetText(passage);
   settings.SetDrawMethod(OrvaneSDK::SPREventObject::SPRDrawMethod(drawMethod));
+  if (adjust) adjust(x, *block, settings);
   auto* ev = new OVEvent(&x);
   ev->SetName("Event");
   x.AddNewElement(ev);
@@ -142,10 +149,10 @@ struct Outcome {
 };
 
 Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int ownerType,
-                   const std::vector<double>& delays, const std::string& name) {
+                   const std::vector<double>& delays, const std::string& name, const Adjust& adjust = Adjust()) {
   Outcome out;
   Orvane::OVExperiment x;
-  BuildExperiment(x, p, passage, drawMethod);
+  BuildExperiment(x, p, passage, drawMethod, adjust);
   const std::string dataPath = testing::TempDir() + name + ".txt";
   std::remove(dataPath.c_str());
   x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
@@ -259,6 +266,55 @@ TEST(SelfPacedReadingRun, RsvpShowsOneWordPerSegmentAtTheCentre) {
   }
   EXPECT_LT(o.rects[1].width, o.rects[0].width);
   EXPECT_GT(o.rects[2].width, o.rects[0].width);
+}
+
+// Pixels in the rectangle that are clearly more red than blue, and the other way round.
+std::pair<int, int> RedAndBlue(const ovtest::ScreenParticipant::Shot& s, const wxRect& r) {
+  int red = 0, blue = 0;
+  for (int y = std::max(0, r.y); y < std::min(s.height, r.GetBottom() + 1); ++y)
+    for (int x = std::max(0, r.x); x < std::min(s.width, r.GetRight() + 1); ++x) {
+      const unsigned char* px = s.At(x, y);
+      red += px[0] > px[2] + 80;
+      blue += px[2] > px[0] + 80;
+    }
+  return {red, blue};
+}
+
+// A colour trial variable inks the words: each presentation of the block draws the next level,
+// and the variable's column names the level in use.
+TEST(SelfPacedReadingRun, AColourVariableInksEachTrialInItsLevel) {
+  PlugIns p;
+  ASSERT_TRUE(p.spr && p.keys && p.presenter);
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(p.presenter);
+  const Outcome o =
+      RunPassage(p, "MMMM", 1, 341, {250, 250}, "rsvp-colour-variable",
+                 [](Orvane::OVExperiment& x, Orvane::OVBlock& block, OrvaneSDK::SPREventObject& settings) {
+                   auto* ink = new Orvane::OVTrialVariable(&x, Orvane::OVTrialVariable::KindColor);
+                   ink->SetName("Ink");
+                   ink->SetSaveToDataFlag(true);
+                   x.AddNewElement(ink);
+                   for (auto level :
+                        {std::make_pair("Red", wxColour(220, 20, 20)), std::make_pair("Blue", wxColour(20, 20, 220))}) {
+                     auto* c = new Tavrel::Var::ColorSingleLevel(0);
+                     c->SetName(level.first);
+                     c->SetColor(level.second);
+                     ink->GetVariable()->AddValue(c);
+                   }
+                   settings.SetColourVariableID(int(ink->GetElementID()));
+                   block.m_loopingMode = Orvane::OVBlock::LoopNTimes;
+                   block.m_loopCount = 2;
+                 });
+  ASSERT_EQ(o.shots.size(), 2u);
+  const auto first = RedAndBlue(o.shots[0], o.rects[0]), second = RedAndBlue(o.shots[1], o.rects[1]);
+  EXPECT_GT(first.first, 20);
+  EXPECT_EQ(first.second, 0);
+  EXPECT_GT(second.second, 20);
+  EXPECT_EQ(second.first, 0);
+  ASSERT_EQ(o.table.size(), 3u);
+  const size_t ink = ovtest::Column(o.table[0], "Ink");
+  ASSERT_LT(ink, o.table[0].size());
+  EXPECT_EQ(o.table[1][ink], "Red");
+  EXPECT_EQ(o.table[2][ink], "Blue");
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace Platform {
 // display it never reports a press.
 class CancelKeyWatch {
  public:
-  CancelKeyWatch();
+  // anyKey: every key counts, not only Escape (a preview that ends on any key).
+  explicit CancelKeyWatch(bool anyKey = false);
   ~CancelKeyWatch();
   CancelKeyWatch(const CancelKeyWatch&) = delete;
   CancelKeyWatch& operator=(const CancelKeyWatch&) = delete;
@@ -19,6 +20,7 @@ class CancelKeyWatch {
  private:
   struct Connection;
   std::unique_ptr<Connection> m_connection;
+  bool m_anyKey = false;
   bool m_pressed = false;
 };
 

@@ -27,12 +27,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
   struct Pimpl {
     Pimpl(OVExperiment* experiment_, wxWindow* listWindow, bool isNew_, bool keepAdding_)
         : isNew(isNew_), keepAdding(keepAdding_), experiment(experiment_) {
-      if (auto* view = dynamic_cast<OVSimpleListView*>(listWindow))
-        listCtrl.reset(new IOVListCtrlImplForListCtrl(view));
-      else if (auto* items = dynamic_cast<wxControlWithItems*>(listWindow))
-        listCtrl.reset(new IOVListCtrlImplForListBox(items));
-      else
-        wxLogError("Error with list items in base dialog.");
+      listCtrl.reset(WrapListWindow(listWindow).release());
       if (listCtrl) selection = listCtrl->GetSelection();
     }
     bool ownsTemp = true;

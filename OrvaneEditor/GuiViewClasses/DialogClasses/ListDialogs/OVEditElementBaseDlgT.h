@@ -34,12 +34,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
         m_skipTabMemory(skipTabMemory),
         m_nameSuppliedLater(nameSuppliedLater) {
     m_pExperiment = experiment;
-    if (auto* view = dynamic_cast<OVSimpleListView*>(listWindow))
-      m_listAdapter = std::make_unique<IOVListCtrlImplForListCtrl>(view);
-    else if (auto* items = dynamic_cast<wxControlWithItems*>(listWindow))
-      m_listAdapter = std::make_unique<IOVListCtrlImplForListBox>(items);
-    else
-      wxLogError("Error with list items in base dialog.");
+    m_listAdapter = WrapListWindow(listWindow);
     m_selection = m_listAdapter ? m_listAdapter->GetSelection() : -1;
     if (!create) m_original = RowElement(m_selection);
     // Without an element to edit (no list, nothing selected) the editor works on a new one.

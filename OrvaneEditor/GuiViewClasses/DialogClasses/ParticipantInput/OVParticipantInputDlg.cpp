@@ -18,6 +18,7 @@
 #include "OrvaneSDK/OVSdkInputPlugin.h"
 #include "OrvaneSDK/OVSdkOnScreenResp.h"
 #include "OrvaneSDK/PanelWithVisibilityTracking.h"
+#include "Platform/CancelKey.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 #include "WindowModalSheet.h"
 #include "wxAlert.h"
@@ -25,6 +26,8 @@
 #include <wx/choicebk.h>
 #include <wx/datstrm.h>
 #include <wx/evtloop.h>
+#include <wx/filesys.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/renderer.h>
@@ -48,10 +51,12 @@ T* Named(const wxWindow* parent, const char* name) {
 OrvaneSDK::OVSdkInputPlugin* InputOf(const OVPlugIn* plugIn) { return plugIn ? plugIn->GetSdkBaseInputPtr() : nullptr; }
 
 // Waits for a key or a mouse button on the experiment window, keeping the toolkit's loop running
-// so the window paints. Ends early when the window goes away.
+// so the window paints. Ends early when the window goes away. Keys are also seen on the display
+// itself: the window may never get the keyboard (no window manager gives it the focus).
 void WaitForAnyKeyOrMouse(OrvaneSDK::OVPresenterBase* presenter) {
   wxWindow* window = presenter ? presenter->GetExperimentWindow() : nullptr;
   if (!window) return;
+  Platform::CancelKeyWatch anyKey(true);
   bool done = false;
   bool gone = false;
   const auto key = [&done](wxKeyEvent& event) {
@@ -88,7 +93,7 @@ void WaitForAnyKeyOrMouse(OrvaneSDK::OVPresenterBase* presenter) {
   connect(true);
   window->Bind(wxEVT_DESTROY, destroyed);
   window->SetFocus();
-  while (!done && !gone) {
+  while (!done && !gone && !anyKey.Pressed()) {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
       while (loop->Pending()) loop->Dispatch();
       loop->ProcessIdle();
@@ -100,9 +105,9 @@ void WaitForAnyKeyOrMouse(OrvaneSDK::OVPresenterBase* presenter) {
   window->Unbind(wxEVT_DESTROY, destroyed);
 }
 
-// The areas of the experiment's on-screen responses, with their names, in window coordinates.
-std::vector<std::pair<wxRect, wxString>> OnScreenResponseRectangles(OVExperiment& experiment,
-                                                                    OrvaneSDK::OVPresenterBase& presenter) {
+// The areas of the experiment's on-screen responses, with their names, as the presenter draws
+// rectangles: centre offset from the screen centre, y upwards (the responses store them so).
+std::vector<std::pair<wxRect, wxString>> OnScreenResponseRectangles(OVExperiment& experiment) {
   std::vector<std::pair<wxRect, wxString>> areas;
   const std::vector<int32_t> used = experiment.GetUsedInputPlugInIDs();
   const OVElementsList& responses = *experiment.GetElementsList(OVResponseType);
@@ -112,9 +117,8 @@ std::vector<std::pair<wxRect, wxString>> OnScreenResponseRectangles(OVExperiment
     boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> object = MakeSdkResponseObject(*response);
     auto* onScreen = dynamic_cast<OrvaneSDK::OVSdkOnScreenResp*>(object.get());
     if (!onScreen || onScreen->GetRegionType() != OrvaneSDK::OVSdkOnScreenResp::kSpecificArea) continue;
-    wxRect rect = onScreen->GetBoundingRectForRegion_DisobeysWxConvention_X_Y_is_NOT_TopLeft();
-    presenter.ConvertUserToTopLeftSpace(rect);
-    areas.emplace_back(rect, response->GetName());
+    areas.emplace_back(onScreen->GetBoundingRectForRegion_DisobeysWxConvention_X_Y_is_NOT_TopLeft(),
+                       response->GetName());
   }
   return areas;
 }
@@ -513,13 +517,28 @@ void OVParticipantInputDlg::ResponsesPreview(wxCommandEvent&) {
     wxLogError(_("The experiment window could not be opened for the preview."));
     return;
   }
-  for (const auto& area : OnScreenResponseRectangles(*m_pExperiment, *presenter))
+  for (const auto& area : OnScreenResponseRectangles(*m_pExperiment))
     presenter->DrawOneLabeledRectangle(area.first, *wxRED, area.second);
   presenter->ForceUpdates();
   WaitForAnyKeyOrMouse(presenter);
   presenter->Terminate();
   // The parent comes back first, then this dialog in front of it.
   hideParent.reset();
+}
+
+bool OVParticipantInputDlg::IsResponseUsedInEvents(const OVResponse* response) const {
+  return response && m_pExperiment && m_pExperiment->UseCountFromEventsForThisResponse(response->GetElementID()) != 0;
+}
+
+bool OVParticipantInputDlg::GetMemoryBitmap(const wxString& path, wxBitmap& bitmap) {
+  wxLogNull quiet;  // an unreadable picture is an answer here, not an error for the user
+  wxFileSystem files;
+  std::unique_ptr<wxFSFile> file(files.OpenFile(path, wxFS_READ | wxFS_SEEKABLE));
+  wxInputStream* in = file ? file->GetStream() : nullptr;
+  wxImage image;
+  if (!in || !image.LoadFile(*in, wxBITMAP_TYPE_ANY) || !image.IsOk()) return false;
+  bitmap = wxBitmap(image);
+  return true;
 }
 
 bool OVParticipantInputDlg::AnyDeviceTicked() const {

@@ -26,6 +26,7 @@ class OVListCtrlCheckableSimple;
 class OVParticipantInputDlg;
 class OVElement;
 class OVPlugIn;
+class OVResponse;
 class OVSimpleListView;
 
 // Pushed onto the device list: a press on a row's check box asks the dialog first, and a
@@ -84,6 +85,12 @@ class OVParticipantInputDlg : public OVDialogBase {
   void ResponsesDeleteItem(int index);
   void DoMoveItem(int delta);
   void PseudoDestructor();
+
+  // Whether any event accepts the response or scores by it (null: no).
+  bool IsResponseUsedInEvents(const OVResponse* response) const;
+  // Loads an image of any type from the toolkit's virtual file system ("memory:", "file:" and
+  // plain paths); the bitmap stays as it was when the path cannot be opened or read as an image.
+  static bool GetMemoryBitmap(const wxString& path, wxBitmap& bitmap);
 
   OVListCtrlCheckableSimple* GetDevicesList() const { return m_devices; }
   OVPanelSwitcher* GetSettingsSwitcher() const { return m_switcherMain; }

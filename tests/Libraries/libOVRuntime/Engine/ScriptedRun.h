@@ -113,6 +113,11 @@ struct ScriptedDevices : IOVRunDevices {
   void PlaceEvent(const OVPlanEvent& ev, bool has, int x, int y) override {
     calls.push_back("place " + ev.name + " " + (has ? std::to_string(x) + "," + std::to_string(y) : "fixed"));
   }
+  void ColourEvent(const OVPlanEvent& ev, bool has, uint32_t rgb) override {
+    char hex[8];
+    snprintf(hex, sizeof hex, "#%06X", unsigned(rgb));
+    calls.push_back("ink " + ev.name + " " + (has ? std::string(hex) : "own"));
+  }
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override {
     calls.push_back("background " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
   }

@@ -215,18 +215,36 @@ TEST(TrialLevels, LevelsSetEventLimitsAndFillTheirColumn) {
   }
 }
 
-TEST(TrialLevels, LocationLevelsPlaceEventsFromTheScreenCentre) {
+// Location levels place an event (from the screen centre), colour levels ink it; an event without
+// a variable is left alone and a variable without levels gives the event's own.
+TEST(TrialLevels, LocationAndColourLevelsReachTheirEventsAsEachTrialStarts) {
   struct Case {
     const char* what;
+    int typeId;
     std::vector<std::pair<int, int>> points;
-    std::vector<std::string> placed;
+    std::vector<uint32_t> colours;
+    std::vector<std::string> calls;
   } cases[] = {
-      {"each trial at the next level",
+      {"each trial at the next location",
+       2003,
        {{10, -20}, {-300, 40}},
+       {},
        {"place dot 10,-20", "place dot -300,40", "place dot 10,-20"}},
-      {"a variable without levels leaves the fixed position",
+      {"a location variable without levels leaves the fixed position",
+       2003,
+       {},
        {},
        {"place dot fixed", "place dot fixed", "place dot fixed"}},
+      {"each trial in the next colour",
+       2006,
+       {},
+       {0xFF0000, 0x00A0FF},
+       {"ink dot #FF0000", "ink dot #00A0FF", "ink dot #FF0000"}},
+      {"a colour variable without levels leaves the own colour",
+       2006,
+       {},
+       {},
+       {"ink dot own", "ink dot own", "ink dot own"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -234,20 +252,21 @@ TEST(TrialLevels, LocationLevelsPlaceEventsFromTheScreenCentre) {
     ScriptedDevices dev{clock};
     OVRunPlan plan;
     OVPlanVariable v = Var(OVPlanVariable::kSequential, OVPlanVariable::kAtEachRun, true, 0);
-    v.typeId = 2003;
+    v.typeId = c.typeId;
     v.points = c.points;
-    for (size_t i = 0; i < c.points.size(); ++i) v.labels.push_back("L" + std::to_string(i + 1));
+    v.colours = c.colours;
+    for (size_t i = 0; i < c.points.size() + c.colours.size(); ++i) v.labels.push_back("L" + std::to_string(i + 1));
     plan.variables = {v};
     OVPlanEvent ev = Ev("dot", 10);
-    ev.positionVariableId = v.id;
-    OVPlanEvent fixed = Ev("still", 10);  // not placed by a variable
+    (c.typeId == 2003 ? ev.positionVariableId : ev.colourVariableId) = v.id;
+    OVPlanEvent fixed = Ev("still", 10);  // not placed or inked by a variable
     OVPlanBlock block = Bl("B", {Tr("T1", {ev, fixed}), Tr("T2", {ev, fixed}), Tr("T3", {ev, fixed})});
     plan.blocks = {block};
     OVRunEngine engine(plan, dev, clock);
     ASSERT_TRUE(engine.Run().complete);
-    std::vector<std::string> placed;
+    std::vector<std::string> calls;
     for (const std::string& call : dev.calls)
-      if (call.rfind("place ", 0) == 0) placed.push_back(call);
-    EXPECT_EQ(placed, c.placed);
+      if (call.rfind("place ", 0) == 0 || call.rfind("ink ", 0) == 0) calls.push_back(call);
+    EXPECT_EQ(calls, c.calls);
   }
 }

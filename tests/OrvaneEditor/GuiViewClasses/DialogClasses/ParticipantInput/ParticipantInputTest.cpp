@@ -9,6 +9,7 @@
 #include "PictureExperiment.h"
 #include "GUIDialogOnScreenResponse.h"
 #include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
 #include "OVEditResponseDlg.h"
 #include "OVListCtrlCheckableSimple.h"
 #include "OVParticipantInputDlg.h"
@@ -32,6 +33,7 @@
 #include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/fs_mem.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -40,6 +42,7 @@
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
+#include <atomic>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -49,6 +52,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "ScreenParticipant.h"
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -565,6 +570,125 @@ TEST_F(OnScreenEditor, ANewResponseShowsAnyMouseButtonWithoutAMessageAndGoesToTh
   EXPECT_FALSE(m_log->Has("Unable to locate")) << m_log->all;
   EXPECT_EQ(ResponseNames(kOnScreen), (std::vector<wxString>{"First", "Second"}));
   EXPECT_EQ(list->GetItemText(1), "Second");
+}
+
+// What the dialog offers beside its own flow: whether events use a response, and pictures from
+// the toolkit's virtual file system.
+TEST_F(ParticipantInput, ResponseUseByEventsAndPicturesFromTheVirtualFileSystem) {
+  x->LoadInputPlugin(kKeyboard);
+  OVResponse* used = nullptr;
+  OVResponse* unused = nullptr;
+  for (OVResponse** r : {&used, &unused}) {
+    *r = new OVResponse(x.get());
+    (*r)->SetName(r == &used ? "Used" : "Unused");
+    (*r)->SetNewSDKResponsePlugInID(kKeyboard);
+    x->AddNewElement(*r);
+  }
+  auto* event = new OVEvent(x.get());
+  event->SetName("Event");
+  x->AddNewElement(event);
+  event->GetAcceptedResponses().AddChildElement(used, 0);
+
+  if (!wxFileSystem::HasHandlerForPath("memory:a.png")) wxFileSystem::AddHandler(new wxMemoryFSHandler);
+  wxImage red(3, 2);
+  red.SetRGB(wxRect(0, 0, 3, 2), 255, 0, 0);
+  wxMemoryFSHandler::AddFile("ov-picture.png", red, wxBITMAP_TYPE_PNG);
+  wxMemoryFSHandler::AddFile("ov-not-a-picture.png", "plain text");
+  const wxString onDisk = wxFileName::CreateTempFileName("ov-picture") + ".bmp";
+  red.SaveFile(onDisk, wxBITMAP_TYPE_BMP);
+
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    EXPECT_TRUE(dialog.IsResponseUsedInEvents(used));
+    EXPECT_FALSE(dialog.IsResponseUsedInEvents(unused));
+    EXPECT_FALSE(dialog.IsResponseUsedInEvents(nullptr));
+  });
+
+  const struct {
+    wxString path;
+    bool loads;
+  } cases[] = {
+      {"memory:ov-picture.png", true},        {onDisk, true},
+      {"memory:ov-not-a-picture.png", false}, {"memory:ov-missing.png", false},
+      {"/nonexistent/ov-missing.png", false},
+  };
+  for (const auto& c : cases) {
+    wxBitmap bitmap(7, 5);
+    EXPECT_EQ(OVParticipantInputDlg::GetMemoryBitmap(c.path, bitmap), c.loads) << c.path;
+    EXPECT_EQ(bitmap.GetSize(), c.loads ? wxSize(3, 2) : wxSize(7, 5)) << c.path;
+  }
+  EXPECT_FALSE(m_log->Has("rror")) << m_log->all;
+  wxMemoryFSHandler::RemoveFile("ov-picture.png");
+  wxMemoryFSHandler::RemoveFile("ov-not-a-picture.png");
+  wxRemoveFile(onDisk);
+}
+
+// The preview on the installed full-screen presenter: the experiment window covers the screen
+// with the outline of each specific area where the response puts it (offset from the screen
+// centre, y upwards) until a key is pressed; then both dialogs are back and still modal.
+TEST_F(OnScreenEditor, PreviewOnTheFullScreenExperimentWindowOutlinesTheAreasUntilAKey) {
+  auto* real = dynamic_cast<OrvaneSDK::OVPresenterBase*>(
+      OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter));
+  ASSERT_TRUE(real);
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(real);
+  real->SetExperimentBackgroundColour(*wxWHITE);
+  AddOnScreenResponse("Target", OrvaneSDK::OVSdkOnScreenResp::kLeftButton, OrvaneSDK::OVSdkOnScreenResp::kSpecificArea,
+                      wxRect(200, 100, 160, 120));
+  x->LoadInputPlugin(kKeyboard);
+  auto* space = new OVResponse(x.get());
+  space->SetName("Space");
+  space->SetNewSDKResponsePlugInID(kKeyboard);
+  x->AddNewElement(space);
+
+  // The participant's side: wait for the outline, keep the screen, press a key.
+  std::atomic<bool> previewing{false}, ended{false};
+  wxRect outline;
+  ovtest::ScreenParticipant::Shot shot;
+  std::thread participant([&] {
+    ovtest::ScreenParticipant me;
+    for (int tries = 0; tries < 100 && outline.IsEmpty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!previewing) continue;
+      shot = me.Screenshot();
+      int left = shot.width, top = shot.height, right = -1, bottom = -1;
+      for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+          const unsigned char* p = shot.At(x, y);
+          if (p[0] > 180 && p[1] < 90 && p[2] < 90)
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      if (right >= 0) outline = wxRect(wxPoint(left, top), wxPoint(right, bottom));
+    }
+    // Pressed again only if the preview missed it (it may not have been listening yet).
+    for (int presses = 0; presses < 5 && !ended; ++presses) {
+      me.Tap(XK_space);
+      for (int i = 0; i < 20 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  wxStopWatch took;
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    dialog.DoSelectDevice(Row(dialog, kKeyboard), true);
+    PumpFor(50);
+    UpdateUI(&dialog);
+    wxWindow* page = Page(dialog, kKeyboard);
+    ASSERT_TRUE(Named<wxWindow>(page, "ID_PREVIEW")->IsEnabled());
+    previewing = true;
+    took.Start();
+    Click(page, XRCID("ID_PREVIEW"));
+    ended = true;
+    EXPECT_LT(took.Time(), 8000) << "the key ends the preview";
+    EXPECT_TRUE(dialog.IsModal());
+    EXPECT_TRUE(gtk_widget_get_visible(dialog.GetHandle()));
+  });
+  participant.join();
+  if (shot.width)
+    shot.Save(std::string(getenv("OV_TEST_BUILD_DIR") ? getenv("OV_TEST_BUILD_DIR") : "/tmp") +
+              "/screenshots/participant-input-preview.png");
+  ASSERT_FALSE(outline.IsEmpty()) << "no outline on the experiment window";
+  const wxPoint centre(shot.width / 2 + 200, shot.height / 2 - 100);
+  EXPECT_NEAR(outline.x + outline.width / 2.0, centre.x, 2);
+  EXPECT_NEAR(outline.y + outline.height / 2.0, centre.y, 2);
+  EXPECT_NEAR(outline.width, 160, 2);
+  EXPECT_NEAR(outline.height, 120, 2);
 }
 
 }  // namespace

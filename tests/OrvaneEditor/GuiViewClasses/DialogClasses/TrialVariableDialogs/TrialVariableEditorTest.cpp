@@ -8,6 +8,7 @@
 #include "Screenshot.h"
 #include "TLSPPanels.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
+#include "WxTestScratch.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -51,11 +52,16 @@ void ClickOk(wxDialog* dialog) {
 class TrialVariableEditor : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Errors are collected, never shown in a message box that would wait for a person.
+    m_oldLog = wxLog::SetActiveTarget(m_log = new ovtest::CaptureLog);
     wxDialogPersistentPosition::UsePersistence(false);
     frame = new wxFrame(nullptr, wxID_ANY, "experiment", wxPoint(20, 20), wxSize(300, 200));
     frame->Show();
   }
-  void TearDown() override { frame->Destroy(); }
+  void TearDown() override {
+    frame->Destroy();
+    delete wxLog::SetActiveTarget(m_oldLog);
+  }
   // Shows the manager modally, runs act once it is up, and closes it.
   void WithManager(const std::function<void(OVManageAllTrialLevelsDlg&)>& act) {
     OVManageAllTrialLevelsDlg manager(frame, &x);
@@ -70,13 +76,15 @@ class TrialVariableEditor : public ::testing::Test {
 
   OVExperiment x;
   wxFrame* frame = nullptr;
+  ovtest::CaptureLog* m_log = nullptr;
+  wxLog* m_oldLog = nullptr;
 };
 
 }  // namespace
 
-// Off for now: under the test display the editor opened from the manager's own modal loop never
-// ends (it waits with both dialogs up); the editor and the manager pass on their own below.
-TEST_F(TrialVariableEditor, DISABLED_NewUserCreatesATimeLimitVariableAndTheFileKeepsIt) {
+// The editor opened from the manager works on the manager's HTML list: the new variable's row
+// is found and reopened from it, with nothing logged.
+TEST_F(TrialVariableEditor, NewUserCreatesATimeLimitVariableAndTheFileKeepsIt) {
   x.Modify(false);
   OVManageAllTrialLevelsDlg manager(frame, &x);
   manager.CallAfter([&] {
@@ -130,6 +138,7 @@ TEST_F(TrialVariableEditor, DISABLED_NewUserCreatesATimeLimitVariableAndTheFileK
   });
   EXPECT_EQ(manager.ShowModal(), wxID_CANCEL);
   EXPECT_TRUE(x.IsModified());
+  EXPECT_TRUE(m_log->all.empty()) << m_log->all;
 
   const wxString path = wxFileName::CreateTempFileName("ov-trial-variable") + ".ov5";
   wxString error;
