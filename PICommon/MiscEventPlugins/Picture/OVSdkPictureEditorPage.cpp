@@ -71,7 +71,13 @@ void OVSdkPictureEditorPage::SetupPage(PageData data) {
   wxWindow* panel = m_pHost ? m_pHost->GetPanel() : nullptr;
   if (!panel || m_pHandler) return;
   OVSdkVisualEditorPageEvtHandler::FillFileOrListChooser(panel);
-  m_pThumbnail = Find<PictureThumbnailPanel>(panel, "ID_THUMBNAIL");
+  // The layout holds the thumbnail's place; the thumbnail takes it.
+  if (wxWindow* place = Find<wxWindow>(panel, "ID_THUMBNAIL")) {
+    m_pThumbnail = new PictureThumbnailPanel(place->GetParent(), place->GetId(), wxDefaultPosition, place->GetMinSize(),
+                                             wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
+    if (wxSizer* sizer = place->GetContainingSizer()) sizer->Replace(place, m_pThumbnail);
+    place->Destroy();
+  }
   m_pHandler = new OVSdkPictureEditorPageEvtHandler(m_pHost, data.m_pResources, data.m_pSettingsForm);
   panel->PushEventHandler(m_pHandler);
 }

@@ -8,31 +8,12 @@
 
 namespace OrvaneSDK {
 
-// Registered by its full name: the page's layout names it as the thumbnail's class.
-wxClassInfo PictureThumbnailPanel::ms_classInfo(wxT("OrvaneSDK::PictureThumbnailPanel"), &wxPanel::ms_classInfo,
-                                                nullptr, int(sizeof(PictureThumbnailPanel)),
-                                                &PictureThumbnailPanel::wxCreateObject);
-wxClassInfo* PictureThumbnailPanel::GetClassInfo() const { return &ms_classInfo; }
-wxObject* PictureThumbnailPanel::wxCreateObject() { return new PictureThumbnailPanel; }
-
-// Layouts make the panel with this constructor and wxPanel's own Create: what drawing needs is
-// set up here.
-PictureThumbnailPanel::PictureThumbnailPanel() {
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  Bind(wxEVT_PAINT, &PictureThumbnailPanel::OnPaint, this);
-}
-
 PictureThumbnailPanel::PictureThumbnailPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                             long style)
-    : PictureThumbnailPanel() {
-  Create(parent, id, pos, size, style);
-}
-
-bool PictureThumbnailPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                                   const wxString& name) {
-  if (!wxPanel::Create(parent, id, pos, size, style, name)) return false;
+                                             long style) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  wxPanel::Create(parent, id, pos, size, style, "ID_THUMBNAIL");
   SetMinSize(size);
-  return true;
+  Bind(wxEVT_PAINT, &PictureThumbnailPanel::OnPaint, this);
 }
 
 void PictureThumbnailPanel::SetPicture(const OVSdkBitmapBase* bitmap, bool refresh) {

@@ -1,6 +1,7 @@
 #pragma once
 // The picture page's thumbnail: the event's picture drawn by the active presenter, fitted into
-// the control with its proportions kept. The page uses only SetPicture and SafeMode, so the
+// the control with its proportions kept. It is made in code, not by class name from the layout:
+// a plug-in file loaded twice would register the name twice. The page uses only SetPicture and SafeMode, so the
 // library's picture preview control can take its place under this one name.
 #include "OrvaneSDK/OVSdkBitmap.h"
 
@@ -10,12 +11,8 @@ namespace OrvaneSDK {
 
 class PictureThumbnailPanel : public wxPanel {
  public:
-  PictureThumbnailPanel();
   PictureThumbnailPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                         const wxSize& size = wxSize(160, 120), long style = wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
-  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-              const wxSize& size = wxSize(160, 120), long style = wxTAB_TRAVERSAL | wxBORDER_SIMPLE,
-              const wxString& name = wxPanelNameStr);
   // The picture to show (null: none); not owned, it must outlive its showing. `refresh` redraws
   // at once.
   void SetPicture(const OVSdkBitmapBase* bitmap, bool refresh);
@@ -30,8 +27,6 @@ class PictureThumbnailPanel : public wxPanel {
   void OnPaint(wxPaintEvent& event);
   const OVSdkBitmapBase* m_pBitmap = nullptr;
   bool m_SafeMode = false;
-
-  wxDECLARE_DYNAMIC_CLASS(PictureThumbnailPanel);
 };
 
 // Where the library's control arrives, this alias is the one line to change.

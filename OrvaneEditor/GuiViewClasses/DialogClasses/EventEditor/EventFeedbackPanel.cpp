@@ -31,7 +31,8 @@ wxStaticText* BoldLabel(wxWindow* parent, const wxString& text) {
   wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   bold.SetWeight(wxFONTWEIGHT_BOLD);
   label->SetFont(bold);
-  label->SetInitialSize();  // measured again in the bold font
+  // GTK measures the label before the new font applies: its room comes from the font itself.
+  label->SetMinSize(label->GetTextExtent(text) + wxSize(4, 2));
   label->SetForegroundColour(kHeadingGrey);
   return label;
 }
@@ -111,7 +112,7 @@ wxWindow* EventFeedbackPanel::CreateStatePages(wxWindow* parent) {
   for (const wxString& text : {_("No feedbacks have"), _("been created.")}) {
     auto* label = new wxStaticText(none, wxID_STATIC, text);
     label->SetFont(large);
-    label->SetInitialSize();
+    label->SetMinSize(label->GetTextExtent(text) + wxSize(4, 2));
     label->SetForegroundColour(wxColour(127, 127, 127));
     label->Wrap(250);
     lines->Add(label, 0, wxLEFT | wxRIGHT, 5);

@@ -152,11 +152,12 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
   }
   if (wxWindow* input = Find<wxWindow>("notebook_pane_6")) input->Layout();
   if (m_notebook && experiment) {
-    m_feedback = new EventFeedbackPanel(this, experiment, m_notebook, 10013, wxDefaultPosition, wxSize(100, 80),
-                                        wxTAB_TRAVERSAL);
-    m_notebook->InsertPage(kFeedbackPage, m_feedback, _("Feedback"), false);
+    // The page's action rows take long to build: they are made when the page is first shown.
+    m_feedbackPage = new wxPanel(m_notebook, wxID_ANY);
+    m_feedbackPage->SetSizer(new wxBoxSizer(wxVERTICAL));
+    m_notebook->InsertPage(kFeedbackPage, m_feedbackPage, _("Feedback"), false);
     wxString reason;
-    if (experiment->IsLocked(reason)) m_feedback->Disable();
+    if (experiment->IsLocked(reason)) m_feedbackPage->Disable();
   }
   BindHandlers();
   if (GetSizer()) GetSizer()->SetSizeHints(this);
@@ -483,9 +484,20 @@ bool OVEditEventDlg::ReadFixedTimeLimit(int& ms) {
   return false;
 }
 
+EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
+  if (!m_feedback && m_feedbackPage) {
+    m_feedback = new EventFeedbackPanel(this, m_pExperiment, m_feedbackPage, 10013, wxDefaultPosition, wxSize(100, 80),
+                                        wxTAB_TRAVERSAL);
+    m_feedbackPage->GetSizer()->Add(m_feedback, 1, wxEXPAND);
+    m_feedbackPage->Layout();
+  }
+  return m_feedback;
+}
+
 void OVEditEventDlg::OnNotebookPageChanged(wxBookCtrlEvent& event) {
   event.Skip();
-  if (event.GetSelection() == kFeedbackPage && m_feedback) m_feedback->OnFocused();
+  if (event.GetSelection() == kFeedbackPage)
+    if (EventFeedbackPanel* feedback = GetFeedbackPanel()) feedback->OnFocused();
   if (PlugInInfo* active = ActivePlugInInfo(); active->host) active->host->OnEventEditorTab(event.GetSelection());
 }
 

@@ -65,7 +65,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   int ActivePageIndex() const { return m_activePage; }
   size_t PageCount() const { return m_pages.size(); }
   void SwitchPlugIn(int index);
-  EventFeedbackPanel* GetFeedbackPanel() const { return m_feedback; }
+  // The Feedback page's panel, made on first use.
+  EventFeedbackPanel* GetFeedbackPanel();
 
   // Installs this editor as the one the experiment window opens for events.
   static void Register();
@@ -157,6 +158,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   bool m_valuesLoaded = false;
   BTEDlgHeadingPanelWithNote* m_heading = nullptr;
   EventFeedbackPanel* m_feedback = nullptr;
+  wxPanel* m_feedbackPage = nullptr;
   boost::shared_ptr<OrvaneSDK::MiscEventSettingsOrderForm> m_settingsForm;
 };
 
