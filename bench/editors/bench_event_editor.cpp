@@ -16,6 +16,8 @@
 #include "ModelFixtures.h"
 #include "OVEditEventDlg.h"
 #include "OVPlugIn.h"
+#include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVSdkAbi.h"
 #include "OrvaneSDK/OVSdkEventPlugin.h"
 
 using namespace Orvane;
@@ -38,6 +40,9 @@ class BenchApp : public wxApp {
  private:
   void Run() {
     OVPlugIn::LocateAll(nullptr);
+    // The picture page loads its picture through the presenter, as in the editor.
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(dynamic_cast<OrvaneSDK::OVPresenterBase*>(
+        OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter)));
     OrvaneSDK::OVSdkEventPlugin* picture = OVPlugIn::GetSdkBaseEventPtr(kPictureID);
     if (!picture) {
       std::fprintf(stderr, "The picture plug-in is not in OV_PLUGIN_DIR.\n");
@@ -88,6 +93,7 @@ class BenchApp : public wxApp {
         ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
     frame->Destroy();
     wxRemoveFile(png);
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
     OVPlugIn::DeleteAllObjects();
     ExitMainLoop();
   }

@@ -68,6 +68,17 @@ void OVSdkVisualEditorPageEvtHandler::RefreshThumbVisibility(bool show) {
   if (wxWindow* thumb = panel->FindWindow("bmp_thumbnail")) thumb->Show(show);
 }
 
+void OVSdkVisualEditorPageEvtHandler::FillFileOrListChooser(wxWindow* window) {
+  wxWindow* found = window ? window->FindWindow(wxXmlResource::GetXRCID("ID_MN_USE_LIST_OR_FILE")) : nullptr;
+  if (!found && window) found = window->FindWindow("ID_MN_USE_LIST_OR_FILE");
+  auto* source = dynamic_cast<wxChoice*>(found);
+  if (!source) return;
+  source->Clear();
+  source->Append(_("The Same File Every Time"));
+  source->Append(_("A File Chosen From the List:"));
+  source->SetSelection(0);
+}
+
 void OVSdkVisualEditorPageEvtHandler::FillFileInfo(wxWindow* window, const wxFileName& file) {
   if (!window) return;
   if (auto* name = dynamic_cast<wxStaticText*>(window->FindWindow("st_file_name"))) name->SetLabel(file.GetFullName());

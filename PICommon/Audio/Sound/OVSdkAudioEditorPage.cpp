@@ -124,12 +124,7 @@ void OVSdkAudioEditorPage::BuildLayout(wxWindow* window) {
 void OVSdkAudioEditorPage::SetupPage(PageData) {
   wxWindow* window = m_pHost->GetPanel();
   BuildLayout(window);
-  if (auto* source = Find<wxChoice>(window, "ID_MN_USE_LIST_OR_FILE")) {
-    source->Clear();
-    source->Append(_("The Same File Every Time"));
-    source->Append(_("A File Chosen From the List:"));
-    source->SetSelection(0);
-  }
+  OVSdkVisualEditorPageEvtHandler::FillFileOrListChooser(window);
   m_pSettings = Find<OVSdkAudioPropPanel>(window, "audio_settings_panel");
   if (m_pSettings) m_pSettings->InitDlg(m_pHost, "event_plug_in");
   m_pHandler = new OVSdkAudioEditorPageEvtHandler(m_pHost);

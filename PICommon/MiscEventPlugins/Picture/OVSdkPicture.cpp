@@ -1,5 +1,7 @@
 #include "OVSdkPicture.h"
 
+#include "OVSdkPictureEditorPage.h"
+
 #include "OVCore/TrialVariables.h"
 #include "OrvaneSDK/OVStreamTrailing.h"
 #include "OrvaneSDK/OVException.h"
@@ -309,9 +311,8 @@ int OVSdkPicture::OnPresentEvent(Interface_EventInstanceForRuntime& instance) {
   return 0;
 }
 
-OVSdkBaseEditorPage* OVSdkPicture::CreatePropertyPage(OVSdkBaseEditorPageHost*) {
-  // The picture settings page belongs to the editor's event dialog, which is built elsewhere.
-  return nullptr;
+OVSdkBaseEditorPage* OVSdkPicture::CreatePropertyPage(OVSdkBaseEditorPageHost* host) {
+  return new OVSdkPictureEditorPage(host);
 }
 
 }  // namespace OrvaneSDK

@@ -85,6 +85,8 @@ class OV_SDK_API OVSdkPicture : public OVSdkEventPlugin {
   bool IsFileBased() const override { return true; }
   bool IsVisual() const override { return true; }
   bool SupportsStimListPreview() const override { return true; }
+  // Loading a picture logs its own messages (missing file, unreadable file).
+  bool PluginDisplaysItsOwnErrorPopupDuringFileLoad() const override { return true; }
   int LoadStimulusFile(const wxString& path, OVSdkBaseStimFile*& file) override;
   int OnPresentEvent(Interface_EventInstanceForRuntime& instance) override;
   void UnloadStimulusFile(OVSdkBaseStimFile* file) override;

@@ -46,6 +46,9 @@ class OV_SDK_API OVSdkVisualEditorPageEvtHandler : public wxEvtHandler {
   // Shows the file's name and folder in the static texts "st_file_name" and "st_file_folder"
   // under `window` (empty for no file).
   static void FillFileInfo(wxWindow* window, const wxFileName& file);
+  // Gives the choice "ID_MN_USE_LIST_OR_FILE" under `window` its two entries (one file every
+  // time, or a file chosen from a list), the first selected.
+  static void FillFileOrListChooser(wxWindow* window);
   void RefreshThumbVisibility(bool show);
 
  protected:

@@ -10,5 +10,8 @@ class OVExperiment;
 namespace EventEditorNeighbours {
 bool LaunchParticipantInput(wxWindow* parent, OVExperiment* experiment);
 bool LaunchTrialVariableEditor(wxWindow* parent, OVExperiment* experiment, wxChoice* variables);
+// Edits the list held by `list` (a one-row choice), or creates a list of `listType` (an event
+// plug-in id); true when the stimulus-list editor closed with OK.
+bool LaunchStimListEditor(wxWindow* parent, OVExperiment* experiment, wxChoice* list, bool create, int listType);
 }  // namespace EventEditorNeighbours
 }  // namespace Orvane

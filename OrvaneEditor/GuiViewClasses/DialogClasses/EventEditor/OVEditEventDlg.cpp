@@ -12,6 +12,7 @@
 
 #include "BTEDlgHeadingPanelWithNote.h"
 #include "EventEditorNeighbours.h"
+#include "EventFeedbackPanel.h"
 #include "FriendToElementDialogs.h"
 #include "OVListCtrlResponses.h"
 #include "OVPlugIn.h"
@@ -24,7 +25,7 @@
 namespace Orvane {
 
 namespace {
-enum Page { kStimulusPage = 0, kInputPage = 1, kCorrectResponsePage = 2 };
+enum Page { kStimulusPage = 0, kInputPage = 1, kCorrectResponsePage = 2, kFeedbackPage = 3 };
 constexpr int kGenericSelectFileId = 12809;
 
 std::vector<OrvaneSDK::NameIDPair> OnScreenResponses(OVExperiment* experiment) {
@@ -150,6 +151,14 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
     if (wxSizer* sizer = m_tagsPage->GetSizer()) sizer->Insert(0, m_tagsGrid, 1, wxEXPAND | wxALL, 5);
   }
   if (wxWindow* input = Find<wxWindow>("notebook_pane_6")) input->Layout();
+  if (m_notebook && experiment) {
+    // The page's action rows take long to build: they are made when the page is first shown.
+    m_feedbackPage = new wxPanel(m_notebook, wxID_ANY);
+    m_feedbackPage->SetSizer(new wxBoxSizer(wxVERTICAL));
+    m_notebook->InsertPage(kFeedbackPage, m_feedbackPage, _("Feedback"), false);
+    wxString reason;
+    if (experiment->IsLocked(reason)) m_feedbackPage->Disable();
+  }
   BindHandlers();
   if (GetSizer()) GetSizer()->SetSizeHints(this);
   Layout();
@@ -238,6 +247,12 @@ void OVEditEventDlg::BindHandlers() {
     Bind(wxEVT_CHOICE, &OVEditEventDlg::OnSwitchStimList, this, id);
   for (int id : {int(XRCID("ID_MN_USE_LIST_OR_FILE")), 12803, 10001, 10007})
     Bind(wxEVT_CHOICE, &OVEditEventDlg::OnSelectStaticOrStimList, this, id);
+  for (int id : {int(XRCID("ID_BT_EDIT_STIM_LIST")), 12805, 10003, 10009})
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnEditOrCreateStimList(false); }, id);
+  for (int id : {int(XRCID("ID_BT_CREATE_LIST")), 12806, 10004, 10010})
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnEditOrCreateStimList(true); }, id);
   for (wxCheckBox* box : {m_immediately, m_anyResponse, m_correctResponse, m_timeLimit, m_delayFeedback})
     box->Bind(wxEVT_CHECKBOX, &OVEditEventDlg::OnEndEventCheckboxClicked, this);
   for (const char* name : {"text_limit_fixed", "label_limit_fixed", "choice_time_limit", "check_delay_fb_actions"})
@@ -300,6 +315,27 @@ void OVEditEventDlg::OnSwitchStimList(wxCommandEvent&) {
   Event().SetStimListID(active->host->GetSelectedStimListID());
   PopulateStimListItemListBox_WithoutShowingOrHidingIt();
   SetCorrectResponsesOntoGUI();
+}
+
+void OVEditEventDlg::OnEditOrCreateStimList(bool create) {
+  PlugInInfo* active = ActivePlugInInfo();
+  if (!active->host || !active->object) return;
+  // An object whose plug-in is gone has no list type to offer.
+  OrvaneSDK::OVSdkEventPlugin* plugIn = active->object->GetOwnerPlugInPtr();
+  if (!plugIn) return;
+  if (!EventEditorNeighbours::LaunchStimListEditor(this, m_pExperiment, active->host->GetFabricatedStimListChoice(),
+                                                   create, plugIn->GetPlugInID_ForListCreation()))
+    return;
+  active->host->PopulateSelectStimListMenu(int(Event().GetStimListID()));
+  if (create) {
+    DoSelectStaticOrStimList(1);
+    RefreshTagsVisibility();
+  } else {
+    Event().SetStimListID(active->host->GetSelectedStimListID());
+    PopulateStimListItemListBox_WithoutShowingOrHidingIt();
+    SetCorrectResponsesOntoGUI();
+  }
+  m_pExperiment->Modify(true);
 }
 
 void OVEditEventDlg::OnSelectStaticOrStimList(wxCommandEvent& event) {
@@ -448,8 +484,20 @@ bool OVEditEventDlg::ReadFixedTimeLimit(int& ms) {
   return false;
 }
 
+EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
+  if (!m_feedback && m_feedbackPage) {
+    m_feedback = new EventFeedbackPanel(this, m_pExperiment, m_feedbackPage, 10013, wxDefaultPosition, wxSize(100, 80),
+                                        wxTAB_TRAVERSAL);
+    m_feedbackPage->GetSizer()->Add(m_feedback, 1, wxEXPAND);
+    m_feedbackPage->Layout();
+  }
+  return m_feedback;
+}
+
 void OVEditEventDlg::OnNotebookPageChanged(wxBookCtrlEvent& event) {
   event.Skip();
+  if (event.GetSelection() == kFeedbackPage)
+    if (EventFeedbackPanel* feedback = GetFeedbackPanel()) feedback->OnFocused();
   if (PlugInInfo* active = ActivePlugInInfo(); active->host) active->host->OnEventEditorTab(event.GetSelection());
 }
 
@@ -516,6 +564,7 @@ void OVEditEventDlg::SetDialogValues(OVEvent& event) {
                                                         GetCurrentResponsePoolWidgetOrNull(event));
   PopulateStimListItemListBox_WithoutShowingOrHidingIt();
   SetCorrectResponsesOntoGUI();
+  if (m_feedback) m_feedback->PopulateControls();
   if (m_tagsGrid) m_tagsGrid->TransferDataToGrid(event.GetNonConstAccessToCodeValues());
   RefreshTagsVisibility();
   MiscEventSettings_PrepopulateOrderFormWithCurrentValues(m_settingsForm.get(), m_pExperiment, event);
@@ -528,6 +577,7 @@ bool OVEditEventDlg::GetDialogValues(OVEvent& event) {
     return false;
   }
   if (m_heading) m_heading->UsePanelStateToMutateActualGivenEvent(event);
+  if (m_feedback) m_feedback->CommitPendingActionRows();
   PlugInInfo* active = ActivePlugInInfo();
   if (!active->host->GetPageValues(false)) return false;
   if (UserMustRemedyProblemsWithCorrectResponses()) return false;

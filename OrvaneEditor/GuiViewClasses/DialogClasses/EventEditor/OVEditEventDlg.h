@@ -23,6 +23,7 @@ struct MiscEventSettingsOrderForm;
 namespace Orvane {
 
 class BTEDlgHeadingPanelWithNote;
+class EventFeedbackPanel;
 class OVListCtrlResponses;
 class OVPlugIn;
 class OVTagsGrid;
@@ -64,6 +65,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   int ActivePageIndex() const { return m_activePage; }
   size_t PageCount() const { return m_pages.size(); }
   void SwitchPlugIn(int index);
+  // The Feedback page's panel, made on first use.
+  EventFeedbackPanel* GetFeedbackPanel();
 
   // Installs this editor as the one the experiment window opens for events.
   static void Register();
@@ -96,6 +99,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void OnSwitchEventType(wxCommandEvent& event);
   void OnSwitchStimList(wxCommandEvent& event);
   void OnSelectStaticOrStimList(wxCommandEvent& event);
+  void OnEditOrCreateStimList(bool create);
   void OnEndEventCheckboxClicked(wxCommandEvent& event);
   void OnUpdateTimeLimitControls(wxUpdateUIEvent& event);
   void OnNotebookPageChanged(wxBookCtrlEvent& event);
@@ -153,6 +157,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   std::vector<std::unique_ptr<PlugInInfo>> m_pages;
   bool m_valuesLoaded = false;
   BTEDlgHeadingPanelWithNote* m_heading = nullptr;
+  EventFeedbackPanel* m_feedback = nullptr;
+  wxPanel* m_feedbackPage = nullptr;
   boost::shared_ptr<OrvaneSDK::MiscEventSettingsOrderForm> m_settingsForm;
 };
 

@@ -9,6 +9,7 @@
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
@@ -60,7 +61,6 @@ OVEventPlugInPage::OVEventPlugInPage(OVEditEventDlg& editor, OVExperiment& exper
 
 OVEventPlugInPage::~OVEventPlugInPage() {
   OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance ? m_instance->GetOwnerPlugInPtr() : nullptr;
-  m_instance = nullptr;
   if (m_page) {
     m_page->CleanUpPage();
     if (plugIn)
@@ -68,6 +68,9 @@ OVEventPlugInPage::~OVEventPlugInPage() {
     else
       delete m_page;
   }
+  // The event object forgets its files before they go back to the plug-in.
+  ForgetInternallyKnownFiles();
+  m_instance = nullptr;
 }
 
 void OVEventPlugInPage::FindStandardControls() {
@@ -81,7 +84,14 @@ void OVEventPlugInPage::FindStandardControls() {
   if (!m_chooser) m_chooser = dynamic_cast<wxChoice*>(FindControl(m_panel, "ID_MN_USE_LIST_OR_FILE", {12803}));
   if (!m_listMenu) m_listMenu = dynamic_cast<wxChoice*>(FindControl(m_panel, "ID_MN_SELECT_LIST", {12804}));
   if (!m_selectFileButton) m_selectFileButton = FindControl(m_panel, "ID_BT_SELECT_FILE", {12809});
+  m_editListButton = FindControl(m_panel, "ID_BT_EDIT_STIM_LIST", {12805});
+  m_createListButton = FindControl(m_panel, "ID_BT_CREATE_LIST", {12806});
   m_fileLabel = FindControl(m_panel, "label_file_name", {});
+  if (m_panel) {
+    // The one-row list window handed to the stimulus-list editor: never shown.
+    m_hiddenListChoice = new wxChoice(m_panel, 16408);
+    m_hiddenListChoice->Hide();
+  }
 }
 
 OrvaneSDK::PageData OVEventPlugInPage::MakePageData(wxXmlResource* resources) const {
@@ -133,7 +143,64 @@ OrvaneSDK::OVSdkVarValueProviderBase* OVEventPlugInPage::GetVarValueProvider(boo
 }
 
 void OVEventPlugInPage::SetPageValues() {
+  if (HasChooser()) {
+    m_mode = m_editor.WorkingCopy().IsListEvent() ? 1 : 0;
+    if (m_mode == 0)
+      LoadUsedStimuliFiles();
+    else
+      ForgetInternallyKnownFiles();
+    UpdateStimuliControls();
+  }
   if (m_page && m_instance) m_page->SetPageValues(MakePageData(nullptr));
+}
+
+std::vector<wxString> OVEventPlugInPage::CurrentFiles() const {
+  if (m_filesChosen) return m_chosenFiles;
+  std::vector<wxString> paths;
+  const OVEvent& event = m_editor.WorkingCopy();
+  if (event.GetPlugInID() != GetPlugInID() || event.IsListEvent()) return paths;
+  for (unsigned i = 0; i < event.GetNumberOfUsedStimFiles(); ++i)
+    if (OVStimFile* f = event.GetStimFile(i)) paths.push_back(f->GetFullPath());
+  return paths;
+}
+
+void OVEventPlugInPage::ForgetInternallyKnownFiles() {
+  if (m_instance) m_instance->SetStimuliFiles(nullptr, 0);
+  m_usedFiles.ClearAll();
+  m_loadedFiles = 0;
+}
+
+void OVEventPlugInPage::LoadUsedStimuliFiles() {
+  ForgetInternallyKnownFiles();
+  if (!m_instance) return;
+  for (const wxString& path : CurrentFiles()) m_usedFiles.AddFile(path, GetPlugInID());
+  if (m_usedFiles.GetCount() == 0) return;
+  if (m_usedFiles.LoadStimuliFiles(true) != 0) {
+    OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance->GetOwnerPlugInPtr();
+    if (!plugIn || !plugIn->PluginDisplaysItsOwnErrorPopupDuringFileLoad())
+      wxLogError(_("Failed to load a stimulus file."));
+    ForgetInternallyKnownFiles();
+    return;
+  }
+  std::vector<OrvaneSDK::OVSdkBaseStimFile*> files = m_usedFiles.BuildSdkFilesList();
+  m_instance->SetStimuliFiles(files.empty() ? nullptr : files.data(), unsigned(files.size()));
+  m_loadedFiles = files.size();
+}
+
+// The standard buttons follow what the event has: settings of a picture need a picture, a
+// preview needs something to show.
+void OVEventPlugInPage::UpdateStimuliControls() {
+  const bool listEvent = m_editor.WorkingCopy().IsListEvent();
+  if (m_page && m_instance && !m_page->UpdatePageControls(*m_instance, 0, listEvent)) return;
+  const size_t files = CurrentFiles().size();
+  if (wxWindow* settings = FindControl(m_panel, "ID_BT_EDIT_VISUAL_ATTRIBUTES", {}))
+    settings->Enable(!m_editor.DialogIsLocked() && (listEvent || files > 0));
+  if (m_selectFileButton) m_selectFileButton->Enable(!m_editor.DialogIsLocked() && !listEvent);
+  OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance ? m_instance->GetOwnerPlugInPtr() : nullptr;
+  if (wxWindow* preview = FindControl(m_panel, "ID_BT_PREVIEW", {})) {
+    const bool fileBased = plugIn && plugIn->IsFileBased();
+    preview->Enable(!fileBased || (listEvent ? AreListPreviewsAllowed() : files > 0));
+  }
 }
 
 bool OVEventPlugInPage::GetPageValues(bool) { return !m_page || !m_instance || m_page->GetPageValues(*m_instance); }
@@ -184,6 +251,11 @@ wxString OVEventPlugInPage::OnSelectStimulusFile() {
   m_chosenFiles = {path};
   m_filesChosen = true;
   ShowStimulusFiles(m_chosenFiles);
+  if (HasChooser()) {
+    LoadUsedStimuliFiles();
+    if (m_page && m_instance) m_page->SetPageValues(MakePageData(nullptr));
+    UpdateStimuliControls();
+  }
   return wxFileName(path).GetFullName();
 }
 
@@ -199,6 +271,36 @@ void OVEventPlugInPage::OnStaticOrListControl(int useList) {
   if (m_chooser && m_chooser->GetSelection() != useList) m_chooser->SetSelection(useList);
   if (m_selectFileButton) m_selectFileButton->Enable(useList == 0);
   if (m_listMenu) m_listMenu->Enable(useList == 1);
+  if (!HasChooser() || (useList != 0 && useList != 1)) return;
+  const bool modeChanged = useList != m_mode;
+  m_mode = useList;
+  const bool lists = m_listMenu && m_listMenu->GetCount() > 0;
+  if (m_listMenu) m_listMenu->Show(useList == 1 && lists);
+  if (m_editListButton) m_editListButton->Show(useList == 1 && lists);
+  if (m_createListButton) m_createListButton->Show(useList == 1 && !lists);
+  OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance ? m_instance->GetOwnerPlugInPtr() : nullptr;
+  if (m_selectFileButton && plugIn && plugIn->IsFileBased()) m_selectFileButton->Show(useList != 1);
+  if (modeChanged) {
+    if (useList == 0)
+      LoadUsedStimuliFiles();
+    else
+      ForgetInternallyKnownFiles();
+  }
+  UpdateStimuliControls();
+  if (modeChanged && m_page && m_instance) m_page->SetPageValues(MakePageData(nullptr));
+  if (m_panel) m_panel->Layout();
+}
+
+wxChoice* OVEventPlugInPage::GetFabricatedStimListChoice() {
+  if (!m_hiddenListChoice) return nullptr;
+  m_hiddenListChoice->Clear();
+  const int id = GetSelectedStimListID();
+  OVStimList* list = id > 0 ? m_experiment.GetElement<OVStimList>(unsigned(id)) : nullptr;
+  if (list) {
+    m_hiddenListChoice->Append(list->GetName(), static_cast<void*>(static_cast<OVElement*>(list)));
+    m_hiddenListChoice->SetSelection(0);
+  }
+  return m_hiddenListChoice;
 }
 
 int OVEventPlugInPage::GetSelectedStimListID() const {

@@ -3,6 +3,7 @@
 // its page, shows and reads the page's values, drives the standard stimulus controls of the
 // plug-in's panel and keeps the stimulus file chosen for this type until the editor commits.
 #include "OrvaneSDK/OVSdkEditorPage.h"
+#include "OVUsedStimuliFiles.h"
 #include "OVVarValueProviderImpl.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
 
@@ -41,6 +42,7 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   bool AreListPreviewsAllowed() override { return false; }
 
   OrvaneSDK::OVSdkEventInstance* GetInstance() const { return m_instance; }
+  OrvaneSDK::OVSdkBaseEditorPage* GetPage() const { return m_page; }
   int GetPlugInID() const { return m_instance ? m_instance->GetOwnerTypeID() : 0; }
 
   // Shows the page's values (the instance's, or the event's when the editor copied them in).
@@ -57,11 +59,22 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   const std::vector<wxString>& ChosenFiles() const { return m_chosenFiles; }
   // Shows the event's current files in the panel's file label (when it has one).
   void ShowStimulusFiles(const std::vector<wxString>& paths);
+  // The files this page stands for: the one chosen here, else the event's own when the event is
+  // of this type.
+  std::vector<wxString> CurrentFiles() const;
+  // Loads those files through the plug-in and hands them to this type's event object, so the page
+  // shows what a run would; a file that cannot be loaded leaves the object without files.
+  void LoadUsedStimuliFiles();
+  void ForgetInternallyKnownFiles();
+  size_t LoadedFileCount() const { return m_loadedFiles; }
 
   // One file or a stimulus list (0 or 1), and the list chosen in the list menu (-1 for none).
   void OnStaticOrListControl(int useList);
   int GetSelectedStimListID() const;
   void PopulateSelectStimListMenu(int selectId);
+  // The hidden one-row choice holding the list selected in the page (empty for none): the list
+  // window the stimulus-list editor edits.
+  wxChoice* GetFabricatedStimListChoice();
 
   // Asks for a file: (parent, prompt, filter, in/out filter index, out path) -> true when chosen.
   using FilePrompt = std::function<bool(wxWindow*, const wxString&, const wxString&, int&, wxString&)>;
@@ -76,6 +89,8 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   OrvaneSDK::PageData MakePageData(wxXmlResource* resources) const;
   wxString PlugInName() const;
   void FindStandardControls();
+  bool HasChooser() const { return m_chooser != nullptr; }
+  void UpdateStimuliControls();
 
   OVEditEventDlg& m_editor;
   OVExperiment& m_experiment;
@@ -84,12 +99,18 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   wxChoice* m_chooser = nullptr;
   wxChoice* m_listMenu = nullptr;
   wxWindow* m_selectFileButton = nullptr;
+  wxWindow* m_editListButton = nullptr;
+  wxWindow* m_createListButton = nullptr;
+  wxChoice* m_hiddenListChoice = nullptr;
   wxWindow* m_fileLabel = nullptr;
   wxPanel* m_panel;
   std::unique_ptr<OVVarValueProviderImpl> m_trialVariables;
   std::unique_ptr<OVVarValueProviderImpl> m_parameters;
   std::vector<wxString> m_chosenFiles;
   bool m_filesChosen = false;
+  OVUsedStimuliFiles m_usedFiles{true};
+  size_t m_loadedFiles = 0;
+  int m_mode = -1;  // what the chooser showed last: 0 one file, 1 a list
 };
 
 }  // namespace Orvane

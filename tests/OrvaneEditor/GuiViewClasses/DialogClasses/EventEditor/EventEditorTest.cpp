@@ -3,6 +3,7 @@
 // rules of the editor template and the launcher.
 #include "ControlEvents.h"
 #include "EmbeddedLayouts.h"
+#include "EventEditorDriving.h"
 #include "FriendToElementDialogs.h"
 #include "OVEditEventDlg.h"
 #include "OVListCtrlResponses.h"
@@ -32,6 +33,7 @@ WX_TEST_ENVIRONMENT_GUI();
 namespace {
 using namespace Orvane;
 using ovtest::Choose;
+using ovtest::Get;
 using ovtest::Press;
 using ovtest::Tick;
 constexpr int kNumberA = 9401, kNumberB = 9402;
@@ -95,13 +97,6 @@ class EventEditor : public ::testing::Test {
     return static_cast<int>(in.Read32());
   }
 
-  template <class W>
-  static W* Get(wxWindow* dialog, const char* name) {
-    auto* w = dynamic_cast<W*>(dialog->FindWindow(XRCID(name)));
-    if (!w) w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, dialog));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   // The number field of the page shown (every type's page has one).
   static wxTextCtrl* NumberField(OVEditEventDlg& d) {
     OVEventPlugInPage* host = d.ActivePlugInInfo()->host.get();
@@ -115,19 +110,8 @@ class EventEditor : public ::testing::Test {
     return Get<wxChoice>(dialog, "ID_MN_EVENT_TYPE")->FindString(name);
   }
 
-  // Runs the editor modally (as the launcher does) and acts once it is up; answers how it ended.
   int Run(bool create, bool keepAdding, const std::function<void(OVEditEventDlg&)>& act) {
-    auto* dialog = new OVEditEventDlg(frame, &x, events, create, keepAdding);
-    dialog->InitDialog();
-    dialog->CallAfter([dialog, act] {
-      ovtest::PumpUntil([&] { return dialog->IsShownOnScreen(); }, 2000);
-      dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-      act(*dialog);
-      if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
-    });
-    const int result = dialog->ShowModal();
-    dialog->Destroy();
-    return result;
+    return ovtest::RunEventEditor(frame, x, events, create, keepAdding, act);
   }
 
   OVExperiment x;

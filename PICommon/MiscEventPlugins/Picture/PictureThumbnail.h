@@ -1,0 +1,35 @@
+#pragma once
+// The picture page's thumbnail: the event's picture drawn by the active presenter, fitted into
+// the control with its proportions kept. It is made in code, not by class name from the layout:
+// a plug-in file loaded twice would register the name twice. The page uses only SetPicture and SafeMode, so the
+// library's picture preview control can take its place under this one name.
+#include "OrvaneSDK/OVSdkBitmap.h"
+
+#include <wx/panel.h>
+
+namespace OrvaneSDK {
+
+class PictureThumbnailPanel : public wxPanel {
+ public:
+  PictureThumbnailPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                        const wxSize& size = wxSize(160, 120), long style = wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
+  // The picture to show (null: none); not owned, it must outlive its showing. `refresh` redraws
+  // at once.
+  void SetPicture(const OVSdkBitmapBase* bitmap, bool refresh);
+  const OVSdkBitmapBase* GetPicture() const { return m_pBitmap; }
+  // While on, nothing is drawn: the picture may be replaced under a file dialog.
+  void SafeMode(bool on);
+  bool IsInSafeMode() const { return m_SafeMode; }
+  // The centre-offset rectangle the picture is drawn at in a client area of `area`.
+  static wxRect FitInto(const wxSize& picture, const wxSize& area);
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  const OVSdkBitmapBase* m_pBitmap = nullptr;
+  bool m_SafeMode = false;
+};
+
+// Where the library's control arrives, this alias is the one line to change.
+using PictureThumbnail = PictureThumbnailPanel;
+
+}  // namespace OrvaneSDK

@@ -1,0 +1,364 @@
+// The event editor with the installed plug-ins: the picture event's page and its settings
+// dialog, files kept across type switches, the page's messages for unreadable files, and the
+// Feedback page (conditions, order, thresholds, kept actions, Cancel).
+#include "EmbeddedLayouts.h"
+#include "EventEditorDriving.h"
+#include "EventFeedbackPanel.h"
+#include "OVEditEventDlg.h"
+#include "OVPlugIn.h"
+#include "Screenshot.h"
+#include "WhenModal.h"
+#include "WxTestEnvironment.h"
+#include "WxTestScratch.h"
+
+#include <gtest/gtest.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include <fstream>
+
+#include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVSdkEventInstance.h"
+#include "OrvaneSDK/OVSdkEventPlugin.h"
+#include "OrvaneSDK/OVSdkVisualSettings.h"
+
+WX_TEST_ENVIRONMENT_GUI();
+
+namespace {
+using namespace Orvane;
+using ovtest::Choose;
+using ovtest::Get;
+using ovtest::Press;
+using ovtest::Tick;
+constexpr int kPicture = 300;
+
+wxString WritePng(const wxString& path, int w, int h) {
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+  gdk_pixbuf_fill(pb, 0x2060c0ff);
+  gdk_pixbuf_save(pb, path.utf8_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  return path;
+}
+
+class PictureAndFeedback : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    wxInitAllImageHandlers();
+    wxXmlResource::Get()->InitAllHandlers();
+    Init_ui_db_XRC();
+    wxDialogPersistentPosition::UsePersistence(false);
+    OVPlugIn::LocateAll(nullptr);
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(dynamic_cast<OrvaneSDK::OVPresenterBase*>(
+        OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter)));
+    OVEditEventDlg::Register();
+  }
+  static void TearDownTestSuite() {
+    OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
+    OVPlugIn::DeleteAllObjects();
+  }
+
+  void SetUp() override {
+    m_oldLog = wxLog::SetActiveTarget(m_log = new ovtest::CaptureLog);
+    OVEditEventDlg::GetMessageBox() = [this](wxWindow*, const wxString& message, long) {
+      messages.push_back(message);
+      return wxOK;
+    };
+    OVEventPlugInPage::GetFilePrompt() = [this](wxWindow*, const wxString&, const wxString&, int&, wxString& path) {
+      path = chosenFile;
+      return !path.empty();
+    };
+    OVEditEventDlg::m_LastUsedPanelIndex = 0;
+    frame = new wxFrame(nullptr, wxID_ANY, "experiment");
+    events = new OVSimpleListView(frame, wxID_ANY);
+    events->InitColumns();
+    picture = WritePng(ovtest::ScratchDir() + "/blue.png", 320, 200);
+  }
+  void TearDown() override {
+    frame->Destroy();
+    ovtest::PumpFor(30);
+    delete wxLog::SetActiveTarget(m_oldLog);
+  }
+
+  static void ChooseType(OVEditEventDlg& d, const wxString& name) {
+    auto* type = Get<wxChoice>(&d, "ID_MN_EVENT_TYPE");
+    Choose(type, type->FindString(name));
+  }
+  static OrvaneSDK::OVSdkBaseEditorPage* PicturePage(OVEditEventDlg& d) {
+    OVEventPlugInPage* host = d.ActivePlugInInfo()->host.get();
+    return host ? host->GetPage() : nullptr;
+  }
+  static const OrvaneSDK::OVSdkBitmapObjectBase* Stored(OVEvent& e) {
+    return dynamic_cast<const OrvaneSDK::OVSdkBitmapObjectBase*>(e.GetSdkObject());
+  }
+  static wxString Label(wxWindow* dialog, const char* name) {
+    auto* label = Get<wxStaticText>(dialog, name);
+    return label ? label->GetLabel() : wxString("(none)");
+  }
+  // The feedback list's rows: the toggle the user's click on a row's box sends.
+  static void ToggleRow(EventFeedbackPanel& panel, int row) {
+    wxCheckListBox* list = panel.GetConditionList();
+    list->Check(unsigned(row), !list->IsChecked(unsigned(row)));
+    wxCommandEvent toggle(wxEVT_CHECKLISTBOX, list->GetId());
+    toggle.SetInt(row);
+    panel.OnClickConditionCheckbox(toggle);
+  }
+  static int RowOf(EventFeedbackPanel& panel, const wxString& start) {
+    wxCheckListBox* list = panel.GetConditionList();
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+      if (list->GetString(i).StartsWith(start)) return int(i);
+    return -1;
+  }
+
+  int Run(bool create, const std::function<void(OVEditEventDlg&)>& act) {
+    return ovtest::RunEventEditor(frame, x, events, create, false, act);
+  }
+  OVEvent* AddPictureEvent(const wxString& name) {
+    auto* e = new OVEvent(&x);
+    e->SetName(name);
+    e->SetPlugInID(kPicture);
+    x.AddNewElement(e);
+    events->AppendWithData(name, static_cast<OVElement*>(e));
+    return e;
+  }
+
+  OVExperiment x;
+  wxFrame* frame = nullptr;
+  OVSimpleListView* events = nullptr;
+  ovtest::CaptureLog* m_log = nullptr;
+  wxLog* m_oldLog = nullptr;
+  std::vector<wxString> messages;
+  wxString chosenFile, picture;
+};
+
+// A new picture event: the file names the event, the page shows the thumbnail, file and pixel
+// size, the settings dialog places and sizes the picture, and reopening shows it all again.
+TEST_F(PictureAndFeedback, PicturePageAndSettingsDialogEditTheEvent) {
+  chosenFile = picture;
+  ASSERT_EQ(Run(true,
+                [&](OVEditEventDlg& d) {
+                  ChooseType(d, "Picture File");
+                  ASSERT_NE(PicturePage(d), nullptr);
+                  EXPECT_FALSE(Get<wxWindow>(&d, "ID_BT_EDIT_VISUAL_ATTRIBUTES")->IsEnabled()) << "no picture yet";
+                  Press(&d, XRCID("ID_BT_SELECT_FILE"));
+                  EXPECT_EQ(d.GetNameField()->GetValue(), "blue.png");
+                  EXPECT_EQ(Label(&d, "st_pixel_dimensions"), "320 x 200");
+                  EXPECT_EQ(Label(&d, "st_file_name"), "blue.png");
+                  EXPECT_TRUE(Get<wxWindow>(&d, "ID_BT_EDIT_VISUAL_ATTRIBUTES")->IsEnabled());
+                  ovtest::SaveScreenshot(&d, "event_editor_picture_page");
+                  ovtest::WhenModal<OrvaneSDK::OVSdkVisualObjSettingsDlg>([](OrvaneSDK::OVSdkVisualObjSettingsDlg* s) {
+                    EXPECT_EQ(s->GetTitle(), "Picture Settings");
+                    auto* tabs = Get<wxNotebook>(s, "settings_notebook");
+                    ASSERT_EQ(tabs->GetPageCount(), 4u);
+                    const char* shots[] = {"picture_settings_position", "picture_settings_size",
+                                           "picture_settings_presentation", "picture_settings_onscreen_area"};
+                    for (size_t i = 0; i < tabs->GetPageCount(); ++i) {
+                      tabs->SetSelection(i);
+                      ovtest::SaveScreenshot(s, shots[i]);
+                    }
+                    EXPECT_EQ(tabs->GetPageText(3), "On-Screen Response Area");
+                    Get<wxSpinCtrl>(s, "position_x")->SetValue(300);
+                    Get<wxSpinCtrl>(s, "position_y")->SetValue(-150);
+                    Get<wxRadioButton>(s, "size_pixels")->SetValue(true);
+                    Get<wxSpinCtrl>(s, "size_pixel_width")->SetValue(160);
+                    Get<wxSpinCtrl>(s, "size_pixel_height")->SetValue(100);
+                    Get<wxCheckBox>(s, "presentation_option_1")->SetValue(false);  // keep it at the end
+                    Press(s, wxID_OK);
+                  });
+                  Press(&d, XRCID("ID_BT_EDIT_VISUAL_ATTRIBUTES"));
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK)
+      << m_log->all;
+  auto* e = x.GetElementAt<OVEvent>(0);
+  ASSERT_EQ(e->GetNumberOfUsedStimFiles(), 1u);
+  EXPECT_EQ(e->GetStimFile(0)->GetFullPath(), picture);
+  const OrvaneSDK::OVSdkBitmapObjectBase* stored = Stored(*e);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->GetStimulusPosition().m_X, 300);
+  EXPECT_EQ(stored->GetStimulusPosition().m_Y, -150);
+  auto* mutableStored = const_cast<OrvaneSDK::OVSdkBitmapObjectBase*>(stored);
+  EXPECT_EQ(mutableStored->GetStimulusSize().m_Mode, OrvaneSDK::OVSdkStimSize::kPixels);
+  EXPECT_EQ(mutableStored->GetStimulusSize().m_Width, 160);
+  EXPECT_FALSE(stored->GetStimulusPresentation().m_EraseAfter);
+
+  // Reopened: the page shows the file again and the dialog starts from the stored values;
+  // Cancel there changes nothing.
+  events->SetSelection(0);
+  Run(false, [&](OVEditEventDlg& d) {
+    EXPECT_EQ(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE")->GetStringSelection(), "Picture File");
+    EXPECT_EQ(Label(&d, "st_pixel_dimensions"), "320 x 200");
+    ovtest::WhenModal<OrvaneSDK::OVSdkVisualObjSettingsDlg>([](OrvaneSDK::OVSdkVisualObjSettingsDlg* s) {
+      EXPECT_EQ(Get<wxSpinCtrl>(s, "position_x")->GetValue(), 300);
+      EXPECT_EQ(Get<wxSpinCtrl>(s, "position_y")->GetValue(), -150);
+      EXPECT_TRUE(Get<wxRadioButton>(s, "size_pixels")->GetValue());
+      EXPECT_EQ(Get<wxSpinCtrl>(s, "size_pixel_height")->GetValue(), 100);
+      Get<wxSpinCtrl>(s, "position_x")->SetValue(-20);
+      Press(s, wxID_CANCEL);
+    });
+    Press(&d, XRCID("ID_BT_EDIT_VISUAL_ATTRIBUTES"));
+    Press(&d, wxID_OK);
+  });
+  EXPECT_EQ(Stored(*e)->GetStimulusPosition().m_X, 300);
+  EXPECT_FALSE(m_log->Has("Failed to load")) << m_log->all;
+}
+
+// Switching to another type and back keeps the chosen picture until the commit.
+TEST_F(PictureAndFeedback, TypeSwitchKeepsThePictureUntilAnotherTypeIsCommitted) {
+  auto* e = AddPictureEvent("Target");
+  events->SetSelection(0);
+  chosenFile = picture;
+  Run(false, [&](OVEditEventDlg& d) {
+    Press(&d, XRCID("ID_BT_SELECT_FILE"));
+    auto* type = Get<wxChoice>(&d, "ID_MN_EVENT_TYPE");
+    ChooseType(d, type->GetString(type->GetString(0) == "Picture File" ? 1 : 0));
+    ChooseType(d, "Picture File");
+    EXPECT_EQ(Label(&d, "st_file_name"), "blue.png");
+    EXPECT_EQ(Label(&d, "st_pixel_dimensions"), "320 x 200");
+    Press(&d, wxID_OK);
+  });
+  ASSERT_EQ(e->GetNumberOfUsedStimFiles(), 1u);
+  EXPECT_EQ(e->GetStimFile(0)->GetFullPath(), picture);
+}
+
+// The page's messages for a picture that cannot be read and for one whose file has gone.
+TEST_F(PictureAndFeedback, UnreadableAndVanishedPicturesAreNamedOnThePage) {
+  AddPictureEvent("Target");
+  events->SetSelection(0);
+  const wxString junk = ovtest::ScratchDir() + "/junk.png";
+  std::ofstream(junk.utf8_str().data()) << "no picture here";
+  Run(false, [&](OVEditEventDlg& d) {
+    OrvaneSDK::OVSdkEventInstance* object = d.ActivePlugInInfo()->object;
+    OrvaneSDK::OVSdkEventPlugin* plugIn = object->GetOwnerPlugInPtr();
+    OrvaneSDK::OVSdkBaseStimFile* file = nullptr;
+    EXPECT_NE(plugIn->LoadStimulusFile(junk, file), 0);  // leaves the file with an invalid bitmap
+    ASSERT_NE(file, nullptr);
+    object->SetStimuliFiles(&file, 1);
+    OrvaneSDK::PageData data;
+    data.m_pEvent = object;
+    m_log->all.clear();
+    PicturePage(d)->SetPageValues(data);
+    EXPECT_TRUE(m_log->Has("Sorry, Orvane can't open the file at \"" + junk + "\". Please select a new file."))
+        << m_log->all;
+    EXPECT_EQ(Label(&d, "st_file_name"), "junk.png");
+    wxRemoveFile(junk);
+    PicturePage(d)->SetPageValues(data);
+    EXPECT_TRUE(m_log->Has("Sorry, there does not appear to be a file at \"" + junk + "\". Please select a new file."));
+    object->SetStimuliFiles(nullptr, 0);
+    plugIn->UnloadStimulusFile(file);
+  });
+}
+
+// The Feedback page: conditions switched on move to the top in the set's order, the threshold
+// is stored as typed, the order can be changed, and nothing of it reaches the experiment on
+// Cancel; on OK it does.
+TEST_F(PictureAndFeedback, FeedbackConditionsOrderAndThresholds) {
+  auto* f = new OVResponse(&x);
+  f->SetName("f");
+  x.AddNewElement(f);
+  auto* e = AddPictureEvent("Target");
+  events->SetSelection(0);
+  auto edit = [&](OVEditEventDlg& d) {
+    auto* notebook = Get<wxNotebook>(&d, "notebook");
+    ASSERT_EQ(notebook->GetPageText(3), "Feedback");
+    notebook->SetSelection(3);
+    EventFeedbackPanel& panel = *d.GetFeedbackPanel();
+    EXPECT_EQ(panel.GetConditionList()->GetCount(), 8u);
+    EXPECT_EQ(panel.GetConditionList()->GetString(7), "When response is \"f\"");
+    EXPECT_EQ(panel.GetStatePage(), 0);
+    EXPECT_TRUE(panel.RowsPlayingDead());
+    ovtest::SaveScreenshot(&d, "event_editor_feedback_empty");
+
+    ToggleRow(panel, RowOf(panel, "The reaction time is too slow"));
+    EXPECT_EQ(panel.GetStatePage(), 1);
+    EXPECT_EQ(panel.GetReorderPage(), 0) << "the hint that switched-on conditions move up";
+    EXPECT_EQ(panel.GetParameterPage(), 1);
+    EXPECT_TRUE(panel.GetConditionList()->IsChecked(0));
+    panel.GetTimingText()->SetValue("250");
+    EXPECT_EQ(panel.GetConditionList()->GetString(0), "The reaction time is too slow (more than 250 ms)");
+
+    ToggleRow(panel, RowOf(panel, "When response is"));
+    EXPECT_EQ(panel.GetReorderPage(), 1);
+    EXPECT_EQ(panel.GetConditionList()->GetSelection(), 1);
+    wxCommandEvent up;
+    panel.OnConditionUp(up);
+    EXPECT_EQ(panel.GetConditionList()->GetString(0), "When response is \"f\"");
+    EXPECT_EQ(panel.GetConditionList()->GetSelection(), 0);
+    panel.GetHideUnusedBox()->SetValue(true);
+    wxCommandEvent hide;
+    panel.OnClickedHideUnusedBox(hide);
+    EXPECT_EQ(panel.GetConditionList()->GetCount(), 2u);
+    ovtest::SaveScreenshot(&d, "event_editor_feedback");
+  };
+  Run(false, [&](OVEditEventDlg& d) {
+    edit(d);
+    Press(&d, wxID_CANCEL);
+  });
+  EXPECT_TRUE(e->m_feedbackSet.IsEmpty());
+  EXPECT_FALSE(x.IsModified()) << "Cancel drops the feedbacks and marks nothing";
+
+  ASSERT_EQ(Run(false,
+                [&](OVEditEventDlg& d) {
+                  edit(d);
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK);
+  ASSERT_EQ(e->m_feedbackSet.GetCount(), 2u);
+  EXPECT_EQ(e->m_feedbackSet[0].m_condition, OVFeedback::GivenResponse);
+  EXPECT_EQ(e->m_feedbackSet[0].m_responseId, int(f->GetElementID()));
+  EXPECT_EQ(e->m_feedbackSet[1].m_condition, OVFeedback::ReactionTooSlow);
+  EXPECT_EQ(e->m_feedbackSet[1].m_timeThresholdMs, 250);
+  EXPECT_TRUE(x.IsModified());
+}
+
+// Actions this version cannot read stay as they were, and a time-limit condition without a
+// time limit shows the warning; the delay notice follows the Input page.
+TEST_F(PictureAndFeedback, UnreadableActionsAreKeptAndNoticesFollowTheInput) {
+  auto* e = AddPictureEvent("Target");
+  e->AcceptEndEventSettings(false, true, false, false);
+  const std::vector<uint8_t> newer = {'A', 99, 0, 0, 0, 0xde, 0xad};
+  e->m_feedbackSet.AddFeedback(OVFeedback::NoResponseBeforeTimeLimit).m_actionData = newer;
+  events->SetSelection(0);
+  ASSERT_EQ(Run(false,
+                [&](OVEditEventDlg& d) {
+                  Get<wxNotebook>(&d, "notebook")->SetSelection(3);
+                  EventFeedbackPanel& panel = *d.GetFeedbackPanel();
+                  EXPECT_TRUE(panel.SelectedFeedbackIsReadOnly());
+                  EXPECT_TRUE(panel.RowsPlayingDead());
+                  EXPECT_EQ(panel.GetParameterPage(), 2) << "no time limit set";
+                  EXPECT_FALSE(panel.GetDelayedActionsNotice()->IsShown());
+                  panel.IfPossibleCommitActionListToSelectedFeedback(0);
+                  Get<wxNotebook>(&d, "notebook")->SetSelection(1);
+                  Tick(Get<wxCheckBox>(&d, "check_time_limit"), true);
+                  Tick(Get<wxCheckBox>(&d, "check_delay_fb_actions"), true);
+                  Get<wxNotebook>(&d, "notebook")->SetSelection(3);
+                  EXPECT_EQ(panel.GetParameterPage(), 0);
+                  EXPECT_TRUE(panel.GetDelayedActionsNotice()->IsShown());
+                  Get<wxTextCtrl>(&d, "text_limit_fixed")->ChangeValue("1000");
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK)
+      << m_log->all;
+  ASSERT_EQ(e->m_feedbackSet.GetCount(), 1u);
+  EXPECT_EQ(e->m_feedbackSet[0].m_actionData, newer);
+}
+
+// A locked experiment shows the Feedback page disabled.
+TEST_F(PictureAndFeedback, LockedExperimentDisablesTheFeedbackPage) {
+  AddPictureEvent("Target");
+  events->SetSelection(0);
+  x.SetLockStateMinimal_forUseInPreview(true);
+  Run(false, [&](OVEditEventDlg& d) { EXPECT_FALSE(d.GetFeedbackPanel()->IsEnabled()); });
+}
+
+}  // namespace
