@@ -1,18 +1,30 @@
-// What a user's click on a button, check box, choice or radio button sends, delivered to the
-// control's own handler so that it reaches the dialog as a real click does.
+// Finding a dialog's controls, and what a user's click on a button, check box, choice or radio button sends, delivered
+// to the control's own handler so that it reaches the dialog as a real click does.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/window.h>
+#include <wx/xrc/xmlres.h>
 
 namespace ovtest {
 
+// The control with that layout name (or window name) under `dialog`.
+template <class W>
+W* Get(wxWindow* dialog, const char* name) {
+  auto* w = dynamic_cast<W*>(dialog->FindWindow(XRCID(name)));
+  if (!w) w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, dialog));
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
 inline void Press(wxWindow* dialog, int id) {
+  wxWindow* button = dialog->FindWindow(id);
   wxCommandEvent click(wxEVT_BUTTON, id);
-  click.SetEventObject(dialog->FindWindow(id));
-  dialog->GetEventHandler()->ProcessEvent(click);
+  click.SetEventObject(button);
+  (button ? button : dialog)->GetEventHandler()->ProcessEvent(click);
 }
 
 inline void Tick(wxCheckBox* box, bool on) {

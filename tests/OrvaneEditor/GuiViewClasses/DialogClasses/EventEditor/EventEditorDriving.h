@@ -1,50 +1,12 @@
-// Driving the event editor in window tests as a user would: finding its controls, pressing
-// buttons, choosing entries, and running it modally as the launcher does.
+// Running the event editor modally in window tests as the launcher does.
 #pragma once
 
+#include "ControlEvents.h"
 #include "OVEditEventDlg.h"
 #include "Screenshot.h"
-
-#include <gtest/gtest.h>
-#include <wx/checkbox.h>
-#include <wx/choice.h>
-#include <wx/xrc/xmlres.h>
-
 #include <functional>
 
 namespace ovtest {
-
-// The control with that layout name (or window name) under `dialog`.
-template <class W>
-W* Get(wxWindow* dialog, const char* name) {
-  auto* w = dynamic_cast<W*>(dialog->FindWindow(XRCID(name)));
-  if (!w) w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, dialog));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
-
-inline void Press(wxWindow* dialog, int id) {
-  wxWindow* button = dialog->FindWindow(id);
-  wxCommandEvent click(wxEVT_BUTTON, id);
-  click.SetEventObject(button);
-  (button ? button : dialog)->GetEventHandler()->ProcessEvent(click);
-}
-
-inline void Tick(wxCheckBox* box, bool on) {
-  box->SetValue(on);
-  wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
-  click.SetEventObject(box);
-  click.SetInt(on);
-  box->GetEventHandler()->ProcessEvent(click);
-}
-
-inline void Choose(wxChoice* choice, int row) {
-  choice->SetSelection(row);
-  wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
-  pick.SetEventObject(choice);
-  pick.SetInt(row);
-  choice->GetEventHandler()->ProcessEvent(pick);
-}
 
 // Runs an editor modally on `experiment` and acts once it is up; answers how it ended.
 inline int RunEventEditor(wxWindow* parent, Orvane::OVExperiment& experiment, wxWindow* list, bool create,
