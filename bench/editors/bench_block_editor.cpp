@@ -50,7 +50,8 @@ class BenchApp : public wxApp {
       editor->Show();
       wxTheApp->Yield(true);
       if (round > 0) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      if (editor->GetTitle() != "Block Editor" || editor->TheTemp()->GetNumberOfUsedTrials() < 10000)
+      if (editor->GetTitle() != "Block Editor" ||
+          editor->TheTemp()->GetNumberOfUsedTrials() != block->GetNumberOfUsedTrials())
         std::fprintf(stderr, "round %d did not show the block\n", round);
       editor->Hide();
       editor->SimulateDestruction();
