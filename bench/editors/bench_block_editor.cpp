@@ -1,6 +1,6 @@
-// Re-targets the one block editor at a block of 10,000 trials, fills it and shows it, as a double
-// click in the experiment window does; prints the median and spread of that round (needs a
-// display; not a pass/fail test).
+// Re-targets the one block editor at a block of 10,000 trials (or as many as the first argument
+// says), fills it and shows it, as a double click in the experiment window does; prints the
+// median and spread of that round (needs a display; not a pass/fail test).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,10 +26,10 @@ class BenchApp : public wxApp {
 
  private:
   void Run() {
-    auto x = OVTest::MakeFullExperiment(OVTest::Size{1, 10000, 1});
+    long trials = 10000;
+    if (argc > 1 && (!wxString(argv[1]).ToLong(&trials) || trials < 1)) trials = 10000;
+    auto x = OVTest::MakeFullExperiment(OVTest::Size{1, unsigned(trials), 1});
     auto* block = x->GetElementAt<OVBlock>(0);
-    std::printf("block \"%s\" holds %u trials\n", static_cast<const char*>(block->GetName().utf8_str()),
-                block->GetNumberOfUsedTrials());
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
     auto* list = new OVSimpleListView(frame, wxID_ANY);
@@ -50,16 +50,17 @@ class BenchApp : public wxApp {
       editor->Show();
       wxTheApp->Yield(true);
       if (round > 0) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      if (editor->GetTitle() != "Block Editor" || editor->TheTemp()->GetNumberOfUsedTrials() < 10000)
+      if (editor->GetTitle() != "Block Editor" ||
+          editor->TheTemp()->GetNumberOfUsedTrials() != block->GetNumberOfUsedTrials())
         std::fprintf(stderr, "round %d did not show the block\n", round);
       editor->Hide();
       editor->SimulateDestruction();
     }
     std::sort(ms.begin(), ms.end());
     std::printf(
-        "block editor re-target, fill and show on a block of 10,000 trials: median %.1f ms, min %.1f ms, "
+        "block editor re-target, fill and show on a block of %u trials: median %.1f ms, min %.1f ms, "
         "max %.1f ms (%zu rounds)\n",
-        ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+        block->GetNumberOfUsedTrials(), ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
     if (auto* editor = OVEditBlockDlg::GetSingletonBlockEditor(nullptr, nullptr, false, false, false))
       editor->Destroy();
     frame->Destroy();

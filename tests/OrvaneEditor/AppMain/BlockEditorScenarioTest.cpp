@@ -6,8 +6,8 @@
 #include "OVEditBlockDlg.h"
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
-#include "Screenshot.h"
 
+#include <gdk/gdk.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -26,6 +26,18 @@ using namespace Orvane;
 namespace {
 OVEditBlockDlg* g_editor = nullptr;
 std::set<OVEditBlockDlg*> g_editorsSeen;
+
+// What the editor shows now. The steps run from the script's timer, so nothing here may pump
+// events (a pump would run later steps inside this one).
+void Shoot(const wxWindow* window, const char* name) {
+  const wxRect r = window->GetScreenRect().Inflate(4);
+  const std::string dir = std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots";
+  std::filesystem::create_directories(dir);
+  if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height)) {
+    gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+  }
+}
 
 bool Settled(ScriptedApp&) {
   static int ticks = 0;
@@ -82,6 +94,19 @@ bool EditorIsUp(ScriptedApp&) {
 // Down means parked: the launcher has returned, so the window's edit command is over too.
 bool EditorIsDown(ScriptedApp&) { return g_editor && !g_editor->IsModal() && !g_editor->TheTempObject(); }
 
+// Ten quiet ticks with no editor up; one that comes up again is reported and closed.
+bool NoEditorReopens(ScriptedApp&) {
+  static int quiet = 0;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* editor = dynamic_cast<OVEditBlockDlg*>(w); editor && editor->IsModal()) {
+      Fact("editor reopened");
+      editor->EndModal(wxID_CANCEL);
+      quiet = 0;
+      return false;
+    }
+  return ++quiet > 10;
+}
+
 template <class W>
 W* Control(int id) {
   return dynamic_cast<W*>(g_editor->FindWindow(id));
@@ -118,7 +143,7 @@ TEST(BlockEditorScenario, DoubleClickEditSaveAndRunFollowsTheBlockSettings) {
                                     },
                                     Settled,
                                     [](ScriptedApp&) {
-                                      ovtest::SaveScreenshot(g_editor, "block-scenario-randomize");
+                                      Shoot(g_editor, "block-scenario-randomize");
                                       g_editor->Parts().notebook->SetSelection(2);
                                       return true;
                                     },
@@ -141,7 +166,7 @@ TEST(BlockEditorScenario, DoubleClickEditSaveAndRunFollowsTheBlockSettings) {
                                     },
                                     Settled,
                                     [](ScriptedApp&) {
-                                      ovtest::SaveScreenshot(g_editor, "block-scenario-looping");
+                                      Shoot(g_editor, "block-scenario-looping");
                                       g_editor->Parts().notebook->SetSelection(3);
                                       return true;
                                     },
@@ -167,7 +192,7 @@ TEST(BlockEditorScenario, DoubleClickEditSaveAndRunFollowsTheBlockSettings) {
                                     },
                                     Settled,
                                     [](ScriptedApp&) {
-                                      ovtest::SaveScreenshot(g_editor, "block-scenario-extra-actions");
+                                      Shoot(g_editor, "block-scenario-extra-actions");
                                       wxUIActionSimulator sim;
                                       sim.MouseMove(CentreOf(g_editor->FindWindow(wxID_OK)));
                                       sim.MouseClick();
@@ -184,6 +209,7 @@ TEST(BlockEditorScenario, DoubleClickEditSaveAndRunFollowsTheBlockSettings) {
                                       return true;
                                     },
                                     EditorIsDown,
+                                    NoEditorReopens,
                                     [](ScriptedApp& app) {
                                       wxDocument* doc = app.GetDocManager()->GetDocumentsVector().front();
                                       auto* x = dynamic_cast<OVExperiment*>(doc);
@@ -210,6 +236,7 @@ TEST(BlockEditorScenario, DoubleClickEditSaveAndRunFollowsTheBlockSettings) {
        {"FACT editor title Block Editor", "FACT editors seen 1", "FACT trial limit 1 7", "FACT pause 1 4",
         "FACT randomize 1 63", "FACT looping 82 3", "FACT modified 1", "FACT saved 1"})
     EXPECT_NE(ovtest::Find(log, fact), -1) << "missing: " << fact;
+  EXPECT_EQ(ovtest::Find(log, "FACT editor reopened"), -1);
 
   // The unattended run of the saved file: 7 trials, the first six one pass in a new order.
   const std::string out = folder + "/out.txt";

@@ -67,10 +67,15 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     p.temp->MarkAsEditingCopy(true);
   }
 
-  // Ends an edit without destroying the window.
+  // Ends an edit without destroying the window. A parked editor points at no element: a new one
+  // it added belongs to the experiment, which may delete it while the editor waits.
   void SimulateDestruction() {
     OnPseudoDestroy();
     DeleteOwnedTemp();
+    if (m_pimpl) {
+      m_pimpl->temp = nullptr;
+      m_pimpl->original = nullptr;
+    }
   }
   virtual void OnPseudoDestroy() {}
 

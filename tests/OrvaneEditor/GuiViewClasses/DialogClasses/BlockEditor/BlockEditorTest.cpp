@@ -453,3 +453,24 @@ TEST_F(BlockEditor, EveryPageOnScreen) {
 }
 
 }  // namespace
+
+TEST_F(BlockEditor, NewBlockGoesInAtTheSelectedRow) {
+  list->DeselectAllItems();
+  list->SetSelection(1);
+  ovtest::WhenModal<OVEditBlockDlg>([&](OVEditBlockDlg*) {
+    EXPECT_FALSE(dlg->Parts().buttonOK->IsEnabled());  // no name yet
+    dlg->Parts().heading->GetNameField()->SetValue("Practice");
+    Check(OVEditBlockDlg::ID_TRIAL_LIMIT)->SetValue(true);
+    Ok();
+  });
+  EXPECT_TRUE(FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditBlockDlg>(
+      frame, &x, list, true, false, -1, 0, {}));
+  auto* created = x.GetElementAt<OVBlock>(1);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->GetName(), "Practice");
+  bool on = false;
+  unsigned count = 0;
+  created->GetTrialLimitExtraActionSettings(on, count);
+  EXPECT_TRUE(on);
+  EXPECT_EQ(dlg->TheTemp(), nullptr);
+}
