@@ -12,6 +12,7 @@
 #include "OVParticipantGroupsDlg.h"
 #include "OVParticipantInputDlg.h"
 #include "OVManageAllTrialLevelsDlg.h"
+#include "OVManageAllStimListsDlg.h"
 #include "ParametersDialog.h"
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
@@ -228,6 +229,7 @@ bool OVApp::OnInit() {
   RegisterExperimentInfoDialog();
   RegisterParameterDialogs();
   RegisterTrialVariableDialogs();
+  RegisterStimListDialogs();
   const boost::function<void(bool, bool)> background = [this](bool allow, bool all) {
     AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all);
   };

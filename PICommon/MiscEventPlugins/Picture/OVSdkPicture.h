@@ -85,6 +85,8 @@ class OV_SDK_API OVSdkPicture : public OVSdkEventPlugin {
   bool IsFileBased() const override { return true; }
   bool IsVisual() const override { return true; }
   bool SupportsStimListPreview() const override { return true; }
+  bool OnPreviewFile(const wxString& path, wxWindow& panel) override;
+  void ClearPreviewFileWindow(wxWindow& panel) override;
   int LoadStimulusFile(const wxString& path, OVSdkBaseStimFile*& file) override;
   int OnPresentEvent(Interface_EventInstanceForRuntime& instance) override;
   void UnloadStimulusFile(OVSdkBaseStimFile* file) override;
