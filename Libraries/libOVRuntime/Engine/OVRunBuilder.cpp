@@ -324,13 +324,13 @@ class OVRunPlanBuilder {
     for (size_t i = 0; i < list->m_items.size(); ++i) {
       const OVStimList::Item& item = list->m_items[i];
       int slot = -1;
-      if (OVStimList::IsFileListType(list->GetListTypeID())) {
-        const wxString path = list->GetItemFilePath(item);
-        if (path.empty())
-          return Fail(
-              wxString::Format("The item \"%s\" of the stimulus list \"%s\" (event \"%s\") names no stimulus file.",
-                               item.m_label, list->GetName(), e.GetName()));
+      const wxString path = list->GetItemFilePath(item);
+      if (!path.empty()) {
         if (!BindEventObject(e, {FullPath(path)}, item.m_id, slot)) return false;
+      } else if (OVStimList::IsFileListType(list->GetListTypeID())) {
+        return Fail(
+            wxString::Format("The item \"%s\" of the stimulus list \"%s\" (event \"%s\") names no stimulus file.",
+                             item.m_label, list->GetName(), e.GetName()));
       } else {
         // Words, passages and codes reach the event object as its text.
         if (!BindEventObject(e, {}, item.m_id, slot, &item.m_label)) return false;

@@ -357,8 +357,8 @@ TEST_F(ModelRun, ListsThatCannotRunAreRefusedWithTheirNames) {
   EXPECT_EQ(run->Setup().events[0].stimulusFiles.at(0), wxString(path));
 }
 
-// Text, passage and code items reach one event object each as its text; an event whose plug-in
-// takes no text refuses the run naming the item.
+// Text, passage and code items reach one event object each as its text; an item the plug-in
+// refuses stops the run naming the event and the item.
 TEST_F(ModelRun, TextListItemsReachTheirEventObjects) {
   OVBlock* block = AddBlock("Lists", 0);
   OVTrial* trial = FirstTrial(block);
@@ -376,10 +376,13 @@ TEST_F(ModelRun, TextListItemsReachTheirEventObjects) {
     for (auto& slot : run->Setup().events) texts.push_back(dynamic_cast<TestEventObject&>(*slot.instance).text);
     EXPECT_EQ(texts, (std::vector<wxString>{"alpha", "two\nlines", "7"}));
   }
-  e->SetName("no text");
+  auto* refused = Add<OVStimList>(x, "Refused");
+  refused->AddItem("fine");
+  refused->AddItem("refused");
+  e->SetStimListID(refused->GetElementID());
   wxString error;
   EXPECT_FALSE(Build(error));
-  EXPECT_TRUE(error.Contains("\"no text\"") && error.Contains("\"alpha\"")) << error;
+  EXPECT_TRUE(error.Contains("\"words\"") && error.Contains("\"refused\"")) << error;
 }
 
 }  // namespace

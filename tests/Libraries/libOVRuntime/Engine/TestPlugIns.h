@@ -128,10 +128,10 @@ struct TestEventObject : OVSdkEventInstance {
   }
   std::vector<std::unique_ptr<TestSegment>> segments;
   size_t cursor = 0;
-  // Text items of stimulus lists; events named "no text" refuse them.
+  // Text items of stimulus lists; the text "refused" is refused.
   bool OnSetValueText(const wxString& t) override {
     text = t;
-    return GetEventName() != "no text";
+    return t != "refused";
   }
   wxString text;
   int OnStartingTrial(OVSdkBaseStimFile** files, int count, int, int,

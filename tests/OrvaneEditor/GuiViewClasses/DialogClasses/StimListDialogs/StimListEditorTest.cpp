@@ -23,6 +23,7 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <fstream>
 
 using namespace Orvane;
@@ -42,6 +43,8 @@ class StimListEditor : public ::testing::Test {
   static void SetUpTestSuite() {
     wxInitAllImageHandlers();
     wxDialogPersistentPosition::UsePersistence(false);
+    // Every editor here offers the Sublists page (read once per process).
+    setenv("TAVREL_BETA_STIMLIST_TESTING", "1", 1);
     OVPlugIn::LocateAll(nullptr);
   }
   static void TearDownTestSuite() { OVPlugIn::DeleteAllObjects(); }
@@ -146,6 +149,10 @@ TEST_F(StimListEditor, NewTextListFromTypedPassages) {
     EXPECT_EQ(e.GetItemsListView()->GetItemCount(), 2);
     EXPECT_TRUE(e.GetNoTagSetsHelp()->IsShown());
     ovtest::SaveScreenshot(&e, "stimlist-editor-tags-without-tag-sets");
+    ASSERT_EQ(e.GetNotebook()->GetPageCount(), 4u);
+    EXPECT_EQ(e.GetNotebook()->GetPageText(2), "Sublists");
+    e.GetNotebook()->SetSelection(2);
+    ovtest::SaveScreenshot(&e, "stimlist-editor-sublists");
     e.GetNotebook()->SetSelection(e.GetNotebook()->GetPageCount() - 1);
     e.GetDescriptionField()->SetValue("Two passages");
     ovtest::SaveScreenshot(&e, "stimlist-editor-description");
