@@ -14,6 +14,7 @@
 #include "OVEditBlockDlg.h"
 #include "OVParticipantInputDlg.h"
 #include "OVManageAllTrialLevelsDlg.h"
+#include "OVManageAllStimListsDlg.h"
 #include "ParametersDialog.h"
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
@@ -232,6 +233,7 @@ bool OVApp::OnInit() {
   RegisterExperimentInfoDialog();
   RegisterParameterDialogs();
   RegisterTrialVariableDialogs();
+  RegisterStimListDialogs();
   const boost::function<void(bool, bool)> background = [this](bool allow, bool all) {
     AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(allow, all);
   };

@@ -1,6 +1,7 @@
 #include "OVCore/OVModelElements.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include <wx/datstrm.h>
@@ -284,13 +285,14 @@ int OVTagSet::FindChild(const Minimal_OVElement* child) const {
 // --- stimulus list -----------------------------------------------------------------------------
 OVStimList::OVStimList(OVExperiment* experiment) : OVElementT(experiment), m_sublists(experiment, OVStimListType) {}
 
-bool OVStimList::HasValidPluginID() const {
-  switch (m_listTypeID) {
+bool OVStimList::IsKnownListType(int32_t listType) {
+  switch (listType) {
     case 300:
     case 311:
     case 320:
     case 330:
     case 340:
+    case 341:
     case 1000:
       return true;
     default:
@@ -298,19 +300,83 @@ bool OVStimList::HasValidPluginID() const {
   }
 }
 
+bool OVStimList::HasValidPluginID() const { return IsKnownListType(m_listTypeID); }
+
+bool OVStimList::RemoveTagFromItem(int32_t itemID, uint32_t tagID) {
+  for (auto& i : m_items)
+    if (i.m_id == itemID) {
+      auto it = std::find(i.m_tagIDs.begin(), i.m_tagIDs.end(), tagID);
+      if (it == i.m_tagIDs.end()) return false;
+      i.m_tagIDs.erase(it);
+      return true;
+    }
+  return false;
+}
+
 void OVStimList::FillItemSummaries(std::vector<PublicDataSummaryForListItem>& out) const {
   out.clear();
   out.reserve(m_items.size());
+  std::map<wxString, int64_t> uses;
   for (const auto& i : m_items) {
     PublicDataSummaryForListItem summary;
     summary.m_itemID = i.m_id;
     summary.m_label = i.m_label;
     summary.m_text = i.m_label;
-    const OVStimFile* file =
-        i.m_stimFileID && GetExperiment() ? GetExperiment()->GetElement<OVStimFile>(i.m_stimFileID) : nullptr;
-    if (file) summary.m_filePath = file->GetFullPath();
+    summary.m_filePath = GetItemFilePath(i);
+    if (!summary.m_filePath.empty()) {
+      summary.m_detail = wxFileName(summary.m_filePath).GetPath();
+      ++uses[summary.m_filePath];
+    }
     out.push_back(summary);
   }
+  for (auto& summary : out)
+    if (!summary.m_filePath.empty()) summary.m_value = uses[summary.m_filePath] - 1;
+}
+
+namespace {
+wxString NormalisedAbsolute(const wxString& path) {
+  wxFileName name(path);
+  name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+  return name.GetFullPath();
+}
+}  // namespace
+
+OVStimList::Item& OVStimList::AddFileItem(const wxString& path) {
+  const wxString full = NormalisedAbsolute(path);
+  Item& item = AddItem(wxFileName(full).GetFullName());
+  const wxScopedCharBuffer utf8 = full.utf8_str();
+  item.m_data.assign(utf8.data(), utf8.data() + utf8.length());
+  return item;
+}
+
+wxString OVStimList::GetItemFilePath(const Item& item) const {
+  const OVStimFile* file =
+      item.m_stimFileID && GetExperiment() ? GetExperiment()->GetElement<OVStimFile>(item.m_stimFileID) : nullptr;
+  if (file) return file->GetFullPath();
+  if (!IsFileListType(m_listTypeID) || item.m_data.empty()) return wxString();
+  return wxString::FromUTF8(reinterpret_cast<const char*>(item.m_data.data()), item.m_data.size());
+}
+
+bool OVStimList::RemoveAndDestroyItemAtPosition(unsigned index) {
+  if (index >= m_items.size()) return false;
+  m_items.erase(m_items.begin() + index);
+  return true;
+}
+
+bool OVStimList::SwapItems(unsigned a, unsigned b) {
+  if (a >= m_items.size() || b >= m_items.size()) return false;
+  std::swap(m_items[a], m_items[b]);
+  return true;
+}
+
+std::vector<size_t> OVStimList::WhichIndicesInTheGivenArrayDuplicateCurrentListContent(
+    const std::vector<wxString>& paths) const {
+  std::set<wxString> present;
+  for (const auto& i : m_items) present.insert(GetItemFilePath(i));
+  std::vector<size_t> out;
+  for (size_t k = 0; k < paths.size(); ++k)
+    if (present.count(NormalisedAbsolute(paths[k]))) out.push_back(k);
+  return out;
 }
 
 OVStimList::Item& OVStimList::AddItem(const wxString& label) {

@@ -326,14 +326,18 @@ class OVRunPlanBuilder {
     OVPlanList& pl = pt.lists[size_t(pe.listIndex)];
     for (size_t i = 0; i < list->m_items.size(); ++i) {
       const OVStimList::Item& item = list->m_items[i];
-      const OVStimFile* file = item.m_stimFileID ? m_exp.GetElement<OVStimFile>(item.m_stimFileID) : nullptr;
-      if (!file)
-        return Fail(wxString::Format(
-            "The item \"%s\" of the stimulus list \"%s\" (event \"%s\") names no stimulus file; this version "
-            "runs lists of files only.",
-            item.m_label, list->GetName(), e.GetName()));
       int slot = -1;
-      if (!BindEventObject(e, {FullPath(*file)}, item.m_id, slot)) return false;
+      const wxString path = list->GetItemFilePath(item);
+      if (!path.empty()) {
+        if (!BindEventObject(e, {FullPath(path)}, item.m_id, slot)) return false;
+      } else if (OVStimList::IsFileListType(list->GetListTypeID())) {
+        return Fail(
+            wxString::Format("The item \"%s\" of the stimulus list \"%s\" (event \"%s\") names no stimulus file.",
+                             item.m_label, list->GetName(), e.GetName()));
+      } else {
+        // Words, passages and codes reach the event object as its text.
+        if (!BindEventObject(e, {}, item.m_id, slot, &item.m_label)) return false;
+      }
       if (!PlanEventPosition(e, *m_run.m_setup.events[size_t(slot)].instance, pe)) return false;
       pl.items[i].slotByEvent[pe.id] = slot;
       if (i == 0) pe.slot = slot;
@@ -341,8 +345,9 @@ class OVRunPlanBuilder {
     return true;
   }
 
-  wxString FullPath(const OVStimFile& f) const {
-    wxFileName path(f.GetFullPath());
+  wxString FullPath(const OVStimFile& f) const { return FullPath(f.GetFullPath()); }
+  wxString FullPath(const wxString& file) const {
+    wxFileName path(file);
     if (path.IsRelative() && !m_folder.empty()) path.MakeAbsolute(m_folder);
     return path.GetFullPath();
   }
@@ -376,7 +381,8 @@ class OVRunPlanBuilder {
 
   // The event's plug-in object, made once per event (per list item for list events) from its
   // stored bytes, showing the given files.
-  bool BindEventObject(const OVEvent& e, std::vector<wxString> files, int32_t itemId, int& slotIndex) {
+  bool BindEventObject(const OVEvent& e, std::vector<wxString> files, int32_t itemId, int& slotIndex,
+                       const wxString* itemText = nullptr) {
     const auto key = std::make_pair(e.GetElementID(), itemId);
     auto known = m_slots.find(key);
     if (known != m_slots.end()) {
@@ -397,6 +403,10 @@ class OVRunPlanBuilder {
           return obj->OnLoadFromFile(&m_streaming, version, in);
         }))
       return Fail(wxString::Format("The settings of the event \"%s\" could not be read by its plug-in.", e.GetName()));
+    // Set before an event that splits itself builds its parts.
+    if (itemText && !obj->OnSetValueText(*itemText))
+      return Fail(wxString::Format("The event \"%s\" cannot present the text item \"%s\" of its stimulus list.",
+                                   e.GetName(), *itemText));
     if (obj->GeneratesMultipleEvents()) {
       // An event that splits itself builds its parts from its settings when it is assigned:
       // the run works on such a copy of what was stored.

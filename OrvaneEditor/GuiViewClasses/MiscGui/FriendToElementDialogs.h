@@ -28,6 +28,12 @@ class FriendToElementDialogs {
       wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool create, bool keepAdding, int, int,
       boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper> helper);
 
+  // Builds, runs modally and destroys the editor T: (parent, experiment, list window, create, keep
+  // adding, kind) -> true when it ended with OK. Specialised by the libraries that build editors.
+  template <class T>
+  static bool LaunchDialog(wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool create,
+                           bool keepAdding, int kind);
+
   // Asks for an element's new name: (parent, current name, out new name) -> true on OK.
   // Replaceable so tests can answer without a person.
   using NamePrompt = std::function<bool(wxWindow*, const wxString&, wxString&)>;

@@ -5,6 +5,7 @@
 #include "OVCore/TrialVariables.h"
 #include "OrvaneSDK/OVStreamTrailing.h"
 #include "OrvaneSDK/OVException.h"
+#include "OrvaneSDK/OVSdkPicturePreviewControl.h"
 #include "OrvaneSDK/OVLog.h"
 #include "TavrelLogHelpers.h"
 
@@ -272,6 +273,15 @@ bool OVSdkPicture::GetString(int id, wxString& text) const {
       break;
   }
   return OVSdkEventPlugin::GetString(id, text);
+}
+
+bool OVSdkPicture::OnPreviewFile(const wxString& path, wxWindow& panel) {
+  auto* preview = dynamic_cast<OVSdkPicturePreviewControl*>(&panel);
+  return preview && preview->SetPictureFile(path);
+}
+
+void OVSdkPicture::ClearPreviewFileWindow(wxWindow& panel) {
+  if (auto* preview = dynamic_cast<OVSdkPicturePreviewControl*>(&panel)) preview->ClearPicture();
 }
 
 OVSdkEventInstance* OVSdkPicture::CreateNewEventObject() {

@@ -87,6 +87,8 @@ class OV_SDK_API OVSdkPicture : public OVSdkEventPlugin {
   bool SupportsStimListPreview() const override { return true; }
   // Loading a picture logs its own messages (missing file, unreadable file).
   bool PluginDisplaysItsOwnErrorPopupDuringFileLoad() const override { return true; }
+  bool OnPreviewFile(const wxString& path, wxWindow& panel) override;
+  void ClearPreviewFileWindow(wxWindow& panel) override;
   int LoadStimulusFile(const wxString& path, OVSdkBaseStimFile*& file) override;
   int OnPresentEvent(Interface_EventInstanceForRuntime& instance) override;
   void UnloadStimulusFile(OVSdkBaseStimFile* file) override;

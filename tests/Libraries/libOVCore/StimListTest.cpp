@@ -65,6 +65,40 @@ TEST(StimListItems, CheckpointBringsTheItemsBack) {
 }
 
 // Default shares of n sublists are 100/n rounded to two decimals: up to 100.03 % in all.
+// File items keep their own absolute, normalised path (editing copies have no stimulus-file
+// elements); duplicates are counted per file and found for paths about to be added.
+TEST(StimListItems, FileItemsKeepTheirPathAndCountDuplicates) {
+  OVExperiment x;
+  OVStimList list(&x);
+  list.SetListTypeID(300);
+  const wxString cwd = wxFileName::GetCwd();
+  list.AddFileItem("pics/../a.png");
+  list.AddFileItem("/tmp/b.png");
+  list.AddFileItem(cwd + "/a.png");
+  EXPECT_EQ(Labels(list), (std::vector<wxString>{"a.png", "b.png", "a.png"}));
+  EXPECT_EQ(list.GetItemFilePath(list.m_items[0]), cwd + "/a.png");
+  std::vector<PublicDataSummaryForListItem> s;
+  list.FillItemSummaries(s);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].m_value, 1);
+  EXPECT_EQ(s[1].m_value, 0);
+  EXPECT_EQ(s[1].m_detail, "/tmp");
+  EXPECT_EQ(list.WhichIndicesInTheGivenArrayDuplicateCurrentListContent({"/tmp/c.png", "a.png", "/tmp/./b.png"}),
+            (std::vector<size_t>{1, 2}));
+
+  // A copy without an experiment (the editor's) still knows its files.
+  OVStimList copy(list, nullptr);
+  EXPECT_EQ(copy.GetItemFilePath(copy.m_items[1]), "/tmp/b.png");
+  EXPECT_TRUE(copy.SwapItems(0, 1));
+  EXPECT_FALSE(copy.SwapItems(0, 3));
+  EXPECT_TRUE(copy.RemoveAndDestroyItemAtPosition(2));
+  EXPECT_FALSE(copy.RemoveAndDestroyItemAtPosition(2));
+  EXPECT_EQ(Labels(copy), (std::vector<wxString>{"b.png", "a.png"}));
+  // Text lists never read their items as files.
+  list.SetListTypeID(330);
+  EXPECT_TRUE(list.GetItemFilePath(list.m_items[0]).empty());
+}
+
 TEST(StimListSublists, DefaultSharesAreAcceptedAndEveryItemIsUsed) {
   OVExperiment x;
   OVStimList l(&x);

@@ -687,8 +687,8 @@ struct PublicDataSummaryForListItem {
   int m_itemID = 0;
   wxString m_label;
   wxString m_text;
-  int64_t m_value = 0;
-  wxString m_detail;
+  int64_t m_value = 0;  // file items: how many other items name the same file
+  wxString m_detail;    // file items: the folder of the file
   wxString m_filePath;
 };
 
@@ -741,6 +741,8 @@ class OVStimList : public OVElementT<OVStimList, OVStimListType> {
   // The list type is the id of the event plug-in whose events use it.
   int32_t GetListTypeID() const { return m_listTypeID; }
   void SetListTypeID(int32_t id) { m_listTypeID = id; }
+  // The types the editor and the engine know: 300, 311, 320 (files), 330, 340, 341, 1000 (text).
+  static bool IsKnownListType(int32_t listType);
   bool HasValidPluginID() const;
   int32_t GetFilePlugInID() const { return m_filePlugInID; }
   void SetFilePlugInID(int32_t id) { m_filePlugInID = id; }
@@ -750,7 +752,21 @@ class OVStimList : public OVElementT<OVStimList, OVStimListType> {
   Item& AddItem(const wxString& label);
   const Item* FindItem(int32_t itemID) const;
   std::vector<uint32_t> GetTagsOfItem(int32_t itemID) const;
+
+  // --- file items (picture, audio and movie lists) ---
+  static bool IsFileListType(int32_t listType) { return listType == 300 || listType == 311 || listType == 320; }
+  // Appends an item for the file; the path is kept absolute and normalised with the item, so the
+  // item needs no stimulus-file element of the experiment (editing copies have none).
+  Item& AddFileItem(const wxString& path);
+  // The file an item names: its stimulus-file element's, else the path kept with the item.
+  wxString GetItemFilePath(const Item& item) const;
+  void RemoveAndDestroyAllItems() { m_items.clear(); }
+  bool RemoveAndDestroyItemAtPosition(unsigned index);
+  bool SwapItems(unsigned a, unsigned b);
+  // The indices into paths whose files the list holds already.
+  std::vector<size_t> WhichIndicesInTheGivenArrayDuplicateCurrentListContent(const std::vector<wxString>& paths) const;
   bool TagListItemWithThisTag(int32_t itemID, uint32_t tagID);
+  bool RemoveTagFromItem(int32_t itemID, uint32_t tagID);
 
   // Text items become the tokens, in order. An item whose text is still there keeps its id, tags
   // and data (the first unused item of equal text per token); the others go.

@@ -341,9 +341,48 @@ TEST_F(ModelRun, ListsThatCannotRunAreRefusedWithTheirNames) {
   wxString error;
   EXPECT_FALSE(Build(error));
   EXPECT_TRUE(error.Contains("\"Faces\" of the event \"shows\" has no items")) << error;
-  list->AddItem("smile");  // a list item without a file
+  list->SetListTypeID(300);
+  list->AddItem("smile");  // a picture list item without a file
   EXPECT_FALSE(Build(error));
   EXPECT_TRUE(error.Contains("\"smile\"") && error.Contains("names no stimulus file")) << error;
+  // Files added in the list editor are kept with their items and reach the event objects.
+  list->SetListTypeID(300);
+  list->RemoveAndDestroyAllItems();
+  const std::string path = dir + "/smile.png";
+  std::ofstream(path) << "picture";
+  list->AddFileItem(path);
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_EQ(run->Setup().events.size(), 1u);
+  EXPECT_EQ(run->Setup().events[0].stimulusFiles.at(0), wxString(path));
+}
+
+// Text, passage and code items reach one event object each as its text; an item the plug-in
+// refuses stops the run naming the event and the item.
+TEST_F(ModelRun, TextListItemsReachTheirEventObjects) {
+  OVBlock* block = AddBlock("Lists", 0);
+  OVTrial* trial = FirstTrial(block);
+  OVEvent* e = AddEvent(trial, "words");
+  for (int type : {330, 340, 1000}) {
+    SCOPED_TRACE(type);
+    auto* list = Add<OVStimList>(x, wxString::Format("L%d", type));
+    list->SetListTypeID(type);
+    for (const char* item : {"alpha", "two\nlines", "7"}) list->AddItem(item);
+    e->SetStimListID(list->GetElementID());
+    wxString error;
+    auto run = Build(error);
+    ASSERT_TRUE(run) << error;
+    std::vector<wxString> texts;
+    for (auto& slot : run->Setup().events) texts.push_back(dynamic_cast<TestEventObject&>(*slot.instance).text);
+    EXPECT_EQ(texts, (std::vector<wxString>{"alpha", "two\nlines", "7"}));
+  }
+  auto* refused = Add<OVStimList>(x, "Refused");
+  refused->AddItem("fine");
+  refused->AddItem("refused");
+  e->SetStimListID(refused->GetElementID());
+  wxString error;
+  EXPECT_FALSE(Build(error));
+  EXPECT_TRUE(error.Contains("\"words\"") && error.Contains("\"refused\"")) << error;
 }
 
 }  // namespace

@@ -128,6 +128,12 @@ struct TestEventObject : OVSdkEventInstance {
   }
   std::vector<std::unique_ptr<TestSegment>> segments;
   size_t cursor = 0;
+  // Text items of stimulus lists; the text "refused" is refused.
+  bool OnSetValueText(const wxString& t) override {
+    text = t;
+    return t != "refused";
+  }
+  wxString text;
   int OnStartingTrial(OVSdkBaseStimFile** files, int count, int, int,
                       boost::shared_ptr<const Interface_DREForPlugins>) override {
     Note("event OnStartingTrial " + std::string(GetEventName().utf8_str()) + " files=" + std::to_string(count));

@@ -1,0 +1,60 @@
+#include "OrvaneSDK/OVSdkPicturePreviewControl.h"
+
+#include <algorithm>
+
+#include <wx/dcbuffer.h>
+#include <wx/log.h>
+
+namespace OrvaneSDK {
+
+OVSdkPicturePreviewControl::OVSdkPicturePreviewControl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                                       const wxSize& size, long style)
+    : wxPanel(parent, id, pos, size, style | wxFULL_REPAINT_ON_RESIZE) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_PAINT, &OVSdkPicturePreviewControl::OnPaint, this);
+  Bind(wxEVT_SIZE, &OVSdkPicturePreviewControl::OnSize, this);
+}
+
+bool OVSdkPicturePreviewControl::SetPicture(const wxImage& image) {
+  m_image = image.IsOk() ? image : wxImage();
+  Refresh();
+  return m_image.IsOk();
+}
+
+bool OVSdkPicturePreviewControl::SetPictureFile(const wxString& path) {
+  wxImage image;
+  {
+    // An unreadable file shows nothing; the list panel reports nothing either.
+    wxLogNull quiet;
+    if (!path.empty()) image.LoadFile(path);
+  }
+  return SetPicture(image);
+}
+
+void OVSdkPicturePreviewControl::ClearPicture() { SetPicture(wxImage()); }
+
+wxRect OVSdkPicturePreviewControl::GetPictureRect() const {
+  if (!m_image.IsOk()) return wxRect();
+  const wxSize area = GetClientSize();
+  const double scale = std::min({1.0, area.x / double(m_image.GetWidth()), area.y / double(m_image.GetHeight())});
+  const int w = std::max(1, int(m_image.GetWidth() * scale)), h = std::max(1, int(m_image.GetHeight() * scale));
+  return wxRect((area.x - w) / 2, (area.y - h) / 2, w, h);
+}
+
+void OVSdkPicturePreviewControl::OnPaint(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(this);
+  dc.SetBackground(wxBrush(GetBackgroundColour()));
+  dc.Clear();
+  const wxRect r = GetPictureRect();
+  if (r.IsEmpty()) return;
+  const wxImage scaled =
+      r.GetSize() == m_image.GetSize() ? m_image : m_image.Scale(r.width, r.height, wxIMAGE_QUALITY_HIGH);
+  dc.DrawBitmap(wxBitmap(scaled), r.GetTopLeft(), true);
+}
+
+void OVSdkPicturePreviewControl::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  Refresh();
+}
+
+}  // namespace OrvaneSDK
