@@ -60,7 +60,9 @@ double TimeFromServerStamp(double seenMs, uint32_t serverMs, double spanMs) {
   const int32_t before = static_cast<int32_t>(seenLow - serverMs);
   if (before < -60000 || before > 60000) return seenMs;
   const double start = std::floor(seenMs) - before;
-  return std::clamp(seenMs, start, start + spanMs);
+  // Seen later than the middle of the interval, the middle is the better guess: it is never
+  // more than half the interval away.
+  return std::clamp(seenMs, start, start + spanMs / 2);
 }
 
 double SyncAndTakeServerTime(Display* dpy) {

@@ -3,7 +3,7 @@
 // its own listens to raw key events (XInput 2) on the root window, so keys are seen whether or
 // not the toolkit's event loop runs. A thread of the reader's own waits on that connection and
 // stamps each key as it arrives, bounded by the server's millisecond stamp (so a late wake-up
-// costs at most the rest of that millisecond); the run's thread only takes keys from the queue.
+// costs at most half of that millisecond); the run's thread only takes keys from the queue.
 // Without XInput 2 the reader reports no keys.
 
 #include <condition_variable>

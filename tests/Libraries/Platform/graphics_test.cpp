@@ -208,13 +208,14 @@ TEST(ServerTime, SeenTimeIsKeptWithinTheStampedMillisecond) {
     uint32_t stamp;
     double span, expected;
   } cases[] = {
-      {1000.25, 1000, 1, 1000.25},         // seen within the stamped millisecond
-      {1003.70, 1000, 1, 1001.0},          // seen late: at most the end of that millisecond
-      {1003.70, 1000, 2, 1002.0},          // a coarse server clock widens it
-      {999.50, 1000, 1, 1000.0},           // never before the stamp
-      {wrap + 0.4, 4294967295u, 1, wrap},  // stamp just before the wrap, seen after it
-      {wrap + 5.3, 2, 1, 3.0 + wrap},      // both after the wrap
-      {500000.5, 1000, 1, 500000.5},       // another clock: the seen time stands
+      {1000.25, 1000, 1, 1000.25},               // seen early in the stamped millisecond
+      {1000.75, 1000, 1, 1000.5},                // seen late in it: its middle
+      {1003.70, 1000, 1, 1000.5},                // seen much later: still its middle
+      {1003.70, 1000, 2, 1001.0},                // a coarse server clock widens the interval
+      {999.50, 1000, 1, 1000.0},                 // never before the stamp
+      {wrap + 0.4, 4294967295u, 1, wrap - 0.5},  // stamp just before the wrap, seen after it
+      {wrap + 5.3, 2, 1, 2.5 + wrap},            // both after the wrap
+      {500000.5, 1000, 1, 500000.5},             // another clock: the seen time stands
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(TimeFromServerStamp(c.seen, c.stamp, c.span), c.expected) << c.seen << " " << c.stamp;

@@ -21,9 +21,9 @@ double MonotonicMs();
 double ServerStampSpanMs();
 
 // When something stamped `serverMs` (the low 32 bits of the server's milliseconds) happened,
-// given that the client learnt of it at `seenMs`: `seenMs`, but never later than the end of the
-// stamped interval nor earlier than its start. A stamp more than a minute away from `seenMs`
-// is taken to come from another clock (a remote server), and `seenMs` is answered.
+// given that the client learnt of it at `seenMs`: `seenMs`, but never earlier than the stamped
+// interval's start nor later than its middle (a late wake-up then costs at most half of it). A stamp more than a minute
+// away from `seenMs` is taken to come from another clock (a remote server), and `seenMs` is answered.
 double TimeFromServerStamp(double seenMs, uint32_t serverMs, double spanMs = ServerStampSpanMs());
 
 // Sends what is queued on the connection and waits until the server has handled it; answers
