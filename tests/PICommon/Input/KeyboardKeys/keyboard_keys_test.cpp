@@ -85,7 +85,7 @@ TEST_F(KeyboardKeys, KeyTimeIsWhenTheKeyHappenedNotWhenPolled) {
     ASSERT_TRUE(OVSdkKeybSingleKeyInput::IsKeyboardInputFound(nullptr));
     int t = -1;
     auto r = input.OnGetCompleteResponse(t, boost::shared_ptr<Interface_DREForPlugins>());
-    const double when = dynamic_cast<OVSdkKeybSingleKeyResp&>(*r).GetEventTime();
+    const double when = r->GetEventTimeExact();
     EXPECT_EQ(t, static_cast<int>(std::floor(when)));
     // Never before the key was sent (less the server's whole millisecond), never after the
     // server had it and the reader could have seen it.
