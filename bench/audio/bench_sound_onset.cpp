@@ -119,8 +119,8 @@ int main() {
       Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(Pa_StartStream(input), "Start input"))
     return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sink settles
-  // The output stream is opened only now: one opened while the new server settles stalls, and
-  // its first sound was lost.
+  // The output stream is opened only once the new server has settled, as a run's would be, so
+  // a stream opened early cannot stall the first clicks.
   auto file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(click);
   auto control = OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
   control->SetAudioMediaFile(file);

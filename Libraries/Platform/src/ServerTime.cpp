@@ -60,9 +60,10 @@ double TimeFromServerStamp(double seenMs, uint32_t serverMs, double spanMs) {
   const int32_t before = static_cast<int32_t>(seenLow - serverMs);
   if (before < -60000 || before > 60000) return seenMs;
   const double start = std::floor(seenMs) - before;
-  // Seen later than the middle of the interval, the middle is the better guess: it is never
-  // more than half the interval away.
-  return std::clamp(seenMs, start, start + spanMs / 2);
+  if (seenMs <= start + spanMs) return std::max(seenMs, start);
+  // Seen after the interval ended, the client was late and says nothing more about when within
+  // the interval it happened: its middle is never more than half the interval away.
+  return start + spanMs / 2;
 }
 
 double SyncAndTakeServerTime(Display* dpy) {

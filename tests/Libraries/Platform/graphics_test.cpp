@@ -209,11 +209,11 @@ TEST(ServerTime, SeenTimeIsKeptWithinTheStampedMillisecond) {
     double span, expected;
   } cases[] = {
       {1000.25, 1000, 1, 1000.25},               // seen early in the stamped millisecond
-      {1000.75, 1000, 1, 1000.5},                // seen late in it: its middle
+      {1000.75, 1000, 1, 1000.75},               // seen late in it
       {1003.70, 1000, 1, 1000.5},                // seen much later: still its middle
       {1003.70, 1000, 2, 1001.0},                // a coarse server clock widens the interval
       {999.50, 1000, 1, 1000.0},                 // never before the stamp
-      {wrap + 0.4, 4294967295u, 1, wrap - 0.5},  // stamp just before the wrap, seen after it
+      {wrap + 0.4, 4294967295u, 1, wrap - 0.5},  // stamp just before the wrap, seen after it ended
       {wrap + 5.3, 2, 1, 2.5 + wrap},            // both after the wrap
       {500000.5, 1000, 1, 500000.5},             // another clock: the seen time stands
   };

@@ -21,8 +21,9 @@ double MonotonicMs();
 double ServerStampSpanMs();
 
 // When something stamped `serverMs` (the low 32 bits of the server's milliseconds) happened,
-// given that the client learnt of it at `seenMs`: `seenMs`, but never earlier than the stamped
-// interval's start nor later than its middle (a late wake-up then costs at most half of it). A stamp more than a minute
+// given that the client learnt of it at `seenMs`: `seenMs` while that lies within the stamped
+// interval (never earlier than its start); the interval's middle when the client learnt of it
+// only after the interval ended, so a late wake-up costs at most half the interval. A stamp more than a minute
 // away from `seenMs` is taken to come from another clock (a remote server), and `seenMs` is answered.
 double TimeFromServerStamp(double seenMs, uint32_t serverMs, double spanMs = ServerStampSpanMs());
 
