@@ -99,11 +99,6 @@ int main() {
     sf_writef_float(f, data.data(), frames);
     sf_close(f);
   }
-  auto file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(click);
-  auto control = OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
-  control->SetAudioMediaFile(file);
-  if (!control->IsReadyToPlay()) return 1;
-
   Recorder rec;
   const PaDeviceIndex inDev = Pa_GetDefaultInputDevice();
   if (inDev == paNoDevice) {
@@ -124,6 +119,12 @@ int main() {
       Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(Pa_StartStream(input), "Start input"))
     return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sink settles
+  // The output stream is opened only once the new server has settled, as a run's would be, so
+  // a stream opened early cannot stall the first clicks.
+  auto file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(click);
+  auto control = OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
+  control->SetAudioMediaFile(file);
+  if (!control->IsReadyToPlay()) return 1;
 
   std::vector<double> onsetError, playToSound, dacToSound;
   int unheard = 0, unannounced = 0;

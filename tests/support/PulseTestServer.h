@@ -39,7 +39,9 @@ class PulseTestServer {
                 // Without a steady stream into it the idle sink renders in 2 s blocks and
                 // playback stalls.
                 "load-module module-null-source source_name=ovtest_silence\n"
-                "load-module module-loopback source=ovtest_silence sink=ovtest_sink latency_msec=5\n"
+                "load-module module-loopback source=ovtest_silence sink=ovtest_sink latency_msec="
+             << LoopbackLatencyMs()
+             << "\n"
                 "load-module module-native-protocol-unix auth-anonymous=1 socket="
              << socket << "\n";
     }
@@ -95,6 +97,13 @@ class PulseTestServer {
   PulseTestServer& operator=(const PulseTestServer&) = delete;
 
   bool IsRunning() const { return m_running; }
+  // The loopback's latency sets how finely the null sink renders: 5 ms, or
+  // OV_TEST_PULSE_LOOPBACK_MS (benchmarks that look at the sink's own granularity).
+  static int LoopbackLatencyMs() {
+    const char* v = getenv("OV_TEST_PULSE_LOOPBACK_MS");
+    const int ms = v ? atoi(v) : 0;
+    return ms > 0 && ms <= 1000 ? ms : 5;
+  }
   const std::string& Folder() const { return m_dir; }
 
  private:

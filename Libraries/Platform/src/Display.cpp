@@ -60,7 +60,7 @@ DisplayMode ReadMode() {
 // Time of a vertical blank on the first DRM card, on CLOCK_MONOTONIC: `framesAhead` 0 gives
 // the last one at once, 1 blocks until the next. False when there is no such card or it does
 // not answer.
-bool VerticalBlank(unsigned framesAhead, double& when) {
+bool DrmVerticalBlank(unsigned framesAhead, double& when) {
   static int fd = [] {
     int f = open("/dev/dri/card0", O_RDWR | O_CLOEXEC);
     return f;
@@ -74,8 +74,20 @@ bool VerticalBlank(unsigned framesAhead, double& when) {
   return true;
 }
 #else
-bool VerticalBlank(unsigned, double&) { return false; }
+bool DrmVerticalBlank(unsigned, double&) { return false; }
 #endif
+
+std::mutex g_SourceLock;
+VerticalBlankSource g_Source;
+
+bool VerticalBlank(unsigned framesAhead, double& when) {
+  VerticalBlankSource source;
+  {
+    std::lock_guard<std::mutex> hold(g_SourceLock);
+    source = g_Source;
+  }
+  return source ? source(framesAhead, when) : DrmVerticalBlank(framesAhead, when);
+}
 
 bool LastVerticalBlank(double& when) { return VerticalBlank(0, when); }
 
@@ -102,6 +114,11 @@ bool MainDisplayHasVerticalBlank() {
 }
 
 bool WaitForNextVerticalBlank(double& when) { return VerticalBlank(1, when); }
+
+void SetVerticalBlankSource(VerticalBlankSource source) {
+  std::lock_guard<std::mutex> hold(g_SourceLock);
+  g_Source = std::move(source);
+}
 
 bool WindowManagerTakesFullScreen() {
   GdkDisplay* d = gdk_display_get_default();

@@ -1,5 +1,7 @@
 #include "Platform/WindowSurface.h"
 
+#include "Platform/ServerTime.h"
+
 #include <cairo-xlib.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
@@ -74,7 +76,10 @@ void WindowSurface::PaintInto(cairo_t* cr) const {
 void WindowSurface::Flush() {
   cairo_surface_t* src = NativeSurface();
   cairo_surface_flush(src);
-  if (!m_window || !GDK_IS_X11_WINDOW(m_window) || gdk_window_is_destroyed(m_window)) return;
+  if (!m_window || !GDK_IS_X11_WINDOW(m_window) || gdk_window_is_destroyed(m_window)) {
+    m_shownAtMs = MonotonicMs();
+    return;
+  }
   // Draw on the native top-level window at the client area's offset: child GDK windows are
   // usually client-side and have no X window of their own.
   GdkWindow* top = gdk_window_get_toplevel(m_window);
@@ -99,7 +104,7 @@ void WindowSurface::Flush() {
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(m_target);
-  XSync(dpy, False);
+  m_shownAtMs = SyncAndTakeServerTime(dpy);
 }
 
 }  // namespace Gfx

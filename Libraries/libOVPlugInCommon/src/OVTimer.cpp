@@ -68,6 +68,8 @@ OVTimer* OVTimer::GetTimer() {
 
 double OVTimer::GetElapsedTimeExact() const { return NowMs() - g_EpochMs; }
 
+double OVTimer::FromMonotonicMs(double monotonicMs) { return monotonicMs - g_EpochMs; }
+
 int OVTimer::GetElapsedTime() const { return static_cast<int>(GetElapsedTimeExact()); }
 
 void OVTimer::Start() { m_CriticalDepth.fetch_add(1); }

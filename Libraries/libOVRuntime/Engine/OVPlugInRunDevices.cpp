@@ -485,9 +485,14 @@ bool OVPlugInRunDevices::PollResponse(const OVPlanEvent* pe, OVRunResponse& out)
     out.responseId = id > 0 ? id : 0;
     auto name = m_setup.responseNames.find(out.responseId);
     out.name = name != m_setup.responseNames.end() ? name->second : "(undefined)";
-    // The input's own stamp, taken when the input arrived, is whole milliseconds cut down: the
-    // middle of its millisecond is the unbiased time, never later than our polling saw it.
-    out.time = stamped > 0 && stamped <= seen ? std::min(stamped + 0.5, seen) : seen;
+    // An input that knows the time finely gives it with its fraction; otherwise its stamp is
+    // whole milliseconds cut down, and the middle of that millisecond is the unbiased time.
+    // Neither is believed when later than our polling saw the response.
+    const double exact = r->GetEventTimeExact();
+    if (exact >= 0 && exact <= seen)
+      out.time = exact;
+    else
+      out.time = stamped > 0 && stamped <= seen ? std::min(stamped + 0.5, seen) : seen;
     out.inputPluginId = in->GetPlugInID();
     for (int f = 1; f <= in->GetNumberOfResponseAdditionalFields(); ++f)
       out.additional.push_back(Utf8(in->GetResponseAdditionalField(*r, f)));

@@ -43,14 +43,19 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl {
     if (c.m_EndReached.load() || c.m_Finished.load()) return paAbort;
     const unsigned long got = c.m_File->GetNextData((unsigned long)c.m_ReadPosition.load(), n, out);
     c.m_ReadPosition.fetch_add(got);
+    // When this buffer reaches the device, on the run timer.
+    double ahead = time ? (time->outputBufferDacTime - time->currentTime) * 1000.0 : 0.0;
+    if (!(ahead >= 0.0 && ahead <= kLongestBelievableLatencyMs)) ahead = 0.0;
+    const double reachesDevice = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() + ahead;
     if (!c.m_FirstBufferTaken.load()) {
-      // When this buffer reaches the device, on the run timer.
-      double ahead = time ? (time->outputBufferDacTime - time->currentTime) * 1000.0 : 0.0;
-      if (!(ahead >= 0.0 && ahead <= kLongestBelievableLatencyMs)) ahead = 0.0;
-      c.m_StartDacTime.store(Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() + ahead);
+      c.m_StartDacTime.store(reachesDevice);
       c.m_FirstBufferTaken.store(true);
     }
     if (got >= n) return paContinue;
+    // The stream ends when its last buffer was taken; the sound goes on until that buffer has
+    // been played out.
+    const double rate = double(c.m_File->GetSampleRate());
+    if (rate > 0) c.m_EndDacTime.store(reachesDevice + 1000.0 * double(got / params.channelCount) / rate);
     c.ResetPosition();
     c.m_EndReached.store(true);
     c.m_Finished.store(true);
@@ -126,6 +131,7 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
     m_Finished.store(false);
     m_FirstBufferTaken.store(false);
     m_StartDacTime.store(-1.0);
+    m_EndDacTime.store(-1.0);
   }
   if (PrintPortAudioErrorIfPresent(Pa_StartStream(m_pImpl->stream), "Start stream")) {
     if (stopped) m_Finished.store(true);
@@ -145,6 +151,7 @@ void OVSdkPortAudioAudioCtrl::Pause() {
   const PaError e = Pa_AbortStream(m_pImpl->stream);
   if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Pause");
   m_EndReached.store(false);
+  m_EndDacTime.store(-1.0);
 }
 
 void OVSdkPortAudioAudioCtrl::Stop(bool) {
@@ -153,6 +160,7 @@ void OVSdkPortAudioAudioCtrl::Stop(bool) {
   if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Stop");
   ResetPosition();
   m_EndReached.store(false);
+  m_EndDacTime.store(-1.0);
 }
 
 bool OVSdkPortAudioAudioCtrl::IsPlaying() const {
@@ -164,10 +172,12 @@ bool OVSdkPortAudioAudioCtrl::IsPlaying() const {
     PrintPortAudioErrorIfPresent(active, "Is active");
     return false;
   }
-  if (Pa_IsStreamStopped(s) != 0) return false;
-  PrintPortAudioErrorIfPresent(Pa_StopStream(s), "State: callback stopped");
-  const_cast<OVSdkPortAudioAudioCtrl*>(this)->m_EndReached.store(false);
-  return false;
+  if (Pa_IsStreamStopped(s) == 0) {
+    PrintPortAudioErrorIfPresent(Pa_StopStream(s), "State: callback stopped");
+    const_cast<OVSdkPortAudioAudioCtrl*>(this)->m_EndReached.store(false);
+  }
+  // The device may still be playing the last buffer the stream gave it.
+  return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() < m_EndDacTime.load();
 }
 
 void OVSdkPortAudioAudioCtrl::WaitForStreamToFinish() {

@@ -48,6 +48,7 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   std::atomic<bool> m_Finished{true};
   std::atomic<bool> m_FirstBufferTaken{false};
   std::atomic<double> m_StartDacTime{-1.0};
+  std::atomic<double> m_EndDacTime{-1.0};  // when the last sample leaves the device; negative: not known
 
   friend struct PrivateImpl;
 };

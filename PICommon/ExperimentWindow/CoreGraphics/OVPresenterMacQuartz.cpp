@@ -20,7 +20,6 @@
 #include <wx/window.h>
 
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <thread>
 
@@ -345,8 +344,12 @@ double OVPresenterMacQuartz::FlushAndTakeOnset() {
             "machine)."));
   // The flush returns once the display server has answered a round trip after the last
   // drawing request, so the pixels are in the screen's buffer by then.
-  if (m_WindowContext) m_WindowContext->Flush();
-  const double flushed = timer->GetElapsedTimeExact();
+  double flushed = timer->GetElapsedTimeExact();
+  if (m_WindowContext) {
+    m_WindowContext->Flush();
+    // The server's own clock bounds the time, so a pause before this thread ran again is not counted.
+    flushed = Orvane::OVTimer::FromMonotonicMs(m_WindowContext->ShownAtMs());
+  }
   if (!m_HasVerticalBlank) {
     OVLogUserDebug(
         wxT("\t\t\t\t\t\tFlushed secondary buffer to OS's primary buffer (no beam information available on this "
@@ -365,10 +368,7 @@ double OVPresenterMacQuartz::FlushAndTakeOnset() {
     return flushed;
   }
   OVLogUserDebug(wxT("\t\t\t\t\t\tBeam is satisfactory.  Continuing and marking stimulus onset."));
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const double sinceBlankMs = (now.tv_sec - blankSeconds) * 1000.0 + now.tv_nsec / 1e6;
-  return timer->GetElapsedTimeExact() - std::max(0.0, sinceBlankMs);
+  return Orvane::OVTimer::FromMonotonicMs(blankSeconds * 1000.0);
 }
 
 // ------------------------------------------------------------------ bitmaps

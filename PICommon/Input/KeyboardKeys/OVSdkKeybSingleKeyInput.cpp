@@ -42,7 +42,7 @@ void OVSdkKeybSingleKeyResp::ResetToSingleKeyDefaults() {
   SetInputPlugInID(2001);
   SetKey(0);
   SetRespType(ResponseType::kPress);
-  m_EventTime = -1;
+  SetEventTimeExact(-1);
 }
 
 // ------------------------------------------------------------------ settings
@@ -133,7 +133,7 @@ bool OVSdkKeybSingleKeyInput::IsKeyboardInputFound_NonWrappedCall(bool) {
   if (CurrentSettings()->m_IgnoreReleases && type != 1) return false;
   m_Response.SetRespType(static_cast<ResponseType::OVRespType>(type));
   m_Response.SetKey(key);
-  m_Response.SetEventTime(when);
+  m_Response.SetEventTimeExact(when);
   SetResponseIDForLastResponse(m_Response, boost::shared_ptr<Interface_DREForPlugins>());
   if (CurrentSettings()->m_OnlyDefinedResponses) return CheckIfResponseIsDefined(m_Response);
   return true;
@@ -146,7 +146,7 @@ boost::shared_ptr<OVSdkBaseResponse> OVSdkKeybSingleKeyInput::OnGetCompleteRespo
 
 boost::shared_ptr<OVSdkBaseResponse> OVSdkKeybSingleKeyInput::OnGetCompleteResponse_NonWrappedCall(int& time) {
   // The key's own time, not the time the host got round to asking.
-  const double when = m_Response.GetEventTime();
+  const double when = m_Response.GetEventTimeExact();
   time = when >= 0 ? static_cast<int>(std::floor(when)) : Orvane::OVTimer::GetTimer()->GetElapsedTime();
   boost::shared_ptr<OVSdkBaseResponse> copy(m_Response.Clone());
   m_Response.ResetToSingleKeyDefaults();

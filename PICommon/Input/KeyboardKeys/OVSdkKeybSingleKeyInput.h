@@ -17,13 +17,9 @@ class OV_SDK_API OVSdkKeybSingleKeyResp : public OVSdkDiscreteKeyResp {
   wchar_t GetKey() const { return m_Key; }
   void SetKey(wchar_t key);
   void ResetToSingleKeyDefaults();
-  // Run-timer time at which the key event happened (ms, with fraction).
-  double GetEventTime() const { return m_EventTime; }
-  void SetEventTime(double ms) { m_EventTime = ms; }
 
  private:
   wchar_t m_Key = 0;
-  double m_EventTime = -1;
 };
 
 SimpleSettingsManagerWithTypeCheckAssertion<OVSdkDiscreteKeySettings>& GetSettingsMgr();

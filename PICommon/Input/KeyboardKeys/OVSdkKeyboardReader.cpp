@@ -1,29 +1,25 @@
 #include "OVSdkKeyboardReader.h"
 
 #include "OrvaneSDK/OVTimer.h"
+#include "Platform/ServerTime.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <ctime>
 
 namespace OrvaneSDK {
 
 namespace {
 Display* Dpy(void* p) { return static_cast<Display*>(p); }
-
-// Whole milliseconds of the monotonic clock as the server stamps them (32 bits, wrapping),
-// and the exact value in exact.
-uint32_t MonotonicMs32(double& exact) {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  exact = ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-  return static_cast<uint32_t>(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
-}
 
 // Characters of the non-printing keys on the platform the keys were defined on (arrow and
 // function keys in the private use area), so they can serve as responses.
@@ -37,6 +33,19 @@ OVSdkKeyboardReader& OVSdkKeyboardReader::Get() {
 }
 
 OVSdkKeyboardReader::~OVSdkKeyboardReader() {
+  if (m_Thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(m_Lock);
+      m_Stop = true;
+    }
+    const uint64_t one = 1;
+    if (write(m_WakeFd, &one, sizeof one) != sizeof one) {
+      m_Thread.detach();  // it still uses the connection: leave both to the process's end
+      return;
+    }
+    m_Thread.join();
+  }
+  if (m_WakeFd >= 0) close(m_WakeFd);
   if (m_Display) XCloseDisplay(Dpy(m_Display));
 }
 
@@ -108,6 +117,7 @@ wchar_t OVSdkKeyboardReader::KeySymToChar(unsigned long ks) {
 }
 
 bool OVSdkKeyboardReader::Open() {
+  std::lock_guard<std::mutex> hold(m_Lock);
   if (m_Tried) return m_Display != nullptr;
   m_Tried = true;
   Display* d = XOpenDisplay(nullptr);
@@ -116,6 +126,11 @@ bool OVSdkKeyboardReader::Open() {
   int major = 2, minor = 1;
   if (!XQueryExtension(d, "XInputExtension", &m_XiOpcode, &event, &error) ||
       XIQueryVersion(d, &major, &minor) != Success) {
+    XCloseDisplay(d);
+    return false;
+  }
+  m_WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (m_WakeFd < 0) {
     XCloseDisplay(d);
     return false;
   }
@@ -129,15 +144,50 @@ bool OVSdkKeyboardReader::Open() {
   XISelectEvents(d, DefaultRootWindow(d), &em, 1);
   XSync(d, False);
   m_Display = d;
+  m_Thread = std::thread([this] { Listen(); });
   return true;
 }
 
 bool OVSdkKeyboardReader::IsAvailable() { return Open(); }
 
-void OVSdkKeyboardReader::Pump() {
-  if (!Open()) return;
+void OVSdkKeyboardReader::Listen() {
   Display* d = Dpy(m_Display);
-  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  // The key's stamp is taken as soon as the thread runs; it should not wait behind timer slack.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  for (;;) {
+    if (XPending(d) == 0) {
+      pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {m_WakeFd, POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+      const double seen = Tavrel::Gfx::MonotonicMs();
+      if (fds[1].revents & POLLIN) {
+        uint64_t n;
+        while (read(m_WakeFd, &n, sizeof n) > 0) {
+        }
+        uint64_t asked;
+        {
+          std::lock_guard<std::mutex> hold(m_Lock);
+          if (m_Stop) return;
+          asked = m_CatchUpsAsked;
+        }
+        // A round trip brings every event the server sent before the request.
+        XSync(d, False);
+        TakeEvents(seen);
+        {
+          std::lock_guard<std::mutex> hold(m_Lock);
+          m_CatchUpsDone = asked;
+        }
+        m_CaughtUp.notify_all();
+        continue;
+      }
+      TakeEvents(seen);
+    } else {
+      TakeEvents(Tavrel::Gfx::MonotonicMs());
+    }
+  }
+}
+
+void OVSdkKeyboardReader::TakeEvents(double seenMs) {
+  Display* d = Dpy(m_Display);
   while (XPending(d) > 0) {
     XEvent ev;
     XNextEvent(d, &ev);
@@ -153,14 +203,8 @@ void OVSdkKeyboardReader::Pump() {
       k.type = press ? 1 : 2;
       k.repeat = press && (raw->flags & XIKeyRepeat);
       k.key = KeySymToChar(XkbKeycodeToKeysym(d, keycode, 0, m_Shift ? 1 : 0));
-      // The server stamps events on the monotonic clock in milliseconds (32 bits); its age
-      // now gives the run-timer time of the key. An implausible age means another clock: then
-      // the arrival is the best time known.
-      const double now = timer->GetElapsedTimeExact();
-      double monoMs = 0;
-      const uint32_t age = MonotonicMs32(monoMs) - static_cast<uint32_t>(raw->time);
-      // The stamp is whole milliseconds: the event happened within the millisecond it names.
-      k.timeMs = age < 60000u ? now - (age + (monoMs - std::floor(monoMs)) - 0.5) : now;
+      k.timeMs = Orvane::OVTimer::FromMonotonicMs(Tavrel::Gfx::TimeFromServerStamp(seenMs, raw->time));
+      std::lock_guard<std::mutex> hold(m_Lock);
       if (press)
         m_Down.insert(keycode);
       else
@@ -171,8 +215,19 @@ void OVSdkKeyboardReader::Pump() {
   }
 }
 
+bool OVSdkKeyboardReader::CatchUp() {
+  if (!Open()) return false;
+  std::unique_lock<std::mutex> hold(m_Lock);
+  const uint64_t ticket = ++m_CatchUpsAsked;
+  const uint64_t one = 1;
+  if (write(m_WakeFd, &one, sizeof one) < 0) return false;
+  // A server that stopped answering must not hang the run.
+  return m_CaughtUp.wait_for(hold, std::chrono::seconds(1), [&] { return m_CatchUpsDone >= ticket; });
+}
+
 bool OVSdkKeyboardReader::ReadFromKeyboard_AsButtonBox(wchar_t& key, int& type, bool& flag, double* timeMs) {
-  Pump();
+  if (!Open()) return false;
+  std::lock_guard<std::mutex> hold(m_Lock);
   if (m_Queue.empty()) return false;
   const KeyEvent k = m_Queue.front();
   m_Queue.pop_front();
@@ -184,15 +239,18 @@ bool OVSdkKeyboardReader::ReadFromKeyboard_AsButtonBox(wchar_t& key, int& type, 
 }
 
 void OVSdkKeyboardReader::FlushKeyboardInput() {
-  Pump();
+  CatchUp();
+  std::lock_guard<std::mutex> hold(m_Lock);
   m_Queue.clear();
 }
 
 bool OVSdkKeyboardReader::WaitForAllKeysToBeReleased(double timeoutMs) {
+  if (!Open()) return false;
+  CatchUp();
   // A key stuck down (or a release the server never reported) must not hang the run.
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(timeoutMs);
   return Orvane::OVTimer::GetTimer()->BlockEverythingExceptCancellationKeypress_InputPlugin([this, until] {
-    Pump();
+    std::lock_guard<std::mutex> hold(m_Lock);
     return !m_Down.empty() && std::chrono::steady_clock::now() < until;
   });
 }

@@ -1,6 +1,7 @@
 // Drawing, pictures, text metrics and the frame clock of the graphics layer, offscreen.
 #include "Platform/Display.h"
 #include "Platform/Graphics.h"
+#include "Platform/ServerTime.h"
 #include "Platform/Text.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -198,4 +199,25 @@ TEST(FrameClock, WithoutDisplayUsesTheNominalRate) {
   EXPECT_NEAR(f.period, 1 / kNominalRefreshRate, 1e-9);
   EXPECT_GE(f.sinceBoundary, 0);
   EXPECT_LT(f.sinceBoundary, f.period);
+}
+
+TEST(ServerTime, SeenTimeIsKeptWithinTheStampedMillisecond) {
+  const double wrap = 4294967296.0;  // the server's 32-bit milliseconds wrap here
+  struct Case {
+    double seen;
+    uint32_t stamp;
+    double span, expected;
+  } cases[] = {
+      {1000.25, 1000, 1, 1000.25},               // seen early in the stamped millisecond
+      {1000.75, 1000, 1, 1000.75},               // seen late in it
+      {1003.70, 1000, 1, 1000.5},                // seen much later: still its middle
+      {1003.70, 1000, 2, 1001.0},                // a coarse server clock widens the interval
+      {999.50, 1000, 1, 1000.0},                 // never before the stamp
+      {wrap + 0.4, 4294967295u, 1, wrap - 0.5},  // stamp just before the wrap, seen after it ended
+      {wrap + 5.3, 2, 1, 2.5 + wrap},            // both after the wrap
+      {500000.5, 1000, 1, 500000.5},             // another clock: the seen time stands
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(TimeFromServerStamp(c.seen, c.stamp, c.span), c.expected) << c.seen << " " << c.stamp;
+  EXPECT_TRUE(ServerStampSpanMs() == 1.0 || ServerStampSpanMs() == 2.0);
 }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Display.h"
+#include "Platform/ServerTime.h"
 #include "Platform/WindowSurface.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+#include <cmath>
 
 using namespace Tavrel::Gfx;
 
@@ -59,7 +62,12 @@ TEST_F(WindowSurfaceTest, FlushShowsTheBackBufferOnScreen) {
   surf->FillRect(Rect{0, 0, double(surf->Width()), double(surf->Height())});
   surf->SetFillColor(Color{1, 0, 0, 1});
   surf->FillRect(Rect{0, 0, 10, 10});  // bottom-left corner
+  const double before = MonotonicMs();
   surf->Flush();
+  const double after = MonotonicMs();
+  // The time the server had the pixels: within the call, to the server's millisecond.
+  EXPECT_GE(surf->ShownAtMs(), std::floor(before));
+  EXPECT_LE(surf->ShownAtMs(), after);
   const Pixel green{0, 255, 0, 255}, red{255, 0, 0, 255};
   EXPECT_EQ(ScreenPixel(ox + 50, oy + 5), green);
   EXPECT_EQ(ScreenPixel(ox + 2, oy + surf->Height() - 2), red);

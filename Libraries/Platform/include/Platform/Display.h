@@ -5,6 +5,7 @@
 // as Xvfb report no rate; they get the nominal 60 Hz).
 
 #include <cstdint>
+#include <functional>
 
 namespace Tavrel {
 namespace Gfx {
@@ -42,6 +43,13 @@ bool MainDisplayHasVerticalBlank();
 // Blocks until the next vertical blank and gives its time (seconds, monotonic clock); false at
 // once when there is no vertical-blank source. Sleeps in the kernel: no polling.
 bool WaitForNextVerticalBlank(double& when);
+
+// Where vertical blanks come from: `source(0, when)` gives the time of the last blank at once,
+// `source(1, when)` blocks until the next one (seconds, monotonic clock); false when there is
+// none. By default the first DRM card's; another source (a display driven otherwise, tests on
+// machines without DRM) replaces it, and an empty one restores the default.
+using VerticalBlankSource = std::function<bool(unsigned framesAhead, double& when)>;
+void SetVerticalBlankSource(VerticalBlankSource source);
 
 // Whether a window manager runs that honours full-screen requests. Without one, a window is
 // made to cover the screen by giving it the screen's geometry.

@@ -21,6 +21,8 @@ class WindowSurface : public Context {
 
   // Presents the back buffer on the window and waits for the display server.
   void Flush() override;
+  // Monotonic milliseconds by which the server had put the last Flush's pixels on the window.
+  double ShownAtMs() const { return m_shownAtMs; }
   // Repaints a window's area from the back buffer, for expose handling (cr is top-left).
   void PaintInto(cairo_t* cr) const;
   // New size; the picture is kept, anchored at the top-left corner of the window.
@@ -40,6 +42,7 @@ class WindowSurface : public Context {
   cairo_surface_t* m_target = nullptr;  // xlib surface of the top-level window
   int m_targetW = 0, m_targetH = 0;
   int m_placeX = 0, m_placeY = 0;
+  double m_shownAtMs = 0;
 };
 
 }  // namespace Gfx

@@ -8,7 +8,7 @@
 
 // Raise the revision whenever a virtual slot, a shared class layout or an exported function of
 // the plug-in interface changes: modules built before then are refused instead of misbehaving.
-#define OV_SDK_INTERFACE_REVISION 1
+#define OV_SDK_INTERFACE_REVISION 2
 
 #if defined(_GLIBCXX_USE_CXX11_ABI) && _GLIBCXX_USE_CXX11_ABI
 #define OV_SDK_STDLIB_ABI "cxx11"

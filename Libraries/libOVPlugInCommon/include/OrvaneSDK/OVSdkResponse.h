@@ -31,6 +31,10 @@ class OV_SDK_API OVSdkBaseResponse {
   void SetKeyCode(uint16_t code) { m_KeyCode = code; }
   uint16_t GetPort() const { return m_Port; }
   void SetPort(uint16_t port) { m_Port = port; }
+  // Run-timer time at which the participant acted (ms, with its fraction), for inputs that know
+  // it more finely than the whole milliseconds of OnGetCompleteResponse; negative when not.
+  double GetEventTimeExact() const { return m_EventTimeExact; }
+  void SetEventTimeExact(double ms) { m_EventTimeExact = ms; }
 
  protected:
   ResponseType::OVRespType m_RespType = ResponseType::kPress;
@@ -38,6 +42,7 @@ class OV_SDK_API OVSdkBaseResponse {
   int m_InputPlugInID = 0;
   uint16_t m_KeyCode = 0;
   uint16_t m_Port = 0;
+  double m_EventTimeExact = -1;
 };
 
 // A key or button of a response device (keys, pads, boxes).

@@ -16,6 +16,8 @@ class OV_SDK_API OVTimer {
   int GetElapsedTime() const;
   // The same with the fraction kept.
   double GetElapsedTimeExact() const;
+  // Run time of a moment read on the monotonic clock (milliseconds), e.g. a display server's.
+  static double FromMonotonicMs(double monotonicMs);
 
   // Bracket a timing-critical step; they nest. Waits inside spin rather than sleep.
   void Start();

@@ -122,6 +122,20 @@ TEST_F(PlugInRun, CallingOrderAndResponses) {
   EXPECT_EQ(rows[2][12], "left");
 }
 
+// An input that knows when the participant acted, with the fraction of a millisecond, has that
+// time recorded, not the middle of the whole millisecond it also reports.
+TEST_F(PlugInRun, ResponseTimesKeepTheInputsFraction) {
+  auto run = Make({{"fix", "probe"}});
+  input.script = {{}, {{30.3, 20}}};
+  input.reportExact = true;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  input.reportExact = false;
+  auto rows = ReadTable(run->GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_GT(input.exactRt, 0);
+  EXPECT_NEAR(std::atof(rows[2][10].c_str()), input.exactRt, 0.002);
+}
+
 TEST_F(PlugInRun, FailuresEndTheRunNamingWhatFailedAndKeepData) {
   struct Case {
     const char* what;

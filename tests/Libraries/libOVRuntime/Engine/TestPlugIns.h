@@ -231,8 +231,15 @@ struct TestInputPlugin : OVSdkInputPlugin {
     boost::shared_ptr<OVSdkBaseResponse> r(new OVSdkDiscreteKeyResp);
     r->SetInputPlugInID(9002);
     r->SetKeyCode(uint16_t(pending.front().second));
+    if (reportExact) {
+      // As the keyboard does: whole milliseconds cut down, and the exact time on the response.
+      r->SetEventTimeExact(pending.front().first);
+      time = int(pending.front().first);
+      exactRt = pending.front().first - OVPresenterBase::GetActivePresenter()->LastStimOnsetExact();
+    } else {
+      time = Orvane::OVTimer::GetTimer()->GetElapsedTime();
+    }
     pending.pop_front();
-    time = Orvane::OVTimer::GetTimer()->GetElapsedTime();
     SetResponseIDForLastResponse(*r, dre);
     return r;
   }
@@ -267,6 +274,8 @@ struct TestInputPlugin : OVSdkInputPlugin {
     return 0;
   }
   std::vector<std::vector<std::pair<double, int>>> script;
+  bool reportExact = false;
+  double exactRt = -1;  // the last exactly reported response's time from the latest onset
   std::deque<std::pair<double, int>> pending;
   size_t presentation = 0;
 };

@@ -147,18 +147,37 @@ TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
   ASSERT_TRUE(Run({{250, 0}, {300, 1}, {150, 0}, {100, 0}}, error)) << error;
   const std::vector<double> onsets = Onsets();
   ASSERT_EQ(onsets.size(), 4u);
-  // A waiting event lasts its sound (plus its time limit, counted from its onset and long over);
-  // the event that goes on lasts its time limit.
-  EXPECT_NEAR(onsets[1] - onsets[0], 250.0, 60.0);
+  // The event that goes on lasts its time limit; the next sound follows a waiting one once the
+  // waiting one has been heard to its end and the next has started.
   EXPECT_NEAR(onsets[2] - onsets[1], 50.0, 30.0);
-  EXPECT_NEAR(onsets[3] - onsets[2], 150.0, 60.0);
+  for (int i : {0, 2}) EXPECT_GE(onsets[i + 1] - onsets[i], i == 0 ? 250.0 : 150.0);
+  // A waiting event ends with its sound: from just after its onset to the end of the wait it
+  // lasts the sound's length within about one buffer of the device (10 ms), never ending when
+  // the stream took its last buffer (a buffer's latency early).
+  const std::regex stamp("^([0-9.]+)\t");
+  std::vector<double> waited;
+  double since = -1;
   int waiting = 0, finished = 0;
   for (auto& l : lines) {
-    waiting += l.Contains("Waiting for audio to finish playing...");
-    finished += l.Contains("Synchronous audio finished playing.");
+    std::smatch m;
+    const std::string text = l.ToStdString();
+    if (!std::regex_search(text, m, stamp)) continue;
+    if (l.Contains("Waiting for audio to finish playing...")) {
+      ++waiting;
+      since = std::stod(m[1]);
+    }
+    if (l.Contains("Synchronous audio finished playing.")) {
+      ++finished;
+      waited.push_back(std::stod(m[1]) - since);
+    }
   }
   EXPECT_EQ(waiting, 3);
-  EXPECT_EQ(finished, 3);
+  ASSERT_EQ(finished, 3);
+  const double lengths[] = {250, 150, 100};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(waited[i], lengths[i] - 2) << "sound " << i;  // the log line follows the onset
+    EXPECT_LE(waited[i], lengths[i] + 10) << "sound " << i;
+  }
 }
 
 TEST_F(SoundRun, NoOutputDeviceStopsTheRunNamingTheEvent) {

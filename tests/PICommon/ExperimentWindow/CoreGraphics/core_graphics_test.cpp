@@ -16,7 +16,12 @@
 #include <wx/log.h>
 #include <wx/window.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <ctime>
 #include <fstream>
+#include <thread>
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -117,6 +122,50 @@ TEST_F(CoreGraphicsPresenter, EraseFillsWindowAndScreenAndMarksOnset) {
   EXPECT_GE(p->LastStimOnsetExact(), before);
   EXPECT_LE(p->LastStimOnsetExact(), after);
   EXPECT_EQ(p->LastStimOnset(), static_cast<int>(p->LastStimOnsetExact()));
+  EXPECT_EQ(p->FramePeriodMs(), 0);
+}
+
+// With a vertical-blank source the onset is the start of the first frame that shows the
+// stimulus, and frames set the period that durations are fitted to. No DRM device exists here,
+// so a 60 Hz frame clock on the monotonic clock stands in for one; a source that stops
+// answering puts the presenter back on flush onsets.
+TEST_F(CoreGraphicsPresenter, WithVerticalBlanksTheOnsetIsTheNextFrame) {
+  constexpr double kPeriod = 1.0 / 60;
+  std::atomic<bool> answering{true};
+  Tavrel::Gfx::SetVerticalBlankSource([&answering](unsigned ahead, double& when) {
+    if (!answering) return false;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double t = now.tv_sec + now.tv_nsec * 1e-9;
+    when = (std::floor(t / kPeriod) + ahead) * kPeriod;
+    if (ahead) std::this_thread::sleep_for(std::chrono::duration<double>(when - t));
+    return true;
+  });
+  auto restart = [] {
+    p->Terminate();
+    ASSERT_TRUE(p->Start(boost::function<void(bool, bool)>(), false, false));
+  };
+  restart();
+  EXPECT_NEAR(p->FramePeriodMs(), 1000 * kPeriod, 1e-6);
+  const double epochMs = -Orvane::OVTimer::FromMonotonicMs(0);
+  for (int i = 0; i < 3; ++i) {
+    const double before = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+    p->EraseScreen(true);
+    const double after = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+    const double onset = p->LastStimOnsetExact();
+    EXPECT_GT(onset, before);
+    EXPECT_LE(onset, after);
+    EXPECT_LT(onset - before, 1000 * kPeriod + 2);
+    const double frames = (onset + epochMs) / (1000 * kPeriod);
+    EXPECT_NEAR(frames, std::round(frames), 1e-4) << "onset not on a frame boundary";
+  }
+  answering = false;
+  const double before = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+  p->EraseScreen(true);
+  EXPECT_GE(p->LastStimOnsetExact(), before - 1);  // the server's stamp is whole milliseconds
+  EXPECT_EQ(p->FramePeriodMs(), 0);
+  Tavrel::Gfx::SetVerticalBlankSource(nullptr);
+  restart();
   EXPECT_EQ(p->FramePeriodMs(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 WX_TEST_ENVIRONMENT_GUI();
@@ -69,6 +70,8 @@ class KeyboardKeys : public testing::Test {
   OVSdkKeybSingleKeyInput input;
 };
 
+// The reader's own thread stamps each key as it arrives, so the time does not depend on when
+// the host polls, and keeps its fraction of a millisecond.
 TEST_F(KeyboardKeys, KeyTimeIsWhenTheKeyHappenedNotWhenPolled) {
   std::vector<double> errors;
   for (int i = 0; i < 5; ++i) {
@@ -77,15 +80,37 @@ TEST_F(KeyboardKeys, KeyTimeIsWhenTheKeyHappenedNotWhenPolled) {
     const double sent = Now();
     Key(XK_a, true);
     XSync(Xtest(), False);
+    const double acknowledged = Now();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the host polls late
     ASSERT_TRUE(OVSdkKeybSingleKeyInput::IsKeyboardInputFound(nullptr));
     int t = -1;
-    input.OnGetCompleteResponse(t, boost::shared_ptr<Interface_DREForPlugins>());
-    errors.push_back(t - sent);
+    auto r = input.OnGetCompleteResponse(t, boost::shared_ptr<Interface_DREForPlugins>());
+    const double when = r->GetEventTimeExact();
+    EXPECT_EQ(t, static_cast<int>(std::floor(when)));
+    // Never before the key was sent (less the server's whole millisecond), never after the
+    // server had it and the reader could have seen it.
+    EXPECT_GE(when, sent - 1);
+    errors.push_back(when - sent);
+    if (acknowledged - sent < 5) {
+      EXPECT_LE(when, acknowledged + 1);
+    }
     Key(XK_a, false);
   }
   std::sort(errors.begin(), errors.end());
-  EXPECT_LE(std::abs(errors[2]), 2.0) << "median error " << errors[2];
+  EXPECT_LE(errors[2], 1.5) << "median error " << errors[2];
+}
+
+// A key the server sent just before the flush is dropped too, though the reader's thread may
+// not have taken it yet.
+TEST_F(KeyboardKeys, FlushDropsKeysTheServerHasAlreadySent) {
+  Settle();
+  for (int i = 0; i < 5; ++i) {
+    Tap(XK_c);
+    XSync(Xtest(), False);
+    input.OnFlushInput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(Drain().empty()) << i;
+  }
 }
 
 TEST_F(KeyboardKeys, ReleasesCountOnlyWhenTheSettingsSaySo) {
