@@ -1,11 +1,9 @@
 #include "EventEditorNeighbours.h"
 
+#include "OVEditStimListDlg.h"
 #include "OVEditTrialVariableDlg.h"
 #include "OVParticipantInputDlg.h"
 #include "OVCore/OVExperiment.h"
-
-#include <wx/log.h>
-#include <wx/msgdlg.h>
 
 namespace Orvane {
 namespace EventEditorNeighbours {
@@ -21,22 +19,10 @@ bool LaunchTrialVariableEditor(wxWindow* parent, OVExperiment* experiment, wxCho
       parent, experiment, variables, false, false, 0);
 }
 
-// The stimulus-list editor is launched here, and only here, through
-// FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditStimListDlg>
-// (parent, experiment, list, create, false, listType, 0, {}). Until that editor is part of the
-// program, creation in a locked experiment is still refused with the reason and the user is told
-// that lists are edited in the stimulus-list manager.
+// The list selected in the event's one-row choice, or a new list of the plug-in's list type.
 bool LaunchStimListEditor(wxWindow* parent, OVExperiment* experiment, wxChoice* list, bool create, int listType) {
-  (void)list;
-  (void)listType;
-  wxString reason;
-  if (create && experiment && experiment->IsLocked(reason)) {
-    wxLogError("%s", reason);
-    return false;
-  }
-  wxMessageBox(_("The stimulus list editor is not available in this version."), "Orvane", wxOK | wxICON_INFORMATION,
-               parent);
-  return false;
+  return FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditStimListDlg>(
+      parent, experiment, list, create, false, listType, 0, {});
 }
 
 }  // namespace EventEditorNeighbours
