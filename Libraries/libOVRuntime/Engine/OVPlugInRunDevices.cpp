@@ -9,6 +9,7 @@
 #include <set>
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/event.h>
 #include <wx/evtloop.h>
 #include <wx/font.h>
@@ -536,9 +537,21 @@ void OVPlugInRunDevices::ShowPause(const std::string& message) {
   if (!pr) return;
   pr->EraseScreen(false);
   wxColour ink = m_setup.backgroundColour.GetLuminance() < 0.5 ? *wxWHITE : *wxBLACK;
-  OVSdkNonPersistentFont font(wxFont(wxFontInfo(24)), ink);
-  // Presenter rectangles are centred on the screen centre.
-  pr->DrawTextIntoExperimentWindow(wxString::FromUTF8(message), font, wxRect(0, 0, 1200, 600), L'\0', true, false, -1);
+  const wxFont face(wxFontInfo(24));
+  OVSdkNonPersistentFont font(face, ink);
+  // Presenter rectangles are centred on the screen centre: a rectangle as large as the message
+  // puts it in the middle of the screen. Lines longer than the widest wrap.
+  const int widest = 1200;
+  const wxString text = wxString::FromUTF8(message);
+  int width = 0, height = 0;
+  for (const wxString& line : wxSplit(text, '\n', '\0')) {
+    int w = 0, h = 0;
+    pr->GetPresenterTextExtent(line, &w, &h, &face);
+    width = std::max(width, w);
+    height += std::max(h, 1) * (1 + w / widest);
+  }
+  pr->DrawTextIntoExperimentWindow(text, font, wxRect(0, 0, std::min(width + 2, widest), height), L'\0', true, false,
+                                   -1);
 }
 
 std::vector<OVExtraColumn> OVPlugInRunDevices::ExtraColumns() {

@@ -96,16 +96,23 @@ void SaveRootScreenshot(Display* d, const char* name) {
 }
 
 // Onsets as the presenter reports them in its timing log: without a vertical blank (Xvfb) the
-// first flush after a picture event starts is that picture's onset (run-timer milliseconds).
+// first flush after a picture event starts is that picture's onset (run-timer milliseconds). The
+// presenter stamps the onset from the server's answer, somewhere between the lines before and
+// after the flush, so each onset keeps how wide that span was.
 class OnsetLog {
  public:
   void Install() {
     OrvaneSDK::SetUserDebugLogSink([this](const wxString& line) {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (line.Contains("Starting Visual Event")) m_loaded = true;
+      if (m_loaded && line.Contains("Flushing secondary buffer"))
+        m_flushing = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
       if (m_loaded && line.Contains("Flushed secondary buffer")) {
-        m_onsets.push_back(Orvane::OVTimer::GetTimer()->GetElapsedTimeExact());
+        const double now = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+        m_onsets.push_back(now);
+        m_spans.push_back(m_flushing > 0 ? now - m_flushing : 0);
         m_loaded = false;
+        m_flushing = 0;
       }
     });
   }
@@ -121,10 +128,16 @@ class OnsetLog {
     }
     return -1;
   }
+  // How long the n-th flush took, in ms: how much earlier than Onset(n) its stamp may be.
+  double Span(size_t n) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return n < m_spans.size() ? m_spans[n] : 0;
+  }
 
  private:
   std::mutex m_mutex;
-  std::vector<double> m_onsets;
+  std::vector<double> m_onsets, m_spans;
+  double m_flushing = 0;
   bool m_loaded = false;
 };
 
@@ -264,9 +277,13 @@ TEST(PictureRun, PicturesShowWhereTheySayAndKeyTimesMatchTheDelays) {
     const double error = std::stod(rows[i + 1][rt]) - delays[i];
     ASSERT_LT(answered, participant.injection.size());
     const double slack = participant.injection[answered++];
-    // Never early; late at most by the time the server may have taken to see the key.
+    // The key was sent `delay` after the flush returned; the recorded onset may be earlier by up
+    // to the flush's length (long only on a busy machine).
+    const double span = onsets.Span(i);
+    // Never early; late at most by the flush's length and the time the server took to see the key.
     EXPECT_GE(error, -1.5) << "trial " << i;
-    EXPECT_LE(error, slack + 1.5) << "trial " << i << " (key round trip " << slack << " ms)";
+    EXPECT_LE(error, span + slack + 1.5) << "trial " << i << " (key round trip " << slack << " ms, flush " << span
+                                         << " ms)";
     errors.push_back(error - std::min(slack, 1.0) / 2);
   }
   std::sort(errors.begin(), errors.end());
@@ -352,4 +369,76 @@ TEST(PictureRun, LocationVariablePlacesThePicture) {
   participant.Join();
   ASSERT_TRUE(ok) << run.GetResult().error;
   for (const auto& p : participant.problems) ADD_FAILURE() << p;
+}
+
+// A block's pause shows its message on the experiment window between trials and stays there
+// until the participant presses a key; only then does the next trial come.
+TEST(PictureRun, APauseShowsItsMessageUntilAKey) {
+  const char* dir = getenv("OV_PLUGIN_DIR");
+  ASSERT_TRUE(dir);
+  ovdemo::PicturePlugIns plugins;
+  wxString error;
+  ASSERT_TRUE(plugins.Load(wxString::FromUTF8(dir), error)) << error;
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
+  plugins.presenter->SetExperimentBackgroundColour(*wxWHITE);
+
+  Orvane::OVExperiment x;
+  const Rgb green{20, 200, 40};
+  const wxString picture = WritePicture("png", "before-pause.png", green);
+  std::vector<ovdemo::PictureTrial> trials(2);
+  for (size_t i = 0; i < trials.size(); ++i) trials[i] = {wxString::Format("T%d", int(i + 1)), picture, 0, 0, 0, 300};
+  ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, plugins, trials, {L'a'}, error)) << error;
+  x.GetElementAt<Orvane::OVBlock>(0)->SetPauseExtraActionSettings(true, 1, "Take a short rest. Press a key.");
+  const std::string dataPath = testing::TempDir() + "pause-run.txt";
+  std::remove(dataPath.c_str());
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  run.SetPlugInLookup(ovdemo::PictureRunLookup(plugins));
+  ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+
+  // The centre pixel: green while a trial's picture shows, the pause page's in between.
+  std::vector<std::string> problems;
+  double pauseSeen = 0, keySent = 0, secondPicture = 0;
+  std::thread participant([&] {
+    Display* d = XOpenDisplay(nullptr);
+    auto centre = [d] {
+      const int cx = DisplayWidth(d, DefaultScreen(d)) / 2, cy = DisplayHeight(d, DefaultScreen(d)) / 2;
+      XImage* img = XGetImage(d, DefaultRootWindow(d), cx, cy, 1, 1, AllPlanes, ZPixmap);
+      if (!img) return Rgb{-1, -1, -1};
+      const unsigned long v = XGetPixel(img, 0, 0);
+      XDestroyImage(img);
+      return Rgb{int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff)};
+    };
+    auto waitFor = [&](bool wantGreen, double ms) {
+      const double giveUp = MonoMs() + ms;
+      while (Near(centre(), green) != wantGreen && MonoMs() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return Near(centre(), green) == wantGreen;
+    };
+    if (!waitFor(true, 10000) || !waitFor(false, 5000)) {
+      problems.push_back("the first trial's picture did not come and go");
+    } else {
+      pauseSeen = MonoMs();
+      // Well past the first trial's 300 ms: without a key the pause must still be up.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      SaveRootScreenshot(d, "pause-message");
+      if (Near(centre(), green)) problems.push_back("the next trial came without a key");
+      keySent = MonoMs();
+      XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_space), True, CurrentTime);
+      XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_space), False, CurrentTime);
+      XSync(d, False);
+      if (waitFor(true, 5000))
+        secondPicture = MonoMs();
+      else
+        problems.push_back("the second trial never came after the key");
+    }
+    XCloseDisplay(d);
+  });
+  const bool ok = run.Run(false, false);
+  participant.join();
+  ASSERT_TRUE(ok) << run.GetResult().error;
+  for (const auto& p : problems) ADD_FAILURE() << p;
+  EXPECT_GE(secondPicture - pauseSeen, 1500.0);
+  EXPECT_GE(secondPicture, keySent);
+  EXPECT_EQ(ReadTable(run.GetResult().dataPath).size(), 3u);  // header and both trials
 }
