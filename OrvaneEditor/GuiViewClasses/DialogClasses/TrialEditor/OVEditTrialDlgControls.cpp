@@ -5,6 +5,9 @@
 #include "GetBitmapRsrc.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 
+#include <algorithm>
+
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -36,10 +39,20 @@ wxFont BoldFont() {
 }
 
 wxStaticText* BigGreyText(wxWindow* parent, const wxString& text, int width, int wrap) {
-  auto* label = new wxStaticText(parent, wxID_STATIC, text, wxDefaultPosition, wxSize(width, -1), 0);
+  auto* label = new wxStaticText(parent, wxID_STATIC, wxEmptyString);
   label->SetForegroundColour(wxColour(127, 127, 127));
   label->SetFont(BigGreyFont());
+  label->SetLabel(text);
   label->Wrap(wrap);
+  // Measured in the big font, line by line: GTK's own size of a label not yet shown is that of
+  // the default font, which cut the lines off.
+  wxSize need;
+  for (const wxString& line : wxSplit(label->GetLabel(), '\n', '\0')) {
+    const wxSize extent = label->GetTextExtent(line.empty() ? wxString("X") : line);
+    need.x = std::max(need.x, extent.x);
+    need.y += extent.y;
+  }
+  label->SetMinSize(wxSize(std::max(width, need.x + 2), need.y + 2));
   return label;
 }
 
@@ -314,9 +327,9 @@ wxPanel* OVEditTrialDlg::CreateTagsPage() {
   row->Add(5, 5, 0);
   auto* words = new wxBoxSizer(wxVERTICAL);
   row->Add(words, 0, wxALIGN_CENTER_VERTICAL);
-  words->Add(BigGreyText(m_panelNoTagSets, _("No tag sets have"), 255, 250), 0,
+  words->Add(BigGreyText(m_panelNoTagSets, _("No tag sets have"), -1, -1), 0,
              wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP, 5);
-  words->Add(BigGreyText(m_panelNoTagSets, _("been created yet."), 255, 250), 0,
+  words->Add(BigGreyText(m_panelNoTagSets, _("been created yet."), -1, -1), 0,
              wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
   sizer->Add(5, 5, 0);
   auto* about = new wxStaticText(
