@@ -6,6 +6,9 @@
 #include "EventFeedbackPanel.h"
 #include "OVEditEventDlg.h"
 #include "OVPlugIn.h"
+#include "ChoiceDropdownExtendedMenu.h"
+#include "RulesRowsPanels.h"
+#include "OVCore/RulesStoredForms.h"
 #include "Screenshot.h"
 #include "WhenModal.h"
 #include "WxTestEnvironment.h"
@@ -318,6 +321,40 @@ TEST_F(PictureAndFeedback, FeedbackConditionsOrderAndThresholds) {
   EXPECT_EQ(e->m_feedbackSet[0].m_responseId, int(f->GetElementID()));
   EXPECT_EQ(e->m_feedbackSet[1].m_condition, OVFeedback::ReactionTooSlow);
   EXPECT_EQ(e->m_feedbackSet[1].m_timeThresholdMs, 250);
+  EXPECT_TRUE(x.IsModified());
+}
+
+// "The response is not correct" with "Restart trial", chosen in the feedback's action row, is
+// stored as the trial-flow restart the run engine acts on.
+TEST_F(PictureAndFeedback, AnIncorrectResponseRestartsTheTrialAsChosen) {
+  auto* e = AddPictureEvent("Target");
+  events->SetSelection(0);
+  ASSERT_EQ(Run(false,
+                [&](OVEditEventDlg& d) {
+                  Get<wxNotebook>(&d, "notebook")->SetSelection(3);
+                  EventFeedbackPanel& panel = *d.GetFeedbackPanel();
+                  ToggleRow(panel, RowOf(panel, "The response is not correct"));
+                  EXPECT_FALSE(x.IsModified()) << "only OK marks the experiment";
+                  PanelForActionsRows* rows = panel.GetActionRows();
+                  ASSERT_FALSE(rows->m_rows.empty());
+                  RuleComponentRowPanel* row = rows->m_rows[0];
+                  wxCommandEvent pick(wxEVT_MENU, 15035);
+                  pick.SetEventObject(row);
+                  row->GetEventHandler()->ProcessEvent(pick);
+                  EXPECT_EQ(row->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Restart trial");
+                  ovtest::PumpFor(300);  // edited actions are kept at idle time
+                  ovtest::SaveScreenshot(&d, "event_editor_feedback_restart");
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK);
+  ASSERT_EQ(e->m_feedbackSet.GetCount(), 1u);
+  EXPECT_EQ(e->m_feedbackSet[0].m_condition, OVFeedback::ResponseIncorrect);
+  OVActionList actions;
+  wxString problem;
+  ASSERT_EQ(OVActionList::Decode(e->m_feedbackSet[0].m_actionData, actions, problem), RulesBytesStatus::Ok) << problem;
+  ASSERT_EQ(actions.m_actions.size(), 1u);
+  EXPECT_EQ(actions.m_actions[0].m_kind, kActTrialFlow);
+  EXPECT_EQ(actions.m_actions[0].m_operation, kTrialFlowRestart);
   EXPECT_TRUE(x.IsModified());
 }
 
