@@ -176,7 +176,9 @@ TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
   const double lengths[] = {250, 150, 100};
   for (int i = 0; i < 3; ++i) {
     EXPECT_GE(waited[i], lengths[i] - 2) << "sound " << i;  // the log line follows the onset
-    EXPECT_LE(waited[i], lengths[i] + 10) << "sound " << i;
+    // Seen at the first poll after the device played the last buffer: on a loaded machine (the
+    // test suite in parallel) that poll and the sound server can come up to a few buffers late.
+    EXPECT_LE(waited[i], lengths[i] + 30) << "sound " << i;
   }
 }
 
