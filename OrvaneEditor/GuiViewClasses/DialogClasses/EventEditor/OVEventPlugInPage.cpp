@@ -1,5 +1,7 @@
 #include "OVEventPlugInPage.h"
 
+#include "StimFileFilterMemory.h"
+
 #include "OVEventPreview.h"
 #include "OVPlugIn.h"
 
@@ -42,12 +44,6 @@ bool DefaultFilePrompt(wxWindow* parent, const wxString& prompt, const wxString&
   return true;
 }
 
-// The description of filter `index` in a wx filter text ("Pictures|*.png;*.jpg|All|*").
-wxString FilterDescription(const wxString& filter, int index) {
-  wxArrayString parts = wxSplit(filter, '|');
-  const size_t at = size_t(index) * 2;
-  return index >= 0 && at < parts.size() ? parts[at] : wxString();
-}
 }  // namespace
 
 OVEventPlugInPage::OVEventPlugInPage(OVEditEventDlg& editor, OVExperiment& experiment,
@@ -215,20 +211,11 @@ OVEventPlugInPage::FilePrompt& OVEventPlugInPage::GetFilePrompt() {
 }
 
 int OVEventPlugInPage::GetDefaultStimFileFilter(const wxString& plugInName, const wxString& filter) {
-  wxConfigBase* config = wxConfigBase::Get(false);
-  if (!config) return -1;
-  const wxString wanted = config->Read("/EventEditDialog/" + plugInName + "/DefaultStimFileFilter", wxString());
-  if (wanted.empty()) return -1;
-  for (int i = 0; !FilterDescription(filter, i).empty(); ++i)
-    if (FilterDescription(filter, i) == wanted) return i;
-  return -1;
+  return StimFileFilterMemory::Remembered(plugInName, filter);
 }
 
 void OVEventPlugInPage::SetDefaultStimFileFilter(const wxString& plugInName, const wxString& filter, int index) {
-  wxConfigBase* config = wxConfigBase::Get(false);
-  const wxString description = FilterDescription(filter, index);
-  if (config && !description.empty())
-    config->Write("/EventEditDialog/" + plugInName + "/DefaultStimFileFilter", description);
+  StimFileFilterMemory::Remember(plugInName, filter, index);
 }
 
 wxString OVEventPlugInPage::OnSelectStimulusFile() {

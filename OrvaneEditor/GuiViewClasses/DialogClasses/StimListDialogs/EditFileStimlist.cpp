@@ -1,5 +1,7 @@
 #include "EditFileStimlist.h"
 
+#include "StimFileFilterMemory.h"
+
 #include <algorithm>
 
 #include <wx/bmpbuttn.h>
@@ -73,32 +75,6 @@ EditFileStimlist::YesNoPrompt& DuplicatesPromptRef() {
   return prompt;
 }
 
-// The description of filter `index` of a "description|pattern|..." wildcard; empty when absent.
-wxString FilterDescription(const wxString& wildcard, int index) {
-  const wxArrayString tokens = wxSplit(wildcard, '|', '\0');
-  const size_t at = size_t(2 * std::max(index, 0));
-  return at < tokens.size() ? tokens[at] : wxString();
-}
-
-wxString FilterConfigKey(const wxString& plugInName) {
-  return "/EventEditDialog/" + plugInName + "/DefaultStimFileFilter";
-}
-
-int GetLastExtIndex(const wxString& plugInName, const wxString& wildcard) {
-  wxConfigBase* config = wxConfigBase::Get(false);
-  const wxString stored = config ? config->Read(FilterConfigKey(plugInName), wxString()) : wxString();
-  if (stored.empty()) return 0;
-  for (int i = 0; !FilterDescription(wildcard, i).empty(); ++i)
-    if (FilterDescription(wildcard, i) == stored) return i;
-  return 0;
-}
-
-void SetLastExtIndex(const wxString& plugInName, const wxString& wildcard, int index) {
-  wxConfigBase* config = wxConfigBase::Get(false);
-  if (!config) return;
-  config->Write(FilterConfigKey(plugInName), FilterDescription(wildcard, index));
-  config->Flush();
-}
 }  // namespace
 
 void EditFileStimlist::SetFilesPrompt(FilesPrompt prompt) {
@@ -236,7 +212,7 @@ void EditFileStimlist::DoConfigSetupForFileDlg() {
   m_extraButton->AddSeparator();
   m_clearId = m_extraButton->AddDropdownMenuItem("Clear List");
   ShowPageOfChoice();
-  m_filterIndex = GetLastExtIndex(m_plugInName, m_filter);
+  m_filterIndex = std::max(0, StimFileFilterMemory::Remembered(m_plugInName, m_filter));
 }
 
 void EditFileStimlist::FillList() {
@@ -259,7 +235,7 @@ bool EditFileStimlist::AddFiles() {
   RefreshAfterFileDialog();
   if (!chosen) return false;
   m_filterIndex = filterIndex;
-  SetLastExtIndex(m_plugInName, m_filter, filterIndex);
+  StimFileFilterMemory::Remember(m_plugInName, m_filter, filterIndex);
   AddChosenFiles(std::move(paths));
   return true;
 }
