@@ -36,9 +36,15 @@ void OVSdkPicturePreviewControl::ClearPicture() { SetPicture(wxImage()); }
 wxRect OVSdkPicturePreviewControl::GetPictureRect() const {
   if (!m_image.IsOk()) return wxRect();
   const wxSize area = GetClientSize();
-  const double scale = std::min({1.0, area.x / double(m_image.GetWidth()), area.y / double(m_image.GetHeight())});
-  const int w = std::max(1, int(m_image.GetWidth() * scale)), h = std::max(1, int(m_image.GetHeight() * scale));
-  return wxRect((area.x - w) / 2, (area.y - h) / 2, w, h);
+  const wxSize fitted = FittedSize(m_image.GetSize(), area);
+  if (fitted == wxSize()) return wxRect();
+  return wxRect((area.x - fitted.x) / 2, (area.y - fitted.y) / 2, fitted.x, fitted.y);
+}
+
+wxSize OVSdkPicturePreviewControl::FittedSize(const wxSize& picture, const wxSize& area) {
+  if (picture.x <= 0 || picture.y <= 0 || area.x <= 0 || area.y <= 0) return wxSize();
+  const double scale = std::min({1.0, double(area.x) / picture.x, double(area.y) / picture.y});
+  return wxSize(std::max(1, int(picture.x * scale)), std::max(1, int(picture.y * scale)));
 }
 
 void OVSdkPicturePreviewControl::OnPaint(wxPaintEvent&) {

@@ -1,5 +1,7 @@
 #include "PictureThumbnail.h"
 
+#include "OrvaneSDK/OVSdkPicturePreviewControl.h"
+
 #include "OrvaneSDK/OVPresenter.h"
 
 #include <wx/dcclient.h>
@@ -27,10 +29,8 @@ void PictureThumbnailPanel::SafeMode(bool on) {
 }
 
 wxRect PictureThumbnailPanel::FitInto(const wxSize& picture, const wxSize& area) {
-  if (picture.x <= 0 || picture.y <= 0 || area.x <= 0 || area.y <= 0) return wxRect();
-  // Small pictures stay at their own size; larger ones shrink to fit, proportions kept.
-  const double scale = std::min({1.0, double(area.x) / picture.x, double(area.y) / picture.y});
-  return wxRect(0, 0, std::max(1, int(picture.x * scale)), std::max(1, int(picture.y * scale)));
+  const wxSize fitted = OVSdkPicturePreviewControl::FittedSize(picture, area);
+  return fitted == wxSize() ? wxRect() : wxRect(wxPoint(0, 0), fitted);
 }
 
 void PictureThumbnailPanel::OnPaint(wxPaintEvent&) {

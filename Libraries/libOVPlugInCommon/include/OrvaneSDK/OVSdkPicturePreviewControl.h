@@ -21,6 +21,9 @@ class OV_SDK_API OVSdkPicturePreviewControl : public wxPanel {
   bool HasPicture() const { return m_image.IsOk(); }
   // Where the picture is drawn for the current size (empty without a picture).
   wxRect GetPictureRect() const;
+  // A picture's size shown in `area`: its own when it fits, else shrunk with its proportions kept;
+  // empty for an empty picture or area.
+  static wxSize FittedSize(const wxSize& picture, const wxSize& area);
 
  private:
   void OnPaint(wxPaintEvent& event);
