@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <algorithm>
 #include <set>
 
 #include <wx/datstrm.h>
@@ -33,6 +34,7 @@ struct ModelRun : ::testing::Test {
   OVResponse* left = nullptr;
   OVResponse* right = nullptr;
   std::string dir = TempDir();
+  std::set<int> standIns;  // event plug-in ids the test plug-in answers for besides its own
 
   void SetUp() override {
     CallLog().clear();
@@ -71,7 +73,7 @@ struct ModelRun : ::testing::Test {
   std::unique_ptr<OVCompiledExperiment> Build(OVExperiment& x, wxString& error) {
     auto run = std::make_unique<OVCompiledExperiment>(boost::function<void(bool, bool)>());
     OVPlugInLookup lookup;
-    lookup.event = [this](int id) { return id == 9001 ? &evPlugin : nullptr; };
+    lookup.event = [this](int id) { return id == 9001 || standIns.count(id) ? &evPlugin : nullptr; };
     lookup.input = [this](int id) -> OrvaneSDK::OVSdkInputPlugin* { return id == 9002 ? &input : nullptr; };
     lookup.presenter = [this] { return &presenter; };
     run->SetPlugInLookup(lookup);
@@ -432,6 +434,59 @@ TEST_F(ModelRun, EachRowNamesTheListItemItShowed) {
   ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
   rows = ReadTable(run->GetResult().dataPath);
   EXPECT_EQ(std::count(rows.at(0).begin(), rows[0].end(), "ListItem"), 0);
+}
+
+// Lists of every type drive their events: each item one presentation, named in its row. The
+// test plug-in stands in for each type's event plug-in; the text, passage and code items reach
+// its event objects as their text, the files as their stimulus files.
+TEST_F(ModelRun, ListsOfEveryTypeGiveOnePresentationPerItem) {
+  OVBlock* block = AddBlock("Lists", 0);
+  struct Case {
+    int type;
+    std::vector<std::string> items;  // files for file lists
+  } cases[] = {
+      {330, {"red", "green"}},          {340, {"The cat\nsat.", "It ran."}},
+      {341, {"fast", "words"}},         {1000, {"7", "255"}},
+      {300, {"a.png", "b.png"}},        {311, {"tone.wav", "noise.wav"}},
+      {320, {"clip.mp4", "other.mp4"}},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    standIns.insert(c.type);
+    auto* trial = Add<OVTrial>(x, wxString::Format("trial %d", c.type));
+    block->LinkChild(trial);
+    auto* list = Add<OVStimList>(x, wxString::Format("list %d", c.type));
+    list->SetListTypeID(c.type);
+    for (const std::string& item : c.items) {
+      if (OVStimList::IsFileListType(c.type)) {
+        std::ofstream(dir + "/" + item) << "stimulus";
+        list->AddFileItem(dir + "/" + item);
+      } else {
+        list->AddItem(wxString::FromUTF8(item.c_str()));
+      }
+      std::string shown = item;
+      std::replace(shown.begin(), shown.end(), '\n', ' ');
+      expected.push_back(std::to_string(c.type) + " " + shown);
+    }
+    OVEvent* e = AddEvent(trial, wxString::Format("%d", c.type), c.type);
+    e->SetStimListID(list->GetElementID());
+    e->m_timeLimitMs = 1;
+  }
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  std::vector<std::string> objects;
+  for (auto& slot : run->Setup().events)
+    objects.push_back(slot.stimulusFiles.empty()
+                          ? std::string(dynamic_cast<TestEventObject&>(*slot.instance).text.utf8_str())
+                          : std::string(wxFileName(slot.stimulusFiles[0]).GetFullName().utf8_str()));
+  EXPECT_EQ(objects.size(), expected.size()) << "one event object per item";
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  auto rows = ReadTable(run->GetResult().dataPath);
+  const size_t event = Column(rows, "EventName"), item = Column(rows, "ListItem");
+  std::vector<std::string> presented;
+  for (size_t i = 1; i < rows.size(); ++i) presented.push_back(rows[i][event] + " " + rows[i][item]);
+  EXPECT_EQ(presented, expected);
 }
 
 // Sublists draw their share of the list's items at random, once per run or once per participant
