@@ -317,4 +317,42 @@ TEST(SelfPacedReadingRun, AColourVariableInksEachTrialInItsLevel) {
   EXPECT_EQ(o.table[2][ink], "Blue");
 }
 
+// The passages of a self-paced-reading list: each item one presentation of the event, split into
+// its own segments, every segment's row naming the passage it belongs to.
+TEST(SelfPacedReadingRun, EachPassageOfAListIsOnePresentationOfItsSegments) {
+  PlugIns p;
+  ASSERT_TRUE(p.spr && p.keys && p.presenter);
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(p.presenter);
+  Orvane::OVExperiment x;
+  BuildExperiment(x, p, "typed text", 0, Adjust());
+  auto* passages = new Orvane::OVStimList(&x);
+  passages->SetName("Passages");
+  passages->SetListTypeID(340);
+  x.AddNewElement(passages);
+  for (const char* item : {"The cat\\sat down", "It ran"}) passages->AddItem(item);
+  auto* ev = x.GetElementAt<Orvane::OVEvent>(0);
+  ev->SetStimListID(passages->GetElementID());
+  ev->m_timeLimitMs = 150;  // nobody presses a key: each segment ends on its limit
+  const std::string dataPath = testing::TempDir() + "spr-list.txt";
+  std::remove(dataPath.c_str());
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  Orvane::OVPlugInLookup lookup;
+  lookup.event = [&](int id) { return id == 340 ? p.spr : nullptr; };
+  lookup.input = [&](int id) { return id == 2001 ? p.keys : nullptr; };
+  lookup.presenter = [&] { return p.presenter; };
+  run.SetPlugInLookup(lookup);
+  wxString error;
+  ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+  ASSERT_TRUE(run.Run(false, false)) << run.GetResult().error;
+  const auto table = ovtest::ReadDataFile(run.GetResult().dataPath);
+  ASSERT_EQ(table.size(), 4u);
+  const size_t name = ovtest::Column(table[0], "EventName"), item = ovtest::Column(table[0], "ListItem");
+  ASSERT_LT(item, table[0].size());
+  std::vector<std::string> rows;
+  for (size_t i = 1; i < table.size(); ++i) rows.push_back(table[i][name] + " / " + table[i][item]);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Event [1] / The cat\\sat down", "Event [2] / The cat\\sat down",
+                                            "Event [1] / It ran"}));
+}
+
 }  // namespace
