@@ -148,15 +148,11 @@ struct Outcome {
   std::vector<double> pressedAt;  // after each onset, as sent (the plan may be missed by a busy machine)
 };
 
-Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int ownerType,
-                   const std::vector<double>& delays, const std::string& name, const Adjust& adjust = Adjust()) {
-  Outcome out;
-  Orvane::OVExperiment x;
-  BuildExperiment(x, p, passage, drawMethod, adjust);
+// Compiles the experiment for a run with the loaded plug-ins, its data going to "<name>.txt".
+bool Compile(Orvane::OVExperiment& x, PlugIns& p, const std::string& name, Orvane::OVCompiledExperiment& run) {
   const std::string dataPath = testing::TempDir() + name + ".txt";
   std::remove(dataPath.c_str());
   x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
-  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
   Orvane::OVPlugInLookup lookup;
   lookup.event = [&](int id) { return id == 340 ? p.spr : nullptr; };
   lookup.input = [&](int id) { return id == 2001 ? p.keys : nullptr; };
@@ -164,7 +160,18 @@ Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int owne
   lookup.presenter = [&] { return p.presenter; };
   run.SetPlugInLookup(lookup);
   wxString error;
-  EXPECT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+  const bool built = x.InstructCompiledExperimentBuilderToBuild(run, error);
+  EXPECT_TRUE(built) << error;
+  return built;
+}
+
+Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int ownerType,
+                   const std::vector<double>& delays, const std::string& name, const Adjust& adjust = Adjust()) {
+  Outcome out;
+  Orvane::OVExperiment x;
+  BuildExperiment(x, p, passage, drawMethod, adjust);
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  Compile(x, p, name, run);
   // Which kind of the plug-in's events this is belongs to the host.
   run.Setup().events.at(0).instance->SetOwnerTypeID(ownerType);
 
@@ -333,17 +340,8 @@ TEST(SelfPacedReadingRun, EachPassageOfAListIsOnePresentationOfItsSegments) {
   auto* ev = x.GetElementAt<Orvane::OVEvent>(0);
   ev->SetStimListID(passages->GetElementID());
   ev->m_timeLimitMs = 150;  // nobody presses a key: each segment ends on its limit
-  const std::string dataPath = testing::TempDir() + "spr-list.txt";
-  std::remove(dataPath.c_str());
-  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
   Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
-  Orvane::OVPlugInLookup lookup;
-  lookup.event = [&](int id) { return id == 340 ? p.spr : nullptr; };
-  lookup.input = [&](int id) { return id == 2001 ? p.keys : nullptr; };
-  lookup.presenter = [&] { return p.presenter; };
-  run.SetPlugInLookup(lookup);
-  wxString error;
-  ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+  ASSERT_TRUE(Compile(x, p, "spr-list", run));
   ASSERT_TRUE(run.Run(false, false)) << run.GetResult().error;
   const auto table = ovtest::ReadDataFile(run.GetResult().dataPath);
   ASSERT_EQ(table.size(), 4u);
