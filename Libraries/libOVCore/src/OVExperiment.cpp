@@ -1,4 +1,5 @@
 #include "OVCore/OVExperiment.h"
+#include "OVListExpansion.h"
 
 #include <algorithm>
 #include <atomic>
@@ -254,6 +255,10 @@ OVExperiment* OVExperiment::GetExpandedExperiment() const {
   copy->m_isLocked = m_isLocked;
   copy->m_backgroundColour = m_backgroundColour;
   copy->SetFilename(GetFilename());
+  if (!ExpandEventsThatUseLists(*copy, problem)) {
+    wxLogError("%s", problem);
+    return nullptr;
+  }
   // Selection marks (which blocks the user picked to run) are not part of the file.
   for (int t = 0; t < OVElementTypeCount; ++t)
     for (unsigned i = 0; i < m_lists[t]->Size(); ++i)

@@ -36,6 +36,17 @@ OVSdkDigitalOutObject& OVSdkDigitalOutObject::operator=(const OVSdkDigitalOutObj
   return *this;
 }
 
+bool OVSdkDigitalOutObject::OnSetValueText(const wxString& text) {
+  unsigned long long value = 0;
+  for (wxUniChar c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + unsigned(c.GetValue() - '0');
+    if (value > 0xFFFFFFFFull) return false;
+  }
+  m_Value = wxUint32(value);
+  return true;
+}
+
 wxString OVSdkDigitalOutObject::GetShortDescription() const {
   static const char* const kActions[] = {"Send pulse", "Raise lines", "Lower lines"};
   const int a = m_Action == kRaiseLines || m_Action == kLowerLines ? m_Action : kSendPulse;

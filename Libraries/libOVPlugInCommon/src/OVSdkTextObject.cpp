@@ -201,6 +201,11 @@ wxString OVSdkTextObject::GetText() const { return m_Text; }
 
 wxString OVSdkTextObject::GetOnScreenText() const { return m_WrappedText.empty() ? m_Text : m_WrappedText; }
 
+bool OVSdkTextObject::OnSetValueText(const wxString& text) {
+  SetText(text);
+  return true;
+}
+
 void OVSdkTextObject::SetText(const wxString& text) {
   m_Text = text;
   m_WrappedText.clear();

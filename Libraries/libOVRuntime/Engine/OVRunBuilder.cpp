@@ -316,11 +316,13 @@ class OVRunPlanBuilder {
       for (const OVStimList::Item& item : list->m_items) {
         OVPlanListItem pi;
         pi.id = item.m_id;
+        pi.label = Utf8(ItemLabel(*list, item));
         for (uint32_t tagId : item.m_tagIDs)
           if (const OVTag* tag = m_exp.GetElement<OVTag>(tagId))
             pi.tags[int(tag->GetParentTagsetID())] = Utf8(tag->GetName());
         pl.items.push_back(pi);
       }
+      PlanSublists(*list, pl);
       pt.lists.push_back(pl);
     }
     OVPlanList& pl = pt.lists[size_t(pe.listIndex)];
@@ -343,6 +345,29 @@ class OVRunPlanBuilder {
       if (i == 0) pe.slot = slot;
     }
     return true;
+  }
+
+  // A file item by its file's name (what the list editor shows), any other by its text.
+  static wxString ItemLabel(const OVStimList& list, const OVStimList::Item& item) {
+    const wxString path = list.GetItemFilePath(item);
+    return path.empty() ? item.m_label : wxFileName(path).GetFullName();
+  }
+
+  void PlanSublists(const OVStimList& list, OVPlanList& pl) const {
+    for (const GuiInfoForSublist& info : list.GetAllSublists()) {
+      OVPlanSublist ps;
+      ps.itemCount = info.m_itemCount;
+      if (const OVTag* tag = info.m_tagId ? m_exp.GetElement<OVTag>(info.m_tagId) : nullptr) {
+        ps.tagSetId = int(tag->GetParentTagsetID());
+        ps.tag = Utf8(tag->GetName());
+      }
+      pl.sublists.push_back(ps);
+    }
+    // A list following another's sublists draws as that list does.
+    const OVStimList* warden = list.GetSyncWardenID() ? m_exp.GetElement<OVStimList>(list.GetSyncWardenID()) : nullptr;
+    const OVStimList& drawn = warden ? *warden : list;
+    pl.sublistDraw = drawn.GetSublistRandomizationType() == 1 ? kRandOncePerGroup : kRandOncePerRun;
+    pl.sublistDrawKey = int(drawn.GetElementID());
   }
 
   wxString FullPath(const OVStimFile& f) const { return FullPath(f.GetFullPath()); }

@@ -232,6 +232,8 @@ OVRunResult OVRunEngine::Run() {
   m_extraColumns = m_dev.ExtraColumns();
   if (!m_dataPath.empty()) {
     std::vector<std::string> headers;
+    m_listItemColumn = PlanUsesLists();
+    if (m_listItemColumn) headers.push_back(kListItemHeader);
     for (const OVExtraColumn& c : m_extraColumns) headers.push_back(c.header);
     for (const OVTagSetColumn& c : m_plan.tagSetColumns) headers.push_back(c.header);
     for (const std::string& h : levels.SavedHeaders()) headers.push_back(h);
@@ -378,9 +380,22 @@ OVPlanTrial OVRunEngine::WithListItems(const OVPlanTrial& trial, const std::vect
     auto slot = item.slotByEvent.find(ev.id);
     if (slot != item.slotByEvent.end()) ev.slot = slot->second;
     ev.listItemId = item.id;
+    ev.listItem = item.label;
     for (const auto& tag : item.tags) ev.tags[tag.first] = tag.second;  // the item's tag before the event's
+    // The sublist's tag is the run's random design, so it wins over a tag typed for the item.
+    const int sublist = m_order->SublistOfItems(list)[at];
+    if (sublist >= 0 && list.sublists[size_t(sublist)].tagSetId)
+      ev.tags[list.sublists[size_t(sublist)].tagSetId] = list.sublists[size_t(sublist)].tag;
   }
   return shown;
+}
+
+bool OVRunEngine::PlanUsesLists() const {
+  for (const auto* blocks : {&m_plan.blocks, &m_plan.ruleBlocks})
+    for (const OVPlanBlock& b : *blocks)
+      for (const OVPlanTrial& t : b.trials)
+        if (!t.lists.empty()) return true;
+  return false;
 }
 
 OVFlow OVRunEngine::RunTrialWithRules(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial,
@@ -612,6 +627,7 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
       row.correctness = m_plan.codes[o.code];
       row.correctResponses = CorrectResponsesText(spec);
       row.cumulativeMs = o.onset - m_runStart;
+      if (m_listItemColumn) row.extra.push_back(ev.listItem);
       // An input's extra values go only into the rows of its own responses.
       for (const OVExtraColumn& c : m_extraColumns) {
         const bool own = o.responded && o.response.inputPluginId == c.inputPluginId &&

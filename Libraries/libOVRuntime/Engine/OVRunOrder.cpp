@@ -1,5 +1,7 @@
 #include "OVRunOrder.h"
 
+#include "OVCore/ListAccessOrder.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -87,21 +89,31 @@ std::vector<std::vector<size_t>> OVRunOrder::ListItems(const OVPlanTrial& trial)
     return out;
   }
   if (shuffle) r->Shuffle(order, 0, count);
-  for (size_t p = 0; p < count; ++p) {
-    size_t k = order[p];
-    if (trial.listPairing == kListCrossed) {
-      // Every combination once: the last list changes fastest.
-      for (size_t l = lists; l-- > 0;) {
-        const size_t n = std::max<size_t>(trial.lists[l].items.size(), 1);
-        out[p][l] = k % n;
-        k /= n;
-      }
-    } else {
-      // Paired: item k of every list.
-      for (size_t l = 0; l < lists; ++l) out[p][l] = k % std::max<size_t>(trial.lists[l].items.size(), 1);
-    }
-  }
+  std::vector<size_t> sizes;
+  for (const OVPlanList& l : trial.lists) sizes.push_back(l.items.size());
+  // Paired: item k of every list; crossed: every combination once.
+  for (size_t p = 0; p < count; ++p)
+    out[p] = ListItemsOfPresentation(trial.listPairing == kListCrossed, sizes, order[p]);
   return out;
+}
+
+const std::vector<int>& OVRunOrder::SublistOfItems(const OVPlanList& list) {
+  auto known = m_sublistDraws.find(list.id);
+  if (known != m_sublistDraws.end()) return known->second;
+  std::vector<int>& draw = m_sublistDraws[list.id];
+  const size_t n = list.items.size();
+  draw.assign(n, -1);
+  if (list.sublists.empty() || !n) return draw;
+  std::vector<size_t> shuffled(n);
+  for (size_t i = 0; i < n; ++i) shuffled[i] = i;
+  const int when = list.sublistDraw == kRandOncePerGroup ? kRandOncePerGroup : kRandOncePerRun;
+  OVRandom r(SeedFor(when, 3, list.sublistDrawKey ? list.sublistDrawKey : list.id));
+  r.Shuffle(shuffled, 0, n);
+  // Each sublist takes its count of items from the shuffled order; what is left stays untagged.
+  size_t next = 0;
+  for (size_t s = 0; s < list.sublists.size(); ++s)
+    for (int k = 0; k < list.sublists[s].itemCount && next < n; ++k) draw[shuffled[next++]] = int(s);
+  return draw;
 }
 
 std::vector<size_t> OVRunOrder::EventOrder(const OVPlanTrial& trial) {

@@ -13,6 +13,10 @@
 
 namespace Orvane {
 
+// The column naming the stimulus-list item a row's event showed; runs that use lists have it
+// first after the fixed columns.
+constexpr const char kListItemHeader[] = "ListItem";
+
 struct OVDataRow {
   std::string participant, group, session;
   std::string blockName;

@@ -172,8 +172,10 @@ class OVRunEngine {
   const OVPlanBlock* FindBlock(int id) const;
   const OVPlanEvent* FindEvent(int id) const;
   OVFlow RunBlock(const OVPlanBlock& block, int blockNumber);
-  // The trial as one presentation shows it: each list event with the item drawn for it.
-  static OVPlanTrial WithListItems(const OVPlanTrial& trial, const std::vector<size_t>& items);
+  // The trial as one presentation shows it: each list event with the item drawn for it, that
+  // item's tags and the tag of the sublist that drew it.
+  OVPlanTrial WithListItems(const OVPlanTrial& trial, const std::vector<size_t>& items);
+  bool PlanUsesLists() const;
   OVFlow RunTrialWithRules(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, unsigned& presented);
   // Presents the events rules asked for, each as a trial of its own in the data.
   void PresentRuleEvents(const OVPlanBlock& block, int blockNumber, const OVPlanTrial* trial, int trialNumber);
@@ -202,6 +204,7 @@ class OVRunEngine {
   std::string m_dataPath;
   OVDataFile m_data;
   std::vector<OVExtraColumn> m_extraColumns;
+  bool m_listItemColumn = false;  // the data file names the list item each row showed
   OVRunOrder* m_order = nullptr;
   OVRunTrialLevels* m_levels = nullptr;
   OVRunParameters* m_params = nullptr;

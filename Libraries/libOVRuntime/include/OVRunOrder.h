@@ -48,6 +48,9 @@ class OVRunOrder {
   // For each presentation of a trial whose events use stimulus lists, the item index of each of
   // its lists, as its list access pairs and shuffles them. One call per pass through the block.
   std::vector<std::vector<size_t>> ListItems(const OVPlanTrial& trial);
+  // For each item of a list with sublists, the sublist that drew it (-1: none did). Drawn once
+  // per run, or once per participant group, and kept for the run.
+  const std::vector<int>& SublistOfItems(const OVPlanList& list);
 
   static uint64_t SeedFromClock();
 
@@ -57,6 +60,7 @@ class OVRunOrder {
   OVRandom m_run;
   uint64_t m_groupKey;
   std::map<std::pair<int, int>, uint64_t> m_oncePerRun;
+  std::map<int, std::vector<int>> m_sublistDraws;  // by list id
 };
 
 }  // namespace Orvane

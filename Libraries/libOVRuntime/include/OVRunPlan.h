@@ -93,6 +93,7 @@ struct OVPlanEvent {
   std::map<int, std::string> tags;            // tag set id -> the name of the event's tag in it
   int listIndex = -1;                         // into its trial's lists when it takes its stimuli from one
   int listItemId = 0;                         // the item a presentation of a list event shows
+  std::string listItem;                       // that item as the data file names it
 };
 
 // One item of a stimulus list: the event object showing it (per list event) and its tags.
@@ -100,12 +101,23 @@ struct OVPlanListItem {
   int id = 0;
   std::map<int, int> slotByEvent;   // event id -> slot of the event object loaded with this item
   std::map<int, std::string> tags;  // tag set id -> the item's tag in it
+  std::string label;                // the item's text, or its file's name
+};
+
+// A share of a list's items drawn for a run (or for a participant group), tagging what it drew.
+struct OVPlanSublist {
+  int itemCount = 0;
+  int tagSetId = 0;  // 0: the sublist tags nothing
+  std::string tag;
 };
 
 struct OVPlanList {
   int id = 0;
   std::string name;
   std::vector<OVPlanListItem> items;
+  std::vector<OVPlanSublist> sublists;
+  int sublistDraw = kRandOncePerRun;  // or kRandOncePerGroup
+  int sublistDrawKey = 0;             // lists that follow another's sublists draw as that list does
 };
 
 struct OVPlanTrial {

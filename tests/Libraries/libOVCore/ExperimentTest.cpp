@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/log.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 
@@ -138,6 +139,13 @@ TEST(ExperimentQueries, RunRelated) {
   EXPECT_EQ(order[0]->GetName(), "Block 2");
   EXPECT_EQ(x->GetBlocksToRun(nullptr)[0]->GetName(), "Block 1");
 
+  {
+    wxLogNull quiet;
+    EXPECT_EQ(x->GetExpandedExperiment(), nullptr) << "writing out a text item needs its event's plug-in";
+  }
+  // Without events that use lists the expanded copy is the experiment itself.
+  const OVElementsList& events = *x->GetElementsList(OVEventType);
+  for (unsigned i = 0; i < events.Size(); ++i) static_cast<OVEvent*>(events[i])->SetStimListID(0u);
   std::unique_ptr<OVExperiment> copy(x->GetExpandedExperiment());
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->SerializeToBytes(), x->SerializeToBytes());

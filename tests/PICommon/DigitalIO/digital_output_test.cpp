@@ -6,6 +6,8 @@
 #include "WxTestEnvironment.h"
 
 #include "OVCompiledExperiment.h"
+#include "OVCore/OVExperiment.h"
+#include "PictureExperiment.h"
 #include "OrvaneSDK/OVHwDevice.h"
 #include "OrvaneSDK/OVLog.h"
 #include "OrvaneSDK/OVTimer.h"
@@ -231,6 +233,25 @@ TEST(DigitalOutput, PreviewStartsPresentsAndEndsTheDevice) {
   EXPECT_EQ(kvd.calls.size(), 1u);
 }
 
+// A digital-output list's code becomes the event's value: digits only, within 32 bits; a refused
+// code leaves the value as it was.
+TEST(DigitalOutput, ListCodesBecomeTheValue) {
+  struct Case {
+    const char* code;
+    bool accepted;
+    wxUint32 value;
+  } cases[] = {{"5", true, 5},        {"007", true, 7},
+               {"", true, 0},         {"4294967295", true, 4294967295u},
+               {"4294967296", false}, {"99999999999999999999", false},
+               {"7a", false},         {"-5", false},
+               {" 5", false},         {"3.5", false}};
+  for (const Case& c : cases) {
+    OVSdkDigitalOutObject e = Event(1, 42);
+    EXPECT_EQ(e.OnSetValueText(c.code), c.accepted) << c.code;
+    EXPECT_EQ(e.m_Value, c.accepted ? c.value : 42u) << c.code;
+  }
+}
+
 // ---- whole runs against the simulated Pulsegate
 
 namespace {
@@ -268,6 +289,25 @@ struct PulsegateRun {
     OVHwKvdDevice* d = device.get();
     run.Setup().findDevice = [d](int id) -> OVSdkBase* { return id == 3100 ? d : nullptr; };
     run.Setup().allDevices = [d] { return std::vector<OVSdkBase*>{d}; };
+    const bool ok = run.Run(false, false);
+    error = run.GetResult().error;
+    return ok;
+  }
+  // A run built from the experiment model, the device found by the run as in the editor.
+  bool Run(Orvane::OVExperiment& x, std::string& error) {
+    Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+    OVHwKvdDevice* d = device.get();
+    Orvane::OVPlugInLookup lookup;
+    lookup.event = [this](int id) -> OVSdkEventPlugin* { return id == 1000 ? &plugin : nullptr; };
+    lookup.device = [d](int id) -> OVSdkBase* { return id == 3100 ? d : nullptr; };
+    lookup.allDevices = [d] { return std::vector<OVSdkBase*>{d}; };
+    run.SetPlugInLookup(lookup);
+    wxString why;
+    if (!x.InstructCompiledExperimentBuilderToBuild(run, why)) {
+      error = std::string(why.utf8_str());
+      return false;
+    }
+    run.Setup().findDevice = lookup.device;
     const bool ok = run.Run(false, false);
     error = run.GetResult().error;
     return ok;
@@ -323,4 +363,41 @@ TEST(DigitalOutputRun, AnEventWithoutItsDeviceStopsTheStart) {
   EXPECT_FALSE(r.Run({e}, error));
   EXPECT_NE(log.text.find("Unable to connect to hardware device for event \"orphan\"."), std::string::npos) << log.text;
   EXPECT_TRUE(r.sim.LineCommands().empty());
+}
+
+// A digital-output list: each code is one presentation that sets exactly its lines; a code that
+// does not fit 32 bits stops the run before it starts, naming the event and the code.
+TEST(DigitalOutputRun, EachCodeOfAListSetsItsLines) {
+  using namespace Orvane;
+  PulsegateRun r;
+  OVExperiment x;
+  auto* block = new OVBlock(&x);
+  x.AddNewElement(block);
+  auto* trial = new OVTrial(&x);
+  x.AddNewElement(trial);
+  block->LinkChild(trial);
+  auto* codes = new OVStimList(&x);
+  codes->SetName("Codes");
+  codes->SetListTypeID(1000);
+  x.AddNewElement(codes);
+  for (const char* code : {"5", "129", "007"}) codes->AddItem(code);
+  auto* ev = new OVEvent(&x);
+  ev->SetName("marker");
+  ev->SetPlugInID(1000);
+  OVSdkDigitalOutObject settings = Named("marker", Event(1, 0, 1017));
+  ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { settings.OnSaveToFile(nullptr, o); }));
+  ev->AcceptEndEventSettings(true, false, false, false);
+  x.AddNewElement(ev);
+  trial->LinkChild(ev);
+  ev->SetStimListID(codes->GetElementID());
+  std::string error;
+  ASSERT_TRUE(r.Run(x, error)) << error;
+  ASSERT_TRUE(r.sim.WaitFor("mh", 4, 500));
+  std::vector<int> masks;
+  for (auto& l : r.sim.LineCommands()) masks.push_back(static_cast<unsigned char>(l.command[2]));
+  EXPECT_EQ(masks, (std::vector<int>{0x00, 0x05, 0x81, 0x07}));
+
+  codes->AddItem("4294967296");
+  EXPECT_FALSE(r.Run(x, error));
+  EXPECT_NE(error.find("\"marker\" cannot present the text item \"4294967296\""), std::string::npos) << error;
 }

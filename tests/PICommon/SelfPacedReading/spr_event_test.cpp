@@ -83,6 +83,16 @@ TEST(Splitting, OnlySetTextOrAssignmentBuildsSegmentsAgain) {
   EXPECT_EQ(copy.OnGenerateSubEvents(), 1);
 }
 
+// A passage of a stimulus list becomes the event's text and splits as a typed one does.
+TEST(Splitting, AListPassageBecomesTheText) {
+  SPREventObject e;
+  e.SetText("typed");
+  EXPECT_EQ(e.OnGenerateSubEvents(), 1);
+  EXPECT_TRUE(e.OnSetValueText("from\\the\\list"));
+  EXPECT_EQ(e.GetText(), "from\\the\\list");
+  EXPECT_EQ(e.OnGenerateSubEvents(), 3);
+}
+
 TEST(Splitting, ReplaceFlagReachesTheInstalledWrapperAtOnce) {
   SPREventObject e;
   ASSERT_TRUE(e.GetTextWrapper());

@@ -148,15 +148,11 @@ struct Outcome {
   std::vector<double> pressedAt;  // after each onset, as sent (the plan may be missed by a busy machine)
 };
 
-Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int ownerType,
-                   const std::vector<double>& delays, const std::string& name, const Adjust& adjust = Adjust()) {
-  Outcome out;
-  Orvane::OVExperiment x;
-  BuildExperiment(x, p, passage, drawMethod, adjust);
+// Compiles the experiment for a run with the loaded plug-ins, its data going to "<name>.txt".
+bool Compile(Orvane::OVExperiment& x, PlugIns& p, const std::string& name, Orvane::OVCompiledExperiment& run) {
   const std::string dataPath = testing::TempDir() + name + ".txt";
   std::remove(dataPath.c_str());
   x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
-  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
   Orvane::OVPlugInLookup lookup;
   lookup.event = [&](int id) { return id == 340 ? p.spr : nullptr; };
   lookup.input = [&](int id) { return id == 2001 ? p.keys : nullptr; };
@@ -164,7 +160,18 @@ Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int owne
   lookup.presenter = [&] { return p.presenter; };
   run.SetPlugInLookup(lookup);
   wxString error;
-  EXPECT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+  const bool built = x.InstructCompiledExperimentBuilderToBuild(run, error);
+  EXPECT_TRUE(built) << error;
+  return built;
+}
+
+Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int ownerType,
+                   const std::vector<double>& delays, const std::string& name, const Adjust& adjust = Adjust()) {
+  Outcome out;
+  Orvane::OVExperiment x;
+  BuildExperiment(x, p, passage, drawMethod, adjust);
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  Compile(x, p, name, run);
   // Which kind of the plug-in's events this is belongs to the host.
   run.Setup().events.at(0).instance->SetOwnerTypeID(ownerType);
 
@@ -315,6 +322,35 @@ TEST(SelfPacedReadingRun, AColourVariableInksEachTrialInItsLevel) {
   ASSERT_LT(ink, o.table[0].size());
   EXPECT_EQ(o.table[1][ink], "Red");
   EXPECT_EQ(o.table[2][ink], "Blue");
+}
+
+// The passages of a self-paced-reading list: each item one presentation of the event, split into
+// its own segments, every segment's row naming the passage it belongs to.
+TEST(SelfPacedReadingRun, EachPassageOfAListIsOnePresentationOfItsSegments) {
+  PlugIns p;
+  ASSERT_TRUE(p.spr && p.keys && p.presenter);
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(p.presenter);
+  Orvane::OVExperiment x;
+  BuildExperiment(x, p, "typed text", 0, Adjust());
+  auto* passages = new Orvane::OVStimList(&x);
+  passages->SetName("Passages");
+  passages->SetListTypeID(340);
+  x.AddNewElement(passages);
+  for (const char* item : {"The cat\\sat down", "It ran"}) passages->AddItem(item);
+  auto* ev = x.GetElementAt<Orvane::OVEvent>(0);
+  ev->SetStimListID(passages->GetElementID());
+  ev->m_timeLimitMs = 150;  // nobody presses a key: each segment ends on its limit
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  ASSERT_TRUE(Compile(x, p, "spr-list", run));
+  ASSERT_TRUE(run.Run(false, false)) << run.GetResult().error;
+  const auto table = ovtest::ReadDataFile(run.GetResult().dataPath);
+  ASSERT_EQ(table.size(), 4u);
+  const size_t name = ovtest::Column(table[0], "EventName"), item = ovtest::Column(table[0], "ListItem");
+  ASSERT_LT(item, table[0].size());
+  std::vector<std::string> rows;
+  for (size_t i = 1; i < table.size(); ++i) rows.push_back(table[i][name] + " / " + table[i][item]);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Event [1] / The cat\\sat down", "Event [2] / The cat\\sat down",
+                                            "Event [1] / It ran"}));
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ class OV_SDK_API OVSdkDigitalOutObject : public OVSdkEventInstance {
   // Stored form: the base's fields, then a layout number and the fields below.
   bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version, wxDataInputStream& in) override;
   bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
+  // A code of a stimulus list becomes the value: digits only, within 32 bits (empty is 0).
+  bool OnSetValueText(const wxString& text) override;
 
   // Lines of the event's port on its bound device's model; 8 while the port is unknown
   // (the devices write eight lines per port).

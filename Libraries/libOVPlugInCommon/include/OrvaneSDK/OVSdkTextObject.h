@@ -74,6 +74,8 @@ class OV_SDK_API OVSdkTextObject : public OVSdkBitmapObjectBase {
   // Stored form: the bitmap base's part, then the text and the font.
   bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* manager, int version, wxDataInputStream& in) override;
   bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* manager, wxDataOutputStream& out) override;
+  // A stimulus list's item becomes the text (through SetText, so passages split anew).
+  bool OnSetValueText(const wxString& text) override;
   bool CalculateStimulusFrame(wxRect& frame) override;
   void GetStimulusDimensions(int& width, int& height, bool natural) override;
   int drawIntoCommonBitmap(OVSdkBaseStimFile** files, int count, OVSdkOffscreenBitmap* bitmap, wxRect& frame) override;

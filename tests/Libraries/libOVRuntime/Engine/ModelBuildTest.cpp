@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <algorithm>
 #include <set>
 
 #include <wx/datstrm.h>
@@ -33,6 +34,7 @@ struct ModelRun : ::testing::Test {
   OVResponse* left = nullptr;
   OVResponse* right = nullptr;
   std::string dir = TempDir();
+  std::set<int> standIns;  // event plug-in ids the test plug-in answers for besides its own
 
   void SetUp() override {
     CallLog().clear();
@@ -67,10 +69,11 @@ struct ModelRun : ::testing::Test {
     return b;
   }
 
-  std::unique_ptr<OVCompiledExperiment> Build(wxString& error) {
+  std::unique_ptr<OVCompiledExperiment> Build(wxString& error) { return Build(x, error); }
+  std::unique_ptr<OVCompiledExperiment> Build(OVExperiment& x, wxString& error) {
     auto run = std::make_unique<OVCompiledExperiment>(boost::function<void(bool, bool)>());
     OVPlugInLookup lookup;
-    lookup.event = [this](int id) { return id == 9001 ? &evPlugin : nullptr; };
+    lookup.event = [this](int id) { return id == 9001 || standIns.count(id) ? &evPlugin : nullptr; };
     lookup.input = [this](int id) -> OrvaneSDK::OVSdkInputPlugin* { return id == 9002 ? &input : nullptr; };
     lookup.presenter = [this] { return &presenter; };
     run->SetPlugInLookup(lookup);
@@ -383,6 +386,264 @@ TEST_F(ModelRun, TextListItemsReachTheirEventObjects) {
   wxString error;
   EXPECT_FALSE(Build(error));
   EXPECT_TRUE(error.Contains("\"words\"") && error.Contains("\"refused\"")) << error;
+}
+
+// The header's column of a data table.
+size_t Column(const std::vector<std::vector<std::string>>& rows, const std::string& header) {
+  auto at = std::find(rows.at(0).begin(), rows.at(0).end(), header);
+  EXPECT_NE(at, rows[0].end()) << header;
+  return size_t(at - rows[0].begin());
+}
+
+// Each row names the item its event showed; a file item by its file's name. Runs without lists
+// have no such column.
+TEST_F(ModelRun, EachRowNamesTheListItemItShowed) {
+  OVBlock* block = AddBlock("Lists", 0);
+  OVTrial* trial = FirstTrial(block);
+  auto* words = Add<OVStimList>(x, "Words");
+  for (const char* w : {"one", "two\tlines\nhere"}) words->AddItem(w);
+  auto* pictures = Add<OVStimList>(x, "Pictures");
+  pictures->SetListTypeID(300);
+  for (const char* f : {"/p/a.png", "/q/b.png"}) {
+    wxFileName::Mkdir(dir + wxFileName(f).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    std::ofstream(dir + f) << "picture";
+    pictures->AddFileItem(dir + f);
+  }
+  AddEvent(trial, "fixed");
+  AddEvent(trial, "word")->SetStimListID(words->GetElementID());
+  AddEvent(trial, "picture")->SetStimListID(pictures->GetElementID());
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  auto rows = ReadTable(run->GetResult().dataPath);
+  ASSERT_EQ(rows.size(), 7u);
+  const size_t item = Column(rows, "ListItem");
+  EXPECT_EQ(item, Column(rows, "CumulativeTime") + 1) << "first after the fixed columns";
+  std::vector<std::string> shown;
+  for (size_t i = 1; i < rows.size(); ++i) shown.push_back(rows[i][item]);
+  EXPECT_EQ(shown, (std::vector<std::string>{"", "one", "a.png", "", "two lines here", "b.png"}));
+
+  words->m_items.clear();
+  AddBlock("Plain");
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, dir + "/plain.txt");
+  trial->GetUsedEvents().RemoveAllElements();
+  AddEvent(trial, "fixed again");
+  run = Build(error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  rows = ReadTable(run->GetResult().dataPath);
+  EXPECT_EQ(std::count(rows.at(0).begin(), rows[0].end(), "ListItem"), 0);
+}
+
+// Lists of every type drive their events: each item one presentation, named in its row. The
+// test plug-in stands in for each type's event plug-in; the text, passage and code items reach
+// its event objects as their text, the files as their stimulus files.
+TEST_F(ModelRun, ListsOfEveryTypeGiveOnePresentationPerItem) {
+  OVBlock* block = AddBlock("Lists", 0);
+  struct Case {
+    int type;
+    std::vector<std::string> items;  // files for file lists
+  } cases[] = {
+      {330, {"red", "green"}},          {340, {"The cat\nsat.", "It ran."}},
+      {341, {"fast", "words"}},         {1000, {"7", "255"}},
+      {300, {"a.png", "b.png"}},        {311, {"tone.wav", "noise.wav"}},
+      {320, {"clip.mp4", "other.mp4"}},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    standIns.insert(c.type);
+    auto* trial = Add<OVTrial>(x, wxString::Format("trial %d", c.type));
+    block->LinkChild(trial);
+    auto* list = Add<OVStimList>(x, wxString::Format("list %d", c.type));
+    list->SetListTypeID(c.type);
+    for (const std::string& item : c.items) {
+      if (OVStimList::IsFileListType(c.type)) {
+        std::ofstream(dir + "/" + item) << "stimulus";
+        list->AddFileItem(dir + "/" + item);
+      } else {
+        list->AddItem(wxString::FromUTF8(item.c_str()));
+      }
+      std::string shown = item;
+      std::replace(shown.begin(), shown.end(), '\n', ' ');
+      expected.push_back(std::to_string(c.type) + " " + shown);
+    }
+    OVEvent* e = AddEvent(trial, wxString::Format("%d", c.type), c.type);
+    e->SetStimListID(list->GetElementID());
+    e->m_timeLimitMs = 1;
+  }
+  wxString error;
+  auto run = Build(error);
+  ASSERT_TRUE(run) << error;
+  std::vector<std::string> objects;
+  for (auto& slot : run->Setup().events)
+    objects.push_back(slot.stimulusFiles.empty()
+                          ? std::string(dynamic_cast<TestEventObject&>(*slot.instance).text.utf8_str())
+                          : std::string(wxFileName(slot.stimulusFiles[0]).GetFullName().utf8_str()));
+  EXPECT_EQ(objects.size(), expected.size()) << "one event object per item";
+  ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
+  auto rows = ReadTable(run->GetResult().dataPath);
+  const size_t event = Column(rows, "EventName"), item = Column(rows, "ListItem");
+  std::vector<std::string> presented;
+  for (size_t i = 1; i < rows.size(); ++i) presented.push_back(rows[i][event] + " " + rows[i][item]);
+  EXPECT_EQ(presented, expected);
+}
+
+// Sublists draw their share of the list's items at random, once per run or once per participant
+// group, and tag what they drew; a list following another's sublists draws the same positions.
+TEST_F(ModelRun, SublistsTagTheItemsTheyDrewPerRunOrPerGroup) {
+  OVBlock* block = AddBlock("Lists", 0);
+  OVTrial* trial = FirstTrial(block);
+  auto* status = Add<OVTagSet>(x, "Status");
+  status->SetContext(OVTagSet::ContextEventsAndStimLists);
+  OVTag* old = status->AddTag("old");
+  OVTag* fresh = status->AddTag("new");
+  auto* side = Add<OVTagSet>(x, "Side");
+  side->SetContext(OVTagSet::ContextEventsAndStimLists);
+  OVTag* left = side->AddTag("left");
+  auto list = [&](const wxString& name, const char* prefix) {
+    auto* l = Add<OVStimList>(x, name);
+    for (int i = 0; i < 10; ++i) l->AddItem(wxString::Format("%s%d", prefix, i));
+    return l;
+  };
+  OVStimList* warden = list("Warden", "w");
+  OVStimList* follower = list("Follower", "f");
+  warden->CreateSublist("Old", 0.4);
+  warden->CreateSublist("New", 0.4);  // 2 of the 10 items are drawn by neither
+  std::vector<GuiInfoForSublist> subs = warden->GetAllSublists();
+  subs[0].m_tagId = old->GetElementID();
+  subs[1].m_tagId = fresh->GetElementID();
+  warden->SetSublistInfoForIndex(0, "Old", subs[0]);
+  warden->SetSublistInfoForIndex(1, "New", subs[1]);
+  warden->m_items[0].m_tagIDs = {old->GetElementID(), left->GetElementID()};  // typed tags
+  ASSERT_TRUE(follower->SyncSublistsToGivenStimList(warden));
+  for (OVStimList* l : {warden, follower}) {
+    OVEvent* e = AddEvent(trial, l->GetName());
+    e->SetStimListID(l->GetElementID());
+    e->m_timeLimitMs = 1;
+  }
+
+  // item -> its Status tag, for one run with the given seed.
+  auto draw = [&](unsigned long long seed) {
+    x.GetRunOptions().SetRandomSeed(seed);
+    x.GetRunOptions().SetSaveCollectedDataFlag(true, dir + "/sub.txt");
+    wxString error;
+    auto run = Build(error);
+    EXPECT_TRUE(run) << error;
+    std::map<std::string, std::string> tags;
+    if (!run || !run->Run(false, false)) return tags;
+    auto rows = ReadTable(run->GetResult().dataPath);
+    const size_t item = Column(rows, "ListItem"), tag = Column(rows, "Status"), sideTag = Column(rows, "Side");
+    for (size_t i = 1; i < rows.size(); ++i) {
+      EXPECT_TRUE(tags.emplace(rows[i][item], rows[i][tag]).second) << "each item once: " << rows[i][item];
+      if (rows[i][item] == "w0") {
+        EXPECT_EQ(rows[i][sideTag], "left") << "the item's other tags stay";
+      }
+    }
+    return tags;
+  };
+  std::map<std::string, std::string> first = draw(1);
+  ASSERT_EQ(first.size(), 20u);
+  std::map<std::string, int> counts;
+  for (int i = 0; i < 10; ++i) {
+    const std::string w = "w" + std::to_string(i), f = "f" + std::to_string(i);
+    ++counts[first[w]];
+    EXPECT_EQ(first[w], first[f]) << "the follower draws the warden's positions: " << i;
+  }
+  EXPECT_EQ(counts, (std::map<std::string, int>{{"", 2}, {"new", 4}, {"old", 4}}));
+  bool differs = false;
+  for (unsigned long long seed = 2; seed < 6 && !differs; ++seed) differs = draw(seed) != first;
+  EXPECT_TRUE(differs) << "per run: another seed, another draw";
+
+  warden->SetSublistRandomizationType(1);
+  const std::map<std::string, std::string> group = draw(1);
+  for (unsigned long long seed = 2; seed < 6; ++seed) EXPECT_EQ(draw(seed), group) << "per group: " << seed;
+}
+
+// "Expand Events That Use Lists" writes out what a run presents: each presentation a trial, each
+// list event an event with its item's text or file, its correct responses and its tags. A run of
+// the expanded copy presents the same stimuli in the same order, scored the same way.
+TEST_F(ModelRun, ExpandedExperimentHoldsTheSamePresentations) {
+  OVEvent::SetEventPlugInLookup(
+      [this](int id) -> OrvaneSDK::OVSdkEventPlugin* { return id == 9001 ? &evPlugin : nullptr; });
+  OVBlock* block = AddBlock("Lists", 0);
+  OVTrial* trial = FirstTrial(block);
+  auto* kind = Add<OVTagSet>(x, "Kind");
+  kind->SetContext(OVTagSet::ContextEventsAndStimLists);
+  auto* words = Add<OVStimList>(x, "Words");
+  for (const char* w : {"cat", "dog", "owl"}) words->AddItem(w);
+  words->m_items[1].m_tagIDs.push_back(kind->AddTag("mammal")->GetElementID());
+  auto* pictures = Add<OVStimList>(x, "Pictures");
+  pictures->SetListTypeID(300);
+  for (const char* f : {"left.png", "right.png"}) {
+    std::ofstream(dir + "/" + f) << "picture";
+    pictures->AddFileItem(dir + "/" + f);
+  }
+  AddEvent(trial, "fixation");
+  OVEvent* word = AddEvent(trial, "word");
+  word->SetStimListID(words->GetElementID());
+  word->SetScoreType(words->m_items[0].m_id, ScoreTypeAndChosenResponsesForGUI::NoResponse);
+  word->LinkCorrectResponse(words->m_items[1].m_id, int32_t(left->GetElementID()));
+  word->GetUsedTags().AddChildElement(kind->AddTag("word"), 0);
+  AddEvent(trial, "picture")->SetStimListID(pictures->GetElementID());
+  trial->SetListAccessConfiguration(0, kListCrossed);
+  AddBlock("Plain");
+
+  // Each row as (stimulus, correct responses, tag), the stimulus being what the event showed.
+  auto shown = [&](OVExperiment& e, const std::string& name) {
+    e.GetRunOptions().SetSaveCollectedDataFlag(true, dir + "/" + name);
+    e.GetRunOptions().SetRandomSeed(3);
+    wxString error;
+    auto run = Build(e, error);
+    std::vector<std::string> out;
+    EXPECT_TRUE(run) << error;
+    if (!run) return out;
+    std::map<int, std::string> stimulusOfSlot;
+    for (size_t i = 0; i < run->Setup().events.size(); ++i) {
+      const OVRunEventObject& slot = run->Setup().events[i];
+      stimulusOfSlot[int(i)] = !slot.stimulusFiles.empty()
+                                   ? std::string(wxFileName(slot.stimulusFiles[0]).GetFullName().utf8_str())
+                                   : std::string(dynamic_cast<TestEventObject&>(*slot.instance).text.utf8_str());
+    }
+    EXPECT_TRUE(run->Run(false, false)) << run->GetResult().error;
+    auto rows = ReadTable(run->GetResult().dataPath);
+    const size_t event = Column(rows, "EventName"), correct = Column(rows, "CorrectResponses"),
+                 tag = Column(rows, "Kind");
+    const auto item = std::find(rows[0].begin(), rows[0].end(), "ListItem");
+    for (size_t i = 1; i < rows.size(); ++i) {
+      std::string stimulus = item != rows[0].end() ? rows[i][size_t(item - rows[0].begin())] : std::string();
+      if (stimulus.empty()) {
+        // The expanded copy's events: each shows its own text or file.
+        OVEvent* ev = static_cast<OVEvent*>(e.GetElementsList(OVEventType)->FindElement(rows[i][event], nullptr));
+        stimulus = ev && ev->GetNumberOfUsedStimFiles() ? std::string(ev->GetStimFile(0)->GetFileName().utf8_str())
+                   : ev && ev->GetSdkObject()
+                       ? std::string(dynamic_cast<TestEventObject&>(*ev->GetSdkObject()).text.utf8_str())
+                       : std::string();
+        if (stimulus.empty()) stimulus = rows[i][event];
+      }
+      out.push_back(stimulus + " | " + rows[i][correct] + " | " + rows[i][tag]);
+    }
+    return out;
+  };
+  const std::vector<std::string> original = shown(x, "original.txt");
+  ASSERT_EQ(original.size(), 19u) << "6 crossed presentations of 3 events, and the plain block";
+  EXPECT_EQ(original[1], "cat | (no response) | word");
+  EXPECT_EQ(original[7], "dog | left | mammal");
+
+  std::unique_ptr<OVExperiment> expanded(x.GetExpandedExperiment());
+  ASSERT_TRUE(expanded);
+  const OVElementsList& trials = *expanded->GetElementsList(OVTrialType);
+  for (unsigned i = 0; i < trials.Size(); ++i)
+    EXPECT_TRUE(static_cast<OVTrial*>(trials[i])->GetUsedStimListIDs().empty()) << "no list event is left";
+  EXPECT_EQ(shown(*expanded, "expanded.txt"), original);
+  EXPECT_EQ(FirstTrial(x.GetElement<OVBlock>(block->GetElementID()))->GetName(), "Lists trial")
+      << "the source experiment is unchanged";
+
+  // An item the plug-in refuses: no copy, and the reason is logged.
+  words->AddItem("refused");
+  wxLogNull quiet;
+  EXPECT_EQ(x.GetExpandedExperiment(), nullptr);
+  OVEvent::SetEventPlugInLookup(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/datstrm.h>
 #include <wx/filename.h>
 
 #include "OrvaneSDK/Interface_DREForPlugins.h"
@@ -134,6 +135,17 @@ struct TestEventObject : OVSdkEventInstance {
     return t != "refused";
   }
   wxString text;
+  // The text is kept after the base's fields, so an expanded experiment's events carry theirs.
+  bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* m, wxDataOutputStream& out) override {
+    if (!OVSdkEventInstance::OnSaveToFile(m, out)) return false;
+    out.WriteString(text);
+    return out.IsOk();
+  }
+  bool OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* m, int version, wxDataInputStream& in) override {
+    if (!OVSdkEventInstance::OnLoadFromFile(m, version, in)) return false;
+    text = in.ReadString();  // none in bytes stored without one
+    return true;
+  }
   int OnStartingTrial(OVSdkBaseStimFile** files, int count, int, int,
                       boost::shared_ptr<const Interface_DREForPlugins>) override {
     Note("event OnStartingTrial " + std::string(GetEventName().utf8_str()) + " files=" + std::to_string(count));

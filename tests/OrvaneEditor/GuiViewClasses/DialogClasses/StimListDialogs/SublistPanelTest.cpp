@@ -134,6 +134,29 @@ TEST_F(Sublists, EditsReachTheListAtOnceAndTheSameCountKeepsThem) {
   EXPECT_DOUBLE_EQ(list->GetAllSublists()[0].m_share, 0.10);
 }
 
+// The share field lets through what keeps it a number of at most two decimals below 100; each
+// accepted keystroke reaches the sublist.
+TEST_F(Sublists, ShareTakesTwoDecimalsBelow100AsTyped) {
+  Open(list);
+  Divide(2);
+  struct Case {
+    const char* typed;
+    const char* kept;
+  } cases[] = {{"12.345", "12.34"}, {"100", "10"}, {"-5", "5"}, {"99.99", "99.99"}, {"7a", "7"}};
+  for (const Case& c : cases) {
+    panel->m_share->ChangeValue("");
+    for (wxChar key : wxString(c.typed)) {
+      wxKeyEvent press(wxEVT_CHAR);
+      press.m_keyCode = key;
+      press.m_uniChar = key;
+      panel->m_share->GetValidator()->ProcessEvent(press);
+      if (press.GetSkipped()) panel->m_share->WriteText(wxString(key));  // the control takes it
+    }
+    EXPECT_EQ(panel->m_share->GetValue(), c.kept) << c.typed;
+    EXPECT_NEAR(list->GetAllSublists()[0].m_share * 100, wxAtof(c.kept), 1e-9) << c.typed;
+  }
+}
+
 TEST_F(Sublists, TagsAreOfferedByQualifyingSetsAndAMissingTagIsReported) {
   auto* side = new OVTagSet(&x);
   side->SetName("Side");
