@@ -6,6 +6,8 @@
 
 #include "OVCore/TrialVariables.h"
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <set>
 
 #include <wx/app.h>
@@ -440,18 +442,36 @@ double OVPlugInRunDevices::FramePeriodMs() {
   return m_presenterStarted && m_setup.presenter ? m_setup.presenter->FramePeriodMs() : 0;
 }
 
+// The stored numbers may be anything an int holds: the sums are made wide, the patch is cut to
+// the window where its size is known, and nothing is drawn when none of it is inside.
+bool OVPlugInRunDevices::SensorPatchRect(int x, int y, int size, wxSize area, bool yUp, wxRect& out) {
+  int64_t left = x, top = y, right = left + size, bottom = top + size;
+  if (area.x > 0 && area.y > 0) {
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, area.x);
+    bottom = std::min<int64_t>(bottom, area.y);
+  }
+  if (right <= left || bottom <= top) return false;
+  const auto narrow = [](int64_t v) { return int(std::min<int64_t>(std::max<int64_t>(v, INT_MIN), INT_MAX)); };
+  // Presenter rectangles give the centre as an offset from the window's centre.
+  const int64_t cx = left + (right - left) / 2 - area.x / 2;
+  int64_t cy = top + (bottom - top) / 2 - area.y / 2;
+  if (yUp) cy = -cy;
+  out = wxRect(narrow(cx), narrow(cy), narrow(right - left), narrow(bottom - top));
+  return true;
+}
+
 void OVPlugInRunDevices::DrawSensorPatch(const OVRunEventObject& ev, bool on) {
   OVPresenterBase* pr = m_setup.presenter;
   if (!m_setup.sensorPatch || !pr || !ev.plugin->IsVisual()) return;
   wxSize area(0, 0);
   if (wxWindow* w = pr->GetExperimentWindow()) area = w->GetClientSize();
-  // Presenter rectangles give the centre as an offset from the window's centre.
-  const int half = m_setup.patchSize / 2;
-  int cx = m_setup.patchX + half - area.x / 2;
-  int cy = m_setup.patchY + half - area.y / 2;
-  if (pr->GetYAxisOrientation() > 0) cy = -cy;
+  wxRect patch;
+  if (!SensorPatchRect(m_setup.patchX, m_setup.patchY, m_setup.patchSize, area, pr->GetYAxisOrientation() > 0, patch))
+    return;
   const wxColour c = on ? m_setup.patchColour : m_setup.backgroundColour;
-  pr->DrawSolidColoredPatch(wxRect(cx, cy, m_setup.patchSize, m_setup.patchSize), c, c);
+  pr->DrawSolidColoredPatch(patch, c, c);
 }
 
 void OVPlugInRunDevices::PumpInput() {

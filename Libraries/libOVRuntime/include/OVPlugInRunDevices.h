@@ -138,6 +138,9 @@ class OVPlugInRunDevices : public IOVRunDevices {
   bool Listens(const OVPlanEvent* ev, int inputPluginId) const;
   void PumpInput();
   void DrawSensorPatch(const OVRunEventObject& ev, bool on);
+  // The patch at (x, y) from the window's top left as a presenter rectangle; false when none of
+  // it is in the window (area: the window's size, or 0 x 0 when unknown).
+  static bool SensorPatchRect(int x, int y, int size, wxSize area, bool yUp, wxRect& out);
 
   OVPlugInRunSetup& m_setup;
   boost::shared_ptr<OVRunEnvironment> m_dre;

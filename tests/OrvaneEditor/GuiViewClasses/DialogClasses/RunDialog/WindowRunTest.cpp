@@ -27,6 +27,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <X11/Xlib.h>
@@ -41,6 +42,7 @@
 #include "MainMenuCommandIds.h"
 #include "OVExperimentView.h"
 #include "OVMainFrame.h"
+#include "OVOptionsDlg.h"
 #include "OVPlugIn.h"
 #include "OVRunCommand.h"
 #include "OVRunDlg.h"
@@ -109,6 +111,15 @@ void PointAt(wxWindow* window) {
   XSync(d, False);
 }
 
+// A click of the first mouse button at the middle of `r` (screen coordinates).
+void ClickAt(const wxRect& r) {
+  Display* d = XDisplay();
+  XTestFakeMotionEvent(d, -1, r.x + r.width / 2, r.y + r.height / 2, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False);
+}
+
 // ---- modal dialogs --------------------------------------------------------------------------
 // Notes every modal dialog as it opens. Message boxes are answered OK without being shown;
 // everything else is shown and left to the Answerer.
@@ -163,6 +174,9 @@ class Answerer : public wxTimer {
   std::vector<Prompt> prompts;
   std::vector<wxString> others;
   bool fileNameSetDirectly = false;
+  // Answers any other dialog: called with the time since it opened and a step count of its
+  // own; false leaves it to the default (Cancel after a second).
+  std::function<bool(wxDialog*, int ms, int& step)> other;
 
   void Notify() override {
     wxDialog* dlg = OpenModal();
@@ -232,6 +246,7 @@ class Answerer : public wxTimer {
       }
       return;
     }
+    if (other && other(dlg, ms, m_step)) return;
     if (ms > 1000) dlg->EndModal(wxID_CANCEL);
   }
 
@@ -304,6 +319,7 @@ class Participant {
   ~Participant() { Join(); }
   std::vector<std::string> problems;
   std::vector<bool> backgroundOnAtPicture;
+  std::vector<Rgb> cornerAtPicture;  // the window's top-left corner while each picture shows
 
  private:
   static Rgb Pixel(Display* d, int x, int y) {
@@ -325,6 +341,7 @@ class Participant {
         break;
       }
       backgroundOnAtPicture.push_back(g_background->on);
+      cornerAtPicture.push_back(Pixel(d, 5, 5));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       Tap(d, m_plan[i].key);
       while (Near(Pixel(d, cx, cy), m_plan[i].colour) && Clock::now() < giveUp)
@@ -359,6 +376,7 @@ class WindowRun : public ::testing::Test {
     // The installed plug-ins, found where the program finds them.
     s_pluginsLoaded = OVPlugIn::LocateAll(nullptr);
     RegisterRunCommand([](bool allow, bool all) { g_background->Switch(allow, all); });
+    RegisterOptionsDialog();
   }
   static void TearDownTestSuite() {
     delete s_manager;
@@ -770,4 +788,74 @@ TEST_F(WindowRun, EscapeStopsTheRunAndKeepsTheDataSoFarMarkedIncomplete) {
   const auto rows = ReadTable(DataFolder("escape") + "escape (incomplete).txt");
   ASSERT_GE(rows.size(), 2u);
   EXPECT_LE(rows.size(), 3u);
+}
+
+// Two options set by mouse and keyboard in "Experiment Options" (a black background, and a code
+// typed for incorrect responses), then OK and a run: the window is black and the row has the code.
+TEST_F(WindowRun, OptionsSetInTheDialogDriveTheNextRun) {
+  const Rgb red{230, 20, 20};
+  OVExperimentView* v = OpenPictureExperiment("options", {{red, L'a'}});
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(wxFileName::Mkdir(DataFolder("options"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+  v->GetDocument()->Modify(false);
+  bool optionsShown = false, codesPageShown = false;
+  m_answers.other = [&](wxDialog* dlg, int ms, int& step) {
+    auto* options = dynamic_cast<OVOptionsDlg*>(dlg);
+    if (!options) return false;
+    optionsShown = true;
+    if (ms < 400) return true;
+    wxTreeCtrl* tree = options->GetPageTree();
+    if (step == 0) {
+      ClickAt(options->FindWindow(10037)->GetScreenRect());  // "Black"
+      step = 1;
+    } else if (step == 1 && ms > 700) {
+      wxTreeItemIdValue cookie;
+      wxTreeItemId saving = tree->GetFirstChild(tree->GetRootItem(), cookie);
+      while (saving.IsOk() && tree->GetItemText(saving) != "Saving Data") saving = tree->GetNextSibling(saving);
+      wxTreeItemId codes = saving.IsOk() ? tree->GetFirstChild(saving, cookie) : wxTreeItemId();
+      wxRect r;
+      if (codes.IsOk() && tree->GetBoundingRect(codes, r, true)) {
+        r.SetPosition(tree->ClientToScreen(r.GetPosition()));
+        ClickAt(r);
+      }
+      step = 2;
+    } else if (step == 2 && ms > 1100) {
+      wxWindow* incorrect = options->FindWindow(10049);
+      codesPageShown = incorrect->IsShownOnScreen();
+      ClickAt(incorrect->GetScreenRect());
+      Tap(XDisplay(), XK_a, XK_Control_L);
+      Type(XDisplay(), "miss");
+      step = 3;
+    } else if (step == 3 && ms > 1600) {
+      ClickAt(options->FindWindow(wxID_OK)->GetScreenRect());
+      step = 4;
+    } else if (ms > 5000) {
+      return false;  // the clicks went astray: Cancel
+    }
+    return true;
+  };
+  Queue(v, ID_EXPERIMENT_OPTIONS);
+  ASSERT_TRUE(RunLoopUntil([&] { return optionsShown && !OpenModal(); })) << m_log->all;
+  EXPECT_TRUE(codesPageShown) << "the click on \"Error Codes\" did not show its page";
+  OVExperiment& x = *v->GetExperimentPtr();
+  EXPECT_TRUE(x.GetBackgroundColour() == OVColour(0, 0, 0));
+  EXPECT_EQ(x.GetErrorCodes().GetCodeAsString(OVErrorCodes::Incorrect), "miss");
+  EXPECT_TRUE(v->GetDocument()->IsModified());
+
+  m_answers.fileName = "options.txt";
+  Participant participant({{red, XK_b}});  // the wrong key
+  m_answers.onRunDialog = [&] { participant.Start(); };
+  Queue(v, ID_RUN_EXPERIMENT);
+  ASSERT_TRUE(RunLoopUntil([&] { return m_watch.runDialogs > 0 && Settled(); })) << m_log->all;
+  participant.Join();
+  for (const auto& p : participant.problems) ADD_FAILURE() << p;
+  ASSERT_EQ(participant.cornerAtPicture.size(), 1u);
+  const Rgb corner = participant.cornerAtPicture[0];
+  EXPECT_TRUE(Near(corner, {0, 0, 0})) << corner.r << "," << corner.g << "," << corner.b;
+  const auto rows = ReadTable(DataFolder("options") + "options.txt");
+  ASSERT_EQ(rows.size(), 2u) << m_log->all;
+  const size_t code = size_t(std::find(rows[0].begin(), rows[0].end(), "Correctness") - rows[0].begin());
+  ASSERT_LT(code, rows[1].size());
+  EXPECT_EQ(rows[1][code], "miss");
+  EXPECT_TRUE(m_watch.boxes.empty());
 }
