@@ -7,9 +7,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/string.h>
-#include <wx/translation.h>
-
-#include <functional>
 
 namespace Orvane {
 
@@ -118,16 +115,18 @@ class OVSaveDataOptions {
 
   // The chosen folder before expansion: a plain path or one starting with "$(ExperimentFolder)".
   wxString GetFolderPathText() const {
+    const wxString experimentFolder = "$(ExperimentFolder)";
     wxString path;
     if (m_folderChoice == DataFolder_PreviousFolder) {
-      path = PreviousFolder();
+      wxConfigBase* cfg = wxConfigBase::Get(false);
+      if (cfg) cfg->Read("/LastExperimentRun/last_saved_results_dir", &path);
     } else if (!m_folderPath.GetFullPath().empty()) {
       path = m_folderPath.GetFullPath();
     } else if (m_folderChoice == DataFolder_SubFolder && !m_subFolderName.GetFullPath().empty()) {
-      path = ExperimentFolderVariable() + wxFileName::GetPathSeparator() + m_subFolderName.GetFullPath();
+      path = experimentFolder + wxFileName::GetPathSeparator() + m_subFolderName.GetFullPath();
     }
     // Nothing chosen and no earlier run: beside the experiment file.
-    return path.empty() ? ExperimentFolderVariable() : path;
+    return path.empty() ? experimentFolder : path;
   }
 
   template <class Experiment>
@@ -135,67 +134,27 @@ class OVSaveDataOptions {
     return GetExpandedFolder(*experiment);
   }
 
-  // The folder of the last data file chosen in a data-file prompt, with a trailing separator;
-  // empty before the first.
-  static wxString PreviousFolder() {
-    wxString path;
-    if (wxConfigBase* cfg = wxConfigBase::Get(false)) cfg->Read("/LastExperimentRun/last_saved_results_dir", &path);
-    return path;
-  }
-
-  // The answer to the question whether to create a missing folder (its text) -> wxYES, wxNO or
-  // wxCANCEL.
-  using FolderQuestion = std::function<int(const wxString&)>;
-  static int NobodyToAsk(const wxString&) { return wxNO; }
-
-  enum FolderPreparation { Folder_Ready, Folder_Declined, Folder_FileInTheWay, Folder_NotCreated, Folder_Cancelled };
-  // Makes a data folder (a full path) ready: a missing one is offered through ask, and Yes
-  // creates it with every missing level. A file in its way, or a folder that cannot be made, is
-  // logged naming the folder.
-  static FolderPreparation PrepareFolder(const wxString& folder, const FolderQuestion& ask) {
-    if (folder.empty() || wxFileName::DirExists(folder)) return Folder_Ready;
-    wxString bare = folder;
-    if (bare.length() > 1 && bare.EndsWith(wxFileName::GetPathSeparator())) bare.RemoveLast();
-    if (wxFileName::Exists(bare)) {
-      wxLogMessage("%s", _("The folder that you selected ") + "\"" + folder + "\"" + _(" could not be used; ") +
-                             _("a file already exists at this location.\n\nPlease choose another folder."));
-      return Folder_FileInTheWay;
-    }
-    const int answer = ask(_("The directory ") + "\"" + folder + "\"" +
-                           _(" does not exist.\n\nWould you like Orvane to create it now?"));
-    if (answer == wxCANCEL) return Folder_Cancelled;
-    if (answer != wxYES) return Folder_Declined;
-    if (!wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL)) {
-      wxLogError(_("The folder \"%s\" could not be created."), folder);
-      return Folder_NotCreated;
-    }
-    return Folder_Ready;
-  }
-
-  // Before a data-file prompt: offers to create the preferred folder when it is missing. False
-  // only when the question was cancelled (nothing is to run). The previous run's folder is
-  // never asked about, nor a folder beside an experiment that has no file yet.
+  // Makes sure the preferred folder can take a data file, creating it when missing. False (with
+  // an error naming the folder) when it cannot: a file is in the way or it cannot be created.
   template <class Experiment>
-  bool PromptIfNoDirectory(Experiment& experiment, bool /*beforeRun*/,
-                           const FolderQuestion& ask = &OVSaveDataOptions::NobodyToAsk) const {
-    if (m_folderChoice == DataFolder_PreviousFolder || !FolderIsKnown(experiment)) return true;
-    return PrepareFolder(GetExpandedFolder(experiment), ask) != Folder_Cancelled;
+  bool PromptIfNoDirectory(Experiment& experiment, bool /*beforeRun*/) const {
+    wxString folder = GetExpandedFolder(experiment);
+    if (folder.empty() || wxFileName::DirExists(folder)) return true;
+    wxString bare = folder;
+    bare.RemoveLast();
+    if (wxFileName::FileExists(bare)) {
+      wxLogError("The data folder \"%s\" could not be used: a file already exists at this location.", folder);
+      return false;
+    }
+    if (!wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL)) {
+      wxLogError("The data folder \"%s\" could not be created.", folder);
+      return false;
+    }
+    return true;
   }
   template <class Experiment>
   bool PromptIfNoDirectory(Experiment* experiment, bool beforeRun) const {
     return PromptIfNoDirectory(*experiment, beforeRun);
-  }
-
-  // Where a data-file prompt starts: the preferred folder, or the nearest folder above it that
-  // exists. An experiment never saved has no folder yet: a folder beside it gives way to the
-  // previous run's folder. Empty when nothing fits (the prompt then starts where it likes).
-  template <class Experiment>
-  wxString GetStartFolder(Experiment& experiment) const {
-    wxString folder = FolderIsKnown(experiment) ? GetExpandedFolder(experiment) : PreviousFolder();
-    wxFileName dir = wxFileName::DirName(folder);
-    if (folder.empty() || !dir.IsAbsolute()) return wxString();
-    while (!dir.DirExists() && dir.GetDirCount() > 0) dir.RemoveLastDir();
-    return dir.DirExists() ? dir.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) : wxString();
   }
 
   int m_folderChoice = DataFolder_PreviousFolder;
@@ -203,14 +162,6 @@ class OVSaveDataOptions {
   wxFileName m_folderPath;
 
  private:
-  static wxString ExperimentFolderVariable() { return "$(ExperimentFolder)"; }
-  // False for a folder that depends on the experiment's own folder while the experiment has no
-  // file yet.
-  template <class Experiment>
-  bool FolderIsKnown(Experiment& experiment) const {
-    return experiment.ExperimentBelongsToSomeOnDiskFile() || !GetFolderPathText().Contains(ExperimentFolderVariable());
-  }
-
   bool m_options[kOptionCount];
 };
 

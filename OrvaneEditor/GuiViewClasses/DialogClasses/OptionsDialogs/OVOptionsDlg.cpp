@@ -2,6 +2,7 @@
 
 #include "ExperimentDialogs.h"
 #include "MainMenuCommandIds.h"
+#include "OVDataFolder.h"
 #include "OVCore/OVExperiment.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 
@@ -570,11 +571,11 @@ bool OVOptionsDlg::CheckDataFolder() {
   const auto ask = [this](const wxString& question) {
     return MessageBoxHook()(question, _("Please Confirm"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
   };
-  switch (OVSaveDataOptions::PrepareFolder(m_resolvedFolder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR), ask)) {
-    case OVSaveDataOptions::Folder_Cancelled:
+  switch (PrepareDataFolder(m_resolvedFolder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR), ask)) {
+    case FolderPreparation::Cancelled:
       return false;
-    case OVSaveDataOptions::Folder_FileInTheWay:
-    case OVSaveDataOptions::Folder_NotCreated:
+    case FolderPreparation::FileInTheWay:
+    case FolderPreparation::NotCreated:
       // Going on would promise a folder that is not there.
       m_pPageTree->SelectItem(m_pFolderItemData->GetId());
       m_pTextFolderName->SetFocus();

@@ -3,6 +3,7 @@
 #include "ExperimentCanvas.h"
 #include "ExperimentDialogs.h"
 #include "OVCompiledExperiment.h"
+#include "OVDataFolder.h"
 #include "OVCore/OVExperiment.h"
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
@@ -51,10 +52,10 @@ bool PromptForDataFileName(wxWindow* parent, OVExperiment& experiment, wxString&
   const auto ask = [parent](const wxString& question) {
     return wxMessageBox(question, _("Please Confirm"), wxYES_NO | wxCANCEL | wxICON_QUESTION, parent);
   };
-  if (!saving.PromptIfNoDirectory(experiment, true, ask)) return false;
+  if (!PromptIfNoDataFolder(saving, experiment, ask)) return false;
   // A folder that is missing or blocked still leaves a prompt that starts somewhere real.
   const wxString chosen =
-      DataFileDialogHook()(parent, prompt, saving.GetStartFolder(experiment), _("Orvane Data File.txt"));
+      DataFileDialogHook()(parent, prompt, DataFileStartFolder(saving, experiment), _("Orvane Data File.txt"));
   if (chosen.empty()) return false;
   path = chosen;
   if (wxConfigBase* config = wxConfigBase::Get()) {

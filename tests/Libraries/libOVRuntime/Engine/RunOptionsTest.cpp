@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "OVDataFolder.h"
 #include "OVRunOptions.h"
 #include "ScriptedRun.h"
 
@@ -48,17 +49,17 @@ TEST(SaveDataOptions, FolderExpansionAndPreparation) {
   o.m_folderPath = wxFileName("$(Experiment)/Data/Run");
   EXPECT_EQ(o.GetExpandedFolder(exp), wxString(dir + "/Data/Run/"));
   // Nobody to ask: nothing is made, and the prompt starts in the nearest folder there is.
-  EXPECT_TRUE(o.PromptIfNoDirectory(&exp, true));
+  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, NobodyToAsk));
   EXPECT_FALSE(wxFileName::DirExists(dir + "/Data"));
-  EXPECT_EQ(o.GetStartFolder(exp), wxString(dir + "/"));
+  EXPECT_EQ(DataFileStartFolder(o, exp), wxString(dir + "/"));
   wxString asked;
-  EXPECT_TRUE(o.PromptIfNoDirectory(exp, true, [&](const wxString& q) {
+  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, [&](const wxString& q) {
     asked = q;
     return wxYES;
   }));
   EXPECT_TRUE(asked.Contains(dir + "/Data/Run/")) << asked;
   EXPECT_TRUE(wxFileName::DirExists(dir + "/Data/Run"));
-  EXPECT_EQ(o.GetStartFolder(exp), wxString(dir + "/Data/Run/"));
+  EXPECT_EQ(DataFileStartFolder(o, exp), wxString(dir + "/Data/Run/"));
 
   // "The same folder as last time" reads the folder the last data file went to.
   auto* cfg = new wxFileConfig("", "", dir + "/cfg.ini", "", wxCONFIG_USE_LOCAL_FILE);
@@ -74,7 +75,7 @@ TEST(SaveDataOptions, FolderExpansionAndPreparation) {
   exp.onDisk = false;
   o.m_folderChoice = OVSaveDataOptions::DataFolder_SubFolder;
   o.m_folderPath = wxFileName("$(ExperimentFolder)/Data/Other");
-  EXPECT_TRUE(o.PromptIfNoDirectory(exp, true, [](const wxString&) -> int { throw std::logic_error("asked"); }));
-  EXPECT_EQ(o.GetStartFolder(exp), wxString());
+  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, [](const wxString&) -> int { throw std::logic_error("asked"); }));
+  EXPECT_EQ(DataFileStartFolder(o, exp), wxString());
   delete wxConfigBase::Set(nullptr);
 }
