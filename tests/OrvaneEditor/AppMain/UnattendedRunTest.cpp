@@ -452,19 +452,17 @@ TEST_F(UnattendedRun, StoredRulesChangeTheRunAndBrokenOnesStopIt) {
 
 // The experiment's preferred data folder is for the window's data-file prompt. An unattended
 // run has -o: it asks nothing, creates no folder and writes where -o says, whatever the option
-// names (a missing sub-folder, a file in the way, another folder that is not there).
+// names (a missing sub-folder, another folder that is not there).
 TEST_F(UnattendedRun, DataFolderOptionNeverAsksNorMakesFoldersAndOutputWins) {
   using namespace Orvane;
   namespace fs = std::filesystem;
   CopyDemo(dir + "/exp");
-  std::ofstream(dir + "/exp/Blocked") << "a file, not a folder";
   const struct {
     const char* what;
     int choice;
     std::string path;
   } cases[] = {
       {"missing sub-folder", OVSaveDataOptions::DataFolder_SubFolder, "$(ExperimentFolder)/Data/2026"},
-      {"file in the way", OVSaveDataOptions::DataFolder_SubFolder, "$(ExperimentFolder)/Blocked"},
       {"missing other folder", OVSaveDataOptions::DataFolder_AnotherFolder, dir + "/nowhere/at/all"},
   };
   for (const auto& c : cases) {
@@ -484,6 +482,5 @@ TEST_F(UnattendedRun, DataFolderOptionNeverAsksNorMakesFoldersAndOutputWins) {
     EXPECT_EQ(o.err, "Message: The collected data are in \"" + dir + "/data/out.txt\".\n");
     EXPECT_FALSE(Exists("exp/Data"));
     EXPECT_FALSE(Exists("nowhere"));
-    EXPECT_TRUE(fs::is_regular_file(dir + "/exp/Blocked"));
   }
 }

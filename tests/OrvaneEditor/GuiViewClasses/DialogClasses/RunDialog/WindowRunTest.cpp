@@ -185,10 +185,8 @@ class Answerer : public wxTimer {
     } else if (auto* file = dynamic_cast<wxFileDialog*>(dlg)) {
       // The title as the window shows it, from the GTK dialog itself.
       const gchar* title = gtk_window_get_title(GTK_WINDOW(file->GetHandle()));
-      gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(file->GetHandle()));
       prompts.push_back({wxString::FromUTF8(title ? title : ""), file->GetMessage(), file->GetDirectory(),
-                         file->GetFilename(), wxString::FromUTF8(shown ? shown : ""), g_background->on});
-      g_free(shown);
+                         file->GetFilename(), wxString(), g_background->on});
     } else
       others.push_back(dlg->GetTitle());
   }
@@ -216,6 +214,10 @@ class Answerer : public wxTimer {
         return;
       }
       if (m_step == 0) {
+        // The chooser has settled on its folder by now.
+        gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(file->GetHandle()));
+        if (!prompts.empty()) prompts.back().shownFolder = wxString::FromUTF8(shown ? shown : "");
+        g_free(shown);
         // The name field has the focus with the proposed name in it: replace it all.
         PointAt(dlg);
         Tap(XDisplay(), XK_a, XK_Control_L);
@@ -502,7 +504,7 @@ TEST_F(WindowRun, CtrlRRunsThroughTheDialogAndThePromptAndWritesTheAnsweredRows)
   EXPECT_EQ(prompt.title, kPrompt);
   EXPECT_EQ(prompt.name, "Orvane Data File.txt");
   EXPECT_EQ(wxFileName::DirName(prompt.folder), wxFileName::DirName(folder)) << prompt.folder;
-  EXPECT_EQ(wxFileName::DirName(prompt.shownFolder), wxFileName::DirName(folder)) << prompt.shownFolder;
+  EXPECT_EQ(wxFileName::DirName(prompt.shownFolder).GetFullPath(), folder) << prompt.shownFolder;
   // The data folder did not exist: it was offered, and Yes made it before the prompt.
   ASSERT_EQ(m_watch.boxes.size(), 1u);
   EXPECT_EQ(m_watch.boxes[0].caption, "Please Confirm");
