@@ -60,12 +60,16 @@ bool DataFolderIsKnown(const OVSaveDataOptions& saving, Experiment& experiment) 
 
 // Before a data-file prompt: offers to create the preferred folder when it is missing. False
 // only when the question was cancelled (nothing is to run). The previous run's folder is never
-// asked about, nor a folder beside an experiment that has no file yet.
+// asked about, nor a folder beside an experiment that has no file yet, nor one that is not an
+// absolute path.
 template <class Experiment>
 bool PromptIfNoDataFolder(const OVSaveDataOptions& saving, Experiment& experiment, const FolderQuestion& ask) {
   if (saving.m_folderChoice == OVSaveDataOptions::DataFolder_PreviousFolder || !DataFolderIsKnown(saving, experiment))
     return true;
-  return PrepareDataFolder(saving.GetExpandedFolder(experiment), ask) != FolderPreparation::Cancelled;
+  const wxString folder = saving.GetExpandedFolder(experiment);
+  // A variable nothing stands for leaves a relative path: no folder is made wherever the program runs.
+  if (!wxFileName::DirName(folder).IsAbsolute()) return true;
+  return PrepareDataFolder(folder, ask) != FolderPreparation::Cancelled;
 }
 
 // Where a data-file prompt starts: the preferred folder, or the nearest folder above it that

@@ -75,7 +75,13 @@ TEST(SaveDataOptions, FolderExpansionAndPreparation) {
   exp.onDisk = false;
   o.m_folderChoice = OVSaveDataOptions::DataFolder_SubFolder;
   o.m_folderPath = wxFileName("$(ExperimentFolder)/Data/Other");
-  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, [](const wxString&) -> int { throw std::logic_error("asked"); }));
+  const auto neverAsked = [](const wxString&) -> int { throw std::logic_error("asked"); };
+  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, neverAsked));
+  EXPECT_EQ(DataFileStartFolder(o, exp), wxString());
+  // Nor one that an unknown variable leaves relative.
+  exp.onDisk = true;
+  o.m_folderPath = wxFileName("$(Nowhere)/Data");
+  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, neverAsked));
   EXPECT_EQ(DataFileStartFolder(o, exp), wxString());
   delete wxConfigBase::Set(nullptr);
 }
