@@ -449,3 +449,38 @@ TEST_F(UnattendedRun, StoredRulesChangeTheRunAndBrokenOnesStopIt) {
   EXPECT_NE(o.err.find("names a block that no longer exists"), std::string::npos) << o.err;
   EXPECT_FALSE(Exists("broken.txt"));
 }
+
+// The experiment's preferred data folder is for the window's data-file prompt. An unattended
+// run has -o: it asks nothing, creates no folder and writes where -o says, whatever the option
+// names (a missing sub-folder, another folder that is not there).
+TEST_F(UnattendedRun, DataFolderOptionNeverAsksNorMakesFoldersAndOutputWins) {
+  using namespace Orvane;
+  namespace fs = std::filesystem;
+  CopyDemo(dir + "/exp");
+  const struct {
+    const char* what;
+    int choice;
+    std::string path;
+  } cases[] = {
+      {"missing sub-folder", OVSaveDataOptions::DataFolder_SubFolder, "$(ExperimentFolder)/Data/2026"},
+      {"missing other folder", OVSaveDataOptions::DataFolder_AnotherFolder, dir + "/nowhere/at/all"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVExperiment x;
+    wxString problem;
+    ASSERT_TRUE(x.LoadFromFile(wxString::FromUTF8(dir + "/exp/Demo.ov5"), problem)) << problem;
+    x.GetSaveDataOptions().m_folderChoice = c.choice;
+    x.GetSaveDataOptions().m_folderPath = wxFileName(wxString::FromUTF8(c.path));
+    ASSERT_TRUE(x.SaveToFile(wxString::FromUTF8(dir + "/exp/Folder.ov5"), problem)) << problem;
+    fs::remove_all(dir + "/data");
+    fs::create_directory(dir + "/data");
+
+    const Outcome o = Run("-q -e '" + dir + "/exp/Folder.ov5' -o '" + dir + "/data/out.txt' -n P1", "", 60);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Exists("data/out.txt"));
+    EXPECT_EQ(o.err, "Message: The collected data are in \"" + dir + "/data/out.txt\".\n");
+    EXPECT_FALSE(Exists("exp/Data"));
+    EXPECT_FALSE(Exists("nowhere"));
+  }
+}

@@ -2,6 +2,7 @@
 
 #include "ExperimentDialogs.h"
 #include "MainMenuCommandIds.h"
+#include "OVDataFolder.h"
 #include "OVCore/OVExperiment.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 
@@ -566,29 +567,22 @@ bool OVOptionsDlg::CheckDataFolder() {
                      wxEmptyString, wxOK | wxICON_INFORMATION, nullptr);
     return true;
   }
-  if (m_pRadioFolderPrevious->GetValue() || m_resolvedFolder.DirExists()) return true;
-  const wxString folder = m_resolvedFolder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-  wxString inTheWay = folder;
-  if (inTheWay.length() > 1 && inTheWay.EndsWith(wxFileName::GetPathSeparator())) inTheWay.RemoveLast();
-  if (wxFileName::FileExists(inTheWay)) {
-    wxLogMessage("%s", _("The folder that you selected ") + "\"" + folder + "\"" + _(" could not be used; ") +
-                           _("a file already exists at this location.\n\nPlease choose another folder."));
-    m_pPageTree->SelectItem(m_pFolderItemData->GetId());
-    m_pTextFolderName->SetFocus();
-    return false;
+  if (m_pRadioFolderPrevious->GetValue()) return true;
+  const auto ask = [this](const wxString& question) {
+    return MessageBoxHook()(question, _("Please Confirm"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+  };
+  switch (PrepareDataFolder(m_resolvedFolder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR), ask)) {
+    case FolderPreparation::Cancelled:
+      return false;
+    case FolderPreparation::FileInTheWay:
+    case FolderPreparation::NotCreated:
+      // Going on would promise a folder that is not there.
+      m_pPageTree->SelectItem(m_pFolderItemData->GetId());
+      m_pTextFolderName->SetFocus();
+      return false;
+    default:
+      return true;
   }
-  const int answer = MessageBoxHook()(
-      _("The directory ") + "\"" + folder + "\"" + _(" does not exist.\n\nWould you like Orvane to create it now?"),
-      _("Please Confirm"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-  if (answer == wxCANCEL) return false;
-  if (answer == wxYES && !wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL)) {
-    // Going on would promise a folder that is not there.
-    wxLogError(_("The folder \"%s\" could not be created."), folder);
-    m_pPageTree->SelectItem(m_pFolderItemData->GetId());
-    m_pTextFolderName->SetFocus();
-    return false;
-  }
-  return true;
 }
 
 bool OVOptionsDlg::TransferDataFromWindow() {

@@ -3,6 +3,7 @@
 #include "ExperimentCanvas.h"
 #include "ExperimentDialogs.h"
 #include "OVCompiledExperiment.h"
+#include "OVDataFolder.h"
 #include "OVCore/OVExperiment.h"
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
@@ -13,6 +14,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 namespace Orvane {
@@ -36,14 +38,26 @@ void UpdateBTEsSelectionFlag(OVExperiment& experiment) {
 
 }  // namespace
 
+DataFileDialogFunction& DataFileDialogHook() {
+  static DataFileDialogFunction show = [](wxWindow* parent, const wxString& prompt, const wxString& folder,
+                                          const wxString& name) {
+    wxFileDialog dialog(parent, prompt, folder, name, _("Text Files (*.txt)|*.txt"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+  };
+  return show;
+}
+
 bool PromptForDataFileName(wxWindow* parent, OVExperiment& experiment, wxString& path, const wxString& prompt) {
   OVSaveDataOptions& saving = experiment.GetSaveDataOptions();
-  if (!saving.PromptIfNoDirectory(experiment, true)) return false;
-  const wxString folder = saving.GetExpandedFolder(experiment);
-  wxFileDialog dialog(parent, prompt, folder, _("Orvane Data File.txt"), _("Text Files (*.txt)|*.txt"),
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return false;
-  path = dialog.GetPath();
+  const auto ask = [parent](const wxString& question) {
+    return wxMessageBox(question, _("Please Confirm"), wxYES_NO | wxCANCEL | wxICON_QUESTION, parent);
+  };
+  if (!PromptIfNoDataFolder(saving, experiment, ask)) return false;
+  // A folder that is missing or blocked still leaves a prompt that starts somewhere real.
+  const wxString chosen =
+      DataFileDialogHook()(parent, prompt, DataFileStartFolder(saving, experiment), _("Orvane Data File.txt"));
+  if (chosen.empty()) return false;
+  path = chosen;
   if (wxConfigBase* config = wxConfigBase::Get()) {
     config->Write("/LastExperimentRun/last_saved_results_dir",
                   wxFileName(path).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));

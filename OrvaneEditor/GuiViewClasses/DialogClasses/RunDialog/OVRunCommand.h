@@ -2,6 +2,8 @@
 // The experiment window's Run command: run dialog, data-file prompt, then the compiled run on
 // the GUI thread with the application's background work switched off.
 #include <boost/function.hpp>
+#include <functional>
+
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -19,7 +21,13 @@ void RegisterRunCommand(const boost::function<void(bool, bool)>& background);
 bool RunExperimentFromWindow(wxWindow* parent, OVExperiment& experiment,
                              const boost::function<void(bool, bool)>& background);
 
-// Asks where the collected data goes; remembers the chosen folder for the next run.
+// The data-file save dialog: (parent, prompt, start folder, proposed name) -> the chosen path,
+// empty when cancelled. Replaceable so tests can answer without a person.
+using DataFileDialogFunction = std::function<wxString(wxWindow*, const wxString&, const wxString&, const wxString&)>;
+DataFileDialogFunction& DataFileDialogHook();
+
+// Asks where the collected data goes, starting in the experiment's preferred data folder (a
+// missing one is offered for creation first); remembers the chosen folder for the next run.
 bool PromptForDataFileName(wxWindow* parent, OVExperiment& experiment, wxString& path, const wxString& prompt);
 
 // The event log goes beside the data file: Data.txt gives Data.log (a data file named *.log gives

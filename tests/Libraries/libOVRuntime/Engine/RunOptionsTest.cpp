@@ -4,7 +4,9 @@
 #include <wx/init.h>
 
 #include <fstream>
+#include <stdexcept>
 
+#include "OVDataFolder.h"
 #include "OVRunOptions.h"
 #include "ScriptedRun.h"
 
@@ -13,6 +15,8 @@ using namespace Orvane;
 namespace {
 struct FakeExperiment {
   wxString folder;
+  bool onDisk = true;
+  bool ExperimentBelongsToSomeOnDiskFile() const { return onDisk; }
   wxString SubstitutePathVariables(const wxString& s) {
     wxString r = s;
     r.Replace("$(ExperimentFolder)", folder);
@@ -44,13 +48,18 @@ TEST(SaveDataOptions, FolderExpansionAndPreparation) {
   o.m_folderChoice = OVSaveDataOptions::DataFolder_SubFolder;
   o.m_folderPath = wxFileName("$(Experiment)/Data/Run");
   EXPECT_EQ(o.GetExpandedFolder(exp), wxString(dir + "/Data/Run/"));
-  EXPECT_TRUE(o.PromptIfNoDirectory(&exp, true));
+  // Nobody to ask: nothing is made, and the prompt starts in the nearest folder there is.
+  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, NobodyToAsk));
+  EXPECT_FALSE(wxFileName::DirExists(dir + "/Data"));
+  EXPECT_EQ(DataFileStartFolder(o, exp), wxString(dir + "/"));
+  wxString asked;
+  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, [&](const wxString& q) {
+    asked = q;
+    return wxYES;
+  }));
+  EXPECT_TRUE(asked.Contains(dir + "/Data/Run/")) << asked;
   EXPECT_TRUE(wxFileName::DirExists(dir + "/Data/Run"));
-
-  std::ofstream(dir + "/Blocked") << "x";
-  o.m_folderPath = wxFileName("$(Experiment)/Blocked");
-  wxLogNull quiet;
-  EXPECT_FALSE(o.PromptIfNoDirectory(exp, true));
+  EXPECT_EQ(DataFileStartFolder(o, exp), wxString(dir + "/Data/Run/"));
 
   // "The same folder as last time" reads the folder the last data file went to.
   auto* cfg = new wxFileConfig("", "", dir + "/cfg.ini", "", wxCONFIG_USE_LOCAL_FILE);
@@ -62,5 +71,17 @@ TEST(SaveDataOptions, FolderExpansionAndPreparation) {
   cfg->DeleteAll();
   o.m_folderPath.Clear();
   EXPECT_EQ(o.GetExpandedFolder(exp), wxString(dir + "/"));
+  // An experiment without a file has no folder: nothing is asked about or started in beside it.
+  exp.onDisk = false;
+  o.m_folderChoice = OVSaveDataOptions::DataFolder_SubFolder;
+  o.m_folderPath = wxFileName("$(ExperimentFolder)/Data/Other");
+  const auto neverAsked = [](const wxString&) -> int { throw std::logic_error("asked"); };
+  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, neverAsked));
+  EXPECT_EQ(DataFileStartFolder(o, exp), wxString());
+  // Nor one that an unknown variable leaves relative.
+  exp.onDisk = true;
+  o.m_folderPath = wxFileName("$(Nowhere)/Data");
+  EXPECT_TRUE(PromptIfNoDataFolder(o, exp, neverAsked));
+  EXPECT_EQ(DataFileStartFolder(o, exp), wxString());
   delete wxConfigBase::Set(nullptr);
 }

@@ -207,10 +207,12 @@ TEST_F(Options, TreeShowsEachPage) {
 TEST_F(Options, FolderNameChoosesTheSubFolderAndTheParseFindsTheChoice) {
   OVOptionsDlg dialog(frame, x.get());
   RunModal(dialog, [&] {
+    ShowPage(dialog, "Folder Location");
     dialog.m_pTextFolderName->SetValue("Data");
     Idle(&dialog);
     EXPECT_TRUE(dialog.m_pRadioFolderSub->GetValue());
     EXPECT_EQ(dialog.m_pTextPath->GetValue(), "$(ExperimentFolder)/Data");
+    ovtest::SaveScreenshot(&dialog, "options_folder_location_subfolder");
     dialog.m_pTextFolderName->SetValue("");
     Idle(&dialog);
     EXPECT_TRUE(dialog.m_pRadioFolderSub->GetValue()) << "an emptied name leaves the choice";

@@ -121,8 +121,8 @@ void ClickAt(const wxRect& r) {
 }
 
 // ---- modal dialogs --------------------------------------------------------------------------
-// Notes every modal dialog as it opens. Message boxes are answered OK without being shown;
-// everything else is shown and left to the Answerer.
+// Notes every modal dialog as it opens. Message boxes are answered without being shown (OK, or
+// Yes to a question); everything else is shown and left to the Answerer.
 class ModalWatch : public wxModalDialogHook {
  public:
   struct Box {
@@ -142,7 +142,7 @@ class ModalWatch : public wxModalDialogHook {
   int Enter(wxDialog* dialog) override {
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
       boxes.push_back({box->GetCaption(), box->GetMessage(), box->GetMessageDialogStyle(), dialog->GetParent()});
-      return wxID_OK;
+      return box->GetMessageDialogStyle() & wxYES_NO ? wxID_YES : wxID_OK;
     }
     if (dynamic_cast<OVRunDlg*>(dialog)) ++runDialogs;
     ++shown;
@@ -165,6 +165,7 @@ class Answerer : public wxTimer {
  public:
   struct Prompt {
     wxString title, message, folder, name;
+    wxString shownFolder;  // the folder the GTK chooser itself shows
     bool backgroundOn;
   };
   bool acceptRunDialog = true;
@@ -199,7 +200,7 @@ class Answerer : public wxTimer {
       // The title as the window shows it, from the GTK dialog itself.
       const gchar* title = gtk_window_get_title(GTK_WINDOW(file->GetHandle()));
       prompts.push_back({wxString::FromUTF8(title ? title : ""), file->GetMessage(), file->GetDirectory(),
-                         file->GetFilename(), g_background->on});
+                         file->GetFilename(), wxString(), g_background->on});
     } else
       others.push_back(dlg->GetTitle());
   }
@@ -227,6 +228,10 @@ class Answerer : public wxTimer {
         return;
       }
       if (m_step == 0) {
+        // The chooser has settled on its folder by now.
+        gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(file->GetHandle()));
+        if (!prompts.empty()) prompts.back().shownFolder = wxString::FromUTF8(shown ? shown : "");
+        g_free(shown);
         // The name field has the focus with the proposed name in it: replace it all.
         PointAt(dlg);
         Tap(XDisplay(), XK_a, XK_Control_L);
@@ -517,6 +522,12 @@ TEST_F(WindowRun, CtrlRRunsThroughTheDialogAndThePromptAndWritesTheAnsweredRows)
   EXPECT_EQ(prompt.title, kPrompt);
   EXPECT_EQ(prompt.name, "Orvane Data File.txt");
   EXPECT_EQ(wxFileName::DirName(prompt.folder), wxFileName::DirName(folder)) << prompt.folder;
+  EXPECT_EQ(wxFileName::DirName(prompt.shownFolder).GetFullPath(), folder) << prompt.shownFolder;
+  // The data folder did not exist: it was offered, and Yes made it before the prompt.
+  ASSERT_EQ(m_watch.boxes.size(), 1u);
+  EXPECT_EQ(m_watch.boxes[0].caption, "Please Confirm");
+  EXPECT_TRUE(m_watch.boxes[0].message.StartsWith("The directory \"" + folder + "\" does not exist."))
+      << m_watch.boxes[0].message;
   EXPECT_FALSE(prompt.backgroundOn) << "background work is off from before the prompt";
   EXPECT_FALSE(m_answers.fileNameSetDirectly) << "the typed name did not reach the save dialog";
   EXPECT_TRUE(m_answers.others.empty());

@@ -10,10 +10,13 @@
 #include "OrvaneSDK/OVSdkPicturePreviewControl.h"
 #include "Screenshot.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
+#include "WindowModalSheet.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
+#include "wxAlert.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -25,6 +28,9 @@
 
 #include <cstdlib>
 #include <fstream>
+
+// Last: it brings in X11, whose macros clash with names in the headers above.
+#include "FileDialogDriving.h"
 
 using namespace Orvane;
 
@@ -93,6 +99,19 @@ class StimListEditor : public ::testing::Test {
     x.AddNewElement(list);
     view->AppendWithData(name, list);
     return list;
+  }
+  // Names the list and presses OK, as a user finishing it does.
+  static void NameAndPressOk(OVEditStimListDlg& editor, const wxString& name) {
+    editor.GetNameField()->SetValue(name);
+    ovtest::PumpFor(50);
+    PressOk(editor);
+  }
+  // The files of the experiment's only list, in order.
+  std::vector<wxString> StoredFiles() {
+    std::vector<wxString> files;
+    if (OVStimList* list = OnlyList())
+      for (const auto& item : list->m_items) files.push_back(list->GetItemFilePath(item));
+    return files;
   }
   OVStimList* OnlyList() {
     const OVElementsList* lists = x.GetElementsList(OVStimListType);
@@ -371,16 +390,101 @@ TEST_F(StimListEditor, FilePanelAddsImportsAndPreviews) {
     EXPECT_FALSE(panel->GetPreview()->HasPicture());
     chosen = {a, b};
     panel->AddFiles();
-    e.GetNameField()->SetValue("Faces");
-    ovtest::PumpFor(50);
-    PressOk(e);
+    NameAndPressOk(e, "Faces");
   });
   EXPECT_EQ(result, wxID_OK);
-  OVStimList* list = OnlyList();
-  ASSERT_TRUE(list);
-  EXPECT_EQ(list->GetListTypeID(), 300);
-  ASSERT_EQ(list->GetItemCount(), 2u);
-  EXPECT_EQ(list->GetItemFilePath(list->m_items[1]), b);
+  ASSERT_TRUE(OnlyList());
+  EXPECT_EQ(OnlyList()->GetListTypeID(), 300);
+  EXPECT_EQ(StoredFiles(), (std::vector<wxString>{a, b}));
+}
+
+namespace {
+// A click where the window is on the screen, as the mouse gives it.
+void ClickOnScreen(wxWindow* window) {
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+  ovtest::PumpFor(50);
+  mouse.MouseClick();
+}
+
+wxButton* ButtonLabelled(wxWindow* window, const wxString& label) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == label) return b;
+    if (wxButton* b = ButtonLabelled(child, label)) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// A new user's picture list through the real file dialogs: New clicked and a picture's path
+// typed into GTK's chooser; the same picture again asks about the duplicate; an import whose
+// clearing question is answered "Yes" empties nothing while its file dialog is cancelled, and
+// replaces the items once a list of files is chosen (a relative name, no final line break).
+TEST_F(StimListEditor, PictureFilesAndImportsComeThroughTheRealFileDialog) {
+  const wxString a = MakePicture("real-a.png"), b = MakePicture("real-b.png");
+  wxFileName::Mkdir(ovtest::ScratchDir() + "/real-lists");
+  const wxString names = ovtest::ScratchDir() + "/real-lists/faces.txt";
+  std::ofstream(names.fn_str()) << "../real-b.png";
+  OVEditStimListDlg editor(frame, &x, view, true, false, 300);
+  const int result = Run(editor, [&](OVEditStimListDlg& e) {
+    EditFileStimlist* panel = e.GetFilePanel();
+    e.GetNotebook()->SetSelection(0);
+    ovtest::PumpFor(100);
+    const auto answerWith = [](const wxString& path, bool& answered) {
+      answered = false;
+      ovtest::AnswerFileDialog(std::string(path.utf8_str()), [&answered, path](ovtest::FileDialogOutcome outcome) {
+        EXPECT_EQ(outcome, ovtest::FileDialogOutcome::Answered) << path;
+        answered = true;
+      });
+    };
+    bool answered = false;
+    answerWith(a, answered);
+    ClickOnScreen(panel->FindWindow(EditFileStimlist::ID_NEW));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return answered; }, 30000));
+    ovtest::PumpFor(100);
+    EXPECT_EQ(Labels(*e.TheTemp()), std::vector<wxString>{"real-a.png"});
+    EXPECT_EQ(e.TheTemp()->GetItemFilePath(e.TheTemp()->m_items[0]), a);
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return panel->GetItemCountLabel()->GetLabel() == "1 items"; }, 3000))
+        << "the count follows: " << panel->GetItemCountLabel()->GetLabel();
+
+    answerWith(a, answered);
+    ClickOnScreen(panel->FindWindow(EditFileStimlist::ID_NEW));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return answered; }, 30000));
+    ovtest::PumpFor(100);
+    EXPECT_EQ(questions.size(), 1u) << "the duplicate is asked about";
+    EXPECT_EQ(Labels(*e.TheTemp()), std::vector<wxString>{"real-a.png"}) << "No adds nothing";
+
+    // The menu beside the count hands over "Import..." as its item.
+    const auto import = [&](const char* clear, const wxString& path) {
+      answerWith(path, answered);
+      wxCommandEvent pick(wxEVT_BUTTON, EditFileStimlist::ID_EXTRA);
+      pick.SetInt(panel->ImportId());
+      panel->GetEventHandler()->ProcessEvent(pick);
+      wxAlert* alert = nullptr;
+      ovtest::PumpUntil(
+          [&] {
+            for (wxWindow* child : e.GetChildren())
+              if (auto* open = dynamic_cast<wxAlert*>(child); open && Tavrel::IsOpenAsSheet(open)) alert = open;
+            return alert && alert->IsShownOnScreen();
+          },
+          5000);
+      ASSERT_TRUE(alert) << "the clearing question";
+      ovtest::PumpFor(100);
+      ClickOnScreen(ButtonLabelled(alert, clear));
+      ASSERT_TRUE(ovtest::PumpUntil([&] { return answered; }, 30000));
+      ovtest::PumpFor(100);
+    };
+    import("Yes", "");  // Escape in the file dialog
+    EXPECT_EQ(Labels(*e.TheTemp()), std::vector<wxString>{"real-a.png"}) << "nothing chosen: nothing cleared";
+    import("Yes", names);
+    EXPECT_EQ(Labels(*e.TheTemp()), std::vector<wxString>{"real-b.png"});
+    ASSERT_EQ(e.TheTemp()->GetItemCount(), 1u);
+    EXPECT_EQ(e.TheTemp()->GetItemFilePath(e.TheTemp()->m_items[0]), b) << "stored absolute and normalised";
+    ovtest::SaveScreenshot(&e, "stimlist-editor-files-imported");
+    NameAndPressOk(e, "Faces");
+  });
+  EXPECT_EQ(result, wxID_OK);
+  EXPECT_EQ(StoredFiles(), std::vector<wxString>{b});
 }
 
 // The manager: rows for every list (unknown types marked and refused), creation refused in a
