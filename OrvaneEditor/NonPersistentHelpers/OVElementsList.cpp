@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/random_access_index.hpp>
 #include <boost/multi_index_container.hpp>
+#include <wx/hashmap.h>
 #include <wx/log.h>
 
 #include "OVCore/OVElement.h"
@@ -44,6 +47,29 @@ class OVElementsList::PrivateImpl {
       Container;
 
   Container items;
+
+  // Name lookups go through an index by the name's hash. It is rebuilt when the list changed or
+  // any element was renamed since it was built: names change without the list being told.
+  std::mutex namesLock;
+  std::unordered_multimap<unsigned long, OVElement*> byName;
+  unsigned long namesAt = 0;
+  bool namesValid = false;
+
+  void ForgetNames() {
+    std::lock_guard<std::mutex> lock(namesLock);
+    namesValid = false;
+  }
+  // Called with namesLock held.
+  void IndexNames() {
+    const unsigned long now = Minimal_OVElement::NameChangeCount();
+    if (namesValid && namesAt == now) return;
+    byName.clear();
+    byName.reserve(items.size());
+    for (const auto& e : items.get<0>())
+      if (e.elPtr) byName.emplace(wxStringHash()(e.elPtr->GetName()), e.elPtr);
+    namesAt = now;
+    namesValid = true;
+  }
 };
 
 bool LessByOVElementSortKey::operator()(const OVElement* p, const OVElement* q) const {
@@ -59,6 +85,7 @@ int OVElementsList::AddElement(OVElement* element, int position) {
   auto& seq = m_impl->items.get<0>();
   const PrivateImpl::ElInfo info{element, element->GetElementID(), false};
   if (m_impl->items.get<1>().count(info.elID)) return AddFailedDuplicateID;
+  m_impl->ForgetNames();
   if (position < 0 || static_cast<unsigned>(position) >= seq.size()) {
     seq.push_back(info);
     return position < 0 ? static_cast<int>(seq.size()) : position;
@@ -79,9 +106,19 @@ int OVElementsList::GetElementIndex(const OVElement* element) const {
 }
 
 OVElement* OVElementsList::FindElement(const wxString& name, const Minimal_OVElement* except) const {
-  for (const auto& e : m_impl->items.get<0>())
-    if (e.elPtr && e.elPtr != except && e.elPtr->GetName() == name) return e.elPtr;
-  return nullptr;
+  std::vector<OVElement*> matches;
+  {
+    std::lock_guard<std::mutex> lock(m_impl->namesLock);
+    m_impl->IndexNames();
+    const auto range = m_impl->byName.equal_range(wxStringHash()(name));
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second != except && it->second->GetName() == name) matches.push_back(it->second);
+  }
+  if (matches.size() < 2) return matches.empty() ? nullptr : matches.front();
+  // Several elements share the name: the first in the list's order is the one found.
+  return *std::min_element(matches.begin(), matches.end(), [this](const OVElement* a, const OVElement* b) {
+    return GetElementIndex(a) < GetElementIndex(b);
+  });
 }
 
 OVElement* OVElementsList::LookupElementPtrByID(unsigned int id) const {
@@ -91,6 +128,7 @@ OVElement* OVElementsList::LookupElementPtrByID(unsigned int id) const {
 }
 
 void OVElementsList::DeleteElement(unsigned long position) {
+  m_impl->ForgetNames();
   auto& seq = m_impl->items.get<0>();
   delete seq[position].elPtr;
   seq.erase(seq.begin() + position);
@@ -104,6 +142,7 @@ void OVElementsList::DeleteElement(Minimal_OVElement* element) {
 void OVElementsList::RemoveElement(const OVElement* element) {
   const int i = GetElementIndex(element);
   if (i >= 0) {
+    m_impl->ForgetNames();
     auto& seq = m_impl->items.get<0>();
     seq.erase(seq.begin() + i);
   }
@@ -112,6 +151,7 @@ void OVElementsList::RemoveElement(const OVElement* element) {
 void OVElementsList::DeleteAllElements() {
   // Delete every element first, then drop the entries in one go: erasing the front entry
   // one at a time would be quadratic for large collections.
+  m_impl->ForgetNames();
   auto& seq = m_impl->items.get<0>();
   for (auto it = seq.begin(); it != seq.end(); ++it) {
     OVElement* el = it->elPtr;

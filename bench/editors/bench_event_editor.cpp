@@ -1,6 +1,8 @@
 // Opens the event editor on a picture event (a 1920 x 1080 PNG) of the 50,000-event experiment,
 // fills it and presses OK, as the experiment window does; prints the median and spread of the
-// whole round (needs a display; not a pass/fail test).
+// whole round, for the same picture opened again and for a picture written anew before each
+// round (decoded every time), and the first round of the program (needs a display; not a
+// pass/fail test).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,33 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 constexpr int kPictureID = 300;  // the picture plug-in
+
+// One round: opens the editor on row 10, lets it show, presses OK; answers its milliseconds.
+double Round(wxFrame* frame, OVExperiment* x, OVSimpleListView* list) {
+  list->DeselectAllItems();
+  list->SetSelection(10);
+  const auto t0 = Clock::now();
+  auto* dialog = new OVEditEventDlg(frame, x, list, false, false);
+  dialog->InitDialog();
+  dialog->CallAfter([dialog] {
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(dialog->FindWindow(wxID_OK));
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+  });
+  const int result = dialog->ShowModal();
+  delete dialog;  // now, not on idle: the plug-ins that made its objects go before the loop ends
+  if (result != wxID_OK) std::fprintf(stderr, "a round did not end with OK\n");
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void Report(const char* what, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  std::printf(
+      "event editor open, fill, OK on a 1920 x 1080 picture event of 50,000 events, %s: median %.1f ms, "
+      "min %.1f ms, max %.1f ms (%zu rounds)\n",
+      what, ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+}
 
 class BenchApp : public wxApp {
  public:
@@ -68,29 +97,16 @@ class BenchApp : public wxApp {
       list->AppendWithData(x->GetElementAt<OVEvent>(i)->GetName(),
                            static_cast<OVElement*>(x->GetElementAt<OVEvent>(i)));
     frame->Show();
-    std::vector<double> ms;
-    for (int round = 0; round < 21; ++round) {
-      list->DeselectAllItems();
-      list->SetSelection(10);
-      const auto t0 = Clock::now();
-      auto* dialog = new OVEditEventDlg(frame, x.get(), list, false, false);
-      dialog->InitDialog();
-      dialog->CallAfter([dialog] {
-        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-        ok.SetEventObject(dialog->FindWindow(wxID_OK));
-        dialog->GetEventHandler()->ProcessEvent(ok);
-        if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
-      });
-      const int result = dialog->ShowModal();
-      delete dialog;  // now, not on idle: the plug-ins that made its objects go before the loop ends
-      if (round > 0) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      if (result != wxID_OK) std::fprintf(stderr, "round %d did not end with OK\n", round);
+    const double first = Round(frame, x.get(), list);
+    std::vector<double> same, changed;
+    for (int round = 0; round < 20; ++round) same.push_back(Round(frame, x.get(), list));
+    for (int round = 0; round < 20; ++round) {
+      wxImage(1920, 1080).SaveFile(png, wxBITMAP_TYPE_PNG);
+      changed.push_back(Round(frame, x.get(), list));
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf(
-        "event editor open, fill, OK on a 1920 x 1080 picture event of 50,000 events: median %.1f ms, "
-        "min %.1f ms, max %.1f ms (%zu rounds)\n",
-        ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+    Report("the same picture", same);
+    Report("the picture written anew before each round", changed);
+    std::printf("first round of the program: %.1f ms\n", first);
     frame->Destroy();
     wxRemoveFile(png);
     OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);

@@ -2,6 +2,8 @@
 
 #include "OVCore/OVExperiment.h"
 
+#include <atomic>
+
 namespace Orvane {
 
 const wxString OVElement::m_ElementTypeName[OVElementTypeCount] = {
@@ -18,25 +20,35 @@ wxString OVElement::TypeDisplayNameWithArticle(int type) {
   return (wxString("AEIOU").find(name[0]) != wxString::npos ? "an " : "a ") + name;
 }
 
-void Minimal_OVElement::SetName(const wxString& name) { m_name = OVExperiment::CleanElementName(name); }
+namespace {
+std::atomic<unsigned long> g_nameChanges{0};
+}  // namespace
+
+unsigned long Minimal_OVElement::NameChangeCount() { return g_nameChanges.load(std::memory_order_acquire); }
+
+void Minimal_OVElement::AssignName(const wxString& name) {
+  if (m_name == name) return;
+  m_name = name;
+  g_nameChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void Minimal_OVElement::SetName(const wxString& name) { AssignName(OVExperiment::CleanElementName(name)); }
 
 OVElement::OVElement(OVElementType type, OVExperiment* experiment)
     : Minimal_OVElement(type, experiment ? experiment->NewElementID() : 0), m_experiment(experiment) {}
 
 OVElement::OVElement(const OVElement& other)
-    : Minimal_OVElement(other.m_type, other.m_id),
+    : Minimal_OVElement(other.m_type, other.m_id, other.GetName()),
       m_experiment(other.m_experiment),
       m_sourceExperiment(other.GetExperimentOrSource()),
       m_note(other.m_note),
       m_sortKey(other.m_sortKey),
-      m_selected(other.m_selected) {
-  m_name = other.m_name;
-}
+      m_selected(other.m_selected) {}
 
 OVElement& OVElement::operator=(const OVElement& other) {
   // Identity (id, type, owning experiment) stays; the edited values come over.
   if (&other != this) {
-    m_name = other.m_name;
+    AssignName(other.GetName());
     m_note = other.m_note;
     m_sortKey = other.m_sortKey;
     m_selected = other.m_selected;

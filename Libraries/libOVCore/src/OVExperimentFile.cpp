@@ -290,7 +290,7 @@ class OVExperimentFile {
     // Constructed without the experiment so no id is allocated; adopted below.
     std::unique_ptr<OVElement> el(MakeElement(type, nullptr));
     el->m_id = id;
-    el->m_name = OVExperiment::CleanElementName(name);
+    el->AssignName(OVExperiment::CleanElementName(name));
     el->m_note = note;
     el->SetOwner(&x);
     if (!el->ReadBody(version, in)) {

@@ -63,13 +63,25 @@ void OVPanelSwitcher::SetSelection(int index) {
   if (wxWindow* parent = GetParent()) parent->Layout();
 }
 
+void OVPanelSwitcher::SelectPanel(const wxWindow* panel) {
+  int index = -1;
+  for (int i = 0; panel && i < int(GetPanelCount()) && index < 0; ++i)
+    if (GetPanel(i) == panel) index = i;
+  SetSelection(index);
+}
+
+void OVPanelSwitcher::ReserveClientSize(const wxSize& size) {
+  m_reserved = size;
+  InvalidateBestSize();
+}
+
 void OVPanelSwitcher::FitSelected() {
   if (wxWindow* shown = GetPanel(m_selection)) shown->SetSize(GetClientSize());
 }
 
 wxSize OVPanelSwitcher::DoGetBestClientSize() const {
   // As large as the largest panel, so switching never changes the dialog's size.
-  wxSize best(0, 0);
+  wxSize best = m_reserved;
   for (wxWindow* child : GetChildren()) {
     if (child->IsTopLevel()) continue;
     best.IncTo(child->GetBestSize());

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace OrvaneSDK {
 
 using namespace Tavrel::Gfx;
@@ -124,25 +126,61 @@ OVSdkOffscreenBitmap* OVPresenterMacQuartz::CreateBitmap(OVSdkStimPosition& posi
   return buffer;
 }
 
-namespace {
-// What tells a picture file changed on disk since it was decoded.
-std::pair<wxLongLong, wxULongLong> FileStamp(const wxString& path) {
-  wxFileName f(path);
-  const wxDateTime m = f.GetModificationTime();
-  return {m.IsValid() ? m.GetValue() : wxLongLong(-1), f.GetSize()};
+OVPresenterMacQuartz::FileStamp OVPresenterMacQuartz::StampOf(const wxString& path) {
+  FileStamp stamp;
+  struct stat info {};
+  if (::stat(path.fn_str(), &info) != 0) return stamp;
+  stamp.modifiedNs = (long long)info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+  stamp.size = (long long)info.st_size;
+  stamp.inode = (unsigned long long)info.st_ino;
+  return stamp;
 }
+
+namespace {
+// The editor keeps this many decoded pictures, and no more pixels than this, for showing again.
+constexpr size_t kRecentPictures = 4;
+constexpr size_t kRecentPictureBytes = size_t(64) << 20;
+
+size_t PictureBytes(const Image& image) { return size_t(image.Width()) * size_t(image.Height()) * 4; }
 }  // namespace
 
 OVSdkBitmapFromFile* OVPresenterMacQuartz::CreateBitmap(const wxString& path) {
-  // During a run a picture is decoded once and shared by every event and trial that shows it.
-  if (!ms_bStarted) return new OVSdkBitmapCGImageRef(path);
-  const auto stamp = FileStamp(path);
-  auto it = m_DecodedPictures.find(path);
-  if (it != m_DecodedPictures.end() && it->second.first == stamp)
-    return new OVSdkBitmapCGImageRef(path, it->second.second);
+  // During a run a picture is decoded once and shared by every event and trial that shows it. In
+  // the editor the pictures shown last stay decoded: reopening an event, or stepping through the
+  // events of a list, shows its picture without decoding it again.
+  const FileStamp stamp = StampOf(path);
+  if (ms_bStarted) {
+    auto it = m_DecodedPictures.find(path);
+    if (it != m_DecodedPictures.end() && it->second.first == stamp)
+      return new OVSdkBitmapCGImageRef(path, it->second.second);
+  } else {
+    for (auto it = m_RecentPictures.begin(); it != m_RecentPictures.end(); ++it) {
+      if (it->path != path || it->stamp != stamp) continue;
+      m_RecentPictures.splice(m_RecentPictures.begin(), m_RecentPictures, it);
+      return new OVSdkBitmapCGImageRef(path, it->image);
+    }
+  }
   auto* bitmap = new OVSdkBitmapCGImageRef(path);
-  if (bitmap->IsValid()) m_DecodedPictures[path] = {stamp, bitmap->GetImage()};
+  if (!bitmap->IsValid()) return bitmap;
+  if (ms_bStarted)
+    m_DecodedPictures[path] = {stamp, bitmap->GetImage()};
+  else
+    KeepRecentPicture(path, stamp, bitmap->GetImage());
   return bitmap;
+}
+
+void OVPresenterMacQuartz::KeepRecentPicture(const wxString& path, const FileStamp& stamp, const Image& image) {
+  m_RecentPictures.remove_if([&](const RecentPicture& p) { return p.path == path; });
+  if (PictureBytes(image) > kRecentPictureBytes) return;
+  m_RecentPictures.push_front({path, stamp, image});
+  size_t bytes = 0, kept = 0;
+  for (auto it = m_RecentPictures.begin(); it != m_RecentPictures.end();) {
+    bytes += PictureBytes(it->image);
+    if (++kept > kRecentPictures || bytes > kRecentPictureBytes)
+      it = m_RecentPictures.erase(it);
+    else
+      ++it;
+  }
 }
 
 void OVPresenterMacQuartz::DeleteBitmap(OVSdkBitmapFromFile* bitmap) const { delete bitmap; }

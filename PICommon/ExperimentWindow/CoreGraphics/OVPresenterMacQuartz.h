@@ -7,6 +7,7 @@
 #include "Platform/Text.h"
 #include "Platform/WindowSurface.h"
 
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -147,7 +148,27 @@ class OV_SDK_API OVPresenterMacQuartz : public OVPresenterBase {
 
   std::unique_ptr<Tavrel::Gfx::WindowSurface> m_WindowContext;
   mutable std::vector<std::unique_ptr<OVSdkBitmapBufferCGBitmapContext>> m_SpareBuffers;
-  std::map<wxString, std::pair<std::pair<wxLongLong, wxULongLong>, Tavrel::Gfx::Image>> m_DecodedPictures;
+  // What tells a picture file changed on disk since it was decoded: a file written again within
+  // the same second, or replaced by another of the same size, counts as changed.
+  struct FileStamp {
+    long long modifiedNs = -1;
+    long long size = -1;
+    unsigned long long inode = 0;
+    bool operator==(const FileStamp& o) const {
+      return modifiedNs == o.modifiedNs && size == o.size && inode == o.inode;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+  };
+  static FileStamp StampOf(const wxString& path);
+  std::map<wxString, std::pair<FileStamp, Tavrel::Gfx::Image>> m_DecodedPictures;
+  // Outside runs: the pictures decoded last, newest first.
+  struct RecentPicture {
+    wxString path;
+    FileStamp stamp;
+    Tavrel::Gfx::Image image;
+  };
+  std::list<RecentPicture> m_RecentPictures;
+  void KeepRecentPicture(const wxString& path, const FileStamp& stamp, const Tavrel::Gfx::Image& image);
   bool m_HasVerticalBlank = false;
 };
 

@@ -59,6 +59,35 @@ TEST_F(ListFixture, FindElementIsExactAndSkipsExcept) {
   EXPECT_EQ(list.FindElement("t1", els[1]), twin);
 }
 
+// Names change behind the list's back (renames, an edited copy written back): lookups made
+// before and after must agree with the names as they are now.
+TEST_F(ListFixture, FindElementFollowsRenamesRemovalsAndOrder) {
+  auto els = Fill(3);
+  ASSERT_EQ(list.FindElement("t0", nullptr), els[0]);
+  els[0]->SetName("renamed");
+  EXPECT_EQ(list.FindElement("t0", nullptr), nullptr);
+  EXPECT_EQ(list.FindElement("renamed", nullptr), els[0]);
+
+  OVTrial edited(*static_cast<OVTrial*>(els[1]), nullptr);  // an editing copy, in no list
+  edited.SetName("t0");
+  EXPECT_EQ(list.FindElement("t0", nullptr), nullptr);
+  *static_cast<OVTrial*>(els[1]) = edited;
+  EXPECT_EQ(list.FindElement("t0", nullptr), els[1]);
+  EXPECT_EQ(list.FindElement("t1", nullptr), nullptr);
+
+  list.RemoveElement(els[1]);
+  EXPECT_EQ(list.FindElement("t0", nullptr), nullptr);
+  delete els[1];
+
+  // Of several with one name the first in the list's order is found, also after an exchange.
+  OVTrial* twin = Make("t2");
+  list.AddElement(twin, 0);
+  EXPECT_EQ(list.FindElement("t2", nullptr), twin);
+  list.ExchangeElements(0, list.Size() - 1);
+  EXPECT_EQ(list.FindElement("t2", nullptr), els[2]);
+  EXPECT_EQ(list.FindElement("t2", els[2]), twin);
+}
+
 TEST_F(ListFixture, ExchangesKeepIdIndexAndRefuseBadPositions) {
   auto els = Fill(3);
   list.ExchangeElements(0, 2);

@@ -48,6 +48,16 @@ TEST(PanelSwitcher, ShowsOnePanelByIndexOrChoiceAndSizesToTheLargest) {
 
   switcher->SetSelection(7);  // out of range: nothing shown, nothing crashes
   EXPECT_EQ(Shown(*switcher), (std::vector<bool>{false, false, false}));
+
+  switcher->SelectPanel(switcher->GetPanel(1));
+  EXPECT_EQ(switcher->GetSelection(), 1);
+  EXPECT_EQ(Shown(*switcher), (std::vector<bool>{false, true, false}));
+  switcher->SelectPanel(&frame);  // not one of its panels
+  EXPECT_EQ(Shown(*switcher), (std::vector<bool>{false, false, false}));
+
+  // Room kept for panels still to be made counts with the panels there are.
+  switcher->ReserveClientSize(wxSize(100, 150));
+  EXPECT_EQ(switcher->GetBestSize(), wxSize(120, 150));
 }
 
 TEST(PanelSwitcher, LayoutsCreateItByClassName) {

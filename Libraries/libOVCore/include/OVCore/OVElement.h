@@ -23,13 +23,21 @@ class Minimal_OVElement {
   // Names are single-line: control characters that would break a list row become blanks.
   virtual void SetName(const wxString& name);
   void Rename(const wxString& name) { SetName(name); }
+  // Counts the changes of any element's name, so name indexes know when to rebuild.
+  static unsigned long NameChangeCount();
 
  protected:
   friend class OVExperiment;
   friend class OVExperimentFile;
   friend class OVClipboard;
+  // A copy's name: the copy is in no collection yet, so no index has to learn of it.
+  Minimal_OVElement(OVElementType type, uint32_t id, const wxString& name) : m_type(type), m_id(id), m_name(name) {}
+  // Every later write of the name goes through here.
+  void AssignName(const wxString& name);
   OVElementType m_type;
   uint32_t m_id;
+
+ private:
   wxString m_name;
 };
 

@@ -19,7 +19,11 @@ class OV_SDK_API OVPanelSwitcher : public wxPanel {
   void SetManagingChoice(wxChoice* choice);
   // Shows the i-th child panel and hides the others; an index out of range shows none.
   void SetSelection(int index);
+  // Shows this child panel (none when it is not one).
+  void SelectPanel(const wxWindow* panel);
   int GetSelection() const { return m_selection; }
+  // Room for panels made only when first shown: the best size is at least this.
+  void ReserveClientSize(const wxSize& size);
   size_t GetPanelCount() const;
   wxWindow* GetPanel(int index) const;
 
@@ -32,6 +36,7 @@ class OV_SDK_API OVPanelSwitcher : public wxPanel {
 
   wxChoice* m_choice = nullptr;
   int m_selection = -1;
+  wxSize m_reserved{0, 0};
 
   wxDECLARE_DYNAMIC_CLASS(OVPanelSwitcher);
 };

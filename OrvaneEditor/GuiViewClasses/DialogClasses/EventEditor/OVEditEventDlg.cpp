@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <map>
 
 #include "BTEDlgHeadingPanelWithNote.h"
 #include "EventEditorNeighbours.h"
@@ -161,6 +162,7 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
   }
   BindHandlers();
   if (GetSizer()) GetSizer()->SetSizeHints(this);
+  m_sized = true;
   Layout();
   if (m_tagsGrid) m_tagsGrid->DoCreateGrid();
   if (m_notebook && m_LastUsedPanelIndex < int(m_notebook->GetPageCount()))
@@ -188,33 +190,71 @@ wxTextCtrl* OVEditEventDlg::CreateHeading() {
   return m_heading->GetNameField();
 }
 
+// The best size of each plug-in's settings panel as first made, by plug-in id. Panels are made
+// only when their type is shown; the switcher keeps room for the largest, so switching the type
+// never resizes the editor.
+namespace {
+std::map<int, wxSize>& SettingsPanelSizes() {
+  static std::map<int, wxSize> sizes;
+  return sizes;
+}
+}  // namespace
+
 void OVEditEventDlg::InitEventTypes() {
   OVPlugIn::GetPlugInsList_SkippingObsoleteDLLs(m_plugIns, 1);
   for (OVPlugIn* plugIn : m_plugIns) {
     OrvaneSDK::OVSdkEventPlugin* sdk = plugIn ? plugIn->GetSdkBaseEventPtr() : nullptr;
     if (!sdk) continue;
-    wxXmlResource* resources = plugIn->GetResources();
-    wxWindow* panel = plugIn->GetConfigPanel(m_plugInSwitcher);
-    if (panel && panel->GetParent() != m_plugInSwitcher) {
-      // A panel of an editor still waiting for its delayed destruction: this editor needs its own.
-      plugIn->OnCloseConfigDlg();
-      panel = plugIn->GetConfigPanel(m_plugInSwitcher);
-    }
-    if (!panel) panel = MakeGenericPanel(*plugIn);
     auto info = std::make_unique<PlugInInfo>();
     info->object = sdk->CreateNewEventObject();
-    if (!info->object) {
-      panel->Destroy();
-      continue;
-    }
+    if (!info->object) continue;
     info->object->SetOwnerPlugInPtr(sdk);
     m_eventType->Append(plugIn->GetName());
-    info->host = std::make_unique<OVEventPlugInPage>(*this, *m_pExperiment, info->object, dynamic_cast<wxPanel*>(panel),
-                                                     resources);
     m_pages.push_back(std::move(info));
     m_pagePlugIns.push_back(plugIn);
   }
+  // A panel whose size is not known yet is made now, once per run of the program.
+  for (size_t i = 0; i < m_pages.size(); ++i)
+    if (!SettingsPanelSizes().count(m_pagePlugIns[i]->GetPlugInID())) BuildPage(i);
+  ReservePanelRoom();
   m_plugInSwitcher->SetSelection(-1);
+}
+
+OVEditEventDlg::PlugInInfo& OVEditEventDlg::BuildPage(size_t index) {
+  PlugInInfo& info = *m_pages[index];
+  if (info.host) return info;
+  OVPlugIn* plugIn = m_pagePlugIns[index];
+  wxWindow* panel = plugIn->GetConfigPanel(m_plugInSwitcher);
+  if (panel && panel->GetParent() != m_plugInSwitcher) {
+    // A panel of an editor still waiting for its delayed destruction: this editor needs its own.
+    plugIn->OnCloseConfigDlg();
+    panel = plugIn->GetConfigPanel(m_plugInSwitcher);
+  }
+  if (!panel) panel = MakeGenericPanel(*plugIn);
+  panel->Hide();
+  info.panel = panel;
+  info.host = std::make_unique<OVEventPlugInPage>(*this, *m_pExperiment, info.object, dynamic_cast<wxPanel*>(panel),
+                                                  plugIn->GetResources());
+  wxSize& known = SettingsPanelSizes()[plugIn->GetPlugInID()];
+  const wxSize size = panel->GetBestSize();
+  if (size.x > known.x || size.y > known.y) {
+    known.IncTo(size);
+    ReservePanelRoom();
+  }
+  return info;
+}
+
+void OVEditEventDlg::ReservePanelRoom() {
+  wxSize room(0, 0);
+  for (OVPlugIn* plugIn : m_pagePlugIns) {
+    const auto known = SettingsPanelSizes().find(plugIn->GetPlugInID());
+    if (known != SettingsPanelSizes().end()) room.IncTo(known->second);
+  }
+  const wxSize before = m_plugInSwitcher->GetBestSize();
+  m_plugInSwitcher->ReserveClientSize(room);
+  // A panel larger than any seen before (its plug-in's settings grew) gets its room at once.
+  const wxSize after = m_plugInSwitcher->GetBestSize();
+  if (m_sized && (after.x > before.x || after.y > before.y) && GetSizer()) GetSizer()->SetSizeHints(this);
 }
 
 // Plug-ins without a settings panel of their own are still offered: file-based ones get a
@@ -293,7 +333,7 @@ OVEditEventDlg::PlugInInfo* OVEditEventDlg::ActivePlugInInfo() {
 void OVEditEventDlg::SwitchPlugIn(int index) {
   if (index < 0 || index >= int(m_pages.size()) || index == m_activePage) return;
   if (PlugInInfo* active = ActivePlugInInfo(); active->host) active->host->GetPageValues(true);
-  m_plugInSwitcher->SetSelection(index);
+  m_plugInSwitcher->SelectPanel(BuildPage(size_t(index)).panel);
   m_activePage = index;
   m_pages[size_t(index)]->host->SetPageValues();
   DoSelectStaticOrStimList(Event().IsListEvent() ? 1 : 0);
@@ -517,7 +557,7 @@ void OVEditEventDlg::SetDialogValues(OVEvent& event) {
     std::vector<wxString> paths;
     for (unsigned i = 0; i < event.GetNumberOfUsedStimFiles(); ++i)
       if (OVStimFile* f = event.GetStimFile(i)) paths.push_back(f->GetFullPath());
-    m_pages[size_t(found)]->host->ShowStimulusFiles(paths);
+    BuildPage(size_t(found)).host->ShowStimulusFiles(paths);
   } else if (m_eventType) {
     m_eventType->SetSelection(wxNOT_FOUND);
   }
@@ -568,6 +608,21 @@ void OVEditEventDlg::SetDialogValues(OVEvent& event) {
   if (m_tagsGrid) m_tagsGrid->TransferDataToGrid(event.GetNonConstAccessToCodeValues());
   RefreshTagsVisibility();
   MiscEventSettings_PrepopulateOrderFormWithCurrentValues(m_settingsForm.get(), m_pExperiment, event);
+}
+
+// Showing the dialog initialises it once more. Values loaded from this same copy while it was
+// still hidden are the ones on screen: loading them again would build the plug-in page and decode
+// its picture a second time.
+bool OVEditEventDlg::TransferDataToWindow() {
+  const bool hidden = !IsShown();
+  if (!hidden && m_loadedWhileHidden == &WorkingCopy()) {
+    m_loadedWhileHidden = nullptr;
+    if (m_name) m_name->SetFocus();  // focus taken while hidden does not hold
+    return wxDialog::TransferDataToWindow();
+  }
+  const bool ok = OVEditElementBaseDlgT<OVEvent>::TransferDataToWindow();
+  m_loadedWhileHidden = hidden ? &WorkingCopy() : nullptr;
+  return ok;
 }
 
 bool OVEditEventDlg::GetDialogValues(OVEvent& event) {

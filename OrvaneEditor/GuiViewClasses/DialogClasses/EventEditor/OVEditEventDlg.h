@@ -45,6 +45,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
     PlugInInfo& operator=(const PlugInInfo&) = delete;
     ~PlugInInfo();
     OrvaneSDK::OVSdkEventInstance* object = nullptr;
+    wxWindow* panel = nullptr;  // made with the host, when the type is first shown
     std::unique_ptr<OVEventPlugInPage> host;
   };
 
@@ -55,6 +56,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   bool GetDialogValues(OVEvent& event) override;
   void OnOK(wxCommandEvent& event) override;
   void SetDialogValues(OVEvent& event) override;
+  bool TransferDataToWindow() override;
 
   OrvaneSDK::MiscEventSettingsOrderForm* GetSettingsOrderForm_OnlyCalledBy_OVEventPlugInPage() const {
     return m_settingsForm.get();
@@ -83,6 +85,9 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   }
   wxTextCtrl* CreateHeading();
   void InitEventTypes();
+  // Makes the type's settings panel and page host when first needed.
+  PlugInInfo& BuildPage(size_t index);
+  void ReservePanelRoom();
   wxWindow* MakeGenericPanel(OVPlugIn& plugIn);
   void BindHandlers();
   void DoSelectStaticOrStimList(int useList);
@@ -156,6 +161,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   int m_activePage = -1;
   std::vector<std::unique_ptr<PlugInInfo>> m_pages;
   bool m_valuesLoaded = false;
+  bool m_sized = false;                          // the dialog has taken its size from its layout
+  const OVEvent* m_loadedWhileHidden = nullptr;  // the copy whose values were shown before showing
   BTEDlgHeadingPanelWithNote* m_heading = nullptr;
   EventFeedbackPanel* m_feedback = nullptr;
   wxPanel* m_feedbackPage = nullptr;

@@ -51,6 +51,11 @@ wxString WritePicture(const char* type, const char* name, int w = 40, int h = 20
   return wxString::FromUTF8(path.c_str());
 }
 
+// The decoded pixels behind a picture, shared by the bitmaps made from one decode.
+const void* DecodedPixels(const OVSdkBitmapFromFile* f) {
+  return dynamic_cast<const OVSdkBitmapCGImageRef*>(f)->GetImage().Native();
+}
+
 // Rows (bottom-left y) of the window context that hold dark pixels in column range [x0, x1).
 std::pair<int, int> DarkRows(const Tavrel::Gfx::Context& c, int x0, int x1) {
   int lo = c.Height(), hi = -1;
@@ -191,15 +196,31 @@ TEST_F(CoreGraphicsPresenter, RunsReuseBuffersAndDecodePicturesOnce) {
 
   const wxString path = WritePicture("png", "shared.png");
   std::unique_ptr<OVSdkBitmapFromFile> a(p->CreateBitmap(path)), b(p->CreateBitmap(path));
-  auto native = [](const OVSdkBitmapFromFile* f) {
-    return dynamic_cast<const OVSdkBitmapCGImageRef*>(f)->GetImage().Native();
-  };
-  EXPECT_EQ(native(a.get()), native(b.get()));
+  EXPECT_EQ(DecodedPixels(a.get()), DecodedPixels(b.get()));
   // A file changed on disk is decoded again.
   WritePicture("png", "shared.png", 30, 20);
   std::unique_ptr<OVSdkBitmapFromFile> c(p->CreateBitmap(path));
-  EXPECT_NE(native(c.get()), native(a.get()));
+  EXPECT_NE(DecodedPixels(c.get()), DecodedPixels(a.get()));
   EXPECT_EQ(c->GetWidth(), 30);
+}
+
+// Outside runs the editor keeps the few pictures it showed last: an event opened again shares
+// its picture's decode, until the file is written again (even within the same second and at the
+// same size) or newer pictures take its place.
+TEST_F(CoreGraphicsPresenter, EditorKeepsRecentPicturesUntilTheirFilesChange) {
+  p->Terminate();
+  const wxString path = WritePicture("png", "recent.png");
+  std::unique_ptr<OVSdkBitmapFromFile> a(p->CreateBitmap(path)), b(p->CreateBitmap(path));
+  EXPECT_EQ(DecodedPixels(a.get()), DecodedPixels(b.get()));
+  WritePicture("png", "recent.png");
+  std::unique_ptr<OVSdkBitmapFromFile> c(p->CreateBitmap(path));
+  EXPECT_NE(DecodedPixels(c.get()), DecodedPixels(a.get()));
+  for (const char* other : {"recent1.png", "recent2.png", "recent3.png", "recent4.png"})
+    std::unique_ptr<OVSdkBitmapFromFile>(p->CreateBitmap(WritePicture("png", other)));
+  std::unique_ptr<OVSdkBitmapFromFile> d(p->CreateBitmap(path));
+  EXPECT_NE(DecodedPixels(d.get()), DecodedPixels(c.get()));
+  EXPECT_TRUE(d->IsValid());
+  ASSERT_TRUE(p->Start(boost::function<void(bool, bool)>(), false, false));
 }
 
 TEST_F(CoreGraphicsPresenter, PatchIsFilledAndOutlined) {

@@ -10,6 +10,7 @@
 #include "OVPlugIn.h"
 #include "OVTagsGrid.h"
 #include "OVVarValueProviderImpl.h"
+#include "OrvaneSDK/OVPanelSwitcher.h"
 #include "Screenshot.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
@@ -497,4 +498,28 @@ TEST_F(EventEditor, PagePreviewRequestsRunThroughTheEngineAndLeaveTheExperimentA
                 x.GetElementsList(OVBlockType)->Size(),
             before);
   EXPECT_FALSE(x.IsModified());
+}
+
+// A type's settings panel is made when the type is first shown (the first editor of a run makes
+// every panel once, to learn its size); the editor keeps room for the largest, so neither a
+// later editor nor switching types changes its size.
+TEST_F(EventEditor, SettingsPanelsAreMadeWhenShownAndKeepTheEditorsSize) {
+  AddEvent("Target", kNumberA, 3);
+  events->SetSelection(0);
+  wxSize first;
+  Run(false, false, [&](OVEditEventDlg& d) { first = d.GetSize(); });
+  ASSERT_EQ(Run(false, false,
+                [&](OVEditEventDlg& d) {
+                  auto* switcher = Get<OVPanelSwitcher>(&d, "panel_plugins");
+                  EXPECT_EQ(switcher->GetPanelCount(), 1u);
+                  EXPECT_EQ(d.GetSize(), first);
+                  Choose(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE"), TypeIndex(&d, "Number B"));
+                  EXPECT_EQ(switcher->GetPanelCount(), 2u);
+                  EXPECT_NE(NumberField(d), nullptr);
+                  EXPECT_EQ(d.GetSize(), first);
+                  SetNumber(d, 8);
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK);
+  EXPECT_EQ(StoredNumber(*x.GetElementAt<OVEvent>(0)), 8);
 }
