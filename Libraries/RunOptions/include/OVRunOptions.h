@@ -134,29 +134,6 @@ class OVSaveDataOptions {
     return GetExpandedFolder(*experiment);
   }
 
-  // Makes sure the preferred folder can take a data file, creating it when missing. False (with
-  // an error naming the folder) when it cannot: a file is in the way or it cannot be created.
-  template <class Experiment>
-  bool PromptIfNoDirectory(Experiment& experiment, bool /*beforeRun*/) const {
-    wxString folder = GetExpandedFolder(experiment);
-    if (folder.empty() || wxFileName::DirExists(folder)) return true;
-    wxString bare = folder;
-    bare.RemoveLast();
-    if (wxFileName::FileExists(bare)) {
-      wxLogError("The data folder \"%s\" could not be used: a file already exists at this location.", folder);
-      return false;
-    }
-    if (!wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL)) {
-      wxLogError("The data folder \"%s\" could not be created.", folder);
-      return false;
-    }
-    return true;
-  }
-  template <class Experiment>
-  bool PromptIfNoDirectory(Experiment* experiment, bool beforeRun) const {
-    return PromptIfNoDirectory(*experiment, beforeRun);
-  }
-
   int m_folderChoice = DataFolder_PreviousFolder;
   wxFileName m_subFolderName;
   wxFileName m_folderPath;

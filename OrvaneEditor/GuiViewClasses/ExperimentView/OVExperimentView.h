@@ -10,6 +10,7 @@
 #include <wx/listctrl.h>
 
 #include "OVCore/OVDeletionMgr.h"
+#include "OVDataFolder.h"
 #include "OVCore/OVElementType.h"
 
 class ExperimentCanvas;
@@ -58,6 +59,8 @@ class OVExperimentView : public wxView {
   // Window placement shared by all experiment windows: the next cascade position.
   static wxPoint GetTheNextTiledCascadedPosition();
   static void ResetCascadeForTesting();
+  // Asks whether to create a missing data folder after a save (a message box; replaceable in tests).
+  static FolderQuestion& DataFolderQuestionHook();
 
   // Element commands.
   void OnCut(wxCommandEvent& event);

@@ -387,14 +387,20 @@ void OVExperimentView::OnUpdateMoveDown(wxUpdateUIEvent& event) {
 void OVExperimentView::OnUpdate_EnableWheneverAnyViewIsAlive(wxUpdateUIEvent& event) { event.Enable(true); }
 
 // --- save and lock -----------------------------------------------------------------------------
+FolderQuestion& OVExperimentView::DataFolderQuestionHook() {
+  static FolderQuestion ask = [](const wxString& question) {
+    return wxMessageBox(question, _("Please Confirm"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+  };
+  return ask;
+}
+
 void OVExperimentView::SaveWith(bool saveAs) {
   if (RefuseWhenLocked()) return;
-  if (wxDocument* doc = GetDocument()) {
-    if (saveAs)
-      doc->SaveAs();
-    else
-      doc->Save();
-  }
+  wxDocument* doc = GetDocument();
+  const bool saved = doc && (saveAs ? doc->SaveAs() : doc->Save());
+  // A data folder beside the experiment could not be made before it had a file; now it can.
+  if (OVExperiment* experiment = GetExperimentPtr(); saved && experiment)
+    PromptIfNoDataFolder(experiment->GetSaveDataOptions(), *experiment, DataFolderQuestionHook());
   SaveMRUHistory();
 }
 

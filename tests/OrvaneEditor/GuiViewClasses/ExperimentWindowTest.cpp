@@ -460,6 +460,40 @@ TEST_F(ExperimentWindow, TabRunsAroundTheThreeLists) {
   EXPECT_EQ(c->GetBlocksList()->GetParent()->GetBackgroundColour(), wxColour(247, 243, 233));
 }
 
+// A data folder beside the experiment is offered for creation when the experiment is saved, as
+// it is before a run; without one (or when declined) nothing is made.
+TEST_F(ExperimentWindow, SavingOffersToCreateTheDataFolderBesideTheExperiment) {
+  const wxString path = WriteExperiment("folder", 1, 1, 1);
+  OVExperimentView* v = Open(path);
+  ASSERT_NE(v, nullptr);
+  OVExperiment* exp = v->GetExperimentPtr();
+  std::vector<wxString> questions;
+  int answer = wxNO;
+  FolderQuestion before = OVExperimentView::DataFolderQuestionHook();
+  OVExperimentView::DataFolderQuestionHook() = [&](const wxString& q) {
+    questions.push_back(q);
+    return answer;
+  };
+  const wxString folder = TempDir() + "/Data/2026/";
+  Command(v, wxID_SAVE);
+  EXPECT_TRUE(questions.empty()) << "the previous run's folder is never offered";
+
+  exp->GetSaveDataOptions().m_folderChoice = OVSaveDataOptions::DataFolder_SubFolder;
+  exp->GetSaveDataOptions().m_subFolderName = wxFileName("Data/2026/");
+  for (int a : {wxNO, wxYES}) {
+    answer = a;
+    questions.clear();
+    Command(v, wxID_SAVE);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].Contains(folder)) << questions[0];
+    EXPECT_EQ(wxFileName::DirExists(folder), a == wxYES);
+  }
+  questions.clear();
+  Command(v, wxID_SAVE);
+  EXPECT_TRUE(questions.empty()) << "an existing folder is not asked about";
+  OVExperimentView::DataFolderQuestionHook() = before;
+}
+
 TEST_F(ExperimentWindow, SaveLockAndTheLockQuestion) {
   const wxString path = WriteExperiment("save", 1, 1, 1);
   OVExperimentView* v = Open(path);
