@@ -89,9 +89,17 @@ int main() {
 
   std::vector<double> onsetError, playToSound, dacToSound, heardFor;
   int unheard = 0, unannounced = 0;
+  // The new server's first stream may stall for a second or more (the tests warm up the same
+  // way); that click is not counted.
+  control->Play(nullptr, {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  while (control->IsPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  double lastHeard = Now();
   for (int i = 0; i < 100; ++i) {
     const double called = Now();
-    rec.Arm(called - 50.0);
+    // Looking from before the call would take a late end of the last click (a loaded machine
+    // stretches a click) for this one.
+    rec.Arm(std::max(called - 5.0, lastHeard + 1.0));
     // Set from the audio thread when the stream's first buffer was taken.
     std::atomic<double> announced{-1};
     control->Play(nullptr, [&] { announced.store(Now()); });
@@ -113,6 +121,7 @@ int main() {
     dacToSound.push_back(heard - dac);
     std::this_thread::sleep_for(std::chrono::milliseconds(20 + i % 17));
     heardFor.push_back(rec.LoudForMs());
+    lastHeard = rec.LastLoud();
   }
   rec.Stop();
   control.reset();
