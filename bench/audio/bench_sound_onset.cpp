@@ -4,6 +4,7 @@
 // both on the run timer, and the moment Play was called with that.
 #include "OVSdkLibSndFileSoundFile.h"
 #include "OVSdkPortAudioAudioCtrl.h"
+#include "MonitorRecording.h"
 #include "PulseTestServer.h"
 #include "SoundTestFiles.h"
 
@@ -17,7 +18,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,31 +26,6 @@ using namespace OrvaneSDK;
 namespace {
 
 double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
-
-// The first loud input sample after `after` (run-timer ms), found by the input callback.
-struct Recorder {
-  std::atomic<double> armedAfter{1e300};
-  std::atomic<double> found{-1};
-  double rate = 48000;
-
-  static int Callback(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                      PaStreamCallbackFlags, void* user) {
-    auto* r = static_cast<Recorder*>(user);
-    // When the first sample of this buffer entered the monitor, on the run timer.
-    const double first = Now() - (time->currentTime - time->inputBufferAdcTime) * 1000.0;
-    const float* s = static_cast<const float*>(in);
-    if (r->found.load() < 0 && s) {
-      for (unsigned long i = 0; i < frames; ++i) {
-        const double t = first + 1000.0 * double(i) / r->rate;
-        if (t > r->armedAfter.load() && std::fabs(s[i]) > 0.25f) {
-          r->found.store(t);
-          break;
-        }
-      }
-    }
-    return paContinue;
-  }
-};
 
 struct Stats {
   double median, sd, p95, min, max;
@@ -99,25 +74,11 @@ int main() {
     sf_writef_float(f, data.data(), frames);
     sf_close(f);
   }
-  Recorder rec;
-  const PaDeviceIndex inDev = Pa_GetDefaultInputDevice();
-  if (inDev == paNoDevice) {
-    std::fprintf(stderr, "bench_sound_onset: no input device for the monitor\n");
+  ovtest::MonitorRecording rec;
+  if (!rec.IsRecording()) {
+    std::fprintf(stderr, "bench_sound_onset: the sink's monitor cannot be recorded\n");
     return 1;
   }
-  PaStreamParameters in{};
-  in.device = inDev;
-  in.channelCount = 1;
-  in.sampleFormat = paFloat32;
-  in.suggestedLatency = Pa_GetDeviceInfo(inDev)->defaultLowInputLatency;
-  PaStream* input = nullptr;
-  rec.rate = 48000;
-  if (Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(
-          Pa_OpenStream(&input, &in, nullptr, rec.rate, paFramesPerBufferUnspecified, paNoFlag, &Recorder::Callback,
-                        &rec),
-          "Open input") ||
-      Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(Pa_StartStream(input), "Start input"))
-    return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sink settles
   // The output stream is opened only once the new server has settled, as a run's would be, so
   // a stream opened early cannot stall the first clicks.
@@ -126,12 +87,19 @@ int main() {
   control->SetAudioMediaFile(file);
   if (!control->IsReadyToPlay()) return 1;
 
-  std::vector<double> onsetError, playToSound, dacToSound;
+  std::vector<double> onsetError, playToSound, dacToSound, heardFor;
   int unheard = 0, unannounced = 0;
+  // The new server's first stream may stall for a second or more (the tests warm up the same
+  // way); that click is not counted.
+  control->Play(nullptr, {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  while (control->IsPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  double lastHeard = Now();
   for (int i = 0; i < 100; ++i) {
-    rec.found.store(-1);
     const double called = Now();
-    rec.armedAfter.store(called - 50.0);
+    // Looking from before the call would take a late end of the last click (a loaded machine
+    // stretches a click) for this one.
+    rec.Arm(std::max(called - 5.0, lastHeard + 1.0));
     // Set from the audio thread when the stream's first buffer was taken.
     std::atomic<double> announced{-1};
     control->Play(nullptr, [&] { announced.store(Now()); });
@@ -140,8 +108,8 @@ int main() {
     // A loaded machine can hold the sound back for hundreds of ms; wait long enough to tell a
     // late click from a lost one.
     const double wait = Now() + 2000;
-    while (rec.found.load() < 0 && Now() < wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double heard = rec.found.load();
+    while (rec.FirstLoud() < 0 && Now() < wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double heard = rec.FirstLoud();
     if (heard < 0 || announced.load() < 0) {
       if (heard < 0) std::fprintf(stderr, "bench_sound_onset: click %d not heard\n", i);
       unheard += heard < 0;
@@ -152,9 +120,10 @@ int main() {
     playToSound.push_back(heard - called);
     dacToSound.push_back(heard - dac);
     std::this_thread::sleep_for(std::chrono::milliseconds(20 + i % 17));
+    heardFor.push_back(rec.LoudForMs());
+    lastHeard = rec.LastLoud();
   }
-  Pa_AbortStream(input);
-  Pa_CloseStream(input);
+  rec.Stop();
   control.reset();
   Tavrel_Pa_Helpers::Destroy_PortAudio();
   std::printf("bench_sound_onset: %zu clicks measured; %d not found in the recording, %d without an onset\n",
@@ -163,5 +132,6 @@ int main() {
   Print("recorded minus captured onset", Describe(onsetError));
   Print("play call to sound", Describe(playToSound));
   Print("first buffer's DAC time to sound", Describe(dacToSound));
+  Print("click heard for (5 ms long)", Describe(heardFor));
   return 0;
 }

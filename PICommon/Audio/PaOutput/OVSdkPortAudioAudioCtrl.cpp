@@ -19,6 +19,8 @@ namespace {
 constexpr double kFirstBufferTimeoutMs = 1000.0;
 // A device that reports its output further ahead than this is not believed.
 constexpr double kLongestBelievableLatencyMs = 250.0;
+// Silence after a sound never runs longer than this, whatever the device reports.
+constexpr double kLongestTailMs = 1000.0;
 }  // namespace
 
 struct OVSdkPortAudioAudioCtrl::PrivateImpl {
@@ -40,27 +42,43 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl {
     const unsigned long n = frames * (unsigned long)params.channelCount;
     float* out = static_cast<float*>(output);
     std::fill(out, out + n, 0.0f);
-    if (c.m_EndReached.load() || c.m_Finished.load()) return paAbort;
-    const unsigned long got = c.m_File->GetNextData((unsigned long)c.m_ReadPosition.load(), n, out);
-    c.m_ReadPosition.fetch_add(got);
     // When this buffer reaches the device, on the run timer.
     double ahead = time ? (time->outputBufferDacTime - time->currentTime) * 1000.0 : 0.0;
     if (!(ahead >= 0.0 && ahead <= kLongestBelievableLatencyMs)) ahead = 0.0;
-    const double reachesDevice = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() + ahead;
+    const double now = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+    const double rate = double(c.m_File->GetSampleRate());
+    if (c.m_EndReached.load()) return PlaySilentTail(frames, ahead, now, rate);
+    if (c.m_Finished.load()) return paAbort;
+    const unsigned long got = c.m_File->GetNextData((unsigned long)c.m_ReadPosition.load(), n, out);
+    c.m_ReadPosition.fetch_add(got);
+    const double reachesDevice = now + ahead;
     if (!c.m_FirstBufferTaken.load()) {
       c.m_StartDacTime.store(reachesDevice);
       c.m_FirstBufferTaken.store(true);
     }
     if (got >= n) return paContinue;
-    // The stream ends when its last buffer was taken; the sound goes on until that buffer has
-    // been played out.
-    const double rate = double(c.m_File->GetSampleRate());
+    // The last buffer was taken; the sound goes on until that buffer has been played out.
     if (rate > 0) c.m_EndDacTime.store(reachesDevice + 1000.0 * double(got / params.channelCount) / rate);
     c.ResetPosition();
+    tailMs = 0.0;
     c.m_EndReached.store(true);
     c.m_Finished.store(true);
-    return paComplete;
+    return paContinue;
   }
+
+  // PortAudio's ALSA layer drops whatever is still queued when a stream completes, which through
+  // PulseAudio is the sound's last 10 to 30 ms (or all of a click shorter than one buffer). So
+  // the stream goes on with silence until everything queued before the silence has been played.
+  int PlaySilentTail(unsigned long frames, double ahead, double now, double rate) {
+    const double queuedSilenceMs = tailMs;
+    if (rate > 0) tailMs += 1000.0 * double(frames) / rate;
+    const bool soundPlayedOut =
+        now >= owner->m_EndDacTime.load() && ahead <= queuedSilenceMs && queuedSilenceMs >= nominalLatencyMs;
+    return soundPlayedOut || queuedSilenceMs > kLongestTailMs ? paComplete : paContinue;
+  }
+
+  double nominalLatencyMs = 0.0;  // what the stream was opened with
+  double tailMs = 0.0;            // silence given after the sound, audio thread only
 };
 
 boost::shared_ptr<OVSdkPortAudioAudioCtrl> OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio() {
@@ -72,6 +90,7 @@ OVSdkPortAudioAudioCtrl::OVSdkPortAudioAudioCtrl() : m_pImpl(new PrivateImpl(thi
 OVSdkPortAudioAudioCtrl::~OVSdkPortAudioAudioCtrl() {
   try {
     if (m_pImpl->stream) {
+      if (m_EndReached.load()) FinishTail();
       Pa_AbortStream(m_pImpl->stream);
       PrintPortAudioErrorIfPresent(Pa_CloseStream(m_pImpl->stream), "Ctrl shutdown");
       m_pImpl->stream = nullptr;
@@ -105,7 +124,10 @@ void OVSdkPortAudioAudioCtrl::SetAudioMediaFile(boost::shared_ptr<OVSdkLibSndFil
   const PaError e =
       Pa_OpenStream(&stream, nullptr, &p, double(m_File->GetSampleRate()), paFramesPerBufferUnspecified,
                     paPrimeOutputBuffersUsingStreamCallback, &PrivateImpl::PortAudioPrimaryCallback, m_pImpl.get());
-  if (!PrintPortAudioErrorIfPresent(e, "Open stream")) m_pImpl->stream = stream;
+  if (PrintPortAudioErrorIfPresent(e, "Open stream")) return;
+  m_pImpl->stream = stream;
+  const PaStreamInfo* opened = Pa_GetStreamInfo(stream);
+  m_pImpl->nominalLatencyMs = opened ? opened->outputLatency * 1000.0 : 0.0;
 }
 
 bool OVSdkPortAudioAudioCtrl::IsReadyToPlay() { return m_pImpl->stream != nullptr; }
@@ -124,11 +146,15 @@ bool OVSdkPortAudioAudioCtrl::WaitForFirstBuffer() {
 
 int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
   if (!m_pImpl->stream) return -1;
+  // A sound that was seen to end (or was stopped after its end) finishes its silent tail first.
+  if (m_FinishOff.load() && m_EndReached.load()) FinishTail();
   // Only a stopped stream can start; the flags of one still running (or completed and not yet
   // stopped) belong to its audio thread.
   const bool stopped = Pa_IsStreamStopped(m_pImpl->stream) == 1;
   if (stopped) {
     m_Finished.store(false);
+    m_EndReached.store(false);
+    m_FinishOff.store(false);
     m_FirstBufferTaken.store(false);
     m_StartDacTime.store(-1.0);
     m_EndDacTime.store(-1.0);
@@ -146,8 +172,30 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
   return 0;
 }
 
+bool OVSdkPortAudioAudioCtrl::SoundIsOver() const {
+  return m_EndReached.load() && Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() >= m_EndDacTime.load();
+}
+
+bool OVSdkPortAudioAudioCtrl::LetTailRunOut() {
+  if (!SoundIsOver()) return false;
+  m_FinishOff.store(true);
+  return true;
+}
+
+void OVSdkPortAudioAudioCtrl::FinishTail() {
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  const double deadline = timer->GetElapsedTimeExact() + kLongestTailMs;
+  while (Pa_IsStreamActive(m_pImpl->stream) == 1 && timer->GetElapsedTimeExact() < deadline)
+    timer->BlockIfNecessary(0.5);
+  const PaError e =
+      Pa_IsStreamActive(m_pImpl->stream) == 1 ? Pa_AbortStream(m_pImpl->stream) : Pa_StopStream(m_pImpl->stream);
+  if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "State: callback stopped");
+  m_EndReached.store(false);
+  m_FinishOff.store(false);
+}
+
 void OVSdkPortAudioAudioCtrl::Pause() {
-  if (!m_pImpl->stream) return;
+  if (!m_pImpl->stream || LetTailRunOut()) return;
   const PaError e = Pa_AbortStream(m_pImpl->stream);
   if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Pause");
   m_EndReached.store(false);
@@ -155,7 +203,7 @@ void OVSdkPortAudioAudioCtrl::Pause() {
 }
 
 void OVSdkPortAudioAudioCtrl::Stop(bool) {
-  if (!m_pImpl->stream) return;
+  if (!m_pImpl->stream || LetTailRunOut()) return;
   const PaError e = Pa_AbortStream(m_pImpl->stream);
   if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Stop");
   ResetPosition();
@@ -167,7 +215,11 @@ bool OVSdkPortAudioAudioCtrl::IsPlaying() const {
   PaStream* s = m_pImpl->stream;
   if (!s) return false;
   const PaError active = Pa_IsStreamActive(s);
-  if (active == 1) return true;
+  if (active == 1) {
+    if (!m_EndReached.load()) return true;
+    // The stream is playing the silence after the sound.
+    return !const_cast<OVSdkPortAudioAudioCtrl*>(this)->LetTailRunOut();
+  }
   if (active < 0) {
     PrintPortAudioErrorIfPresent(active, "Is active");
     return false;

@@ -39,14 +39,21 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
  private:
   OVSdkPortAudioAudioCtrl();
   bool WaitForFirstBuffer();
+  // The last sample has been played out (the stream may still be giving silence).
+  bool SoundIsOver() const;
+  // After the sound's end, Stop and Pause let the silent tail run out instead of dropping it.
+  bool LetTailRunOut();
+  // Waits for the silent tail to end and stops the stream.
+  void FinishTail();
 
   std::unique_ptr<PrivateImpl> m_pImpl;
   // Shared with the audio thread.
   std::atomic<uint64_t> m_ReadPosition{0};
   boost::shared_ptr<OVSdkLibSndFileSoundFile> m_File;
-  std::atomic<bool> m_EndReached{false};
+  std::atomic<bool> m_EndReached{false};  // all data taken; the stream plays silence until it is heard out
   std::atomic<bool> m_Finished{true};
   std::atomic<bool> m_FirstBufferTaken{false};
+  std::atomic<bool> m_FinishOff{false};  // the sound was seen to end: stop the stream once its tail ran out
   std::atomic<double> m_StartDacTime{-1.0};
   std::atomic<double> m_EndDacTime{-1.0};  // when the last sample leaves the device; negative: not known
 

@@ -1,5 +1,6 @@
 // Playback through PortAudio into a private PulseAudio null sink, which plays in real time.
 #include "OVSdkLibSndFileSoundFile.h"
+#include "MonitorRecording.h"
 #include "OVSdkPortAudioAudioCtrl.h"
 #include "PulseTestServer.h"
 #include "SoundTestFiles.h"
@@ -175,6 +176,23 @@ TEST_F(Playback, ManyChannelsAndRatesOpen) {
     CapturedLog log;
     auto c = Control(50, ch);
     EXPECT_TRUE(c->IsReadyToPlay()) << ch << " channels: " << log.All();
+  }
+}
+
+TEST_F(Playback, TheWholeSoundIsHeardEvenWhenShorterThanOneBuffer) {
+  ovtest::MonitorRecording monitor;
+  ASSERT_TRUE(monitor.IsRecording());
+  // 200 ms spans many buffers; 2 ms ends the stream's data in its first buffer.
+  for (int ms : {200, 2, 2, 2, 2, 2}) {
+    auto c = Control(ms);
+    monitor.Arm(Now());
+    ASSERT_EQ(c->Play(nullptr, {}), 0);
+    WaitUntilSilent(*c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the monitor's own latency
+    ASSERT_GE(monitor.FirstLoud(), 0) << ms << " ms sound not heard";
+    // The tone is loud for all but the first and last fraction of its period. (A loaded machine
+    // may hold the sound back in the middle and stretch it; it must never come out shorter.)
+    EXPECT_GE(monitor.LoudForMs(), ms - 3.0) << ms << " ms sound";
   }
 }
 

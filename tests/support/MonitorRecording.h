@@ -1,0 +1,101 @@
+// Records the test PulseAudio server's default input (the null sink's monitor, see
+// PulseTestServer.h) with a PortAudio input stream and finds loud samples in it, each stamped on
+// the run timer: when the sound reached the sink, by the monitor's own capture time.
+#pragma once
+
+#include <OrvaneSDK/OVTimer.h>
+
+#include <portaudio.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace ovtest {
+
+class MonitorRecording {
+ public:
+  // Starts recording; IsRecording tells whether that worked (PortAudio must be initialised).
+  explicit MonitorRecording(double rate = 48000) : m_rate(rate) {
+    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    if (device == paNoDevice) return;
+    PaStreamParameters in{};
+    in.device = device;
+    in.channelCount = 1;
+    in.sampleFormat = paFloat32;
+    in.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowInputLatency;
+    if (Pa_OpenStream(&m_stream, &in, nullptr, rate, paFramesPerBufferUnspecified, paNoFlag, &Callback, this) !=
+        paNoError) {
+      m_stream = nullptr;
+      return;
+    }
+    if (Pa_StartStream(m_stream) != paNoError) {
+      Pa_CloseStream(m_stream);
+      m_stream = nullptr;
+    }
+  }
+  ~MonitorRecording() { Stop(); }
+  // Before PortAudio is shut down.
+  void Stop() {
+    if (!m_stream) return;
+    Pa_AbortStream(m_stream);
+    Pa_CloseStream(m_stream);
+    m_stream = nullptr;
+  }
+  MonitorRecording(const MonitorRecording&) = delete;
+  MonitorRecording& operator=(const MonitorRecording&) = delete;
+
+  bool IsRecording() const { return m_stream != nullptr; }
+  // Looks for sound captured after `afterMs` (run timer) only.
+  void Arm(double afterMs) {
+    m_first.store(-1);
+    m_last.store(-1);
+    m_firstFrame.store(-1);
+    m_lastFrame.store(-1);
+    m_armedAfter.store(afterMs);
+  }
+  // Capture times of the first and last loud samples since Arm; negative when none.
+  double FirstLoud() const { return m_first.load(); }
+  double LastLoud() const { return m_last.load(); }
+  // From the first loud sample to the last, counted in samples (capture times of separate
+  // buffers jitter by a millisecond or so); 0 when nothing was loud.
+  double LoudForMs() const {
+    const long long first = m_firstFrame.load(), last = m_lastFrame.load();
+    return first < 0 ? 0.0 : 1000.0 * double(last - first + 1) / m_rate;
+  }
+
+ private:
+  static double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
+
+  static int Callback(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                      PaStreamCallbackFlags, void* user) {
+    auto* r = static_cast<MonitorRecording*>(user);
+    const float* s = static_cast<const float*>(in);
+    if (!s) return paContinue;
+    // When the first sample of this buffer entered the monitor, on the run timer.
+    const double first = Now() - (time->currentTime - time->inputBufferAdcTime) * 1000.0;
+    for (unsigned long i = 0; i < frames; ++i) {
+      const double t = first + 1000.0 * double(i) / r->m_rate;
+      const long long frame = r->m_frames + (long long)i;
+      if (t <= r->m_armedAfter.load() || std::fabs(s[i]) <= 0.25f) continue;
+      if (r->m_first.load() < 0) {
+        r->m_first.store(t);
+        r->m_firstFrame.store(frame);
+      }
+      r->m_last.store(t);
+      r->m_lastFrame.store(frame);
+    }
+    r->m_frames += (long long)frames;
+    return paContinue;
+  }
+
+  double m_rate;
+  PaStream* m_stream = nullptr;
+  std::atomic<double> m_armedAfter{1e300};
+  std::atomic<double> m_first{-1};
+  std::atomic<double> m_last{-1};
+  long long m_frames = 0;  // recorded so far, audio thread only
+  std::atomic<long long> m_firstFrame{-1};
+  std::atomic<long long> m_lastFrame{-1};
+};
+
+}  // namespace ovtest
