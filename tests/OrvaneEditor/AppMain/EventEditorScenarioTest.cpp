@@ -535,6 +535,7 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
   const char* codes[] = {"C", "E"};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
+    ASSERT_EQ(table[i + 1].size(), h.size());
     EXPECT_EQ(table[i + 1][code], codes[i]);
     EXPECT_EQ(table[i + 1][correct], "f");
     // The first picture was seen a moment after its onset, so its RT is at least the press's time
