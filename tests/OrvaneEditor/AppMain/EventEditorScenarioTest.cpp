@@ -508,6 +508,8 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
         "FACT saved", "FACT reopened type Picture File", "FACT reopened name blue.png",
         "FACT reopened ending 1 1 1500 1", "FACT reopened correct 2 [f]", "FACT reopened settings 300 -150 1 160 100"})
     EXPECT_NE(ovtest::Find(log, fact), -1) << "missing: " << fact;
+  // Nothing went wrong on the way (an input plug-in without a device picture once logged an error).
+  for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
   if (HasFailure())
     for (const auto& line : log)
       if (line.find("FACT") != std::string::npos || line.find("SCRIPT") != std::string::npos ||
