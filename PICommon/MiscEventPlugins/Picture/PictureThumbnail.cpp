@@ -18,8 +18,34 @@ PictureThumbnailPanel::PictureThumbnailPanel(wxWindow* parent, wxWindowID id, co
   Bind(wxEVT_PAINT, &PictureThumbnailPanel::OnPaint, this);
 }
 
+PictureThumbnailPanel::~PictureThumbnailPanel() { DropCopy(); }
+
+void PictureThumbnailPanel::DropCopy() {
+  if (m_pCopy && m_pCopyMaker) m_pCopyMaker->DeleteBitmap(m_pCopy);
+  m_pCopy = nullptr;
+  m_pCopyMaker = nullptr;
+}
+
 void PictureThumbnailPanel::SetPicture(const OVSdkBitmapBase* bitmap, bool refresh) {
-  m_pBitmap = bitmap;
+  DropCopy();
+  OVPresenterBase* presenter = OVPresenterBase::GetActivePresenter();
+  const auto* file = dynamic_cast<const OVSdkBitmapFromFile*>(bitmap);
+  if (file && file->IsValid() && presenter) {
+    const wxSize area = GetClientSize().x > 0 ? GetClientSize() : GetMinSize();
+    const wxRect fitted = FitInto(wxSize(file->GetWidth(), file->GetHeight()), area);
+    if (!fitted.IsEmpty()) {
+      OVSdkStimPosition at;
+      OVSdkStimSize size;
+      size.m_Mode = OVSdkStimSize::kPixels;
+      size.m_Width = fitted.width;
+      size.m_Height = fitted.height;
+      m_pCopy = presenter->CreateBitmap(at, size, false);
+      if (m_pCopy) {
+        m_pCopyMaker = presenter;
+        if (presenter->DrawBitmap(file, false, *m_pCopy, &fitted) != 0) DropCopy();
+      }
+    }
+  }
   if (refresh) Refresh();
 }
 
@@ -37,10 +63,11 @@ void PictureThumbnailPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   dc.SetBackground(wxBrush(GetBackgroundColour()));
   dc.Clear();
-  OVPresenterBase* presenter = OVPresenterBase::GetActivePresenter();
-  if (m_SafeMode || !m_pBitmap || !m_pBitmap->IsValid() || !presenter) return;
-  const wxRect at = FitInto(wxSize(m_pBitmap->GetWidth(), m_pBitmap->GetHeight()), GetClientSize());
-  if (!at.IsEmpty()) presenter->DrawBitmapIntoWidget(m_pBitmap, dc, true, this, &at);
+  // The copy is drawn by the presenter that made it.
+  OVPresenterBase* presenter = m_pCopyMaker;
+  if (m_SafeMode || !m_pCopy || !presenter) return;
+  const wxRect at = FitInto(wxSize(m_pCopy->GetWidth(), m_pCopy->GetHeight()), GetClientSize());
+  if (!at.IsEmpty()) presenter->DrawBitmapIntoWidget(m_pCopy, dc, true, this, &at);
 }
 
 }  // namespace OrvaneSDK

@@ -9,14 +9,18 @@
 
 namespace OrvaneSDK {
 
+class OVPresenterBase;
+
 class PictureThumbnailPanel : public wxPanel {
  public:
   PictureThumbnailPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                         const wxSize& size = wxSize(160, 120), long style = wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
-  // The picture to show (null: none); not owned, it must outlive its showing. `refresh` redraws
-  // at once.
+  ~PictureThumbnailPanel() override;
+  // The picture to show (null: none). The thumbnail keeps a copy of its own at the fitted size:
+  // the picture belongs to the event's files, which go when the page forgets them. `refresh`
+  // redraws at once.
   void SetPicture(const OVSdkBitmapBase* bitmap, bool refresh);
-  const OVSdkBitmapBase* GetPicture() const { return m_pBitmap; }
+  bool HasPicture() const { return m_pCopy != nullptr; }
   // While on, nothing is drawn: the picture may be replaced under a file dialog.
   void SafeMode(bool on);
   bool IsInSafeMode() const { return m_SafeMode; }
@@ -25,7 +29,9 @@ class PictureThumbnailPanel : public wxPanel {
 
  private:
   void OnPaint(wxPaintEvent& event);
-  const OVSdkBitmapBase* m_pBitmap = nullptr;
+  void DropCopy();
+  OVSdkOffscreenBitmap* m_pCopy = nullptr;  // made and deleted by m_pCopyMaker
+  OVPresenterBase* m_pCopyMaker = nullptr;
   bool m_SafeMode = false;
 };
 

@@ -41,8 +41,8 @@ class FileLog : public wxLog {
 class ScriptedApp : public Orvane::OVApp {
  public:
   using Step = std::function<bool(ScriptedApp&)>;
-  ScriptedApp(std::vector<Step> steps, std::string logPath)
-      : m_steps(std::move(steps)), m_logPath(std::move(logPath)) {}
+  ScriptedApp(std::vector<Step> steps, std::string logPath, int timeoutSeconds = 20)
+      : m_steps(std::move(steps)), m_logPath(std::move(logPath)), m_tickLimit(timeoutSeconds * 20) {}
 
   bool OnInit() override {
     // The toolkit replaces any earlier log target while it initialises.
@@ -60,8 +60,7 @@ class ScriptedApp : public Orvane::OVApp {
 
  private:
   void Tick() {
-    if (++m_ticks > 400)  // 20 s
-    {
+    if (++m_ticks > m_tickLimit) {
       wxLogError("SCRIPT TIMEOUT at step %zu", m_next);
       for (wxWindow* w : wxTopLevelWindows) wxLogError("window '%s' shown %d", w->GetLabel(), w->IsShown());
       wxLogError("documents %zu", GetDocManager()->GetDocumentsVector().size());
@@ -74,7 +73,7 @@ class ScriptedApp : public Orvane::OVApp {
   std::vector<Step> m_steps;
   std::string m_logPath;
   size_t m_next = 0;
-  int m_ticks = 0;
+  int m_ticks = 0, m_tickLimit;
   wxTimer m_timer;
 };
 
@@ -82,6 +81,7 @@ struct Scenario {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<ScriptedApp::Step> steps;
+  int timeoutSeconds = 20;  // the whole script's
 };
 
 // A clean folder for one test under the build tree.
@@ -106,7 +106,7 @@ inline std::string TestFolder(const std::string& name) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int argc = int(args.size());
-  wxApp::SetInstance(new ScriptedApp(std::move(scenario.steps), folder + "/log.txt"));
+  wxApp::SetInstance(new ScriptedApp(std::move(scenario.steps), folder + "/log.txt", scenario.timeoutSeconds));
   const int rc = wxEntry(argc, argv.data());
   std::fflush(nullptr);
   _exit(rc);

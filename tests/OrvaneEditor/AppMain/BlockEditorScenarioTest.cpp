@@ -2,6 +2,7 @@
 // input: a double click on the block opens it, the user sets random order for every pass, three
 // loops, at most 7 trials and a pause every 4, saves, and an unattended run follows the settings.
 #include "AppScenario.h"
+#include "ScenarioInput.h"
 #include "ExperimentCanvas.h"
 #include "OVEditBlockDlg.h"
 #include "OVExperimentView.h"
@@ -19,43 +20,17 @@
 #include <set>
 #include <sstream>
 
+using ovtest::CentreOf;
+using ovtest::ClickControl;
 using ovtest::Fact;
 using ovtest::ScriptedApp;
+using ovtest::Settled;
+using ovtest::Shoot;
 using namespace Orvane;
 
 namespace {
 OVEditBlockDlg* g_editor = nullptr;
 std::set<OVEditBlockDlg*> g_editorsSeen;
-
-// What the editor shows now. The steps run from the script's timer, so nothing here may pump
-// events (a pump would run later steps inside this one).
-void Shoot(const wxWindow* window, const char* name) {
-  const wxRect r = window->GetScreenRect().Inflate(4);
-  const std::string dir = std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots";
-  std::filesystem::create_directories(dir);
-  if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height)) {
-    gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
-  }
-}
-
-bool Settled(ScriptedApp&) {
-  static int ticks = 0;
-  return ++ticks % 6 == 0;
-}
-
-wxPoint CentreOf(const wxWindow* window) {
-  const wxRect r = window->GetScreenRect();
-  return {r.x + r.width / 2, r.y + r.height / 2};
-}
-
-// A left click at the control's label end, where a check box or radio button takes it.
-void ClickControl(const wxWindow* window) {
-  wxUIActionSimulator sim;
-  const wxRect r = window->GetScreenRect();
-  sim.MouseMove(r.x + 8, r.y + r.height / 2);
-  sim.MouseClick();
-}
 
 void TypeInto(wxTextCtrl* field, const char* text) {
   wxUIActionSimulator sim;

@@ -146,6 +146,9 @@ void OVEventPlugInPage::SetPageValues() {
     else
       ForgetInternallyKnownFiles();
     UpdateStimuliControls();
+  } else {
+    // Pages without the chooser (a file panel, the sound page) show their files as a run would.
+    LoadUsedStimuliFiles();
   }
   if (m_page && m_instance) m_page->SetPageValues(MakePageData(nullptr));
 }
@@ -242,6 +245,11 @@ wxString OVEventPlugInPage::OnSelectStimulusFile() {
     LoadUsedStimuliFiles();
     if (m_page && m_instance) m_page->SetPageValues(MakePageData(nullptr));
     UpdateStimuliControls();
+  } else {
+    // The page shows the new file with what was typed into it so far.
+    if (m_page && m_instance) m_page->GetPageValues(*m_instance);
+    LoadUsedStimuliFiles();
+    if (m_page && m_instance) m_page->SetPageValues(MakePageData(nullptr));
   }
   return wxFileName(path).GetFullName();
 }
@@ -309,7 +317,24 @@ void OVEventPlugInPage::PopulateSelectStimListMenu(int selectId) {
     const int row = m_listMenu->Append(list->GetName(), reinterpret_cast<void*>(intptr_t(list->GetElementID())));
     if (int(list->GetElementID()) == selectId) m_listMenu->SetSelection(row);
   }
-  if (m_listMenu->GetSelection() < 0 && m_listMenu->GetCount() > 0) m_listMenu->SetSelection(0);
+  if (m_listMenu->GetSelection() >= 0) return;
+  // The event's own list is not offered (none yet, or gone): the one list the list editor just
+  // worked on, which it leaves in the hidden choice, is taken rather than whatever comes first.
+  const int adopted = HiddenChoiceListID();
+  for (unsigned row = 0; adopted > 0 && adopted != selectId && row < m_listMenu->GetCount(); ++row)
+    if (reinterpret_cast<intptr_t>(m_listMenu->GetClientData(row)) == adopted) {
+      m_editor.WorkingCopy().SetStimListID(uint32_t(adopted));
+      m_listMenu->SetSelection(int(row));
+      return;
+    }
+  if (m_listMenu->GetCount() > 0) m_listMenu->SetSelection(0);
+}
+
+int OVEventPlugInPage::HiddenChoiceListID() const {
+  if (!m_hiddenListChoice || m_hiddenListChoice->GetCount() != 1 || !m_hiddenListChoice->HasClientUntypedData())
+    return -1;
+  const auto* list = static_cast<OVElement*>(m_hiddenListChoice->GetClientData(0));
+  return list ? int(list->GetElementID()) : -1;
 }
 
 }  // namespace Orvane

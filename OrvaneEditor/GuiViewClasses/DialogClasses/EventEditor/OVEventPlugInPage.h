@@ -91,6 +91,8 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   void FindStandardControls();
   bool HasChooser() const { return m_chooser != nullptr; }
   void UpdateStimuliControls();
+  // The element id of the one list in the hidden list choice; -1 unless it holds exactly one.
+  int HiddenChoiceListID() const;
 
   OVEditEventDlg& m_editor;
   OVExperiment& m_experiment;

@@ -268,7 +268,8 @@ void OVParticipantInputDlg::PopulateNotebook() {
     bool pictured = false;
     if (!plugIn->GetResources()) {
       pictured = input && input->AttachInputPluginSplashPanel(m_switcherBmp);
-    } else if (panel) {
+    } else if (panel && plugIn->GetResources()->GetResourceNode("device_picture")) {
+      // Asked first: a missing resource would be logged as an error the user sees.
       pictured = plugIn->GetResources()->LoadPanel(m_switcherBmp, "device_picture") != nullptr;
     }
     // Pages and pictures must stay in step with the rows: a plug-in without either gets an

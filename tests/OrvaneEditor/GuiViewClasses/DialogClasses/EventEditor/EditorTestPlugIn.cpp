@@ -4,6 +4,7 @@
 #include <OrvaneSDK/OVSdkEditorPage.h>
 #include <OrvaneSDK/OVSdkEventInstance.h>
 #include <OrvaneSDK/OVSdkEventPlugin.h>
+#include <OrvaneSDK/OVSdkStimFile.h>
 
 #include <wx/button.h>
 #include <wx/datstrm.h>
@@ -52,8 +53,24 @@ class NumberPage : public OVSdkBaseEditorPage {
   wxTextCtrl* Text() const { return static_cast<wxTextCtrl*>(m_pHost->GetPanel()->FindWindow("number_text")); }
 };
 
+// A stimulus file of a file-based build: any path loads.
+class NumberFile : public OVSdkBaseStimFile {
+ public:
+  bool LoadStimFile(const wxString& path) override {
+    m_Path = path;
+    return true;
+  }
+  int GetFileType() const override { return kPicture; }
+};
+
 class NumberPlugIn : public OVSdkEventPlugin {
  public:
+  int LoadStimulusFile(const wxString& path, OVSdkBaseStimFile*& file) override {
+    if (!TEST_FILE_BASED) return OVSdkEventPlugin::LoadStimulusFile(path, file);
+    file = new NumberFile;
+    file->LoadStimFile(path);
+    return 0;
+  }
   int GetPlugInID() const override { return TEST_ID; }
   bool GetString(int id, wxString& text) const override {
     if (id == kStrDisplayName) {

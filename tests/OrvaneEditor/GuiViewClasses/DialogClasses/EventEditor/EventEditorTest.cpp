@@ -134,6 +134,9 @@ TEST_F(EventEditor, NewEventTakesTypeFileEndingLimitAndCorrectResponse) {
     SetNumber(d, 7);
     Press(&d, 12809);  // "Picture File"
     EXPECT_EQ(d.GetNameField()->GetValue(), "cat.png");
+    // A page without the one-file-or-list chooser has its file loaded too, and keeps what was typed.
+    EXPECT_EQ(d.ActivePlugInInfo()->host->LoadedFileCount(), 1u);
+    EXPECT_EQ(NumberField(d)->GetValue(), "7");
     auto* notebook = Get<wxNotebook>(&d, "notebook");
     ovtest::SaveScreenshot(&d, "event_editor_stimulus");
     notebook->SetSelection(1);
@@ -172,6 +175,7 @@ TEST_F(EventEditor, NewEventTakesTypeFileEndingLimitAndCorrectResponse) {
   Run(false, false, [&](OVEditEventDlg& d) {
     EXPECT_EQ(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE")->GetStringSelection(), "Number A");
     EXPECT_EQ(NumberField(d)->GetValue(), "7");
+    EXPECT_EQ(d.ActivePlugInInfo()->host->LoadedFileCount(), 1u);
     EXPECT_TRUE(Get<wxCheckBox>(&d, "check_any_response")->GetValue());
     EXPECT_EQ(Get<wxTextCtrl>(&d, "text_limit_fixed")->GetValue(), "1500");
     EXPECT_TRUE(Get<wxCheckBox>(&d, "check_record")->GetValue());

@@ -216,6 +216,68 @@ TEST_F(PictureAndFeedback, PicturePageAndSettingsDialogEditTheEvent) {
   EXPECT_FALSE(m_log->Has("Failed to load")) << m_log->all;
 }
 
+// The thumbnail draws a copy of its own: when the page's files are loaded again (the old picture
+// freed) it still shows the picture, and never reads the freed one.
+TEST_F(PictureAndFeedback, TheThumbnailKeepsItsOwnCopyOfThePicture) {
+  chosenFile = picture;
+  Run(true, [&](OVEditEventDlg& d) {
+    ChooseType(d, "Picture File");
+    Press(&d, XRCID("ID_BT_SELECT_FILE"));
+    wxWindow* thumbnail = wxWindow::FindWindowByName("ID_THUMBNAIL", &d);
+    ASSERT_NE(thumbnail, nullptr);
+    auto blueInTheMiddle = [thumbnail] {
+      thumbnail->Refresh();
+      thumbnail->Update();
+      ovtest::PumpFor(100);
+      const wxRect r = thumbnail->GetScreenRect();
+      GdkPixbuf* shot =
+          gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x + r.width / 2, r.y + r.height / 2, 1, 1);
+      if (!shot) return false;
+      const guchar* p = gdk_pixbuf_get_pixels(shot);
+      const bool blue = p[0] < 80 && p[2] > 150;
+      g_object_unref(shot);
+      return blue;
+    };
+    EXPECT_TRUE(blueInTheMiddle());
+    d.ActivePlugInInfo()->host->LoadUsedStimuliFiles();
+    EXPECT_TRUE(blueInTheMiddle());
+  });
+}
+
+// The list the list editor leaves in the hidden choice (one just created) is the one the event
+// takes when its own is not offered; without it the menu's first list is only shown.
+TEST_F(PictureAndFeedback, TheOneListInTheHiddenChoiceIsAdopted) {
+  std::vector<OVStimList*> lists;
+  for (const char* name : {"Older", "Created"}) {
+    auto* list = new OVStimList(&x);
+    list->SetName(name);
+    list->SetListTypeID(kPicture);
+    x.AddNewElement(list);
+    lists.push_back(list);
+  }
+  OVEvent* e = AddPictureEvent("Target");
+  events->SetSelection(0);
+  ASSERT_EQ(Run(false,
+                [&](OVEditEventDlg& d) {
+                  OVEventPlugInPage* host = d.ActivePlugInInfo()->host.get();
+                  ASSERT_NE(host, nullptr);
+                  wxChoice* hidden = host->GetFabricatedStimListChoice();  // emptied: no list chosen
+                  ASSERT_NE(hidden, nullptr);
+                  host->PopulateSelectStimListMenu(int(d.WorkingCopy().GetStimListID()));
+                  EXPECT_EQ(d.WorkingCopy().GetStimListID(), 0u) << "nothing to adopt";
+                  // What the list editor does with its list window when it creates a list.
+                  hidden->Append(lists[1]->GetName(), static_cast<void*>(static_cast<OVElement*>(lists[1])));
+                  host->PopulateSelectStimListMenu(int(d.WorkingCopy().GetStimListID()));
+                  EXPECT_EQ(d.WorkingCopy().GetStimListID(), lists[1]->GetElementID());
+                  Choose(Get<wxChoice>(&d, "ID_MN_USE_LIST_OR_FILE"), 1);
+                  EXPECT_EQ(host->GetSelectedStimListID(), int(lists[1]->GetElementID()));
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK)
+      << m_log->all;
+  EXPECT_EQ(e->GetStimListID(), lists[1]->GetElementID());
+}
+
 // Switching to another type and back keeps the chosen picture until the commit.
 TEST_F(PictureAndFeedback, TypeSwitchKeepsThePictureUntilAnotherTypeIsCommitted) {
   auto* e = AddPictureEvent("Target");

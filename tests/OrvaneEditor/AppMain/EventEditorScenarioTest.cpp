@@ -1,0 +1,550 @@
+// A picture event made as a new user makes it, in the whole editor with real mouse and keyboard
+// input: One New Event, "Picture File" and a PNG from the real file dialog, position and size in
+// "Picture Settings", the ending, a keyboard with f and j made through "Edit Responses...", f as
+// the correct response; then linked into two trials and saved. An unattended run of the saved file
+// with f and j pressed scores C then E, and reopening the editor shows every value again.
+#include "AppScenario.h"
+#include "ScenarioInput.h"
+#include "ExperimentCanvas.h"
+#include "FileDialogDriving.h"
+#include "OVEditEventDlg.h"
+#include "OVEditResponseDlg.h"
+#include "OVExperimentView.h"
+#include "OVListCtrlBTE.h"
+#include "OVListCtrlCheckableSimple.h"
+#include "OVListCtrlResponses.h"
+#include "OrvaneSDK/OVPanelSwitcher.h"
+#include "OVParticipantInputDlg.h"
+#include "OVPlugIn.h"
+#include "ScreenParticipant.h"
+#include "WindowModalSheet.h"
+
+#include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
+#include "OrvaneSDK/OVSdkVisualSettings.h"
+
+#include <gdk/gdk.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using ovtest::CentreOf;
+using ovtest::ClickControl;
+using ovtest::Fact;
+using ovtest::ScriptedApp;
+using ovtest::Settled;
+using ovtest::Shoot;
+using namespace Orvane;
+
+namespace {
+constexpr int kKeyboard = 2001;
+// Where the picture goes: 300 px right of and 150 px below the screen centre, 160 x 100 px.
+constexpr int kX = 300, kY = -150, kW = 160, kH = 100;
+
+OVEditEventDlg* g_editor = nullptr;
+wxDialog* g_dialog = nullptr;  // the dialog over the editor the steps work in
+
+void ClickAt(const wxPoint& at, bool twice = false) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(at);
+  if (twice)
+    sim.MouseDblClick();
+  else
+    sim.MouseClick();
+}
+
+// A click into a text or spin field (spin buttons keep their arrows at the right), then the
+// whole text replaced by typing and Tab to leave the field.
+void TypeInto(const wxWindow* field, const char* text) {
+  const wxRect r = field->GetScreenRect();
+  ClickAt({r.x + 12, r.y + r.height / 2});
+  wxUIActionSimulator sim;
+  sim.Char('a', wxMOD_CONTROL);
+  sim.Text(text);
+  sim.Char(WXK_TAB);
+}
+
+// A list row: its text, its icon (the experiment window's link boxes) or the toolkit's check box
+// at the row's start.
+enum class At { Text, Icon, CheckBox };
+wxPoint RowPoint(wxListCtrl* list, long row, At at) {
+  wxRect r;
+  list->GetItemRect(row, r, wxLIST_RECT_BOUNDS);
+  int x = at == At::CheckBox ? r.x + 9 : r.x + 40;
+  if (at == At::Icon) {
+    // The middle of where the list itself says the icon is.
+    int first = -1, last = -1;
+    for (int i = r.x; i < r.x + 40; ++i) {
+      int flags = 0;
+      if (list->HitTest(wxPoint(i, r.y + r.height / 2), flags) == row && (flags & wxLIST_HITTEST_ONITEMICON)) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    }
+    x = (first + last) / 2;
+  }
+  return list->ClientToScreen(wxPoint(x, r.y + r.height / 2));
+}
+
+// A choice opens its menu on a click, with its current row highlighted; the arrow keys move to
+// the row wanted and Return takes it.
+bool OpenChoice(wxChoice* choice) {
+  ClickAt(CentreOf(choice));
+  return true;
+}
+void MoveChoiceTo(wxChoice* choice, int row) {
+  wxUIActionSimulator sim;
+  int at = choice->GetSelection();
+  if (at < 0) {
+    sim.Char(WXK_DOWN);  // nothing highlighted yet: the first row
+    at = 0;
+  }
+  for (; at < row; ++at) sim.Char(WXK_DOWN);
+  for (; at > row; --at) sim.Char(WXK_UP);
+  sim.Char(WXK_RETURN);
+}
+
+template <class D>
+bool ModalUp(D*& found) {
+  found = nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<D*>(w); d && d->IsModal() && d->IsShownOnScreen()) found = d;
+  return found != nullptr;
+}
+template <class D>
+ScriptedApp::Step WaitFor() {
+  return [](ScriptedApp&) {
+    D* d = nullptr;
+    if (!ModalUp(d)) return false;
+    g_dialog = d;
+    return true;
+  };
+}
+bool EditorUp(ScriptedApp&) { return ModalUp(g_editor); }
+// Dialogs over the editor are destroyed once closed: gone means no such dialog is modal.
+template <class D>
+bool Gone(ScriptedApp&) {
+  D* d = nullptr;
+  return !ModalUp(d);
+}
+bool EditorDown(ScriptedApp&) { return !g_editor->IsModal(); }
+
+OVExperimentView* View(ScriptedApp& app) {
+  return dynamic_cast<OVExperimentView*>(app.GetDocManager()->GetDocumentsVector().front()->GetFirstView());
+}
+OVExperiment& Experiment(ScriptedApp& app) {
+  return *dynamic_cast<OVExperiment*>(app.GetDocManager()->GetDocumentsVector().front());
+}
+
+template <class W>
+W* In(wxWindow* dialog, const char* name) {
+  auto* w = dynamic_cast<W*>(dialog->FindWindow(XRCID(name)));
+  if (!w) w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, dialog));
+  if (!w) wxLogError("SCRIPT no control %s", name);
+  return w;
+}
+wxNotebook* Tabs(wxWindow* d, const char* name) { return In<wxNotebook>(d, name); }
+
+ScriptedApp::Step Do(std::function<void()> act) {
+  return [act](ScriptedApp&) {
+    act();
+    return true;
+  };
+}
+
+// The steps of the new event, from the events list to the editor's OK.
+void MakeTheEvent(std::vector<ScriptedApp::Step>& s, const std::string& picture) {
+  auto add = [&s](std::initializer_list<ScriptedApp::Step> steps) { s.insert(s.end(), steps); };
+  add({
+      [](ScriptedApp& app) {
+        // A click into the events list makes it the active one; Ctrl+N then makes one new event.
+        OVListCtrlBTE* events = View(app)->GetCanvas()->GetEventsList();
+        const wxRect r = events->GetScreenRect();
+        ClickAt({r.x + r.width / 2, r.y + r.height - 10});
+        return true;
+      },
+      Settled,
+      Do([] { wxUIActionSimulator().Char('n', wxMOD_CONTROL); }),
+      EditorUp,
+      Settled,
+      [](ScriptedApp&) { return OpenChoice(In<wxChoice>(g_editor, "ID_MN_EVENT_TYPE")); },
+      Settled,
+      Do([] {
+        auto* type = In<wxChoice>(g_editor, "ID_MN_EVENT_TYPE");
+        MoveChoiceTo(type, type->FindString("Picture File"));
+      }),
+      Settled,
+      Settled,
+      [picture](ScriptedApp&) {
+        Fact("type " + In<wxChoice>(g_editor, "ID_MN_EVENT_TYPE")->GetStringSelection());
+        ovtest::AnswerFileDialog(picture,
+                                 [](ovtest::FileDialogOutcome o) { Fact(wxString::Format("file dialog %d", int(o))); });
+        ClickAt(CentreOf(In<wxWindow>(g_editor, "ID_BT_SELECT_FILE")));
+        return true;
+      },
+      [](ScriptedApp&) { return !g_editor->GetNameField()->GetValue().empty(); },
+      Settled,
+      [](ScriptedApp&) {
+        Fact("name " + g_editor->GetNameField()->GetValue());
+        Shoot(g_editor, "event-scenario-picture");
+        ClickAt(CentreOf(In<wxWindow>(g_editor, "ID_BT_EDIT_VISUAL_ATTRIBUTES")));
+        return true;
+      },
+      WaitFor<OrvaneSDK::OVSdkVisualObjSettingsDlg>(),
+      Settled,
+      Do([] { TypeInto(In<wxWindow>(g_dialog, "position_x"), std::to_string(kX).c_str()); }),
+      Settled,
+      Do([] { TypeInto(In<wxWindow>(g_dialog, "position_y"), std::to_string(kY).c_str()); }),
+      Settled,
+      Do([] {
+        Shoot(g_dialog, "event-scenario-picture-position");
+        Tabs(g_dialog, "settings_notebook")->SetSelection(1);
+      }),
+      Settled,
+      Do([] { ClickControl(In<wxWindow>(g_dialog, "size_pixels")); }),
+      Settled,
+      Do([] { TypeInto(In<wxWindow>(g_dialog, "size_pixel_width"), std::to_string(kW).c_str()); }),
+      Settled,
+      Do([] { TypeInto(In<wxWindow>(g_dialog, "size_pixel_height"), std::to_string(kH).c_str()); }),
+      Settled,
+      Do([] {
+        Shoot(g_dialog, "event-scenario-picture-size");
+        ClickAt(CentreOf(g_dialog->FindWindow(wxID_OK)));
+      }),
+      Gone<OrvaneSDK::OVSdkVisualObjSettingsDlg>,
+      Settled,
+      // The ending: after any response or 1500 ms, the response recorded.
+      Do([] { Tabs(g_editor, "notebook")->SetSelection(1); }),
+      Settled,
+      Do([] { ClickControl(In<wxWindow>(g_editor, "check_any_response")); }),
+      Settled,
+      Do([] {
+        if (!In<wxCheckBox>(g_editor, "check_time_limit")->GetValue())
+          ClickControl(In<wxWindow>(g_editor, "check_time_limit"));
+      }),
+      Settled,
+      Do([] { TypeInto(In<wxWindow>(g_editor, "text_limit_fixed"), "1500"); }),
+      Settled,
+      Do([] { ClickControl(In<wxWindow>(g_editor, "check_record")); }),
+      Settled,
+      // The keyboard ticked in the participant-input dialog, with f and j made there.
+      Do([] { Tabs(g_editor, "notebook")->SetSelection(2); }),
+      Settled,
+      Do([] { ClickAt(CentreOf(In<wxWindow>(g_editor, "ID_EDIT_RESPONSES"))); }),
+      WaitFor<OVParticipantInputDlg>(),
+      Settled,
+      [](ScriptedApp&) {
+        auto* input = static_cast<OVParticipantInputDlg*>(g_dialog);
+        const auto& plugIns = input->GetInputPlugIns();
+        for (size_t i = 0; i < plugIns.size(); ++i)
+          if (plugIns[i]->GetPlugInID() == kKeyboard) ClickAt(RowPoint(input->GetDevicesList(), long(i), At::CheckBox));
+        return true;
+      },
+      Settled,
+      Do([] {
+        const auto ids = Experiment(*static_cast<ScriptedApp*>(wxTheApp)).GetUsedInputPlugInIDs();
+        Fact(wxString::Format("inputs %zu", ids.size()));
+        Shoot(g_dialog, "event-scenario-keyboard-ticked");
+      }),
+  });
+  for (const char* key : {"f", "j"}) {
+    add({
+        [](ScriptedApp&) {
+          auto* input = static_cast<OVParticipantInputDlg*>(g_dialog);
+          const auto& plugIns = input->GetInputPlugIns();
+          for (size_t i = 0; i < plugIns.size(); ++i)
+            if (plugIns[i]->GetPlugInID() == kKeyboard)
+              ClickAt(CentreOf(input->GetSettingsSwitcher()->GetPanel(int(i))->FindWindow(XRCID("ID_NEW"))));
+          return true;
+        },
+        [](ScriptedApp&) {
+          OVEditResponseDlg* response = nullptr;
+          return ModalUp(response);
+        },
+        Settled,
+        [key](ScriptedApp&) {
+          OVEditResponseDlg* response = nullptr;
+          ModalUp(response);
+          TypeInto(In<wxWindow>(response, "text_name"), key);
+          return true;
+        },
+        Settled,
+        [key](ScriptedApp&) {
+          OVEditResponseDlg* response = nullptr;
+          ModalUp(response);
+          TypeInto(In<wxWindow>(response, "text_response_keys"), key);
+          return true;
+        },
+        Settled,
+        [](ScriptedApp&) {
+          OVEditResponseDlg* response = nullptr;
+          ModalUp(response);
+          Shoot(response, "event-scenario-response-editor");
+          ClickAt(CentreOf(response->FindWindow(wxID_OK)));
+          return true;
+        },
+        Gone<OVEditResponseDlg>,
+        Settled,
+    });
+  }
+  add({
+      Do([] {
+        Shoot(g_dialog, "event-scenario-participant-input");
+        ClickAt(CentreOf(g_dialog->FindWindow(wxID_CANCEL)));  // "Done"
+      }),
+      Gone<OVParticipantInputDlg>,
+      Settled,
+      // f is the correct response.
+      [](ScriptedApp&) { return OpenChoice(In<wxChoice>(g_editor, "choice_correct_response")); },
+      Settled,
+      Do([] { MoveChoiceTo(In<wxChoice>(g_editor, "choice_correct_response"), 2); }),
+      Settled,
+      [](ScriptedApp&) {
+        auto* responses = In<OVListCtrlResponses>(g_editor, "checklist_responses");
+        Fact(wxString::Format("correct kind %s, %d responses listed",
+                              In<wxChoice>(g_editor, "choice_correct_response")->GetStringSelection(),
+                              responses->GetItemCount()));
+        for (long row = 0; row < responses->GetItemCount(); ++row)
+          if (responses->GetItemText(row).StartsWith("f")) ClickAt(RowPoint(responses, row, At::CheckBox));
+        return true;
+      },
+      Settled,
+      Do([] {
+        Shoot(g_editor, "event-scenario-correct-response");
+        ClickAt(CentreOf(g_editor->FindWindow(wxID_OK)));
+      }),
+      EditorDown,
+      Settled,
+  });
+}
+
+// Facts about what the reopened editor shows.
+void FactsOfTheReopenedEditor(std::vector<ScriptedApp::Step>& s) {
+  s.insert(s.end(), {
+                        [](ScriptedApp& app) {
+                          OVListCtrlBTE* events = View(app)->GetCanvas()->GetEventsList();
+                          ClickAt(RowPoint(events, 0, At::Text), true);
+                          return true;
+                        },
+                        EditorUp,
+                        Settled,
+                        [](ScriptedApp&) {
+                          wxWindow* d = g_editor;
+                          Fact("reopened type " + In<wxChoice>(d, "ID_MN_EVENT_TYPE")->GetStringSelection());
+                          Fact("reopened name " + g_editor->GetNameField()->GetValue());
+                          Fact(wxString::Format("reopened ending %d %d %s %d",
+                                                In<wxCheckBox>(d, "check_any_response")->GetValue(),
+                                                In<wxCheckBox>(d, "check_time_limit")->GetValue(),
+                                                In<wxTextCtrl>(d, "text_limit_fixed")->GetValue(),
+                                                In<wxCheckBox>(d, "check_record")->GetValue()));
+                          auto* responses = In<OVListCtrlResponses>(d, "checklist_responses");
+                          wxString ticked;
+                          for (long row = 0; row < responses->GetItemCount(); ++row)
+                            if (responses->IsChecked(row)) ticked += responses->GetItemText(row);
+                          Fact(wxString::Format("reopened correct %d [%s]",
+                                                In<wxChoice>(d, "choice_correct_response")->GetSelection(), ticked));
+                          Tabs(d, "notebook")->SetSelection(0);
+                          return true;
+                        },
+                        Settled,
+                        Do([] { ClickAt(CentreOf(In<wxWindow>(g_editor, "ID_BT_EDIT_VISUAL_ATTRIBUTES"))); }),
+                        WaitFor<OrvaneSDK::OVSdkVisualObjSettingsDlg>(),
+                        Settled,
+                        Do([] {
+                          Fact(wxString::Format("reopened settings %d %d %d %d %d",
+                                                In<wxSpinCtrl>(g_dialog, "position_x")->GetValue(),
+                                                In<wxSpinCtrl>(g_dialog, "position_y")->GetValue(),
+                                                In<wxRadioButton>(g_dialog, "size_pixels")->GetValue(),
+                                                In<wxSpinCtrl>(g_dialog, "size_pixel_width")->GetValue(),
+                                                In<wxSpinCtrl>(g_dialog, "size_pixel_height")->GetValue()));
+                          ClickAt(CentreOf(g_dialog->FindWindow(wxID_CANCEL)));
+                        }),
+                        Gone<OrvaneSDK::OVSdkVisualObjSettingsDlg>,
+                        Settled,
+                        Do([] { ClickAt(CentreOf(g_editor->FindWindow(wxID_CANCEL))); }),
+                        EditorDown,
+                    });
+}
+
+// The participant: waits for the first picture, keeps a screenshot of it and presses each key
+// at its time after the picture appeared. The second trial shows the same picture at the same
+// place without a gap, so its onset comes from the data file.
+struct Press {
+  KeySym key;
+  double atMs;
+};
+std::vector<std::string> g_problems;
+std::vector<std::pair<double, double>> g_pressed;  // ms after the picture appeared: before, after sending
+
+void Participate(const std::vector<Press>& presses, const std::string& shotPath) {
+  ovtest::ScreenParticipant p;
+  Display* d = p.display();
+  const int cx = 1920 / 2 + kX, cy = 1080 / 2 - kY;
+  auto blue = [d, cx, cy] {
+    XImage* img = XGetImage(d, DefaultRootWindow(d), cx, cy, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return false;
+    const unsigned long v = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return ((v >> 16) & 0xff) < 60 && ((v >> 8) & 0xff) > 70 && ((v >> 8) & 0xff) < 120 && (v & 0xff) > 160;
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto giveUp = Clock::now() + std::chrono::seconds(20);
+  while (!blue() && Clock::now() < giveUp) {
+  }
+  const auto seen = Clock::now();
+  if (seen >= giveUp) {
+    g_problems.push_back("the picture never appeared");
+    return;
+  }
+  const ovtest::ScreenParticipant::Shot shot = p.Screenshot();
+  shot.Save(shotPath);
+  // Blue inside the placed rectangle, nothing dark beside it.
+  const int inside = shot.Ink(cx - kW / 2 + 3, cy - kH / 2 + 3, kW - 6, kH - 6);
+  const int around = shot.Ink(cx - kW / 2 - 20, cy - kH / 2 - 20, 16, kH + 40) +
+                     shot.Ink(cx + kW / 2 + 4, cy - kH / 2 - 20, 16, kH + 40);
+  if (inside < (kW - 6) * (kH - 6) * 9 / 10 || around > 0)
+    g_problems.push_back("picture not where placed: " + std::to_string(inside) + " inside, " + std::to_string(around) +
+                         " around");
+  auto since = [seen] { return std::chrono::duration<double, std::milli>(Clock::now() - seen).count(); };
+  for (const Press& press : presses) {
+    std::this_thread::sleep_until(seen + std::chrono::microseconds(int64_t(press.atMs * 1000)));
+    const double before = since();
+    p.Tap(press.key);
+    g_pressed.emplace_back(before, since());
+  }
+}
+}  // namespace
+
+TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
+  const std::string folder = ovtest::TestFolder("event_editor_scenario");
+  const std::string picture = folder + "/blue.png";
+  {
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 320, 200);
+    gdk_pixbuf_fill(pb, 0x2060c0ff);
+    gdk_pixbuf_save(pb, picture.c_str(), "png", nullptr, nullptr);
+    g_object_unref(pb);
+  }
+  // One block of two trials, no events and no input yet.
+  const std::string experiment = folder + "/Scenario.ov5";
+  {
+    OVExperiment x;
+    auto* block = new OVBlock(&x);
+    block->SetName("Pictures");
+    x.AddNewElement(block);
+    for (const char* name : {"First", "Second"}) {
+      auto* trial = new OVTrial(&x);
+      trial->SetName(name);
+      x.AddNewElement(trial);
+      block->LinkChild(trial);
+    }
+    wxString error;
+    ASSERT_TRUE(x.SaveToFile(experiment, error)) << error;
+  }
+
+  ovtest::Scenario s;
+  s.args = {experiment};
+  s.env = {{"GSETTINGS_BACKEND", "memory"}};
+  s.timeoutSeconds = 90;
+  s.steps = {ovtest::OneDocumentOpen, Settled,
+             [](ScriptedApp& app) {
+               // The window asks for an input first: this user picks it in the event editor.
+               static int waited = 0;
+               InputSelectLaunchDialog* sheet = ovtest::InputSheetOf(View(app)->GetFrame());
+               if (sheet && sheet->IsShown()) {
+                 Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);
+                 return false;
+               }
+               return ++waited > 10;
+             },
+             Do([] {}), Settled};
+  MakeTheEvent(s.steps, picture);
+  s.steps.push_back([](ScriptedApp& app) {
+    Fact(wxString::Format("events %u", Experiment(app).GetElementsList(OVEventType)->Size()));
+    return true;
+  });
+  // Linked into each trial: the trial's row, then the event's check box.
+  for (long trial : {0, 1})
+    s.steps.insert(s.steps.end(), {[trial](ScriptedApp& app) {
+                                     ClickAt(RowPoint(View(app)->GetCanvas()->GetTrialsList(), trial, At::Text));
+                                     return true;
+                                   },
+                                   Settled,
+                                   [](ScriptedApp& app) {
+                                     ClickAt(RowPoint(View(app)->GetCanvas()->GetEventsList(), 0, At::Icon));
+                                     return true;
+                                   },
+                                   Settled});
+  s.steps.insert(s.steps.end(), {
+                                    [](ScriptedApp& app) {
+                                      OVExperiment& x = Experiment(app);
+                                      wxString links;
+                                      for (int t = 0; t < 2; ++t)
+                                        links << x.GetElementAt<OVTrial>(t)->GetUsedEvents().GetCount();
+                                      Fact("links " + links);
+                                      Shoot(View(app)->GetFrame(), "event-scenario-linked");
+                                      wxUIActionSimulator().Char('s', wxMOD_CONTROL);
+                                      return true;
+                                    },
+                                    [](ScriptedApp& app) { return !Experiment(app).IsModified(); },
+                                    Do([] { Fact("saved"); }),
+                                });
+  FactsOfTheReopenedEditor(s.steps);
+  s.steps.push_back(ovtest::CloseAllDocumentWindows);
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const char* fact :
+       {"FACT type Picture File", "FACT file dialog 0", "FACT name blue.png", "FACT events 1", "FACT links 11",
+        "FACT saved", "FACT reopened type Picture File", "FACT reopened name blue.png",
+        "FACT reopened ending 1 1 1500 1", "FACT reopened correct 2 [f]", "FACT reopened settings 300 -150 1 160 100"})
+    EXPECT_NE(ovtest::Find(log, fact), -1) << "missing: " << fact;
+  // Nothing went wrong on the way (an input plug-in without a device picture once logged an error).
+  for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
+  if (HasFailure())
+    for (const auto& line : log)
+      if (line.find("FACT") != std::string::npos || line.find("SCRIPT") != std::string::npos ||
+          line.rfind("1 ", 0) == 0)
+        std::cout << line << "\n";
+
+  // The saved file run unattended: f on the first picture is correct, j on the second is not.
+  const std::string out = folder + "/out.txt";
+  const std::string cmd = "cd '" + folder + "' && HOME='" + folder + "' timeout 60 '" +
+                          std::getenv("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" + experiment + "' -o '" +
+                          out + "' -n P1 >/dev/null 2>'" + folder + "/err'";
+  std::thread participant(Participate, std::vector<Press>{{XK_f, 400}, {XK_j, 1000}},
+                          std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots/event-scenario-run.png");
+  const int rc = std::system(cmd.c_str());
+  participant.join();
+  ASSERT_EQ(rc, 0) << ovtest::ReadLines(folder + "/err").size();
+  EXPECT_TRUE(g_problems.empty()) << g_problems.front();
+  const auto table = ovtest::ReadDataFile(out);
+  ASSERT_EQ(table.size(), 3u);
+  const auto& h = table[0];
+  const size_t rt = ovtest::Column(h, "RT"), code = ovtest::Column(h, "Correctness"),
+               correct = ovtest::Column(h, "CorrectResponses"), onset = ovtest::Column(h, "CumulativeTime");
+  ASSERT_LT(onset, h.size());
+  ASSERT_EQ(g_pressed.size(), 2u);
+  const char* codes[] = {"C", "E"};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(table[i + 1].size(), h.size());
+    EXPECT_EQ(table[i + 1][code], codes[i]);
+    EXPECT_EQ(table[i + 1][correct], "f");
+    // The first picture was seen a moment after its onset, so its RT is at least the press's time
+    // from the moment seen and at most 2 ms more.
+    const double fromFirstOnset = std::stod(table[i + 1][onset]) - std::stod(table[1][onset]);
+    const double recorded = std::stod(table[i + 1][rt]);
+    EXPECT_GE(recorded, g_pressed[i].first - fromFirstOnset - 0.5);
+    EXPECT_LE(recorded, g_pressed[i].second - fromFirstOnset + 2.0);
+  }
+}
