@@ -89,7 +89,10 @@ void StreamingEventInstanceCommonCode::OnEndingEvent(bool flag) {
   if (control && !control->IsPlaying()) control->Stop(true);
 }
 
-int StreamingEventInstanceCommonCode::OnEndingTrial(OVSdkBaseStimFile**, int) { return 0; }
+int StreamingEventInstanceCommonCode::OnEndingTrial(OVSdkBaseStimFile**, int) {
+  if (auto control = m_playbackControl.lock()) control->OnTrialEnd_TakeExtraordinaryHiddennessMeasures(true);
+  return 0;
+}
 
 void StreamingEventInstanceCommonCode::SetStimuliFiles(OVSdkBaseStimFile** files, unsigned int count) {
   m_pStreamFile = nullptr;

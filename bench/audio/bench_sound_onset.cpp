@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,8 +52,11 @@ void Print(const char* what, const Stats& s) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   wxInitializer init;
+  // "--started-at-play": the stream starts at each Play (as the editor's preview plays) instead
+  // of running from the start, as a run's does.
+  const bool keepRunning = !(argc > 1 && std::string(argv[1]) == "--started-at-play");
   ovtest::PulseTestServer server;
   if (!server.IsRunning()) {
     std::fprintf(stderr, "bench_sound_onset: pulseaudio could not be started\n");
@@ -61,19 +65,7 @@ int main() {
   if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) return 1;
 
   const wxString click = ovtest::ScratchPath("click.wav");
-  {
-    // 5 ms of full-scale square wave after silence-free start: the first sample is loud.
-    const int rate = 48000, frames = rate / 200;
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(click.mb_str(), SFM_WRITE, &info);
-    std::vector<float> data(frames);
-    for (int i = 0; i < frames; ++i) data[i] = (i / 12) % 2 ? -0.9f : 0.9f;
-    sf_writef_float(f, data.data(), frames);
-    sf_close(f);
-  }
+  if (!ovtest::WriteClick(click.ToStdString())) return 1;
   ovtest::MonitorRecording rec;
   if (!rec.IsRecording()) {
     std::fprintf(stderr, "bench_sound_onset: the sink's monitor cannot be recorded\n");
@@ -86,6 +78,7 @@ int main() {
   auto control = OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
   control->SetAudioMediaFile(file);
   if (!control->IsReadyToPlay()) return 1;
+  if (keepRunning && !control->KeepStreamRunning()) return 1;
 
   std::vector<double> onsetError, playToSound, dacToSound, heardFor;
   int unheard = 0, unannounced = 0;
@@ -100,7 +93,7 @@ int main() {
     // Looking from before the call would take a late end of the last click (a loaded machine
     // stretches a click) for this one.
     rec.Arm(std::max(called - 5.0, lastHeard + 1.0));
-    // Set from the audio thread when the stream's first buffer was taken.
+    // Set when Play announces the sound, as a run broadcasts its onset.
     std::atomic<double> announced{-1};
     control->Play(nullptr, [&] { announced.store(Now()); });
     const double dac = control->GetLastStartDacTime();
@@ -126,12 +119,13 @@ int main() {
   rec.Stop();
   control.reset();
   Tavrel_Pa_Helpers::Destroy_PortAudio();
+  std::printf("bench_sound_onset: stream %s\n", keepRunning ? "kept running (as in a run)" : "started at each Play");
   std::printf("bench_sound_onset: %zu clicks measured; %d not found in the recording, %d without an onset\n",
               onsetError.size(), unheard, unannounced);
   if (onsetError.size() < 3) return 1;
   Print("recorded minus captured onset", Describe(onsetError));
   Print("play call to sound", Describe(playToSound));
-  Print("first buffer's DAC time to sound", Describe(dacToSound));
+  Print("sound's first DAC time to sound", Describe(dacToSound));
   Print("click heard for (5 ms long)", Describe(heardFor));
   return 0;
 }

@@ -37,6 +37,23 @@ inline bool WriteSoundFile(const std::string& path, int format, int channels, lo
   return written == frames;
 }
 
+// A 48 kHz mono float click of `ms` milliseconds: a full-scale square wave whose first sample is
+// loud, so its onset in a recording is exact.
+inline bool WriteClick(const std::string& path, int ms = 5) {
+  const int rate = 48000, frames = rate * ms / 1000;
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return false;
+  std::vector<float> data(frames);
+  for (int i = 0; i < frames; ++i) data[i] = (i / 12) % 2 ? -0.9f : 0.9f;
+  const sf_count_t written = sf_writef_float(f, data.data(), frames);
+  sf_close(f);
+  return written == frames;
+}
+
 class CapturedLog : public wxLog {
  public:
   CapturedLog() { m_previous = wxLog::SetActiveTarget(this); }

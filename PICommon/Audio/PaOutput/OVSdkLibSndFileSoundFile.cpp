@@ -223,12 +223,15 @@ void OVSdkLibSndFileSoundFile::PrintFileMetadataDetails(wxStaticText* rate, wxSt
 }
 
 boost::shared_ptr<Interface_PlayableMediaOutputStream>
-OVSdkLibSndFileSoundFile::CreatePlaybackCtrl_Private_ReservedForFacade(const OVSdkStimPosition&, const wxSize&, bool) {
+OVSdkLibSndFileSoundFile::CreatePlaybackCtrl_Private_ReservedForFacade(const OVSdkStimPosition&, const wxSize&,
+                                                                       bool forPreview) {
   boost::shared_ptr<OVSdkPortAudioAudioCtrl> control =
       OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
   control->SetAudioMediaFile(shared_from_this());
   // A control that cannot play would only give a silent event.
   if (!control->IsReadyToPlay()) return boost::shared_ptr<Interface_PlayableMediaOutputStream>();
+  // In a run the stream runs from the trial's start, so the sound's onset is known exactly.
+  if (!forPreview && !control->KeepStreamRunning()) return boost::shared_ptr<Interface_PlayableMediaOutputStream>();
   return control;
 }
 

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <mutex>
 
 using Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent;
 
@@ -21,6 +22,11 @@ constexpr double kFirstBufferTimeoutMs = 1000.0;
 constexpr double kLongestBelievableLatencyMs = 250.0;
 // Silence after a sound never runs longer than this, whatever the device reports.
 constexpr double kLongestTailMs = 1000.0;
+// A stream kept running gives this much silence beyond its own latency before its DAC times are
+// believed: until the sound server has started the stream they only count what was written.
+constexpr double kSettleMs = 30.0;
+// A new sound server can hold a new stream back for a second or more after its first buffers.
+constexpr double kLongestSettlingMs = 3000.0;
 }  // namespace
 
 struct OVSdkPortAudioAudioCtrl::PrivateImpl {
@@ -42,13 +48,22 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl {
     const unsigned long n = frames * (unsigned long)params.channelCount;
     float* out = static_cast<float*>(output);
     std::fill(out, out + n, 0.0f);
+    // The control thread changes the playing state only between sounds (or to end one), so a
+    // buffer of silence while it does is never heard inside a sound.
+    std::unique_lock<std::mutex> lock(state, std::try_to_lock);
+    if (!lock.owns_lock()) return paContinue;
     // When this buffer reaches the device, on the run timer.
     double ahead = time ? (time->outputBufferDacTime - time->currentTime) * 1000.0 : 0.0;
     if (!(ahead >= 0.0 && ahead <= kLongestBelievableLatencyMs)) ahead = 0.0;
     const double now = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
     const double rate = double(c.m_File->GetSampleRate());
-    if (c.m_EndReached.load()) return PlaySilentTail(frames, ahead, now, rate);
-    if (c.m_Finished.load()) return paAbort;
+    const bool keepRunning = c.m_KeepRunning.load();
+    if (c.m_EndReached.load()) return keepRunning ? paContinue : PlaySilentTail(frames, ahead, now, rate);
+    if (c.m_Finished.load()) {
+      if (!keepRunning) return paAbort;
+      c.m_SilentFrames.fetch_add(frames);
+      return paContinue;
+    }
     const unsigned long got = c.m_File->GetNextData((unsigned long)c.m_ReadPosition.load(), n, out);
     c.m_ReadPosition.fetch_add(got);
     const double reachesDevice = now + ahead;
@@ -79,6 +94,7 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl {
 
   double nominalLatencyMs = 0.0;  // what the stream was opened with
   double tailMs = 0.0;            // silence given after the sound, audio thread only
+  std::mutex state;               // held by the callback while it plays, by the control while it changes state
 };
 
 boost::shared_ptr<OVSdkPortAudioAudioCtrl> OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio() {
@@ -90,6 +106,7 @@ OVSdkPortAudioAudioCtrl::OVSdkPortAudioAudioCtrl() : m_pImpl(new PrivateImpl(thi
 OVSdkPortAudioAudioCtrl::~OVSdkPortAudioAudioCtrl() {
   try {
     if (m_pImpl->stream) {
+      m_KeepRunning.store(false);  // a sound that has ended plays out its tail, then the stream completes
       if (m_EndReached.load()) FinishTail();
       Pa_AbortStream(m_pImpl->stream);
       PrintPortAudioErrorIfPresent(Pa_CloseStream(m_pImpl->stream), "Ctrl shutdown");
@@ -148,6 +165,23 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
   if (!m_pImpl->stream) return -1;
   // A sound that was seen to end (or was stopped after its end) finishes its silent tail first.
   if (m_FinishOff.load() && m_EndReached.load()) FinishTail();
+  if (RunningSilent()) {
+    // A stream kept running plays one sound at a time, as a stream that has to start would.
+    if (!IsIdle()) {
+      wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paStreamIsNotStopped, "Start stream"));
+      return -1;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_pImpl->state);
+      m_EndReached.store(false);
+      m_FinishOff.store(false);
+      m_FirstBufferTaken.store(false);
+      m_StartDacTime.store(-1.0);
+      m_EndDacTime.store(-1.0);
+      m_Finished.store(false);
+    }
+    return AnnounceOnceHeard(started);
+  }
   // Only a stopped stream can start; the flags of one still running (or completed and not yet
   // stopped) belong to its audio thread.
   const bool stopped = Pa_IsStreamStopped(m_pImpl->stream) == 1;
@@ -163,13 +197,64 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
     if (stopped) m_Finished.store(true);
     return -1;
   }
+  return AnnounceOnceHeard(started);
+}
+
+int OVSdkPortAudioAudioCtrl::AnnounceOnceHeard(const boost::function<void()>& started) {
   if (!WaitForFirstBuffer()) {
+    m_KeepRunning.store(false);
     Pa_AbortStream(m_pImpl->stream);
+    m_Finished.store(true);
     wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Start stream"));
     return -1;
   }
   if (started) started();
   return 0;
+}
+
+bool OVSdkPortAudioAudioCtrl::RunningSilent() const {
+  return m_KeepRunning.load() && m_pImpl->stream && Pa_IsStreamActive(m_pImpl->stream) == 1;
+}
+
+bool OVSdkPortAudioAudioCtrl::KeepStreamRunning() {
+  PaStream* s = m_pImpl->stream;
+  if (!s) return false;
+  if (RunningSilent()) return true;
+  if (Pa_IsStreamStopped(s) == 0) Pa_AbortStream(s);  // completed and not yet stopped
+  m_Finished.store(true);
+  m_EndReached.store(false);
+  m_FinishOff.store(false);
+  m_SilentFrames.store(0);
+  m_KeepRunning.store(true);
+  if (PrintPortAudioErrorIfPresent(Pa_StartStream(s), "Start stream")) {
+    m_KeepRunning.store(false);
+    return false;
+  }
+  const double rate = double(m_File->GetSampleRate());
+  const uint64_t settled = uint64_t(rate * (m_pImpl->nominalLatencyMs + kSettleMs) / 1000.0);
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  const double deadline = timer->GetElapsedTimeExact() + kLongestSettlingMs;
+  while (m_SilentFrames.load() < settled) {
+    if (timer->GetElapsedTimeExact() > deadline) {
+      // Held back, but running: the sound will play, its onset as exact as the device allows.
+      if (m_SilentFrames.load() > 0) return true;
+      m_KeepRunning.store(false);
+      Pa_AbortStream(s);
+      wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Start stream"));
+      return false;
+    }
+    timer->BlockIfNecessary(0.5);
+  }
+  return true;
+}
+
+void OVSdkPortAudioAudioCtrl::OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool) {
+  const bool silent = RunningSilent() && IsIdle();
+  // From here a sound still playing completes its stream once it has been heard out.
+  m_KeepRunning.store(false);
+  if (!silent) return;
+  const PaError e = Pa_AbortStream(m_pImpl->stream);
+  if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Trial end");
 }
 
 bool OVSdkPortAudioAudioCtrl::SoundIsOver() const {
@@ -183,6 +268,12 @@ bool OVSdkPortAudioAudioCtrl::LetTailRunOut() {
 }
 
 void OVSdkPortAudioAudioCtrl::FinishTail() {
+  if (RunningSilent()) {
+    std::lock_guard<std::mutex> lock(m_pImpl->state);
+    m_EndReached.store(false);
+    m_FinishOff.store(false);
+    return;
+  }
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
   const double deadline = timer->GetElapsedTimeExact() + kLongestTailMs;
   while (Pa_IsStreamActive(m_pImpl->stream) == 1 && timer->GetElapsedTimeExact() < deadline)
@@ -194,29 +285,31 @@ void OVSdkPortAudioAudioCtrl::FinishTail() {
   m_FinishOff.store(false);
 }
 
-void OVSdkPortAudioAudioCtrl::Pause() {
+void OVSdkPortAudioAudioCtrl::Halt(const char* what, bool rewind) {
   if (!m_pImpl->stream || LetTailRunOut()) return;
-  const PaError e = Pa_AbortStream(m_pImpl->stream);
-  if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Pause");
+  if (RunningSilent()) {
+    // The stream goes on with silence; once this returns the callback takes no more data.
+    std::lock_guard<std::mutex> lock(m_pImpl->state);
+    m_Finished.store(true);
+  } else {
+    const PaError e = Pa_AbortStream(m_pImpl->stream);
+    if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, what);
+  }
+  if (rewind) ResetPosition();
   m_EndReached.store(false);
   m_EndDacTime.store(-1.0);
 }
 
-void OVSdkPortAudioAudioCtrl::Stop(bool) {
-  if (!m_pImpl->stream || LetTailRunOut()) return;
-  const PaError e = Pa_AbortStream(m_pImpl->stream);
-  if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Stop");
-  ResetPosition();
-  m_EndReached.store(false);
-  m_EndDacTime.store(-1.0);
-}
+void OVSdkPortAudioAudioCtrl::Pause() { Halt("Pause", false); }
+
+void OVSdkPortAudioAudioCtrl::Stop(bool) { Halt("Stop", true); }
 
 bool OVSdkPortAudioAudioCtrl::IsPlaying() const {
   PaStream* s = m_pImpl->stream;
   if (!s) return false;
   const PaError active = Pa_IsStreamActive(s);
   if (active == 1) {
-    if (!m_EndReached.load()) return true;
+    if (!m_EndReached.load()) return !(m_KeepRunning.load() && m_Finished.load());
     // The stream is playing the silence after the sound.
     return !const_cast<OVSdkPortAudioAudioCtrl*>(this)->LetTailRunOut();
   }

@@ -28,6 +28,12 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   void ResetPosition() override { m_ReadPosition.store(0); }                         // 7
   virtual void SetAudioMediaFile(boost::shared_ptr<OVSdkLibSndFileSoundFile> file);  // 12
   virtual bool IsReadyToPlay();                                                      // 13
+  // Starts the stream now, giving silence, so that Play begins the sound at a callback of a
+  // stream that is already running: that callback's DAC time is when the sound is heard, and
+  // no samples are lost to the stream's start-up. False (with a message) when it cannot start.
+  bool KeepStreamRunning();
+  // The trial is over: a silent stream is closed now, one still playing once its sound ended.
+  void OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool) override;
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
   // Run-timer milliseconds at which the first buffer of the last Play reached the device
@@ -39,12 +45,20 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
  private:
   OVSdkPortAudioAudioCtrl();
   bool WaitForFirstBuffer();
+  // Waits for the first buffer of the sound to be heard, then calls `started`.
+  int AnnounceOnceHeard(const boost::function<void()>& started);
+  // Ends the sound: a stream kept running goes on with silence, any other is stopped.
+  void Halt(const char* what, bool rewind);
   // The last sample has been played out (the stream may still be giving silence).
   bool SoundIsOver() const;
   // After the sound's end, Stop and Pause let the silent tail run out instead of dropping it.
   bool LetTailRunOut();
-  // Waits for the silent tail to end and stops the stream.
+  // Waits for the silent tail to end and stops the stream (a stream kept running goes on).
   void FinishTail();
+  // Neither playing nor holding a sound whose end was not yet seen.
+  bool IsIdle() const { return m_Finished.load() && !m_EndReached.load(); }
+  // A stream kept running, between sounds.
+  bool RunningSilent() const;
 
   std::unique_ptr<PrivateImpl> m_pImpl;
   // Shared with the audio thread.
@@ -56,6 +70,8 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   std::atomic<bool> m_FinishOff{false};  // the sound was seen to end: stop the stream once its tail ran out
   std::atomic<double> m_StartDacTime{-1.0};
   std::atomic<double> m_EndDacTime{-1.0};  // when the last sample leaves the device; negative: not known
+  std::atomic<bool> m_KeepRunning{false};   // the stream gives silence between sounds instead of stopping
+  std::atomic<uint64_t> m_SilentFrames{0};  // silence given while waiting for a sound
 
   friend struct PrivateImpl;
 };

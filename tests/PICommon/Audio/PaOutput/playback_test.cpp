@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 using namespace OrvaneSDK;
 using ovtest::CapturedLog;
@@ -194,6 +196,62 @@ TEST_F(Playback, TheWholeSoundIsHeardEvenWhenShorterThanOneBuffer) {
     // may hold the sound back in the middle and stretch it; it must never come out shorter.)
     EXPECT_GE(monitor.LoudForMs(), ms - 3.0) << ms << " ms sound";
   }
+}
+
+// How a run plays: the stream runs with silence from the trial's start, so each sound begins at
+// a callback of a running stream, whose DAC time is when the sound is heard.
+TEST_F(Playback, AStreamKeptRunningStartsEachSoundWhenItsOnsetSays) {
+  ovtest::MonitorRecording monitor;
+  ASSERT_TRUE(monitor.IsRecording());
+  const wxString path = ScratchPath("click_2ms.wav");
+  ASSERT_TRUE(ovtest::WriteClick(path.ToStdString(), 2));
+  m_file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(path);
+  auto c = OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
+  c->SetAudioMediaFile(m_file);
+  CapturedLog log;
+  ASSERT_TRUE(c->KeepStreamRunning()) << log.All();
+  EXPECT_FALSE(c->IsPlaying());  // silence is not a sound
+  // A new server's sink settles with the recording attached before it plays in time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::vector<double> early;
+  for (int i = 0; i < 7; ++i) {
+    monitor.Arm(Now());
+    int started = 0;
+    ASSERT_EQ(c->Play(nullptr, [&] { ++started; }), 0) << log.All();
+    EXPECT_EQ(started, 1);
+    WaitUntilSilent(*c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the monitor's own latency
+    ASSERT_GE(monitor.FirstLoud(), 0) << "click " << i << " not heard";
+    early.push_back(monitor.FirstLoud() - c->GetLastStartDacTime());
+    // A click within one buffer comes out whole: no samples are lost to a stream's start.
+    EXPECT_GE(monitor.LoudForMs(), 2.0 - 0.1) << "click " << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(7 * i));
+  }
+  std::sort(early.begin(), early.end());
+  // The monitor captures a sound 0.5 to 1.5 ms after its DAC time; a stream started at Play
+  // announced its first callback, 1.5 to 3 ms earlier still.
+  EXPECT_NEAR(early[early.size() / 2], 0.6, 1.2);
+
+  // Pause, Stop and a refused Play leave the stream running; the next sound plays as before.
+  ASSERT_EQ(c->Play(nullptr, {}), 0);
+  EXPECT_NE(c->Play(nullptr, {}), 0);
+  EXPECT_EQ(log.Count("Error in PortAudio. Start stream. Code: "), 1) << log.All();
+  c->Stop(true);
+  EXPECT_FALSE(c->IsPlaying());
+  EXPECT_EQ(c->GetReadPosition(), 0u);
+  ASSERT_EQ(c->Play(nullptr, {}), 0);
+  WaitUntilSilent(*c);
+  EXPECT_EQ(int(log.lines.size()), 1) << log.All();
+
+  // The trial's end closes the silent stream; a later Play starts it again.
+  c->OnTrialEnd_TakeExtraordinaryHiddennessMeasures(true);
+  EXPECT_FALSE(c->IsPlaying());
+  monitor.Arm(Now());
+  ASSERT_EQ(c->Play(nullptr, {}), 0);
+  WaitUntilSilent(*c);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_GE(monitor.FirstLoud(), 0);
+  EXPECT_EQ(int(log.lines.size()), 1) << log.All();
 }
 
 // Last: it restarts PortAudio without the server.
