@@ -534,8 +534,21 @@ EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
   return m_feedback;
 }
 
+// A settings panel made while its tab or the dialog was hidden gets no size from GTK; once it can
+// be seen it is fitted to the switcher and laid out (else its buttons sit at zero size).
+void OVEditEventDlg::LayOutShownSettingsPanel() {
+  PlugInInfo* active = ActivePlugInInfo();
+  if (!m_plugInSwitcher || !active || !active->panel || !m_plugInSwitcher->IsShownOnScreen()) return;
+  if (m_plugInSwitcher->GetSizer())
+    m_plugInSwitcher->Layout();
+  else
+    active->panel->SetSize(m_plugInSwitcher->GetClientSize());
+  active->panel->Layout();
+}
+
 void OVEditEventDlg::OnNotebookPageChanged(wxBookCtrlEvent& event) {
   event.Skip();
+  CallAfter(&OVEditEventDlg::LayOutShownSettingsPanel);
   if (event.GetSelection() == kFeedbackPage)
     if (EventFeedbackPanel* feedback = GetFeedbackPanel()) feedback->OnFocused();
   if (PlugInInfo* active = ActivePlugInInfo(); active->host) active->host->OnEventEditorTab(event.GetSelection());
@@ -618,6 +631,7 @@ bool OVEditEventDlg::TransferDataToWindow() {
   if (!hidden && m_loadedWhileHidden == &WorkingCopy()) {
     m_loadedWhileHidden = nullptr;
     if (m_name) m_name->SetFocus();  // focus taken while hidden does not hold
+    CallAfter(&OVEditEventDlg::LayOutShownSettingsPanel);
     return wxDialog::TransferDataToWindow();
   }
   const bool ok = OVEditElementBaseDlgT<OVEvent>::TransferDataToWindow();

@@ -88,6 +88,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   // Makes the type's settings panel and page host when first needed.
   PlugInInfo& BuildPage(size_t index);
   void ReservePanelRoom();
+  void LayOutShownSettingsPanel();
   wxWindow* MakeGenericPanel(OVPlugIn& plugIn);
   void BindHandlers();
   void DoSelectStaticOrStimList(int useList);
