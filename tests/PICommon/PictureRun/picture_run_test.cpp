@@ -211,16 +211,23 @@ class Participant {
   std::thread m_thread;
 };
 
+// The built picture plug-ins with their presenter active, on a white window.
+::testing::AssertionResult LoadOnWhite(ovdemo::PicturePlugIns& plugins) {
+  const char* dir = getenv("OV_PLUGIN_DIR");
+  if (!dir) return ::testing::AssertionFailure() << "OV_PLUGIN_DIR is not set";
+  wxString error;
+  if (!plugins.Load(wxString::FromUTF8(dir), error)) return ::testing::AssertionFailure() << error;
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
+  plugins.presenter->SetExperimentBackgroundColour(*wxWHITE);
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(PictureRun, PicturesShowWhereTheySayAndKeyTimesMatchTheDelays) {
-  const char* dir = getenv("OV_PLUGIN_DIR");
-  ASSERT_TRUE(dir);
   ovdemo::PicturePlugIns plugins;
+  ASSERT_TRUE(LoadOnWhite(plugins));
   wxString error;
-  ASSERT_TRUE(plugins.Load(wxString::FromUTF8(dir), error)) << error;
-  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
-  plugins.presenter->SetExperimentBackgroundColour(*wxWHITE);
 
   const Rgb red{230, 20, 20}, green{20, 200, 40}, blue{30, 40, 220}, yellow{240, 220, 20};
   std::vector<ovdemo::PictureTrial> trials = {
@@ -324,13 +331,9 @@ TEST(PictureRun, DemoExperimentEndsByItselfWithoutAnswers) {
 // A picture placed by a location trial variable shows at each trial's level, measured from the
 // screen centre (y upwards), instead of its own fixed position.
 TEST(PictureRun, LocationVariablePlacesThePicture) {
-  const char* dir = getenv("OV_PLUGIN_DIR");
-  ASSERT_TRUE(dir);
   ovdemo::PicturePlugIns plugins;
+  ASSERT_TRUE(LoadOnWhite(plugins));
   wxString error;
-  ASSERT_TRUE(plugins.Load(wxString::FromUTF8(dir), error)) << error;
-  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
-  plugins.presenter->SetExperimentBackgroundColour(*wxWHITE);
 
   Orvane::OVExperiment x;
   auto* place = new Orvane::OVTrialVariable(&x, Orvane::OVTrialVariable::KindLocation);
@@ -374,13 +377,9 @@ TEST(PictureRun, LocationVariablePlacesThePicture) {
 // A block's pause shows its message on the experiment window between trials and stays there
 // until the participant presses a key; only then does the next trial come.
 TEST(PictureRun, APauseShowsItsMessageUntilAKey) {
-  const char* dir = getenv("OV_PLUGIN_DIR");
-  ASSERT_TRUE(dir);
   ovdemo::PicturePlugIns plugins;
+  ASSERT_TRUE(LoadOnWhite(plugins));
   wxString error;
-  ASSERT_TRUE(plugins.Load(wxString::FromUTF8(dir), error)) << error;
-  OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
-  plugins.presenter->SetExperimentBackgroundColour(*wxWHITE);
 
   Orvane::OVExperiment x;
   const Rgb green{20, 200, 40};
