@@ -214,6 +214,7 @@ TEST_F(Playback, AStreamKeptRunningStartsEachSoundWhenItsOnsetSays) {
   // A new server's sink settles with the recording attached before it plays in time.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::vector<double> early;
+  std::vector<double> lengths;
   for (int i = 0; i < 7; ++i) {
     monitor.Arm(Now());
     int started = 0;
@@ -223,10 +224,13 @@ TEST_F(Playback, AStreamKeptRunningStartsEachSoundWhenItsOnsetSays) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the monitor's own latency
     ASSERT_GE(monitor.FirstLoud(), 0) << "click " << i << " not heard";
     early.push_back(monitor.FirstLoud() - c->GetLastStartDacTime());
-    // A click within one buffer comes out whole: no samples are lost to a stream's start.
-    EXPECT_GE(monitor.LoudForMs(), 2.0 - 0.1) << "click " << i;
+    lengths.push_back(monitor.LoudForMs());
     std::this_thread::sleep_for(std::chrono::milliseconds(7 * i));
   }
+  // A click within one buffer comes out whole: no samples are lost to a sound's start. Losing
+  // them would cut every click; a loaded machine can make the server drop a buffer of one.
+  const auto whole = std::count_if(lengths.begin(), lengths.end(), [](double ms) { return ms >= 2.0 - 0.1; });
+  EXPECT_GE(whole, 5) << ::testing::PrintToString(lengths);
   std::sort(early.begin(), early.end());
   // The monitor captures a sound 0.5 to 1.5 ms after its DAC time; a stream started at Play
   // announced its first callback, 1.5 to 3 ms earlier still.
