@@ -238,8 +238,11 @@ TEST_F(MovieRun, AWaitingMovieShowsEveryFrameInPlaceAndEndsWithIt) {
   // The onset is the first frame's flush (the engine keeps whole milliseconds at most).
   EXPECT_EQ(frames.front().number, 0);
   EXPECT_NEAR(onsets.at("m"), frames.front().shown, 1.0);
-  // The event ends within a frame of the movie's end (0.5 s); the next picture follows at once.
-  EXPECT_NEAR(onsets.at("after") - onsets.at("m"), 500.0, 34.0);
+  // The event ends with the movie (0.5 s), never before it; the next picture follows its last
+  // frame's period at once. (A loaded machine may show frames late; the end follows them.)
+  const double period = frames[1].pts - frames[0].pts;
+  EXPECT_GE(onsets.at("after") - onsets.at("m"), 500.0 - period) << seen;
+  EXPECT_NEAR(onsets.at("after") - frames.back().shown, period, period) << seen;
 
   EXPECT_EQ(Count("Waiting for movie to finish playing..."), 1);
   EXPECT_EQ(Count("Synchronous movie finished playing."), 1);
