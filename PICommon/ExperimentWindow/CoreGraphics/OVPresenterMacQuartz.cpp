@@ -310,10 +310,12 @@ bool OVPresenterMacQuartz::Start(boost::function<void(bool, bool)> done, bool pr
     GdkWindow* gw = w->GTKGetDrawingWindow();
     if (!gw || !gdk_window_is_viewable(gw)) return false;
     if (!m_RequestedWindowRect.IsEmpty()) return true;
-    GdkWindow* top = gdk_window_get_toplevel(gw);
+    // The drawing area itself, not only the top-level window: the toolkit lays out its child
+    // windows a moment after the window manager has placed the top level, and a picture drawn
+    // before that lands offset.
     int x = 0, y = 0;
-    gdk_window_get_origin(top, &x, &y);
-    return wxRect(x, y, gdk_window_get_width(top), gdk_window_get_height(top)) == screen;
+    gdk_window_get_origin(gw, &x, &y);
+    return wxRect(x, y, gdk_window_get_width(gw), gdk_window_get_height(gw)) == screen;
   };
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (std::chrono::steady_clock::now() < until && !ready()) {
