@@ -259,7 +259,7 @@ void OVEditBlockDlg::BuildLoopingPage() {
   boxSizer->Add(times);
   m_loopNTimes = new wxRadioButton(box, ID_LOOP_N_TIMES, _("Present trials in this block"));
   times->Add(m_loopNTimes, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-  m_loopCount = new wxSpinCtrl(box, ID_LOOP_COUNT, "2", wxDefaultPosition, wxSize(80, -1), wxSP_ARROW_KEYS, 2, 5000, 2);
+  m_loopCount = new wxSpinCtrl(box, ID_LOOP_COUNT, "2", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 2, 5000, 2);
   times->Add(m_loopCount, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
   times->Add(new wxStaticText(box, kUnaddressed, _("times")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
   m_loopForever = new wxRadioButton(box, ID_LOOP_FOREVER, _("Keep presenting trials in this block forever"));

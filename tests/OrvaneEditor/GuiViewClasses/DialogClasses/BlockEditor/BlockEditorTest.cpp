@@ -12,6 +12,7 @@
 #include "RulesFormsFixtures.h"
 #include "RulesPanel.h"
 #include "Screenshot.h"
+#include "SqueezedControls.h"
 #include "WhenModal.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
@@ -448,6 +449,8 @@ TEST_F(BlockEditor, EveryPageOnScreen) {
     for (size_t i = 0; i < 5; ++i) {
       dlg->Parts().notebook->SetSelection(i);
       EXPECT_FALSE(ovtest::SaveScreenshot(dlg, wxString("block-editor-") + pages[i]).empty());
+      // Every control shows whole (a narrow loop count once hid its "+" button).
+      EXPECT_EQ(ovtest::SqueezedControls(dlg), "") << pages[i];
     }
   });
 }
