@@ -114,6 +114,8 @@ void RulesPanel::CreateControls() {
 
   m_scrolled = new wxScrolled<wxPanel>(this, 10086, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxNO_BORDER);
   m_scrolled->SetScrollRate(0, 1);
+  // Never shorter than its scroll bar's own minimum, which GTK cannot lay out.
+  m_scrolled->SetMinSize(wxSize(-1, 50));
   sizer->Add(m_scrolled, 1, wxEXPAND | wxALL, 0);
   auto* inner = new wxBoxSizer(wxVERTICAL);
   m_scrolled->SetSizer(inner);

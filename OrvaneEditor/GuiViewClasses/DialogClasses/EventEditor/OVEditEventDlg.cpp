@@ -467,7 +467,10 @@ void OVEditEventDlg::UpdateTimeLimitCheckboxLabel() {
                             ? _("Only after a time limit. The time limit is:")
                             : _("...or a time limit, whichever happens first. The time limit is:"));
   m_timeLimit->InvalidateBestSize();
-  if (wxWindow* page = m_timeLimit->GetParent()) page->Layout();
+  // The box's own parent holds the sizer (the static box around it has none).
+  wxWindow* page = m_timeLimit->GetParent();
+  while (page && !page->GetSizer()) page = page->GetParent();
+  if (page) page->Layout();
 }
 
 void OVEditEventDlg::SyncEventEndThisEventAndMoveOnSettingsToInputTabCheckBoxes(OVEvent& event) {

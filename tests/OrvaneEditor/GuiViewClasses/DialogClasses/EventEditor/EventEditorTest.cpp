@@ -12,6 +12,7 @@
 #include "OVVarValueProviderImpl.h"
 #include "OrvaneSDK/OVPanelSwitcher.h"
 #include "Screenshot.h"
+#include "SqueezedControls.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
 
@@ -246,9 +247,11 @@ TEST_F(EventEditor, EndingRulesLabelsAndTheFixedLimit) {
     auto* any = Get<wxCheckBox>(&d, "check_any_response");
     auto* correct = Get<wxCheckBox>(&d, "check_correct_response");
     auto* limit = Get<wxCheckBox>(&d, "check_time_limit");
+    Get<wxNotebook>(&d, "notebook")->SetSelection(1);
     EXPECT_EQ(limit->GetLabel(), "Only after a time limit. The time limit is:");
     Tick(any, true);
     EXPECT_EQ(limit->GetLabel(), "...or a time limit, whichever happens first. The time limit is:");
+    EXPECT_EQ(ovtest::SqueezedControls(&d), "");  // the longer label shows whole
     Tick(correct, true);
     EXPECT_FALSE(any->GetValue());
     Tick(immediately, true);
