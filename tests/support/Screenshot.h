@@ -2,7 +2,9 @@
 // the screen shows as <build>/screenshots/<name>.png (link PkgConfig::GTK3).
 #pragma once
 
+#include "SqueezedControls.h"
 #include <gdk/gdk.h>
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/stopwatch.h>
@@ -41,6 +43,9 @@ inline wxString SaveScreenshot(const wxWindow* window, const wxString& name) {
   dir += "/screenshots";
   wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   const wxString path = dir + "/" + name + ".png";
+  // What the screenshot shows must be whole: no control cut below the toolkit's minimum.
+  const std::string squeezed = SqueezedControls(wxGetTopLevelParent(const_cast<wxWindow*>(window)));
+  if (!squeezed.empty()) ADD_FAILURE() << "cut off in " << name << ": " << squeezed;
   if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height)) {
     gdk_pixbuf_save(shot, path.utf8_str(), "png", nullptr, nullptr);
     g_object_unref(shot);

@@ -1,5 +1,7 @@
 #include "RulesPanel.h"
 
+#include "WrappedLabel.h"
+
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -85,6 +87,7 @@ void RulesPanel::CreateControls() {
   wxFont big = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   big.SetPointSize(big.GetPointSize() * 2);
   noRules->SetFont(big);
+  Orvane::WrapAndFitLabel(noRules, -1);
   emptySizer->Add(noRules, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
   emptySizer->Add(new wxStaticText(empty, wxID_STATIC, _("Click on Edit menu to create your first rule.")), 0,
                   wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

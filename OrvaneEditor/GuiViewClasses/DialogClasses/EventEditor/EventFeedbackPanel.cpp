@@ -19,6 +19,7 @@
 #include "OVCore/RulesStoredForms.h"
 #include "OVEditEventDlg.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
+#include "WrappedLabel.h"
 
 namespace Orvane {
 
@@ -112,9 +113,8 @@ wxWindow* EventFeedbackPanel::CreateStatePages(wxWindow* parent) {
   for (const wxString& text : {_("No feedbacks have"), _("been created.")}) {
     auto* label = new wxStaticText(none, wxID_STATIC, text);
     label->SetFont(large);
-    label->SetMinSize(label->GetTextExtent(text) + wxSize(4, 2));
     label->SetForegroundColour(wxColour(127, 127, 127));
-    label->Wrap(250);
+    WrapAndFitLabel(label, 250);
     lines->Add(label, 0, wxLEFT | wxRIGHT, 5);
   }
   noneSizer->Add(lines, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

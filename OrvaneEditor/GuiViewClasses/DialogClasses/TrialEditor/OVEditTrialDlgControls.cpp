@@ -4,6 +4,7 @@
 #include "BTEDlgHeadingPanelWithNote.h"
 #include "GetBitmapRsrc.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
+#include "WrappedLabel.h"
 
 #include <algorithm>
 
@@ -43,16 +44,7 @@ wxStaticText* BigGreyText(wxWindow* parent, const wxString& text, int width, int
   label->SetForegroundColour(wxColour(127, 127, 127));
   label->SetFont(BigGreyFont());
   label->SetLabel(text);
-  label->Wrap(wrap);
-  // Measured in the big font, line by line: GTK's own size of a label not yet shown is that of
-  // the default font, which cut the lines off.
-  wxSize need;
-  for (const wxString& line : wxSplit(label->GetLabel(), '\n', '\0')) {
-    const wxSize extent = label->GetTextExtent(line.empty() ? wxString("X") : line);
-    need.x = std::max(need.x, extent.x);
-    need.y += extent.y;
-  }
-  label->SetMinSize(wxSize(std::max(width, need.x + 2), need.y + 2));
+  Orvane::WrapAndFitLabel(label, wrap, width);
   return label;
 }
 
