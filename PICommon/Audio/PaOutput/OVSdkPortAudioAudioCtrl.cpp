@@ -173,31 +173,28 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
     }
     {
       std::lock_guard<std::mutex> lock(m_pImpl->state);
-      m_EndReached.store(false);
-      m_FinishOff.store(false);
-      m_FirstBufferTaken.store(false);
-      m_StartDacTime.store(-1.0);
-      m_EndDacTime.store(-1.0);
-      m_Finished.store(false);
+      ClearForNewSound();
     }
     return AnnounceOnceHeard(started);
   }
   // Only a stopped stream can start; the flags of one still running (or completed and not yet
   // stopped) belong to its audio thread.
   const bool stopped = Pa_IsStreamStopped(m_pImpl->stream) == 1;
-  if (stopped) {
-    m_Finished.store(false);
-    m_EndReached.store(false);
-    m_FinishOff.store(false);
-    m_FirstBufferTaken.store(false);
-    m_StartDacTime.store(-1.0);
-    m_EndDacTime.store(-1.0);
-  }
+  if (stopped) ClearForNewSound();
   if (PrintPortAudioErrorIfPresent(Pa_StartStream(m_pImpl->stream), "Start stream")) {
     if (stopped) m_Finished.store(true);
     return -1;
   }
   return AnnounceOnceHeard(started);
+}
+
+void OVSdkPortAudioAudioCtrl::ClearForNewSound() {
+  m_EndReached.store(false);
+  m_FinishOff.store(false);
+  m_FirstBufferTaken.store(false);
+  m_StartDacTime.store(-1.0);
+  m_EndDacTime.store(-1.0);
+  m_Finished.store(false);
 }
 
 int OVSdkPortAudioAudioCtrl::AnnounceOnceHeard(const boost::function<void()>& started) {

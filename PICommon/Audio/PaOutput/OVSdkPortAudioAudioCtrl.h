@@ -45,6 +45,8 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
  private:
   OVSdkPortAudioAudioCtrl();
   bool WaitForFirstBuffer();
+  // Forgets the last sound's state (the audio thread must not be taking data meanwhile).
+  void ClearForNewSound();
   // Waits for the first buffer of the sound to be heard, then calls `started`.
   int AnnounceOnceHeard(const boost::function<void()>& started);
   // Ends the sound: a stream kept running goes on with silence, any other is stopped.
@@ -69,7 +71,7 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   std::atomic<bool> m_FirstBufferTaken{false};
   std::atomic<bool> m_FinishOff{false};  // the sound was seen to end: stop the stream once its tail ran out
   std::atomic<double> m_StartDacTime{-1.0};
-  std::atomic<double> m_EndDacTime{-1.0};  // when the last sample leaves the device; negative: not known
+  std::atomic<double> m_EndDacTime{-1.0};   // when the last sample leaves the device; negative: not known
   std::atomic<bool> m_KeepRunning{false};   // the stream gives silence between sounds instead of stopping
   std::atomic<uint64_t> m_SilentFrames{0};  // silence given while waiting for a sound
 

@@ -6,9 +6,6 @@
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 #include "WrappedLabel.h"
 
-#include <algorithm>
-
-#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
