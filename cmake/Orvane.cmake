@@ -10,6 +10,16 @@ function(ov_use_wx_pch target)
   target_precompile_headers(${target} REUSE_FROM ov_wx_pch)
 endfunction()
 
+# The tests' own precompiled header: the toolkit's plus GoogleTest's, which every test program
+# would otherwise parse again. Test programs are executables (-fPIE, not -fPIC), so they cannot
+# share the libraries' header; an executable of its own builds it with their flags.
+function(ov_add_test_pch)
+  add_executable(ov_test_pch ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch_dummy_main.cpp)
+  target_link_libraries(ov_test_pch PRIVATE ${wxWidgets_LIBRARIES} GTest::gmock GTest::gtest Threads::Threads)
+  target_precompile_headers(ov_test_pch PRIVATE <wx/wxprec.h> <wx/wx.h> <boost/shared_ptr.hpp>
+    <boost/function.hpp> <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory> <functional>)
+endfunction()
+
 # ov_add_plugin(<file name> SOURCES ... [LIBS ...]): a plug-in module named exactly as its
 # deliverable (ev-Image.so, ...), placed in bin/PlugIns.
 function(ov_add_plugin name)
@@ -25,20 +35,28 @@ function(ov_add_plugin name)
 endfunction()
 
 # ov_add_test(<name> SOURCES ... [LIBS ...] [GUI]): a GoogleTest executable registered with
-# CTest. GUI tests need a display; scripts/test provides Xvfb when there is none.
+# CTest. GUI tests run on a private Xvfb display (scripts/with-display).
 function(ov_add_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} ov_test_support GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
+  # The toolkit is linked into every test: the shared precompiled header brings its inline code.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ov_test_support GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads
+    ${wxWidgets_LIBRARIES})
+  target_precompile_headers(${name} REUSE_FROM ov_test_pch)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # No test reaches the internet: the editor's version check stays off unless a test asks for it.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "OV_PLUGIN_DIR=${OV_PLUGIN_DIR};OV_TEST_BUILD_DIR=${CMAKE_BINARY_DIR};OV_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVREL_ORVANE_DISABLE_VERSION_UPDATE_CHECKING=1")
+  set(env "OV_PLUGIN_DIR=${OV_PLUGIN_DIR};OV_TEST_BUILD_DIR=${CMAKE_BINARY_DIR};OV_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVREL_ORVANE_DISABLE_VERSION_UPDATE_CHECKING=1")
   if(T_GUI)
-    set_tests_properties(${name} PROPERTIES LABELS gui RUN_SERIAL ON)
+    # Each GUI test program gets an X display of its own, so its real key presses and focus
+    # never reach another test's windows and GUI tests run side by side like the rest.
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${name}> --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS gui ENVIRONMENT "${env};OV_PRIVATE_DISPLAY=1")
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()

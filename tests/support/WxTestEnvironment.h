@@ -48,9 +48,12 @@ class WxGuiEnvironment : public ::testing::Environment {
 
 }  // namespace ovtest
 
-#define WX_TEST_ENVIRONMENT_BASE()                     \
-  static ::testing::Environment* const ovtest_wx_env = \
+// A name of its own each time: several test files may share one compiled batch (unity build).
+#define OVTEST_JOIN2(a, b) a##b
+#define OVTEST_JOIN(a, b) OVTEST_JOIN2(a, b)
+#define WX_TEST_ENVIRONMENT_BASE()                                                \
+  static ::testing::Environment* const OVTEST_JOIN(ovtest_wx_env_, __COUNTER__) = \
       ::testing::AddGlobalTestEnvironment(new ::ovtest::WxBaseEnvironment)
-#define WX_TEST_ENVIRONMENT_GUI()                      \
-  static ::testing::Environment* const ovtest_wx_env = \
+#define WX_TEST_ENVIRONMENT_GUI()                                                 \
+  static ::testing::Environment* const OVTEST_JOIN(ovtest_wx_env_, __COUNTER__) = \
       ::testing::AddGlobalTestEnvironment(new ::ovtest::WxGuiEnvironment)

@@ -13,7 +13,7 @@ using namespace OrvaneSDK;
 
 namespace {
 
-::testing::Environment* const g_wx = ::testing::AddGlobalTestEnvironment(new ovtest::WxBaseEnvironment);
+// The toolkit is brought up once for the whole program, by SerialTest.cpp.
 
 class MinimalEvent : public OVSdkEventPlugin {
  public:

@@ -1,0 +1,2 @@
+// Anchor for the tests' precompiled header.
+int main() { return 0; }
