@@ -399,7 +399,8 @@ struct Press {
 };
 std::vector<std::string> g_problems;
 std::vector<std::pair<double, double>> g_pressed;  // ms after the picture appeared: before, after sending
-double g_seenWithinMs = 0;  // how long before it was seen the picture may have come up
+// How long before it was seen the picture may have come up.
+double g_seenWithinMs = 0;
 
 void Participate(const std::vector<Press>& presses, const std::string& shotPath) {
   ovtest::ScreenParticipant p;
@@ -547,6 +548,10 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
                           std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots/event-scenario-run.png");
   const int rc = std::system(cmd.c_str());
   participant.join();
+  std::string seenAndPressed = "picture seen within " + std::to_string(g_seenWithinMs) + " ms of coming up; keys at";
+  for (const auto& pressed : g_pressed) seenAndPressed += " " + std::to_string(pressed.first);
+  for (const auto& line : ovtest::ReadLines(out)) seenAndPressed += "\n" + line;
+  SCOPED_TRACE(seenAndPressed);
   ASSERT_EQ(rc, 0) << ovtest::ReadLines(folder + "/err").size();
   EXPECT_TRUE(g_problems.empty()) << g_problems.front();
   const auto table = ovtest::ReadDataFile(out);
@@ -565,6 +570,7 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
     // The first picture was seen a moment after its onset, so its RT is at least the press's time
     // from the moment seen, and at most that plus how long the look that saw it took (the onset
     // came after the look before it missed it) and 2 ms.
+    ASSERT_FALSE(table[i + 1][rt].empty());
     const double fromFirstOnset = std::stod(table[i + 1][onset]) - std::stod(table[1][onset]);
     const double recorded = std::stod(table[i + 1][rt]);
     EXPECT_GE(recorded, g_pressed[i].first - fromFirstOnset - 0.5);

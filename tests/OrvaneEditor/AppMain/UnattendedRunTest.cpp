@@ -159,8 +159,8 @@ TEST_F(UnattendedRun, FailuresArePrintedAndGiveNonZeroStatus) {
 // Help is what a person asked for: standard output, status 0, no display needed.
 TEST_F(UnattendedRun, HelpPrintsTheUsageWithoutADisplay) {
   for (const char* flag : {"--help", "-h"}) {
-    const std::string cmd = "env -u DISPLAY " + Timeout(60) + "'" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " + flag +
-                            " >'" + dir + "/out' 2>'" + dir + "/err'";
+    const std::string cmd = "env -u DISPLAY " + Timeout(60) + "'" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " +
+                            flag + " >'" + dir + "/out' 2>'" + dir + "/err'";
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << flag;
     EXPECT_NE(Bytes("out").find("Usage: OrvaneEditor"), std::string::npos) << Bytes("out");
@@ -354,7 +354,7 @@ TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
   const std::string err = Bytes("err");
   ASSERT_TRUE(WIFEXITED(raw)) << err;
   EXPECT_NE(WEXITSTATUS(raw), 0) << err;
-  EXPECT_NE(WEXITSTATUS(raw), 124) << "still waiting when its time was up\n" << err;
+  EXPECT_FALSE((Outcome{WEXITSTATUS(raw), err}.timedOut())) << "still running when its time was up\n" << err;
   EXPECT_NE(err.find("Message: The run was cancelled."), std::string::npos) << err;
   EXPECT_FALSE(Exists("out.txt"));
   // Stopped in the middle: fewer rows than the six trials, each of which lasts 3 s by the run's
