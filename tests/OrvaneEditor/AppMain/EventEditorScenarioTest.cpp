@@ -237,7 +237,8 @@ void MakeTheEvent(std::vector<ScriptedApp::Step>& s, const std::string& picture)
       }),
       Gone<OrvaneSDK::OVSdkVisualObjSettingsDlg>,
       Settled,
-      // The ending: after any response or 1500 ms, the response recorded.
+      // The ending: after any response or 5000 ms, the response recorded. The limit leaves the
+      // participant, who presses 400 ms after seeing the picture, room to see it late.
       Do([] { Tabs(g_editor, "notebook")->SetSelection(1); }),
       Settled,
       Do([] { ClickControl(In<wxWindow>(g_editor, "check_any_response")); }),
@@ -247,7 +248,7 @@ void MakeTheEvent(std::vector<ScriptedApp::Step>& s, const std::string& picture)
           ClickControl(In<wxWindow>(g_editor, "check_time_limit"));
       }),
       Settled,
-      Do([] { TypeInto(In<wxWindow>(g_editor, "text_limit_fixed"), "1500"); }),
+      Do([] { TypeInto(In<wxWindow>(g_editor, "text_limit_fixed"), "5000"); }),
       Settled,
       Do([] { ClickControl(In<wxWindow>(g_editor, "check_record")); }),
       Settled,
@@ -529,7 +530,7 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
   for (const char* fact :
        {"FACT type Picture File", "FACT file dialog 0", "FACT name blue.png", "FACT events 1", "FACT links 11",
         "FACT saved", "FACT reopened type Picture File", "FACT reopened name blue.png",
-        "FACT reopened ending 1 1 1500 1", "FACT reopened correct 2 [f]", "FACT reopened settings 300 -150 1 160 100"})
+        "FACT reopened ending 1 1 5000 1", "FACT reopened correct 2 [f]", "FACT reopened settings 300 -150 1 160 100"})
     EXPECT_NE(ovtest::Find(log, fact), -1) << "missing: " << fact;
   // Nothing went wrong on the way (an input plug-in without a device picture once logged an error).
   for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
