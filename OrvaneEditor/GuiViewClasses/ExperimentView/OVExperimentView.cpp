@@ -153,7 +153,9 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
   m_frame->SetMinSize(m_frame->GetBestSize());
   expframe_pos_static = m_frame->GetPosition();
   // The block and trial editors are built once, hidden, so the first double click opens at once.
-  FriendToElementDialogs::PrebuildSingleEditors(GetExperimentPtr(), m_canvas->GetBlocksList());
+  // An unattended run has nobody to double-click: building them would only slow its start.
+  if (!Tavrel::IsUnattendedSession())
+    FriendToElementDialogs::PrebuildSingleEditors(GetExperimentPtr(), m_canvas->GetBlocksList());
   return true;
 }
 

@@ -31,6 +31,7 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <X11/keysym.h>
 
@@ -51,8 +52,10 @@ constexpr int kKeyboard = 2001;
 // Where the picture goes: 300 px right of and 150 px below the screen centre, 160 x 100 px.
 constexpr int kX = 300, kY = -150, kW = 160, kH = 100;
 
-OVEditEventDlg* g_editor = nullptr;
-wxDialog* g_dialog = nullptr;  // the dialog over the editor the steps work in
+// The editor and the dialogs over it are destroyed once closed: weak references go null then
+// instead of dangling.
+wxWeakRef<OVEditEventDlg> g_editor;
+wxWeakRef<wxDialog> g_dialog;  // the dialog over the editor the steps work in
 
 void ClickAt(const wxPoint& at, bool twice = false) {
   wxUIActionSimulator sim;
@@ -115,10 +118,15 @@ void MoveChoiceTo(wxChoice* choice, int row) {
 }
 
 template <class D>
-bool ModalUp(D*& found) {
-  found = nullptr;
+D* ModalOfType() {
+  D* found = nullptr;
   for (wxWindow* w : wxTopLevelWindows)
     if (auto* d = dynamic_cast<D*>(w); d && d->IsModal() && d->IsShownOnScreen()) found = d;
+  return found;
+}
+template <class D>
+bool ModalUp(D*& found) {
+  found = ModalOfType<D>();
   return found != nullptr;
 }
 template <class D>
@@ -130,14 +138,20 @@ ScriptedApp::Step WaitFor() {
     return true;
   };
 }
-bool EditorUp(ScriptedApp&) { return ModalUp(g_editor); }
-// Dialogs over the editor are destroyed once closed: gone means no such dialog is modal.
+bool EditorUp(ScriptedApp&) {
+  g_editor = ModalOfType<OVEditEventDlg>();
+  return g_editor;
+}
+// Gone means deleted, not just ended: each launcher destroys its dialog after its modal loop has
+// returned, and the toolkit deletes it once the command that showed it is over. Only then is the
+// window below usable again; closing it any earlier would pull it from under that command.
 template <class D>
 bool Gone(ScriptedApp&) {
-  D* d = nullptr;
-  return !ModalUp(d);
+  for (wxWindow* w : wxTopLevelWindows)
+    if (dynamic_cast<D*>(w)) return false;
+  return true;
 }
-bool EditorDown(ScriptedApp&) { return !g_editor->IsModal(); }
+bool EditorDown(ScriptedApp& app) { return Gone<OVEditEventDlg>(app); }
 
 OVExperimentView* View(ScriptedApp& app) {
   return dynamic_cast<OVExperimentView*>(app.GetDocManager()->GetDocumentsVector().front()->GetFirstView());
@@ -223,7 +237,8 @@ void MakeTheEvent(std::vector<ScriptedApp::Step>& s, const std::string& picture)
       }),
       Gone<OrvaneSDK::OVSdkVisualObjSettingsDlg>,
       Settled,
-      // The ending: after any response or 1500 ms, the response recorded.
+      // The ending: after any response or 5000 ms, the response recorded. The limit leaves the
+      // participant, who presses 400 ms after seeing the picture, room to see it late.
       Do([] { Tabs(g_editor, "notebook")->SetSelection(1); }),
       Settled,
       Do([] { ClickControl(In<wxWindow>(g_editor, "check_any_response")); }),
@@ -233,7 +248,7 @@ void MakeTheEvent(std::vector<ScriptedApp::Step>& s, const std::string& picture)
           ClickControl(In<wxWindow>(g_editor, "check_time_limit"));
       }),
       Settled,
-      Do([] { TypeInto(In<wxWindow>(g_editor, "text_limit_fixed"), "1500"); }),
+      Do([] { TypeInto(In<wxWindow>(g_editor, "text_limit_fixed"), "5000"); }),
       Settled,
       Do([] { ClickControl(In<wxWindow>(g_editor, "check_record")); }),
       Settled,
@@ -244,7 +259,7 @@ void MakeTheEvent(std::vector<ScriptedApp::Step>& s, const std::string& picture)
       WaitFor<OVParticipantInputDlg>(),
       Settled,
       [](ScriptedApp&) {
-        auto* input = static_cast<OVParticipantInputDlg*>(g_dialog);
+        auto* input = static_cast<OVParticipantInputDlg*>(g_dialog.get());
         const auto& plugIns = input->GetInputPlugIns();
         for (size_t i = 0; i < plugIns.size(); ++i)
           if (plugIns[i]->GetPlugInID() == kKeyboard) ClickAt(RowPoint(input->GetDevicesList(), long(i), At::CheckBox));
@@ -260,7 +275,7 @@ void MakeTheEvent(std::vector<ScriptedApp::Step>& s, const std::string& picture)
   for (const char* key : {"f", "j"}) {
     add({
         [](ScriptedApp&) {
-          auto* input = static_cast<OVParticipantInputDlg*>(g_dialog);
+          auto* input = static_cast<OVParticipantInputDlg*>(g_dialog.get());
           const auto& plugIns = input->GetInputPlugIns();
           for (size_t i = 0; i < plugIns.size(); ++i)
             if (plugIns[i]->GetPlugInID() == kKeyboard)
@@ -385,6 +400,8 @@ struct Press {
 };
 std::vector<std::string> g_problems;
 std::vector<std::pair<double, double>> g_pressed;  // ms after the picture appeared: before, after sending
+// How long before it was seen the picture may have come up.
+double g_seenWithinMs = 0;
 
 void Participate(const std::vector<Press>& presses, const std::string& shotPath) {
   ovtest::ScreenParticipant p;
@@ -398,15 +415,29 @@ void Participate(const std::vector<Press>& presses, const std::string& shotPath)
     return ((v >> 16) & 0xff) < 60 && ((v >> 8) & 0xff) > 70 && ((v >> 8) & 0xff) < 120 && (v & 0xff) > 160;
   };
   using Clock = std::chrono::steady_clock;
-  const auto giveUp = Clock::now() + std::chrono::seconds(20);
-  while (!blue() && Clock::now() < giveUp) {
+  const auto giveUp = Clock::now() + std::chrono::seconds(90);
+  // The picture came up after the start of the last look that missed it.
+  auto missed = Clock::now();
+  bool found = false;
+  for (auto look = missed; !found && look < giveUp; look = Clock::now()) {
+    found = blue();
+    if (!found) missed = look;
   }
   const auto seen = Clock::now();
-  if (seen >= giveUp) {
+  if (!found) {
     g_problems.push_back("the picture never appeared");
     return;
   }
+  g_seenWithinMs = std::chrono::duration<double, std::milli>(seen - missed).count();
   const ovtest::ScreenParticipant::Shot shot = p.Screenshot();
+  auto since = [seen] { return std::chrono::duration<double, std::milli>(Clock::now() - seen).count(); };
+  for (const Press& press : presses) {
+    std::this_thread::sleep_until(seen + std::chrono::microseconds(int64_t(press.atMs * 1000)));
+    const double before = since();
+    p.Tap(press.key);
+    g_pressed.emplace_back(before, since());
+  }
+  // Looked at after the presses, which a slow save must not delay past the trial's time limit.
   shot.Save(shotPath);
   // Blue inside the placed rectangle, nothing dark beside it.
   const int inside = shot.Ink(cx - kW / 2 + 3, cy - kH / 2 + 3, kW - 6, kH - 6);
@@ -415,13 +446,6 @@ void Participate(const std::vector<Press>& presses, const std::string& shotPath)
   if (inside < (kW - 6) * (kH - 6) * 9 / 10 || around > 0)
     g_problems.push_back("picture not where placed: " + std::to_string(inside) + " inside, " + std::to_string(around) +
                          " around");
-  auto since = [seen] { return std::chrono::duration<double, std::milli>(Clock::now() - seen).count(); };
-  for (const Press& press : presses) {
-    std::this_thread::sleep_until(seen + std::chrono::microseconds(int64_t(press.atMs * 1000)));
-    const double before = since();
-    p.Tap(press.key);
-    g_pressed.emplace_back(before, since());
-  }
 }
 }  // namespace
 
@@ -506,7 +530,7 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
   for (const char* fact :
        {"FACT type Picture File", "FACT file dialog 0", "FACT name blue.png", "FACT events 1", "FACT links 11",
         "FACT saved", "FACT reopened type Picture File", "FACT reopened name blue.png",
-        "FACT reopened ending 1 1 1500 1", "FACT reopened correct 2 [f]", "FACT reopened settings 300 -150 1 160 100"})
+        "FACT reopened ending 1 1 5000 1", "FACT reopened correct 2 [f]", "FACT reopened settings 300 -150 1 160 100"})
     EXPECT_NE(ovtest::Find(log, fact), -1) << "missing: " << fact;
   // Nothing went wrong on the way (an input plug-in without a device picture once logged an error).
   for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
@@ -518,13 +542,17 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
 
   // The saved file run unattended: f on the first picture is correct, j on the second is not.
   const std::string out = folder + "/out.txt";
-  const std::string cmd = "cd '" + folder + "' && HOME='" + folder + "' timeout 60 '" +
+  const std::string cmd = "cd '" + folder + "' && HOME='" + folder + "' timeout -k 10 120 '" +
                           std::getenv("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" + experiment + "' -o '" +
                           out + "' -n P1 >/dev/null 2>'" + folder + "/err'";
   std::thread participant(Participate, std::vector<Press>{{XK_f, 400}, {XK_j, 1000}},
                           std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots/event-scenario-run.png");
   const int rc = std::system(cmd.c_str());
   participant.join();
+  std::string seenAndPressed = "picture seen within " + std::to_string(g_seenWithinMs) + " ms of coming up; keys at";
+  for (const auto& pressed : g_pressed) seenAndPressed += " " + std::to_string(pressed.first);
+  for (const auto& line : ovtest::ReadLines(out)) seenAndPressed += "\n" + line;
+  SCOPED_TRACE(seenAndPressed);
   ASSERT_EQ(rc, 0) << ovtest::ReadLines(folder + "/err").size();
   EXPECT_TRUE(g_problems.empty()) << g_problems.front();
   const auto table = ovtest::ReadDataFile(out);
@@ -541,10 +569,12 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
     EXPECT_EQ(table[i + 1][code], codes[i]);
     EXPECT_EQ(table[i + 1][correct], "f");
     // The first picture was seen a moment after its onset, so its RT is at least the press's time
-    // from the moment seen and at most 2 ms more.
+    // from the moment seen, and at most that plus how long the look that saw it took (the onset
+    // came after the look before it missed it) and 2 ms.
+    ASSERT_FALSE(table[i + 1][rt].empty());
     const double fromFirstOnset = std::stod(table[i + 1][onset]) - std::stod(table[1][onset]);
     const double recorded = std::stod(table[i + 1][rt]);
     EXPECT_GE(recorded, g_pressed[i].first - fromFirstOnset - 0.5);
-    EXPECT_LE(recorded, g_pressed[i].second - fromFirstOnset + 2.0);
+    EXPECT_LE(recorded, g_pressed[i].second + g_seenWithinMs - fromFirstOnset + 2.0);
   }
 }

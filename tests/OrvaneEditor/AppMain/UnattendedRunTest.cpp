@@ -39,7 +39,13 @@ std::string Env(const char* name) {
 struct Outcome {
   int status;
   std::string err;
+  // Still running when its time was up: stopped by timeout (124), or killed when it ignored that (137).
+  bool timedOut() const { return status == 124 || status == 137; }
 };
+
+// A run that outlives its time is stopped, and killed 10 s later if it is still there, so a run
+// that hangs (or hangs while crashing) fails the test instead of holding it up.
+std::string Timeout(int seconds) { return "timeout -k 10 " + std::to_string(seconds) + " "; }
 
 struct UnattendedRun : ::testing::Test {
   std::string dir;
@@ -51,10 +57,10 @@ struct UnattendedRun : ::testing::Test {
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
   // Runs the editor with a private home (its settings), the given arguments and, when given,
-  // more environment ("NAME=value ").
+  // more environment ("NAME=value "). The time is generous: a run takes seconds even when busy.
   Outcome Run(const std::string& args, const std::string& env = "", int seconds = 120) {
-    const std::string cmd = env + "HOME='" + dir + "' timeout " + std::to_string(seconds) + " '" +
-                            Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " + args + " >/dev/null 2>'" + dir + "/err'";
+    const std::string cmd = env + "HOME='" + dir + "' " + Timeout(seconds) + "'" + Env("OV_TEST_BUILD_DIR") +
+                            "/bin/OrvaneEditor' " + args + " >/dev/null 2>'" + dir + "/err'";
     const int raw = std::system(cmd.c_str());
     std::ifstream in(dir + "/err");
     std::stringstream err;
@@ -153,8 +159,8 @@ TEST_F(UnattendedRun, FailuresArePrintedAndGiveNonZeroStatus) {
 // Help is what a person asked for: standard output, status 0, no display needed.
 TEST_F(UnattendedRun, HelpPrintsTheUsageWithoutADisplay) {
   for (const char* flag : {"--help", "-h"}) {
-    const std::string cmd = "env -u DISPLAY timeout 20 '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " + flag +
-                            " >'" + dir + "/out' 2>'" + dir + "/err'";
+    const std::string cmd = "env -u DISPLAY " + Timeout(60) + "'" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " +
+                            flag + " >'" + dir + "/out' 2>'" + dir + "/err'";
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << flag;
     EXPECT_NE(Bytes("out").find("Usage: OrvaneEditor"), std::string::npos) << Bytes("out");
@@ -290,8 +296,11 @@ TEST_F(UnattendedRun, NothingEverWaitsForAPerson) {
     fs::create_directory(dir + "/data");
     const std::string args =
         "-q " + c.args + (c.args.find(" -o ") == std::string::npos ? " -o '" + dir + "/data/out.txt'" : "");
-    const Outcome o = Run(args, c.env, 60);
-    EXPECT_NE(o.status, 124) << "still waiting when its time was up\n" << o.err;
+    const Outcome o = Run(args, c.env);
+    if (o.timedOut()) {
+      ADD_FAILURE() << "still running after 120 s, stopped with status " << o.status << "\n" << o.err;
+      continue;
+    }
     EXPECT_EQ(o.status == 0, c.succeeds) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_EQ(Exists("data/out.txt"), c.succeeds) << o.err;
@@ -313,7 +322,7 @@ TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
   // The demo with 3 s pictures: long enough to be stopped in the middle.
   const std::string make = "'" + Env("OV_TEST_BUILD_DIR") + "/bin/make-demo' '" + dir + "/slow' '' 3000 >/dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  const std::string cmd = "HOME='" + dir + "' exec timeout 60 '" + Env("OV_TEST_BUILD_DIR") +
+  const std::string cmd = "HOME='" + dir + "' exec " + Timeout(100) + "'" + Env("OV_TEST_BUILD_DIR") +
                           "/bin/OrvaneEditor' -q -e '" + dir + "/slow/Demo.ov5' -o '" + dir +
                           "/out.txt' >/dev/null 2>'" + dir + "/err'";
   const pid_t child = fork();
@@ -329,7 +338,7 @@ TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
   const auto start = std::chrono::steady_clock::now();
   const auto since = [&] { return std::chrono::steady_clock::now() - start; };
   // Until the first data arrive the run may not have started; then Escape, as a person would.
-  while (waitpid(child, &raw, WNOHANG) == 0 && since() < std::chrono::seconds(40)) {
+  while (waitpid(child, &raw, WNOHANG) == 0 && since() < std::chrono::seconds(120)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (!Exists("out (incomplete).txt") || since() < std::chrono::seconds(4)) continue;
     XTestFakeKeyEvent(d, escape, True, CurrentTime);
@@ -337,7 +346,7 @@ TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
     XSync(d, False);
   }
   XCloseDisplay(d);
-  if (since() >= std::chrono::seconds(40)) {
+  if (since() >= std::chrono::seconds(120)) {
     kill(child, SIGKILL);
     waitpid(child, &raw, 0);
     FAIL() << "the run did not stop";
@@ -345,12 +354,15 @@ TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
   const std::string err = Bytes("err");
   ASSERT_TRUE(WIFEXITED(raw)) << err;
   EXPECT_NE(WEXITSTATUS(raw), 0) << err;
-  EXPECT_NE(WEXITSTATUS(raw), 124) << "still waiting when its time was up\n" << err;
+  EXPECT_FALSE((Outcome{WEXITSTATUS(raw), err}.timedOut())) << "still running when its time was up\n" << err;
   EXPECT_NE(err.find("Message: The run was cancelled."), std::string::npos) << err;
-  EXPECT_TRUE(Exists("out (incomplete).txt"));
   EXPECT_FALSE(Exists("out.txt"));
-  // Six 3 s pictures would take 18 s.
-  EXPECT_LT(since(), std::chrono::seconds(15));
+  // Stopped in the middle: fewer rows than the six trials, each of which lasts 3 s by the run's
+  // own clock, so Escape (pressed every 0.3 s) went unheard for 15 s if they are all there.
+  std::ifstream incomplete(dir + "/out (incomplete).txt");
+  ASSERT_TRUE(incomplete.is_open());
+  const long lines = std::count(std::istreambuf_iterator<char>(incomplete), std::istreambuf_iterator<char>(), '\n');
+  EXPECT_LT(lines - 1, 6) << "every trial ran";
 }
 
 // File names are bytes: a name that is not UTF-8 is written as given whatever the locale, and

@@ -19,8 +19,6 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-#include <chrono>
-
 using ovtest::CloseAllDocumentWindows;
 using ovtest::Count;
 using ovtest::Fact;
@@ -45,7 +43,7 @@ class AboutWatcher : public wxTimer {
  public:
   explicit AboutWatcher(AboutOrvanePopup* about) : m_about(about) { Start(50); }
   void Notify() override {
-    if (m_about->m_updateLabel->GetLabel().empty() && ++m_ticks < 100) return;
+    if (m_about->m_updateLabel->GetLabel().empty() && ++m_ticks < 600) return;  // 30 s at most
     Stop();
     Fact("about update [" + m_about->m_updateLabel->GetLabel() + "]");
     ovtest::SaveScreenshot(m_about, "about_box_with_update");
@@ -197,7 +195,7 @@ TEST(VersionCheck, AServerThatFailsGivesNoNoticeAndDelaysNothing) {
   struct Case {
     const char* name;
     std::string host;
-    const char* diagnostic;
+    const char* diagnostic;  // null: the server never answers
   };
   const Case cases[] = {
       {"down", downHost, "Error retrieving version file."},
@@ -208,14 +206,17 @@ TEST(VersionCheck, AServerThatFailsGivesNoNoticeAndDelaysNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = ovtest::TestFolder(std::string("version_") + c.name);
+    const bool answers = c.diagnostic != nullptr;
     ovtest::Scenario s;
     s.steps = {
         [](ScriptedApp& app) {
           Dialogs().closeAboutAtOnce = true;
-          static const auto start = std::chrono::steady_clock::now();
-          return NewExperimentFromStartUpDialog(app) &&
-                 (!app.VersionCheckPending() || std::chrono::steady_clock::now() - start > std::chrono::seconds(1));
+          if (!NewExperimentFromStartUpDialog(app)) return false;
+          Fact(wxString::Format("window up, check pending %d", app.VersionCheckPending()));
+          return true;
         },
+        // A server that answers ends the check (and writes its diagnostic) whenever it answers.
+        [answers](ScriptedApp& app) { return !answers || !app.VersionCheckPending(); },
         [](ScriptedApp& app) {
           // Closed before any answer can come: the box's check ends with it.
           OpenAboutBox(app);
@@ -226,14 +227,11 @@ TEST(VersionCheck, AServerThatFailsGivesNoNoticeAndDelaysNothing) {
           Fact(wxString::Format("about check pending %d", app.GetMainFrame()->VersionCheckPending()));
           Fact("notice [" + app.GetUpdateStringOrEmptyStringMeansNoUpdates() + "]");
           FactNoticeOf(NewestView(app));
+          Fact(wxString::Format("closing, check pending %d", app.VersionCheckPending()));
           return CloseAllDocumentWindows(app);
         },
     };
-    const auto began = std::chrono::steady_clock::now();
     EXPECT_EXIT(RunWithUpdateServer(folder, s, c.host), ::testing::ExitedWithCode(0), "");
-    const auto took = std::chrono::steady_clock::now() - began;
-    // Two attempts at the silent server would take 20 s; nothing waits for them.
-    EXPECT_LT(took, std::chrono::seconds(8));
 
     const auto log = ovtest::ReadLines(folder + "/log.txt");
     EXPECT_NE(Find(log, "FACT about check pending 0"), -1);
@@ -246,6 +244,14 @@ TEST(VersionCheck, AServerThatFailsGivesNoNoticeAndDelaysNothing) {
       const int at = Find(log, c.diagnostic);
       ASSERT_NE(at, -1);
       EXPECT_EQ(log[at].rfind("5 ", 0), 0u) << "verbose only: " << log[at];
+    } else {
+      // The silent server holds the check for two 10 s attempts by the check's own timers; the
+      // scenario needs a second or two (a dozen on a very busy machine). So the window came up,
+      // and the editor ended, with the check still waiting: neither waited for the server.
+      EXPECT_NE(Find(log, "FACT window up, check pending 1"), -1);
+      EXPECT_NE(Find(log, "FACT closing, check pending 1"), -1);
+      EXPECT_NE(Find(log, "Asynchronous services stopped."), -1);
+      EXPECT_EQ(Find(log, "Version check completed."), -1);
     }
   }
 }

@@ -2,7 +2,8 @@
 // back, run by the engine in the installed presenter's full-screen window. A second X connection
 // waits for each picture and reads the screen: the background colour, the light-sensor patch
 // (where, how large, its colour, or none), and with either way of loading the pictures every
-// presentation shows its own.
+// presentation shows its own. Each picture stays until the watcher has its screenshot and
+// presses a key, so a busy machine cannot make it miss one.
 #include <gtest/gtest.h>
 
 #include "DataTable.h"
@@ -16,6 +17,8 @@
 
 #include <wx/image.h>
 
+#include <X11/keysym.h>
+
 #include <climits>
 #include <cstdlib>
 #include <thread>
@@ -25,6 +28,9 @@ WX_TEST_ENVIRONMENT_GUI();
 using Orvane::OVColour;
 
 namespace {
+
+// A safety net only: the watcher ends each picture with a key press as soon as it has looked.
+constexpr uint32_t kPictureLimitMs = 20000;
 
 struct Rgb {
   int r, g, b;
@@ -54,7 +60,7 @@ std::string ScreenshotPath(const std::string& name) {
 }
 
 // Waits for each colour in turn at the screen centre, keeps a screenshot of the first sight of
-// each, and waits for it to go.
+// each, then ends it with a key press and waits for it to go.
 class Watcher {
  public:
   explicit Watcher(std::vector<Rgb> pictures) : m_pictures(std::move(pictures)) {}
@@ -80,7 +86,7 @@ class Watcher {
     Display* d = m_p.display();
     const int cx = DisplayWidth(d, DefaultScreen(d)) / 2, cy = DisplayHeight(d, DefaultScreen(d)) / 2;
     for (size_t i = 0; i < m_pictures.size(); ++i) {
-      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kPictureLimitMs / 1000);
       while (!Near(Pixel(cx, cy), m_pictures[i]) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       if (std::chrono::steady_clock::now() >= giveUp) {
@@ -88,6 +94,7 @@ class Watcher {
         return;
       }
       shots.push_back(m_p.Screenshot());
+      m_p.Tap(XK_a);
       while (Near(Pixel(cx, cy), m_pictures[i]) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -109,10 +116,11 @@ class OptionsRun : public ::testing::Test {
   }
   void TearDown() override { OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr); }
 
-  // One trial per picture, each shown `ms` with nobody answering.
-  bool Build(Orvane::OVExperiment& x, const std::vector<std::pair<const char*, Rgb>>& pictures, uint32_t ms) {
+  // One trial per picture, each shown until a key is pressed.
+  bool Build(Orvane::OVExperiment& x, const std::vector<std::pair<const char*, Rgb>>& pictures) {
     std::vector<ovdemo::PictureTrial> trials;
-    for (const auto& p : pictures) trials.push_back({p.first, WritePicture(p.first, p.second), 0, 0, 0, ms});
+    for (const auto& p : pictures)
+      trials.push_back({p.first, WritePicture(p.first, p.second), 0, 0, 0, kPictureLimitMs});
     wxString error;
     const bool ok = ovdemo::BuildPictureExperiment(x, m_plugins, trials, {L'a'}, error);
     EXPECT_TRUE(ok) << error;
@@ -222,7 +230,7 @@ TEST_F(OptionsRun, BackgroundColourAndSensorPatchShowAsSet) {
   };
   for (const Case& c : cases) {
     Orvane::OVExperiment x;
-    ASSERT_TRUE(Build(x, {{"options-picture", picture}}, 500));
+    ASSERT_TRUE(Build(x, {{"options-picture", picture}}));
     x.m_backgroundColour = c.background;
     auto patch = x.GetSensorPatch();
     patch->SetSensorPatchDisable(!c.patchOn);
@@ -252,7 +260,7 @@ TEST_F(OptionsRun, EitherWayOfLoadingShowsEveryPictureInTurn) {
   for (int option :
        {int(Orvane::OVExperiment::StimuliLoadAllBeforeRun), int(Orvane::OVExperiment::StimuliLoadOneTrialAtATime)}) {
     Orvane::OVExperiment x;
-    ASSERT_TRUE(Build(x, {{"options-red", red}, {"options-blue", blue}}, 250));
+    ASSERT_TRUE(Build(x, {{"options-red", red}, {"options-blue", blue}}));
     auto* block = x.GetElementAt<Orvane::OVBlock>(0);
     block->m_loopingMode = Orvane::OVBlock::LoopNTimes;
     block->m_loopCount = 2;
