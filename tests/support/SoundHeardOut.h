@@ -15,7 +15,7 @@ namespace ovtest {
 // end there, and only its length is checked.
 inline void ExpectOverOnceHeardOut(const MonitorRecording& monitor, const PulseTestServer& server, int underruns,
                                    double onset, double over, int ms) {
-  EXPECT_GE(over - onset, ms - 5.0) << ms << " ms sound";
+  EXPECT_GE(over - onset, ms - 10.0) << ms << " ms sound";  // an onset stamp may come a few ms late
   ASSERT_TRUE(monitor.WaitUntilRecorded(over + 5));
   if (monitor.Overflowed() || server.Underruns() != underruns) return;
   EXPECT_GE(over, monitor.LastLoud() - 5.0) << ms << " ms sound";  // both stamps jitter by a few ms
