@@ -94,15 +94,22 @@ struct Press {
   double onset = -1, written = -1;
 };
 
-// Presses each key `delay` ms after its trial's picture went up, and lets go 30 ms later.
-// `last` is the presenter's onset before the run began, read before this thread starts.
-void PressAfterOnsets(OVPresenterBase* presenter, int last, kvdsim::KvdSimulator& sim, std::vector<Press>& presses) {
-  for (Press& p : presses) {
-    const double give = Now() + 5000;
-    while (presenter->LastStimOnset() == last && Now() < give)
+// Presses each key `delay` ms after its trial's picture went up, and lets go 30 ms later. The
+// picture is the first screen update after the pad got the trial's start ("e5"): the window's
+// first erase and the pad's detection come before it, and a press then would be dropped as
+// input from before the event. (The trial's start is answered before the picture is drawn, at
+// least 10 ms after the pad got it.)
+void PressAfterOnsets(OVPresenterBase* presenter, kvdsim::KvdSimulator& sim, std::vector<Press>& presses) {
+  for (size_t i = 0; i < presses.size(); ++i) {
+    Press& p = presses[i];
+    const double give = Now() + 10000;
+    std::vector<kvdsim::Received> starts;
+    while ((starts = sim.CommandsStartingWith("e5")).size() <= i && Now() < give)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    last = presenter->LastStimOnset();
-    const double due = last + p.delay;
+    if (starts.size() <= i) return;
+    while (presenter->LastStimOnsetExact() <= starts[i].time && Now() < give)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double due = presenter->LastStimOnsetExact() + p.delay;
     while (Now() < due) std::this_thread::sleep_for(std::chrono::microseconds(100));
     sim.Send(kvdsim::KvdSimulator::KeyPacket(0, p.key, true, 0));
     p.written = Now();
@@ -164,7 +171,7 @@ RunOutcome RunPad(kvdsim::KvdSimulator& sim, std::vector<Press>& presses, const 
     const size_t at = s.find(", onset ");
     if (at != std::string::npos) out.onsets.push_back(out.runStart + std::atof(s.c_str() + at + 8));
   });
-  std::thread presser(PressAfterOnsets, m.presenter, m.presenter->LastStimOnset(), std::ref(sim), std::ref(presses));
+  std::thread presser(PressAfterOnsets, m.presenter, std::ref(sim), std::ref(presses));
   out.ok = run.Run(false, false);
   presser.join();
   SetUserDebugLogSink(boost::function<void(const wxString&)>());
