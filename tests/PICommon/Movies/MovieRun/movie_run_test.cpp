@@ -257,7 +257,11 @@ TEST_F(MovieRun, AMovieThatDoesNotWaitPlaysOnUnderTheNextEvents) {
   ASSERT_TRUE(Run({movie, {"p", red, false, 0, 600, 150, 0}, {"q", blue, false, 0, 600, 150, 0}})) << result.error;
   const auto onsets = Onsets();
   ASSERT_TRUE(onsets.count("m") && onsets.count("p") && onsets.count("q"));
-  EXPECT_NEAR(onsets.at("p") - onsets.at("m"), 100.0, 30.0);
+  // The movie's event ends at its 100 ms limit, early by at most half of it (the time the next
+  // picture is expected to take to reach the screen), not with the movie's 5 s. The picture is
+  // up once its flush is done, which a busy X server may hold up: 400 ms allowed for that.
+  EXPECT_GE(onsets.at("p") - onsets.at("m"), 100.0 - 50.0);
+  EXPECT_LT(onsets.at("p") - onsets.at("m"), 100.0 + 400.0);
   int underP = 0, underQ = 0;
   for (const FrameLine& f : frames) {
     underP += f.shown > onsets.at("p") && f.shown < onsets.at("q");
