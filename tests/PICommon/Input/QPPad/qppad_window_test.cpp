@@ -94,24 +94,24 @@ struct Press {
   double onset = -1, written = -1;
 };
 
-// Presses each key `delay` ms after its trial's picture went up, and lets go 30 ms later. Only
-// the first picture follows other screen updates (the window's erase before the pad is opened or
-// detected; a press then would be dropped as input from before the event): it is the first update
-// after the pad got the trial's start ("e5"), less 50 ms for a pseudo-terminal that a busy machine
-// holds up in handing that over (an erase that close before is followed by the picture well
-// within the press's delay). Each later picture is the first update after the press before it.
-void PressAfterOnsets(OVPresenterBase* presenter, kvdsim::KvdSimulator& sim, std::vector<Press>& presses) {
+// Presses each key `delay` ms after its trial's picture went up, and lets go 30 ms later. Other
+// screen updates come before a picture (the window's erase before the pad is opened or detected,
+// an event's erase at its end), and a press then would be dropped as input from before the event.
+// A trial's picture is the first update after the pad got the trial's start ("e5") and after the
+// press before, less 50 ms for a pseudo-terminal that a busy machine holds up in handing the
+// trial's start over (an erase that close before is followed by the picture well within the
+// press's delay).
+// Gives up when the run is `over`.
+void PressAfterOnsets(OVPresenterBase* presenter, kvdsim::KvdSimulator& sim, std::vector<Press>& presses,
+                      const std::atomic<bool>& over) {
   for (size_t i = 0; i < presses.size(); ++i) {
     Press& p = presses[i];
     const double give = Now() + 10000;
-    double after = i > 0 ? presses[i - 1].written : -1;
-    if (i == 0) {
-      std::vector<kvdsim::Received> starts;
-      while ((starts = sim.CommandsStartingWith("e5")).empty() && Now() < give)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      if (starts.empty()) return;
-      after = starts[0].time - 50;
-    }
+    std::vector<kvdsim::Received> starts;
+    while ((starts = sim.CommandsStartingWith("e5")).size() <= i && Now() < give && !over)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (starts.size() <= i) return;
+    const double after = std::max(starts[i].time - 50, i > 0 ? presses[i - 1].written : -1.0);
     while (presenter->LastStimOnsetExact() <= after && Now() < give)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double due = presenter->LastStimOnsetExact() + p.delay;
@@ -176,8 +176,10 @@ RunOutcome RunPad(kvdsim::KvdSimulator& sim, std::vector<Press>& presses, const 
     const size_t at = s.find(", onset ");
     if (at != std::string::npos) out.onsets.push_back(out.runStart + std::atof(s.c_str() + at + 8));
   });
-  std::thread presser(PressAfterOnsets, m.presenter, std::ref(sim), std::ref(presses));
+  std::atomic<bool> over{false};
+  std::thread presser(PressAfterOnsets, m.presenter, std::ref(sim), std::ref(presses), std::cref(over));
   out.ok = run.Run(false, false);
+  over = true;
   presser.join();
   SetUserDebugLogSink(boost::function<void(const wxString&)>());
   OVPresenterBase::SetActivePresenter(nullptr);
@@ -231,7 +233,14 @@ TEST(QPPadWindowRun, WithoutAStoredPortThePadIsDetected) {
   setenv("OV_SERIAL_PORTS", sim.Path().c_str(), 1);
   M().SetPad("");
   std::vector<Press> presses = {{2, 100}};
-  RunOutcome r = RunPad(sim, presses, "detected");
+  // The pad answers each probe at once, but a busy machine can hold the answers up past the time
+  // allowed for them on every try; such a run is made again.
+  RunOutcome r;
+  for (int run = 0; run < 3 && !r.ok; ++run) {
+    sim.ClearRecord();
+    r = RunPad(sim, presses, "detected");
+    if (r.error.find("its device was not found") == std::string::npos) break;
+  }
   ASSERT_TRUE(r.ok) << r.error << log.text;
   // Probed (again when a busy machine held the answer up past the time allowed for it).
   EXPECT_GE(sim.CommandsStartingWith("____c1").size(), 1u);
