@@ -8,7 +8,9 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace ovtest {
 
@@ -31,7 +33,10 @@ class MonitorRecording {
     if (Pa_StartStream(m_stream) != paNoError) {
       Pa_CloseStream(m_stream);
       m_stream = nullptr;
+      return;
     }
+    // The server's record stream stamps its first buffers before it has settled.
+    WaitUntilRecorded(Now());
   }
   ~MonitorRecording() { Stop(); }
   // Before PortAudio is shut down.
@@ -51,8 +56,21 @@ class MonitorRecording {
     m_last.store(-1);
     m_firstFrame.store(-1);
     m_lastFrame.store(-1);
+    m_overflows.store(0);
     m_armedAfter.store(afterMs);
   }
+  // Waits until sound that reached the sink by run time `t` has been recorded, at most
+  // `timeoutMs`; false when it has not (the server's record stream lags by a varying amount).
+  bool WaitUntilRecorded(double t, double timeoutMs = 5000) const {
+    const double end = Now() + timeoutMs;
+    while (m_recordedUntil.load() < t) {
+      if (Now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // The recording lost samples since Arm (its client was held up too long).
+  bool Overflowed() const { return m_overflows.load() > 0; }
   // Capture times of the first and last loud samples since Arm; negative when none.
   double FirstLoud() const { return m_first.load(); }
   double LastLoud() const { return m_last.load(); }
@@ -67,7 +85,7 @@ class MonitorRecording {
   static double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
   static int Callback(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                      PaStreamCallbackFlags, void* user) {
+                      PaStreamCallbackFlags flags, void* user) {
     auto* r = static_cast<MonitorRecording*>(user);
     const float* s = static_cast<const float*>(in);
     if (!s) return paContinue;
@@ -85,6 +103,8 @@ class MonitorRecording {
       r->m_lastFrame.store(frame);
     }
     r->m_frames += (long long)frames;
+    if (flags & paInputOverflow) r->m_overflows.fetch_add(1);
+    r->m_recordedUntil.store(first + 1000.0 * double(frames) / r->m_rate);
     return paContinue;
   }
 
@@ -96,6 +116,8 @@ class MonitorRecording {
   long long m_frames = 0;  // recorded so far, audio thread only
   std::atomic<long long> m_firstFrame{-1};
   std::atomic<long long> m_lastFrame{-1};
+  std::atomic<int> m_overflows{0};
+  std::atomic<double> m_recordedUntil{-1};
 };
 
 }  // namespace ovtest

@@ -57,6 +57,8 @@ class PulseTestServer {
                                      script,
                                      "--daemonize=no",
                                      "--exit-idle-time=-1",
+                                     // Underruns are logged at debug level only.
+                                     "--log-level=debug",
                                      "--log-target=file:" + m_dir + "/log"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
@@ -105,6 +107,14 @@ class PulseTestServer {
     return ms > 0 && ms <= 1000 ? ms : 5;
   }
   const std::string& Folder() const { return m_dir; }
+  // Times so far that a stream ran dry in the server: a client the machine held up gave its data
+  // late, and the server played silence meanwhile or dropped what came too late.
+  int Underruns() const {
+    std::ifstream log(m_dir + "/log");
+    int n = 0;
+    for (std::string line; std::getline(log, line);) n += line.find("nderrun") != std::string::npos;
+    return n;
+  }
 
  private:
   void Stop() {

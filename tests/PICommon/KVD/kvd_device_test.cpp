@@ -180,21 +180,28 @@ TEST_F(KvdDetection, ModeSwitchIsAskedBeforeAnythingIsSent) {
     char modeAfter;
   } cases[] = {{false, false, "c11", '1'}, {true, true, "c10", '0'}};
   for (const Case& c : cases) {
-    kvdsim::Config config;
-    config.mode = '1';
-    config.baud = 115200;  // met once
-    kvdsim::KvdSimulator sim(config);
-    Ports ports({&sim});
-    Answers answers(c.yes);
-    wxString port;
-    int baud = 0;
-    EXPECT_EQ(device->AutoDetect(nullptr, 3002, "Pad", port, baud, OVHwKvdDevice::kAskBeforeSwitching) != nullptr,
-              c.found);
-    EXPECT_EQ(answers.asked.size(), 1u);
-    auto modes = sim.CommandsStartingWith("c1");
-    ASSERT_EQ(modes.size(), 1u) << c.yes;
-    EXPECT_EQ(modes[0].command, c.sent);
-    EXPECT_EQ(sim.Mode(), c.modeAfter);
+    // The device answers the probe at once, but a busy machine can hold the answer up past the
+    // time allowed for it: then nothing is asked, and the search is made again with a new device.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      kvdsim::Config config;
+      config.mode = '1';
+      config.baud = 115200;  // met once
+      kvdsim::KvdSimulator sim(config);
+      Ports ports({&sim});
+      Answers answers(c.yes);
+      wxString port;
+      int baud = 0;
+      const bool found =
+          device->AutoDetect(nullptr, 3002, "Pad", port, baud, OVHwKvdDevice::kAskBeforeSwitching) != nullptr;
+      if (answers.asked.empty() && attempt < 2) continue;
+      EXPECT_EQ(found, c.found);
+      EXPECT_EQ(answers.asked.size(), 1u);
+      auto modes = sim.CommandsStartingWith("c1");
+      ASSERT_EQ(modes.size(), 1u) << c.yes;
+      EXPECT_EQ(modes[0].command, c.sent);
+      EXPECT_EQ(sim.Mode(), c.modeAfter);
+      break;
+    }
   }
 }
 

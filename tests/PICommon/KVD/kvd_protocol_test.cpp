@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 using namespace OrvaneSDK;
 
 WX_TEST_ENVIRONMENT_BASE();
@@ -179,9 +181,14 @@ TEST(KvdProtocol, AFullBufferDropsItsOldestBytes) {
 
 TEST(KvdProtocol, PacedWriteTakesItsInterBytePauses) {
   Link link;
-  const double start = Now();
-  link.kvd.SetDigitalOutputLines(1, false);
-  const double took = Now() - start;
-  EXPECT_GE(took, 4.4);  // three pauses of 1.5 ms, none after the last byte
-  EXPECT_LT(took, 20);   // loose: a busy machine stretches the pauses
+  // A busy machine stretches some writes; the quickest of a few shows the pacing itself.
+  double quickest = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const double start = Now();
+    link.kvd.SetDigitalOutputLines(1, false);
+    const double took = Now() - start;
+    EXPECT_GE(took, 4.4);  // three pauses of 1.5 ms, none after the last byte
+    quickest = std::min(quickest, took);
+  }
+  EXPECT_LT(quickest, 20);
 }

@@ -4,6 +4,7 @@
 #include "AudioFacadeWhichHidesAudioSubPlugins.h"
 #include "OVSdkAudioObject.h"
 #include "PulseTestServer.h"
+#include "SoundHeardOut.h"
 #include "SoundPlugIn.h"
 #include "SoundTestFiles.h"
 #include "WxTestEnvironment.h"
@@ -330,13 +331,18 @@ TEST_F(SoundRun, AWaitingEventEndsWithItsSoundAndRecordsTheBroadcastOnset) {
   CapturedLog log;
   OVSdkAudioObject sound(&plugin);
   Run(sound, Tone(200), 0);  // the server's first stream may stall while its sink settles
+  ovtest::MonitorRecording monitor;
+  ASSERT_TRUE(monitor.IsRecording());
   debug.clear();
   for (int ms : {150, 400}) {
+    const int underruns = s_server->Underruns();
+    monitor.Arm(Now());
     const Played p = Run(sound, Tone(ms), 0);
     ASSERT_EQ(p.start, 0) << log.All();
     ASSERT_EQ(dre->onsets.size(), 1u);
     EXPECT_EQ(dre->onsets[0].first, 11007);
-    EXPECT_NEAR(p.presented - p.onset, ms, 100.0);
+    // The event ends when its sound has been played out.
+    ovtest::ExpectOverOnceHeardOut(monitor, *s_server, underruns, p.onset, p.presented, ms);
   }
   EXPECT_EQ(Count(debug, "Waiting for audio to finish playing..."), 2);
   EXPECT_EQ(Count(debug, "Synchronous audio finished playing."), 2);
