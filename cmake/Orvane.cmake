@@ -24,20 +24,30 @@ function(ov_add_plugin name)
   set_property(GLOBAL APPEND PROPERTY OV_PLUGIN_TARGETS ${name})  # installed with the program
 endfunction()
 
-# ov_add_test(<name> SOURCES ... [LIBS ...] [GUI]): a GoogleTest executable registered with
-# CTest. GUI tests need a display; scripts/test provides Xvfb when there is none.
+# ov_add_test(<name> SOURCES ... [LIBS ...] [GUI [SCREEN <width>x<height>]]): a GoogleTest
+# executable registered with CTest. GUI tests need a display; scripts/test provides Xvfb when
+# there is none. Tests adapt to the screen they get; SCREEN is for a test whose checks hold only
+# at one size: it runs on a private Xvfb of that size, whatever display the caller has.
 function(ov_add_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${name} PRIVATE ${T_LIBS} ov_test_support GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # No test reaches the internet: the editor's version check stays off unless a test asks for it.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "OV_PLUGIN_DIR=${OV_PLUGIN_DIR};OV_TEST_BUILD_DIR=${CMAKE_BINARY_DIR};OV_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVREL_ORVANE_DISABLE_VERSION_UPDATE_CHECKING=1")
+  set(env "OV_PLUGIN_DIR=${OV_PLUGIN_DIR};OV_TEST_BUILD_DIR=${CMAKE_BINARY_DIR};OV_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVREL_ORVANE_DISABLE_VERSION_UPDATE_CHECKING=1")
+  if(T_SCREEN)
+    if(NOT T_GUI)
+      message(FATAL_ERROR "ov_add_test(${name}): SCREEN needs GUI")
+    endif()
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${name}> --gtest_brief=1)
+    list(APPEND env "OV_PRIVATE_DISPLAY=1" "OV_SCREEN=${T_SCREEN}")
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_GUI)
     set_tests_properties(${name} PROPERTIES LABELS gui RUN_SERIAL ON)
   endif()
