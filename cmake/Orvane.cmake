@@ -34,10 +34,12 @@ function(ov_add_plugin name)
   set_property(GLOBAL APPEND PROPERTY OV_PLUGIN_TARGETS ${name})  # installed with the program
 endfunction()
 
-# ov_add_test(<name> SOURCES ... [LIBS ...] [GUI]): a GoogleTest executable registered with
-# CTest. GUI tests run on a private Xvfb display (scripts/with-display).
+# ov_add_test(<name> SOURCES ... [LIBS ...] [GUI [SCREEN <width>x<height>]]): a GoogleTest
+# executable registered with CTest. GUI tests run on a private Xvfb display (scripts/with-display),
+# 1920 x 1080 unless OV_SCREEN says otherwise; they adapt to the screen they get. SCREEN is for a
+# test whose checks hold only at one size.
 function(ov_add_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   # The toolkit is linked into every test: the shared precompiled header brings its inline code.
@@ -49,14 +51,20 @@ function(ov_add_test name)
   endif()
   # No test reaches the internet: the editor's version check stays off unless a test asks for it.
   set(env "OV_PLUGIN_DIR=${OV_PLUGIN_DIR};OV_TEST_BUILD_DIR=${CMAKE_BINARY_DIR};OV_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVREL_ORVANE_DISABLE_VERSION_UPDATE_CHECKING=1")
+  if(T_SCREEN AND NOT T_GUI)
+    message(FATAL_ERROR "ov_add_test(${name}): SCREEN needs GUI")
+  endif()
   if(T_GUI)
     # Each GUI test program gets an X display of its own, so its real key presses and focus
     # never reach another test's windows and GUI tests run side by side like the rest.
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${name}> --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES LABELS gui ENVIRONMENT "${env};OV_PRIVATE_DISPLAY=1")
+    list(APPEND env "OV_PRIVATE_DISPLAY=1")
+    if(T_SCREEN)
+      list(APPEND env "OV_SCREEN=${T_SCREEN}")
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS gui)
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()

@@ -17,6 +17,7 @@
 #include "OVParticipantInputDlg.h"
 #include "OVPlugIn.h"
 #include "ScreenParticipant.h"
+#include "ScreenSize.h"
 #include "WindowModalSheet.h"
 
 #include "OVCore/OVExperiment.h"
@@ -406,7 +407,8 @@ double g_seenWithinMs = 0;
 void Participate(const std::vector<Press>& presses, const std::string& shotPath) {
   ovtest::ScreenParticipant p;
   Display* d = p.display();
-  const int cx = 1920 / 2 + kX, cy = 1080 / 2 - kY;
+  const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
+  const int cx = screen.CentreX() + kX, cy = screen.CentreY() - kY;
   auto blue = [d, cx, cy] {
     XImage* img = XGetImage(d, DefaultRootWindow(d), cx, cy, 1, 1, AllPlanes, ZPixmap);
     if (!img) return false;

@@ -10,6 +10,7 @@
 #include "PictureExperiment.h"
 #include "PictureRunLookup.h"
 #include "ScreenParticipant.h"
+#include "ScreenSize.h"
 #include "WxTestEnvironment.h"
 
 #include "OVCompiledExperiment.h"
@@ -83,8 +84,8 @@ class Watcher {
     return {int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff)};
   }
   void Run() {
-    Display* d = m_p.display();
-    const int cx = DisplayWidth(d, DefaultScreen(d)) / 2, cy = DisplayHeight(d, DefaultScreen(d)) / 2;
+    const ovtest::ScreenSize screen = ovtest::SizeOfScreen(m_p.display());
+    const int cx = screen.CentreX(), cy = screen.CentreY();
     for (size_t i = 0; i < m_pictures.size(); ++i) {
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kPictureLimitMs / 1000);
       while (!Near(Pixel(cx, cy), m_pictures[i]) && std::chrono::steady_clock::now() < giveUp)
@@ -159,8 +160,12 @@ class OptionsRun : public ::testing::Test {
 
 TEST_F(OptionsRun, BackgroundColourAndSensorPatchShowAsSet) {
   const Rgb picture{230, 20, 20}, white{255, 255, 255}, black{0, 0, 0}, blue{40, 90, 160}, green{0, 200, 0};
+  // The window fills the screen: far corners and the centre follow its size.
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
+  const int right = screen.width - 6, bottom = screen.height - 6, cx = screen.CentreX(), cy = screen.CentreY();
+  const int cornerX = screen.width - 80, cornerY = screen.height - 80;  // a patch 80 px in from the corner
   struct Look {
-    int x, y;  // top-left screen coordinates (the window fills the 1920 x 1080 screen)
+    int x, y;  // top-left screen coordinates
     Rgb expected;
   };
   const struct Case {
@@ -178,7 +183,7 @@ TEST_F(OptionsRun, BackgroundColourAndSensorPatchShowAsSet) {
        40,
        50,
        {0, 200, 0},
-       {{5, 5, blue}, {55, 65, blue}, {1914, 1074, blue}, {960, 540, picture}}},
+       {{5, 5, blue}, {55, 65, blue}, {right, bottom, blue}, {cx, cy, picture}}},
       {"options-background-black-patch-green",
        {0, 0, 0},
        true,
@@ -192,16 +197,19 @@ TEST_F(OptionsRun, BackgroundColourAndSensorPatchShowAsSet) {
         {25, 65, black},
         {55, 95, black},
         {85, 65, black},
-        {1914, 1074, black}}},
+        {right, bottom, black}}},
       {"options-patch-disabled", {0, 0, 0}, false, 30, 40, 50, {0, 200, 0}, {{55, 65, black}, {5, 5, black}}},
       {"options-patch-white-bottom-right",
        {40, 90, 160},
        true,
-       1840,
-       1000,
+       cornerX,
+       cornerY,
        60,
        {255, 255, 255},
-       {{1870, 1030, white}, {1898, 1058, white}, {1830, 1030, blue}, {1870, 990, blue}}},
+       {{cornerX + 30, cornerY + 30, white},
+        {cornerX + 58, cornerY + 58, white},
+        {cornerX - 10, cornerY + 30, blue},
+        {cornerX + 30, cornerY - 10, blue}}},
       // Numbers as far as an int goes: the part inside the window shows, nothing wraps round.
       {"options-patch-huge",
        {0, 0, 0},
@@ -210,7 +218,7 @@ TEST_F(OptionsRun, BackgroundColourAndSensorPatchShowAsSet) {
        0,
        INT_MAX,
        {0, 200, 0},
-       {{5, 5, green}, {1914, 1074, green}, {960, 540, picture}}},
+       {{5, 5, green}, {right, bottom, green}, {cx, cy, picture}}},
       {"options-patch-past-the-edge",
        {0, 0, 0},
        true,
@@ -218,7 +226,7 @@ TEST_F(OptionsRun, BackgroundColourAndSensorPatchShowAsSet) {
        -20,
        40,
        {0, 200, 0},
-       {{5, 5, black}, {1914, 5, black}, {1914, 1074, black}}},
+       {{5, 5, black}, {right, 5, black}, {right, bottom, black}}},
       {"options-patch-half-outside",
        {0, 0, 0},
        true,

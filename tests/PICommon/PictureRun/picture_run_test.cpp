@@ -8,6 +8,7 @@
 #include "DataTable.h"
 #include "PictureExperiment.h"
 #include "PictureRunLookup.h"
+#include "ScreenSize.h"
 #include "WxTestEnvironment.h"
 
 #include "OVCompiledExperiment.h"
@@ -73,7 +74,8 @@ struct Answer {
 
 // The screen as the participant's connection sees it, into <build>/screenshots/<name>.png.
 void SaveRootScreenshot(Display* d, const char* name) {
-  const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+  const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
+  const int w = screen.width, h = screen.height;
   XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
   if (!img) return;
   GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
@@ -248,7 +250,8 @@ TEST(PictureRun, PicturesShowWhereTheySayAndKeyTimesMatchTheDelays) {
   run.SetPlugInLookup(ovdemo::PictureRunLookup(plugins));
   ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
 
-  const int cx = 960, cy = 540;  // the screen centre of the 1920 x 1080 test display
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
+  const int cx = screen.CentreX(), cy = screen.CentreY();
   const double delays[] = {180, 260, 340, 0, 220};
   OnsetLog onsets;
   onsets.Install();
@@ -361,7 +364,8 @@ TEST(PictureRun, LocationVariablePlacesThePicture) {
   run.SetPlugInLookup(ovdemo::PictureRunLookup(plugins));
   ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
 
-  const int cx = 960, cy = 540;
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
+  const int cx = screen.CentreX(), cy = screen.CentreY();
   OnsetLog onsets;
   onsets.Install();
   Participant participant({{green, cx + 300, cy - 200, NoSymbol, 0, "picture-at-location-level-1"},
@@ -401,7 +405,8 @@ TEST(PictureRun, APauseShowsItsMessageUntilAKey) {
   std::thread participant([&] {
     Display* d = XOpenDisplay(nullptr);
     auto centre = [d] {
-      const int cx = DisplayWidth(d, DefaultScreen(d)) / 2, cy = DisplayHeight(d, DefaultScreen(d)) / 2;
+      const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
+      const int cx = screen.CentreX(), cy = screen.CentreY();
       XImage* img = XGetImage(d, DefaultRootWindow(d), cx, cy, 1, 1, AllPlanes, ZPixmap);
       if (!img) return Rgb{-1, -1, -1};
       const unsigned long v = XGetPixel(img, 0, 0);

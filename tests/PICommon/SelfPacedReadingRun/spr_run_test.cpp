@@ -22,6 +22,7 @@
 #include "SelfPacedReading.h"
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
+#include "ScreenSize.h"
 
 #include <X11/keysym.h>
 #include <wx/datstrm.h>
@@ -127,9 +128,9 @@ class Segments {
   bool m_pending = false;
 };
 
-// A presenter rectangle (centre offset, y upwards) on the 1920 x 1080 test screen.
-wxRect OnScreen(const wxRect& r) {
-  return wxRect(960 + r.x - r.width / 2, 540 - r.y - r.height / 2, r.width, r.height);
+// A presenter rectangle (centre offset, y upwards) on the screen the window covers.
+wxRect OnScreen(const wxRect& r, const ovtest::ScreenSize& screen) {
+  return wxRect(screen.CentreX() + r.x - r.width / 2, screen.CentreY() - r.y - r.height / 2, r.width, r.height);
 }
 
 // Glyphs of words reach into the middle of the line; placeholder underscores lie at its foot.
@@ -186,7 +187,7 @@ Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int owne
         ADD_FAILURE() << name << ": segment " << i + 1 << " never appeared";
         return;
       }
-      out.rects.push_back(OnScreen(rect));
+      out.rects.push_back(OnScreen(rect, ovtest::SizeOfScreen(me.display())));
       ovtest::WaitUntilTimer(onset + 120);
       out.shots.push_back(me.Screenshot());
       ovtest::WaitUntilTimer(onset + delays[i]);
@@ -269,13 +270,15 @@ TEST(SelfPacedReadingRun, RsvpShowsOneWordPerSegmentAtTheCentre) {
   const Outcome o = RunPassage(p, "alpha\\be\\gammadelta", 1, 341, delays, "rsvp");
   CheckTimes(o, errors, trips);
   ASSERT_EQ(o.shots.size(), 3u);
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
   for (size_t i = 0; i < 3; ++i) {
     const wxRect& r = o.rects[i];
-    EXPECT_NEAR(r.x + r.width / 2.0, 960, 1) << i;
-    EXPECT_NEAR(r.y + r.height / 2.0, 540, 1) << i;
+    EXPECT_NEAR(r.x + r.width / 2.0, screen.CentreX(), 1) << i;
+    EXPECT_NEAR(r.y + r.height / 2.0, screen.CentreY(), 1) << i;
     EXPECT_TRUE(ShowsWords(o.shots[i], r)) << i;
     // Nothing but the one word: no ink beside it.
-    EXPECT_EQ(o.shots[i].Ink(0, 0, 1920, 1080), o.shots[i].Ink(r.x, r.y - 2, r.width, r.height + 4)) << i;
+    EXPECT_EQ(o.shots[i].Ink(0, 0, screen.width, screen.height), o.shots[i].Ink(r.x, r.y - 2, r.width, r.height + 4))
+        << i;
   }
   EXPECT_LT(o.rects[1].width, o.rects[0].width);
   EXPECT_GT(o.rects[2].width, o.rects[0].width);

@@ -19,6 +19,7 @@
 #include <mutex>
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
+#include "ScreenSize.h"
 
 #include <X11/keysym.h>
 
@@ -198,7 +199,8 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
   });
   shot.Save(testing::TempDir() + "typed-hello.png");
   // The settings rectangle (0, -200, 200 x 50) below the screen centre, y upwards.
-  EXPECT_EQ(box.GetPosition(), wxPoint(960 - 100, 540 + 200 - 25));
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
+  EXPECT_EQ(box.GetPosition(), wxPoint(screen.CentreX() - 100, screen.CentreY() + 200 - 25));
   EXPECT_GT(shot.Ink(box.x + 4, box.y + 4, box.width - 8, box.height - 8), 20) << "the typed text shows in the box";
   EXPECT_EQ(shot.Ink(box.GetRight() + 5, box.y, 300, box.height), 0) << "and nothing beside it";
   EXPECT_EQ(r.Cell(1, "String"), "hello");

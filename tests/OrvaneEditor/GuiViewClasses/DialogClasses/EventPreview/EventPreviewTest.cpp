@@ -16,6 +16,7 @@
 #include "OrvaneSDK/OVSdkEventInstance.h"
 #include "PictureExperiment.h"
 #include "PictureRunLookup.h"
+#include "ScreenSize.h"
 #include "TestPlugIns.h"
 #include "WxTestEnvironment.h"
 
@@ -29,8 +30,6 @@ WX_TEST_ENVIRONMENT_GUI();
 using namespace Orvane;
 
 namespace {
-
-const int kCx = 960, kCy = 540;  // the centre of the 1920 x 1080 test display
 
 // Watches the screen from a connection of its own (the GUI thread is inside the run) until the
 // point shows green or time is up, then saves the whole screen as the X server holds it.
@@ -62,7 +61,8 @@ class ScreenGrab {
 
  private:
   static void Save(Display* d, const std::string& name) {
-    const int w = DisplayWidth(d, 0), h = DisplayHeight(d, 0);
+    const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
+    const int w = screen.width, h = screen.height;
     XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, w, h, AllPlanes, ZPixmap);
     if (!img) return;
     GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
@@ -146,7 +146,8 @@ TEST_F(Preview, RunsTheEditedEventFullScreenWithThePagesValuesAndPutsTheExperime
   int backgroundSwitches = 0;
   r.background = [&](bool allow, bool) { backgroundSwitches += allow ? 1 : -1; };
 
-  ScreenGrab grab("event_preview_picture", kCx + 400, kCy, 3000);
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
+  ScreenGrab grab("event_preview_picture", screen.CentreX() + 400, screen.CentreY(), 3000);
   EXPECT_TRUE(PreviewInTheActualRuntime(r));
   grab.Join();
   EXPECT_TRUE(pageAsked);

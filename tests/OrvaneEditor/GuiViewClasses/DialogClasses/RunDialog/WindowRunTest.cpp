@@ -49,6 +49,7 @@
 #include "OVToolBar.h"
 #include "OVCore/OVExperiment.h"
 #include "PictureExperiment.h"
+#include "ScreenSize.h"
 #include "TestPlugIns.h"
 #include "WxTestEnvironment.h"
 #include "ExperimentWindowHarness.h"
@@ -336,7 +337,8 @@ class Participant {
   }
   void Run() {
     Display* d = XOpenDisplay(nullptr);
-    const int cx = DisplayWidth(d, DefaultScreen(d)) / 2, cy = DisplayHeight(d, DefaultScreen(d)) / 2;
+    const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
+    const int cx = screen.CentreX(), cy = screen.CentreY();
     for (size_t i = 0; i < m_plan.size(); ++i) {
       const auto giveUp = Clock::now() + std::chrono::seconds(20);
       while (!Near(Pixel(d, cx, cy), m_plan[i].colour) && Clock::now() < giveUp)
