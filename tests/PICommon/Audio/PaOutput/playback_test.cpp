@@ -256,10 +256,11 @@ TEST_F(Playback, AStreamKeptRunningStartsEachSoundWhenItsOnsetSays) {
   ASSERT_GE(lengths.size(), 3u) << "the server ran dry around nearly every click in " << tries << " tries";
   for (double ms : lengths) EXPECT_GE(ms, 2.0 - 0.1) << ::testing::PrintToString(lengths);
   std::sort(early.begin(), early.end());
-  // The monitor captures a sound 0.5 to 1.5 ms after its DAC time; on a busy machine both
-  // stamps come up to 2 ms off. An onset stamped when the callback ran, not when its buffer is
-  // heard, would be off by the stream's whole latency.
-  EXPECT_NEAR(early[early.size() / 2], 0.6, 2.5) << ::testing::PrintToString(early);
+  // The monitor captures a sound 0.5 to 1.5 ms after its DAC time; on a busy machine either
+  // stamp may be 2 ms off, either way (medians of -2.1 and +2.2 ms seen). An onset stamped when
+  // the callback ran, not when its buffer is heard, would be off by the stream's whole latency
+  // (about 10 ms here). The idle accuracy is bench_sound_onset's to show.
+  EXPECT_NEAR(early[early.size() / 2], 0.6, 4.0) << ::testing::PrintToString(early);
 
   // Pause, Stop and a refused Play leave the stream running; the next sound plays as before.
   ASSERT_EQ(c->Play(nullptr, {}), 0);
