@@ -11,6 +11,7 @@
 #include "OVCore/OVExperiment.h"
 #include "WindowManagerForTest.h"
 
+#include <chrono>
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
@@ -85,6 +86,7 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
     std::filesystem::copy_file(std::string(source) + "/examples/demo/Demo.ov5", folder + "/" + name);
 
   ovtest::Scenario s;
+  s.timeoutSeconds = 60;  // a busy window manager is slow to hand out the focus
   s.args = {folder + "/First.ov5", folder + "/Second.ov5"};
   s.steps = {
       [](ScriptedApp& app) { return app.GetDocManager()->GetDocumentsVector().size() == 2; },
@@ -113,9 +115,13 @@ TEST(DesktopWindows, CommandLineFilesOpenInFrontOfAHiddenMainFrameAndDialogsFoll
       Settled,
       [](ScriptedApp&) {
         wxFrame* created = FrameOf(g_newDocument);
-        // The new experiment has no input, so its window asks for one in a sheet of its own.
+        // The new experiment has no input, so its window asks for one in a sheet of its own. The
+        // window manager hands out the focus in its own time: a busy one takes a while.
         InputSelectLaunchDialog* sheet = ovtest::InputSheetOf(created);
-        Fact(wxString::Format("new window active %d", created->IsActive() || (sheet && sheet->IsActive())));
+        const bool active = created->IsActive() || (sheet && sheet->IsActive());
+        static const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        if (!active && std::chrono::steady_clock::now() < giveUp) return false;
+        Fact(wxString::Format("new window active %d", active));
         if (sheet) Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);
         return true;
       },

@@ -153,6 +153,7 @@ class Participant {
   void Join() { m_thread.join(); }
   std::vector<std::string> problems;
   std::vector<double> injection;  // round trip of each key press, ms
+  std::vector<double> lateness;   // how long after its delay each key was sent (a busy machine), ms
 
  private:
   Rgb Pixel(Display* d, int x, int y) {
@@ -199,6 +200,7 @@ class Participant {
       // The server stamps the key when it handles the request: somewhere between sending and
       // the end of the round trip, which is long only when the machine is busy.
       const double sent = MonoMs();
+      lateness.push_back(sent - (onset + a.delayMs));
       XTestFakeKeyEvent(d, XKeysymToKeycode(d, a.key), True, CurrentTime);
       XSync(d, False);
       injection.push_back(MonoMs() - sent);
@@ -286,15 +288,16 @@ TEST(PictureRun, PicturesShowWhereTheySayAndKeyTimesMatchTheDelays) {
     }
     const double error = std::stod(rows[i + 1][rt]) - delays[i];
     ASSERT_LT(answered, participant.injection.size());
+    const double late = participant.lateness[answered];
     const double slack = participant.injection[answered++];
     // The key was sent `delay` after the flush returned; the recorded onset may be earlier by up
     // to the flush's length (long only on a busy machine).
     const double span = onsets.Span(i);
     // Never early; late at most by the flush's length and the time the server took to see the key.
     EXPECT_GE(error, -1.5) << "trial " << i;
-    EXPECT_LE(error, span + slack + 1.5) << "trial " << i << " (key round trip " << slack << " ms, flush " << span
-                                         << " ms)";
-    errors.push_back(error - std::min(slack, 1.0) / 2);
+    EXPECT_LE(error, span + late + slack + 1.5)
+        << "trial " << i << " (key round trip " << slack << " ms, flush " << span << " ms, sent " << late << " ms late)";
+    errors.push_back(error - late - std::min(slack, 1.0) / 2);
   }
   std::sort(errors.begin(), errors.end());
   std::ostringstream all;
