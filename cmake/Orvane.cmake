@@ -20,6 +20,13 @@ function(ov_add_test_pch)
     <boost/function.hpp> <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory> <functional>)
 endfunction()
 
+# For a static library linked into more than one module (the editor, several plug-ins): each
+# module takes only the files it needs, so no module brings in, and registers with the toolkit
+# again, classes another module already has, as a batch of files (unity build) would.
+function(ov_keep_files_apart target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+endfunction()
+
 # ov_add_plugin(<file name> SOURCES ... [LIBS ...]): a plug-in module named exactly as its
 # deliverable (ev-Image.so, ...), placed in bin/PlugIns.
 function(ov_add_plugin name)
