@@ -62,4 +62,16 @@ inline void ClickOn(const wxWindow* window) {
   PumpFor(60);
 }
 
+// Gives `field` the keyboard focus and types `text` as real keys. A busy X server hands the focus
+// over in its own time, and keys sent before it land elsewhere; so this waits for the focus, then
+// for `expect` to show (or 5 s), and returns whether the focus came at all.
+inline bool TypeInto(wxWindow* field, const char* text, const std::function<bool()>& expect) {
+  field->SetFocus();
+  if (!PumpUntil([&] { return wxWindow::FindFocus() == field; }, 5000)) return false;
+  wxUIActionSimulator().Text(text);
+  PumpUntil(expect, 5000);
+  PumpFor(20);  // anything typed beyond what was awaited shows too
+  return true;
+}
+
 }  // namespace ovtest

@@ -239,10 +239,8 @@ TEST_F(RulesRHSBook, ANewPageReannouncesItsValuesOnlyWhileForcedEventsAreOn) {
   book->SetSelection(2);
   static_cast<RuleRowRHSPanel03*>(book->GetPagePanel(2))->m_numberField->ChangeValue("");
   frame->Show();
-  static_cast<RuleRowRHSPanel03*>(book->GetPagePanel(2))->m_numberField->SetFocus();
-  ovtest::PumpFor(50);
-  wxUIActionSimulator().Text("7");
-  ovtest::PumpFor(100);
+  ASSERT_TRUE(ovtest::TypeInto(static_cast<RuleRowRHSPanel03*>(book->GetPagePanel(2))->m_numberField, "7",
+                               [&] { return userEvents > 0; }));
   EXPECT_EQ(userEvents, 1);
   EXPECT_FALSE(book->SendingForcedEvents());
 }

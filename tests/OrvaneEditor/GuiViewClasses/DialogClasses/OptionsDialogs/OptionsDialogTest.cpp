@@ -175,11 +175,9 @@ TEST_F(Options, TypedLettersNeverReachThePatchFields) {
   OVOptionsDlg dialog(frame, x.get());
   RunModal(dialog, [&] {
     ShowPage(dialog, "Sensor Patch Settings");
-    dialog.m_pTextPatchSize->SetFocus();
-    dialog.m_pTextPatchSize->SelectAll();
-    ovtest::PumpFor(50);
-    wxUIActionSimulator().Text("1a2-x");
-    ovtest::PumpFor(100);
+    dialog.m_pTextPatchSize->ChangeValue("");
+    ASSERT_TRUE(ovtest::TypeInto(dialog.m_pTextPatchSize, "1a2-x",
+                                 [&] { return dialog.m_pTextPatchSize->GetValue().length() >= 3; }));
     EXPECT_EQ(dialog.m_pTextPatchSize->GetValue(), "12-");
   });
 }

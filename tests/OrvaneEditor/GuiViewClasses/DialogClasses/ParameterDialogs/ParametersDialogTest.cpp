@@ -150,11 +150,8 @@ TEST_F(ParametersDialogTest, NamesAreCheckedTrimmedAndShownEscaped) {
   }
   EXPECT_EQ(Row(1), "A&amp;B &lt;x&gt;");
   // Typing: a refused character never reaches the box.
-  Box(10107)->SetFocus();
   Box(10107)->Clear();
-  wxUIActionSimulator sim;
-  sim.Text("a#b?c_d e");
-  ovtest::PumpFor(150);
+  ASSERT_TRUE(ovtest::TypeInto(Box(10107), "a#b?c_d e", [&] { return Box(10107)->GetValue().length() >= 7; }));
   EXPECT_EQ(Box(10107)->GetValue(), "abc_d e");
   EXPECT_EQ(Row(1), "abc_d e");  // the row follows what is typed
   Box(10107)->Clear();
@@ -204,11 +201,8 @@ TEST_F(ParametersDialogTest, CounterAndCollectionNumbersMustFit) {
   EXPECT_EQ(Params().ItemDataAtIndex(0).m_minimum, 50);
   EXPECT_FALSE(Params().ItemDataAtIndex(0).m_hasMinimum);
   // Typing into a number box: only what makes a whole number gets in.
-  Box(10018)->SetFocus();
   Box(10018)->Clear();
-  wxUIActionSimulator sim;
-  sim.Text("1+2e3,4.5");
-  ovtest::PumpFor(150);
+  ASSERT_TRUE(ovtest::TypeInto(Box(10018), "1+2e3,4.5", [&] { return Box(10018)->GetValue().length() >= 5; }));
   EXPECT_EQ(Box(10018)->GetValue(), "12345");
 
   Select(1);

@@ -354,11 +354,8 @@ TEST_F(TrialEditor, NumberFieldsTakeDigitsWithinRangeAndARefusedOKChangesNothing
   Edit(0, [&](OVEditTrialDlg& d) {
     d.GetNotebook()->SetSelection(4);
     for (wxTextCtrl* field : {d.GetRestartLimitField(), d.GetPacingField()}) {
-      field->SetFocus();
-      field->SelectAll();
-      ovtest::PumpFor(50);
-      wxUIActionSimulator().Text("-1.5e+2,");
-      ovtest::PumpFor(100);
+      field->ChangeValue("");
+      ASSERT_TRUE(ovtest::TypeInto(field, "-1.5e+2,", [&] { return field->GetValue() == "152"; }));
       EXPECT_EQ(field->GetValue(), "152");
     }
   });

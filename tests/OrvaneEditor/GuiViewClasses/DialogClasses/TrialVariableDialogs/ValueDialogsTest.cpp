@@ -69,11 +69,8 @@ TEST(ValueDialogs, LocationNeedsANameAndBothCoordinates) {
   EXPECT_FALSE(OkEnabled(d));
   d->m_nameField->SetValue("Far right");
   // Typing into a coordinate: letters do not get in.
-  d->m_yField->SetFocus();
   d->m_yField->Clear();
-  wxUIActionSimulator sim;
-  sim.Text("-4x5");
-  ovtest::PumpFor(150);
+  ASSERT_TRUE(ovtest::TypeInto(d->m_yField, "-4x5", [&] { return d->m_yField->GetValue().length() >= 3; }));
   EXPECT_EQ(d->m_yField->GetValue(), "-45");
   ovtest::SaveScreenshot(d, "location-value-dialog");
   // Cancel keeps what the caller set; OK takes what was typed.
