@@ -107,12 +107,15 @@ class PulseTestServer {
     return ms > 0 && ms <= 1000 ? ms : 5;
   }
   const std::string& Folder() const { return m_dir; }
-  // Times so far that a stream ran dry in the server: a client the machine held up gave its data
-  // late, and the server played silence meanwhile or dropped what came too late.
+  // Times so far that a client's stream ran dry in the server: a client the machine held up gave
+  // its data late, and the server played silence meanwhile or dropped what came too late. A stream
+  // that is let run out (not kept running) also runs dry once, at its end, after its last sample.
+  // The server's own loopback (the steady silence) is not counted: it is not what a test plays.
   int Underruns() const {
     std::ifstream log(m_dir + "/log");
     int n = 0;
-    for (std::string line; std::getline(log, line);) n += line.find("nderrun") != std::string::npos;
+    for (std::string line; std::getline(log, line);)
+      n += line.find("protocol-native.c: Implicit underrun of") != std::string::npos;
     return n;
   }
 

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -26,6 +29,13 @@ double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 class Playback : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // A run plays its sounds from the run thread, which asks for real-time scheduling; the
+    // stream's threads are made from it and inherit that. So here: a busy machine would otherwise
+    // starve the stream and the server would run dry around every sound. Where the system
+    // refuses, the tests go on as they are and count what the load disturbed.
+    sched_param rt{};
+    rt.sched_priority = 10;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt);
     s_server = new ovtest::PulseTestServer;
     Tavrel_Pa_Helpers::Destroy_PortAudio();  // devices are found when PortAudio starts
     ASSERT_TRUE(s_server->IsRunning()) << "pulseaudio could not be started";
@@ -66,8 +76,9 @@ class Playback : public ::testing::Test {
     double first = -1;       // capture time of the first loud sample; negative: none
     double lengthMs = 0;
   };
-  // Plays the control's sound once and records it.
-  static Heard PlayAndListen(OVSdkPortAudioAudioCtrl& c, ovtest::MonitorRecording& monitor) {
+  // Plays the control's sound once and records it. A stream let run out (not kept running) runs dry
+  // once at its end, which disturbs nothing.
+  static Heard PlayAndListen(OVSdkPortAudioAudioCtrl& c, ovtest::MonitorRecording& monitor, bool streamRunsOut) {
     const int underruns = s_server->Underruns();
     monitor.Arm(Now());
     int started = 0;
@@ -75,8 +86,11 @@ class Playback : public ::testing::Test {
     EXPECT_EQ(started, 1);
     WaitUntilSilent(c);
     EXPECT_TRUE(monitor.WaitUntilRecorded(Now() + 5));
+    // On a busy machine the stream's time stamps can be tens of ms off: a sound heard later than
+    // its stamp said is heard, and its onset is judged from the median of many.
+    if (monitor.FirstLoud() < 0) monitor.WaitUntilRecorded(Now() + 200);
     Heard h;
-    h.disturbed = monitor.Overflowed() || s_server->Underruns() != underruns;
+    h.disturbed = monitor.Overflowed() || s_server->Underruns() > underruns + (streamRunsOut ? 1 : 0);
     h.first = monitor.FirstLoud();
     h.lengthMs = monitor.LoudForMs();
     return h;
@@ -151,11 +165,18 @@ TEST_F(Playback, AStartThatFailsAnnouncesNothing) {
 TEST_F(Playback, PauseKeepsThePositionStopRewindsQuietly) {
   auto c = Control(1000);
   ASSERT_EQ(c->Play(nullptr, {}), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Paused a tenth of the way in, however slowly a busy machine lets the stream take data.
+  const uint64_t whole = 2 * 44100;  // samples of the 1 s stereo tone
+  const double deadline = Now() + 5000;
+  while (c->GetReadPosition() < whole / 10 && Now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   c->Pause();
   const uint64_t at = c->GetReadPosition();
-  EXPECT_GT(at, 44100u * 2 / 10);
+  EXPECT_GE(at, whole / 10);
+  EXPECT_LT(at, whole);
   EXPECT_FALSE(c->IsPlaying());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(c->GetReadPosition(), at);  // paused: nothing more is taken
   ASSERT_EQ(c->Play(nullptr, {}), 0);
   EXPECT_GE(c->GetReadPosition(), at);
   CapturedLog log;
@@ -210,16 +231,22 @@ TEST_F(Playback, TheWholeSoundIsHeardEvenWhenShorterThanOneBuffer) {
   ovtest::MonitorRecording monitor;
   ASSERT_TRUE(monitor.IsRecording());
   // 200 ms spans many buffers; 2 ms ends the stream's data in its first buffer.
+  int disturbedThroughout = 0;
   for (int ms : {200, 2, 2, 2, 2, 2}) {
     auto c = Control(ms);
     Heard h;
-    for (int i = 0; i < 10 && (i == 0 || h.disturbed); ++i) h = PlayAndListen(*c, monitor);
-    if (h.disturbed) continue;
+    for (int i = 0; i < 10 && (i == 0 || h.disturbed); ++i) h = PlayAndListen(*c, monitor, true);
+    if (h.disturbed) {
+      ++disturbedThroughout;
+      continue;
+    }
     ASSERT_GE(h.first, 0) << ms << " ms sound not heard";
     // The tone is loud for all but the first and last fraction of its period. (A loaded machine
     // may hold the sound back in the middle and stretch it; it must never come out shorter.)
     EXPECT_GE(h.lengthMs, ms - 3.0) << ms << " ms sound";
   }
+  // A length whose every try the server ran dry around says nothing; most must be heard clean.
+  EXPECT_LE(disturbedThroughout, 3) << "the server ran dry around nearly every sound";
 }
 
 // How a run plays: the stream runs with silence from the trial's start, so each sound begins at
@@ -245,7 +272,7 @@ TEST_F(Playback, AStreamKeptRunningStartsEachSoundWhenItsOnsetSays) {
   std::vector<double> lengths;
   int tries = 0;
   for (; tries < 40 && lengths.size() < 7; ++tries) {
-    const Heard h = PlayAndListen(*c, monitor);
+    const Heard h = PlayAndListen(*c, monitor, false);
     if (h.disturbed) continue;
     ASSERT_GE(h.first, 0) << "click " << tries << " not heard";
     early.push_back(h.first - c->GetLastStartDacTime());
@@ -278,7 +305,7 @@ TEST_F(Playback, AStreamKeptRunningStartsEachSoundWhenItsOnsetSays) {
   EXPECT_FALSE(c->IsPlaying());
   Heard h;
   for (int i = 0; i < 10 && (i == 0 || h.disturbed); ++i) {
-    h = PlayAndListen(*c, monitor);
+    h = PlayAndListen(*c, monitor, true);
     c->OnTrialEnd_TakeExtraordinaryHiddennessMeasures(true);
   }
   EXPECT_TRUE(h.disturbed || h.first >= 0);
