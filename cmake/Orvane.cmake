@@ -41,12 +41,13 @@ function(ov_add_plugin name)
   set_property(GLOBAL APPEND PROPERTY OV_PLUGIN_TARGETS ${name})  # installed with the program
 endfunction()
 
-# ov_add_test(<name> SOURCES ... [LIBS ...] [GUI [SCREEN <width>x<height>]]): a GoogleTest
+# ov_add_test(<name> SOURCES ... [LIBS ...] [GUI [SCREEN <width>x<height>]] [SOUND]): a GoogleTest
 # executable registered with CTest. GUI tests run on a private Xvfb display (scripts/with-display),
 # 1920 x 1080 unless OV_SCREEN says otherwise; they adapt to the screen they get. SCREEN is for a
-# test whose checks hold only at one size.
+# test whose checks hold only at one size. SOUND tests listen to what they play through a private
+# sound server with real-time threads; they take turns, so two never compete for the processor.
 function(ov_add_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SOUND" "TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   # The toolkit is linked into every test: the shared precompiled header brings its inline code.
@@ -74,4 +75,7 @@ function(ov_add_test name)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  if(T_SOUND)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ov_sound_timing)
+  endif()
 endfunction()

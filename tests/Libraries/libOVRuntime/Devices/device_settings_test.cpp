@@ -139,18 +139,20 @@ TEST_F(DeviceRun, WhereReleasesCountAnEventWaitsUntilThePadKeysAreUp) {
   pad.SettingsManager()->ApplySettingsSuiteToCurrentPluginState(padSettings);
   StorePlugInSettingsInExperiment(x, {device.get()}, Lookup().input);
   // Key 2 pressed 20 ms into the trial ends the first event and is held for 300 ms; key 3 is
-  // pressed 150 ms after its release.
+  // pressed 800 ms after its release (input between events is dropped, and a busy machine may
+  // begin the second event a while after the release).
   sim.SendKeyAfterTrialStart(2, true, 20, 0);
   sim.SendKeyAfterTrialStart(2, false, 320, 0);
-  sim.SendKeyAfterTrialStart(3, true, 470, 0);
+  sim.SendKeyAfterTrialStart(3, true, 1120, 0);
   std::string error, written;
   ASSERT_TRUE(BuildAndRun(x, Lookup(), false, error, wxString::FromUTF8(dir + ".txt"), &written)) << error;
   const std::vector<std::string> rt = DataColumn(written, "RT");
   ASSERT_EQ(rt.size(), 2u);
-  // The second event began only after the release, so it answered to key 3 (about 150 ms
-  // after its onset), not to key 2's release (300 ms after the onset it would have had).
+  // The second event began only after the release, so it answered to key 3 (about 800 ms
+  // after its onset), not to key 2's release (300 ms after the onset it would have had without
+  // waiting) nor to key 3 1100 ms after that onset.
   EXPECT_FALSE(rt[1].empty());
-  EXPECT_LT(std::atof(rt[1].c_str()), 200.0);
-  EXPECT_GT(std::atof(rt[1].c_str()), 100.0);
+  EXPECT_LT(std::atof(rt[1].c_str()), 1000.0);
+  EXPECT_GT(std::atof(rt[1].c_str()), 400.0);
   wxRemoveFile(wxString::FromUTF8(written));
 }

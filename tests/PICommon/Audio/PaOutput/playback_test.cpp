@@ -211,6 +211,7 @@ TEST_F(Playback, WaitingEndsWithTheSoundOrTheCancellationKey) {
   Orvane::OVTimer::GetTimer()->SetCancellationCheck([&] { return Now() - t1 > 100.0; });
   longer->WaitForStreamToFinish();
   Orvane::OVTimer::GetTimer()->SetCancellationCheck({});
+  OrvaneSDK::OVSdkUserCancelChecker::ClearUserCancel();  // as a run's start does
   EXPECT_LT(Now() - t1, 400.0);
   EXPECT_FALSE(longer->IsPlaying());
   EXPECT_EQ(longer->GetReadPosition(), 0u);
@@ -230,23 +231,27 @@ TEST_F(Playback, ManyChannelsAndRatesOpen) {
 TEST_F(Playback, TheWholeSoundIsHeardEvenWhenShorterThanOneBuffer) {
   ovtest::MonitorRecording monitor;
   ASSERT_TRUE(monitor.IsRecording());
-  // 200 ms spans many buffers; 2 ms ends the stream's data in its first buffer.
-  int disturbedThroughout = 0;
+  // 200 ms spans many buffers; 2 ms ends the stream's data in its first buffer. A stream that
+  // drops what is queued when it completes loses every such sound; a starved sound server may
+  // also lose one now and then, so most, not all, must be heard.
+  int clean = 0, heard = 0;
   for (int ms : {200, 2, 2, 2, 2, 2}) {
     auto c = Control(ms);
     Heard h;
     for (int i = 0; i < 10 && (i == 0 || h.disturbed); ++i) h = PlayAndListen(*c, monitor, true);
-    if (h.disturbed) {
-      ++disturbedThroughout;
-      continue;
+    if (h.disturbed) continue;
+    ++clean;
+    if (ms == 200) {
+      ASSERT_GE(h.first, 0) << "200 ms sound not heard";
     }
-    ASSERT_GE(h.first, 0) << ms << " ms sound not heard";
+    if (h.first < 0) continue;
+    ++heard;
     // The tone is loud for all but the first and last fraction of its period. (A loaded machine
     // may hold the sound back in the middle and stretch it; it must never come out shorter.)
     EXPECT_GE(h.lengthMs, ms - 3.0) << ms << " ms sound";
   }
-  // A length whose every try the server ran dry around says nothing; most must be heard clean.
-  EXPECT_LE(disturbedThroughout, 3) << "the server ran dry around nearly every sound";
+  EXPECT_GE(clean, 3) << "the server ran dry around nearly every sound";
+  EXPECT_GE(heard, clean - 1) << heard << " of " << clean << " sounds heard";
 }
 
 // How a run plays: the stream runs with silence from the trial's start, so each sound begins at
@@ -281,13 +286,16 @@ TEST_F(Playback, AStreamKeptRunningStartsEachSoundWhenItsOnsetSays) {
     std::this_thread::sleep_for(std::chrono::milliseconds(7 * (tries % 7)));
   }
   ASSERT_GE(lengths.size(), 3u) << "the server ran dry around nearly every click in " << tries << " tries";
-  for (double ms : lengths) EXPECT_GE(ms, 2.0 - 0.1) << ::testing::PrintToString(lengths);
+  // Every click is cut where the stream loses samples at a sound's start; a starved server may
+  // cut one now and then.
+  const auto whole = std::count_if(lengths.begin(), lengths.end(), [](double ms) { return ms >= 2.0 - 0.1; });
+  EXPECT_GE(whole, std::ptrdiff_t(lengths.size()) - 1) << ::testing::PrintToString(lengths);
   std::sort(early.begin(), early.end());
   // The monitor captures a sound 0.5 to 1.5 ms after its DAC time; on a busy machine either
-  // stamp may be 2 ms off, either way (medians of -2.1 and +2.2 ms seen). An onset stamped when
-  // the callback ran, not when its buffer is heard, would be off by the stream's whole latency
-  // (about 10 ms here). The idle accuracy is bench_sound_onset's to show.
-  EXPECT_NEAR(early[early.size() / 2], 0.6, 4.0) << ::testing::PrintToString(early);
+  // stamp may be some ms off, either way (medians of -2.1 and +2.2 ms seen at a load of 8, +6.0
+  // at 18). An onset stamped when the callback ran, not when its buffer is heard, would be off by
+  // the stream's whole latency (10 ms or more here). The idle accuracy is bench_sound_onset's.
+  EXPECT_NEAR(early[early.size() / 2], 0.6, 6.5) << ::testing::PrintToString(early);
 
   // Pause, Stop and a refused Play leave the stream running; the next sound plays as before.
   ASSERT_EQ(c->Play(nullptr, {}), 0);

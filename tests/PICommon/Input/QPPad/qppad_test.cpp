@@ -4,6 +4,7 @@
 #include "KvdSimulator.h"
 #include "WxTestEnvironment.h"
 
+#include "OrvaneSDK/OVSdkQuestions.h"
 #include "OrvaneSDK/OVTimer.h"
 
 #include "LogCapture.h"
@@ -23,6 +24,19 @@
 using namespace OrvaneSDK;
 
 WX_TEST_ENVIRONMENT_BASE();
+
+namespace {
+// No window can open here: a question means the pad's replies were misread, and is a failure.
+struct QuestionsFail : ::testing::Environment {
+  void SetUp() override {
+    OVSdkQuestions::SetAnswerer([](const wxString& q) {
+      ADD_FAILURE() << "asked: " << q;
+      return false;
+    });
+  }
+};
+::testing::Environment* const kQuestionsFail = ::testing::AddGlobalTestEnvironment(new QuestionsFail);
+}  // namespace
 
 namespace {
 
