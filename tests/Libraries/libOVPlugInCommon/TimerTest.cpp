@@ -39,7 +39,9 @@ TEST(RunTimer, BlockWaitsAtLeastTheTimeAndNotMuchLonger) {
     t->Block(ms);
     double waited = MonotonicMs() - before;
     EXPECT_GE(waited, ms);
-    EXPECT_LT(waited, ms + 15.0) << "a loaded machine may be late, but not by this much";
+    // A busy machine wakes a sleeper late (46 ms for 20 ms seen at a load of 18); a wait in the
+    // wrong unit or one that sleeps in whole ticks would be far longer. Idle lateness is bench's.
+    EXPECT_LT(waited, ms + 100.0);
   }
   // Nothing, a negative or NaN wait, or a deadline already past returns at once.
   double before = MonotonicMs();

@@ -36,6 +36,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -433,9 +434,13 @@ void Participate(const std::vector<Press>& presses, const std::string& shotPath)
   g_seenWithinMs = std::chrono::duration<double, std::milli>(seen - missed).count();
   const ovtest::ScreenParticipant::Shot shot = p.Screenshot();
   auto since = [seen] { return std::chrono::duration<double, std::milli>(Clock::now() - seen).count(); };
+  double lateBy = 0;
   for (const Press& press : presses) {
-    std::this_thread::sleep_until(seen + std::chrono::microseconds(int64_t(press.atMs * 1000)));
+    // A press this thread made late (a busy machine held it up) moves the later ones with it, so
+    // each still comes well after the trial it answers has begun.
+    std::this_thread::sleep_until(seen + std::chrono::microseconds(int64_t((press.atMs + lateBy) * 1000)));
     const double before = since();
+    lateBy = std::max(lateBy, before - press.atMs);
     p.Tap(press.key);
     g_pressed.emplace_back(before, since());
   }
