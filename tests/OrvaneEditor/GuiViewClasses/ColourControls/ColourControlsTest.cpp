@@ -55,8 +55,8 @@ TEST(ColourControls, ListShowsEachLevelWithItsSwatchInOrder) {
   wxRect row;
   ASSERT_TRUE(list->GetItemRect(0, row));
   const wxPoint at = list->ClientToScreen(wxPoint(row.x + 8, row.y + row.height / 2));
-  ovtest::PumpFor(100);
-  EXPECT_TRUE(Near(ScreenPixel(at.x, at.y), levels[0].second));
+  // Drawn once the X server gets to it, which a busy machine may delay.
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return Near(ScreenPixel(at.x, at.y), levels[0].second); }, 5000));
   ovtest::SaveScreenshot(f.frame, "colour-list");
 }
 

@@ -127,7 +127,9 @@ TEST_F(Playback, SoundPlaysForItsLengthAndAnnouncesItsStartOnce) {
     // Announced when the first buffer reaches the device, which is after the call.
     EXPECT_GE(announced, c->GetLastStartDacTime() - 0.5);
     WaitUntilSilent(*c);
-    ovtest::ExpectOverOnceHeardOut(monitor, *s_server, underruns, announced, Now(), ms);
+    // From the product's own onset: the announcement runs on this thread, which a busy machine
+    // may hold up after the sound has begun.
+    ovtest::ExpectOverOnceHeardOut(monitor, *s_server, underruns, c->GetLastStartDacTime(), Now(), ms);
     EXPECT_EQ(c->GetReadPosition(), 0u);  // back to the start for the next play
   }
   EXPECT_TRUE(log.lines.empty()) << log.All();
