@@ -1,6 +1,8 @@
 #include "OVRunDlg.h"
 
+#include "FriendToElementDialogs.h"
 #include "GetBitmapRsrc.h"
+#include "OVParticipantGroupsDlg.h"
 #include "OVDialogBase.h"
 #include "OVRunOptions.h"
 #include "OVCore/OVExperiment.h"
@@ -37,11 +39,6 @@ wxBEGIN_EVENT_TABLE(OVRunDlg, wxDialog) EVT_BUTTON(OVRunDlg::ID_EDIT_GROUP, OVRu
     EVT_CHOICE(OVRunDlg::ID_GROUP_CHOICE, OVRunDlg::OnGroupSelect)
         EVT_BUTTON(OVRunDlg::ID_RUN, OVRunDlg::OnEitherAcceptanceButton)
             EVT_BUTTON(OVRunDlg::ID_PLAIN_RUN, OVRunDlg::OnEitherAcceptanceButton) wxEND_EVENT_TABLE()
-
-                OVRunDlg::GroupEditorFunction& OVRunDlg::GroupEditor() {
-  static GroupEditorFunction editor;
-  return editor;
-}
 
 OVRunDlg::EyeTrackerQuery& OVRunDlg::UsesEyeTracker() {
   static EyeTrackerQuery query = [](const OVExperiment&) { return false; };
@@ -115,7 +112,6 @@ void OVRunDlg::CreateControls() {
   m_editGroup = new wxBitmapButton(this, ID_EDIT_GROUP, GetBitmapResource("icon_lb_edit_std.png"), wxDefaultPosition,
                                    wxDefaultSize, wxBORDER_NONE);
   m_editGroup->SetBitmapDisabled(GetBitmapResource("icon_lb_edit_disabled.png"));
-  m_editGroup->Enable(bool(GroupEditor()));
   groupRow->Add(m_editGroup, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
   m_gridSizer->Add(groupRow, 1, wxEXPAND);
 
@@ -259,7 +255,11 @@ void OVRunDlg::OnGroupSelect(wxCommandEvent&) {
 }
 
 void OVRunDlg::OnEditGroups(wxCommandEvent&) {
-  if (GroupEditor() && m_experiment && GroupEditor()(this, *m_experiment, SelectedGroup())) m_experiment->Modify(true);
+  // Not a new group, so the launcher tests no lock; a locked experiment opens the editor read-only.
+  if (m_experiment && FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditGroupDlg>(
+                          this, m_experiment, m_groupChoice, false, false, -1, 0,
+                          boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>()))
+    m_experiment->Modify(true);
   wxCommandEvent none;
   OnGroupSelect(none);
 }

@@ -64,11 +64,6 @@ class OVRunDlg : public wxDialog {
   wxIcon GetIconResource(const wxString& name);
   static bool ShowToolTips() { return true; }
 
-  // Opens the participant-group editor on a group (this dialog as parent); true when it
-  // ended with OK. Unset while no group editor is built in: the edit button is disabled.
-  using GroupEditorFunction = std::function<bool(wxWindow*, OVExperiment&, OVParticipantGroup*)>;
-  static GroupEditorFunction& GroupEditor();
-
   // Whether the experiment records with an eye tracker; no eye-tracker plug-in exists on
   // this platform yet, so the answer is no unless a test says otherwise.
   using EyeTrackerQuery = std::function<bool(const OVExperiment&)>;

@@ -1,12 +1,20 @@
 // The run dialog under a real display: what it shows for the chosen group and the experiment,
 // and what it writes into the run options when accepted.
 #include "OVRunDlg.h"
+#include "EmbeddedLayouts.h"
+#include "OVParticipantGroupsDlg.h"
+#include "wxDialogPersistentPosition.h"
 #include "OVCore/OVExperiment.h"
 #include "OVRunOptions.h"
+#include "WhenModal.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/image.h>
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/xrc/xmlres.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -144,4 +152,46 @@ TEST_F(RunDialogTest, EyeTrackerAddsPlainRunThatSkipsCalibration) {
   });
   EXPECT_EQ(dlg.ShowModal(), wxID_OK);
   EXPECT_TRUE(options.SkipsEyeTrackerCalibration());
+}
+
+TEST_F(RunDialogTest, TheEditButtonOpensTheGroupEditorOnTheChosenGroup) {
+  wxInitAllImageHandlers();
+  wxXmlResource::Get()->InitAllHandlers();
+  Init_ui_db_XRC();  // the group editor's layout
+  wxDialogPersistentPosition::UsePersistence(false);
+  AddGroup("First", false, 1);
+  OVParticipantGroup* second = AddGroup("Second", false, 2);
+  OVRunOptions options;
+  options.SetGroupID(int(second->GetElementID()));
+  exp.Modify(false);
+  OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
+  dlg.TransferDataToWindow();
+  auto* edit = Find<wxButton>(dlg, OVRunDlg::ID_EDIT_GROUP);
+  ASSERT_TRUE(edit);
+  EXPECT_TRUE(edit->IsEnabled());
+  auto* pages = Find<Tavrel::TavrelChoiceBookWithHiddenCtrl>(dlg, wxID_ANY);
+  EXPECT_EQ(pages->GetSelection(), 0);  // "Group contains only 2 (out of 3) blocks."
+  dlg.Show();
+  // Cancel changes nothing; OK with "run all blocks" is stored and the message follows.
+  for (const int answer : {wxID_CANCEL, wxID_OK}) {
+    SCOPED_TRACE(answer);
+    wxString edited;
+    ovtest::WhenModal<OVEditGroupDlg>([&](OVEditGroupDlg* editor) {
+      edited = editor->WorkingCopy().GetName();
+      auto* runAll = dynamic_cast<wxRadioButton*>(editor->FindWindow(XRCID("ID_RADIO_RUNALLBLOCKS")));
+      ASSERT_TRUE(runAll);
+      runAll->SetValue(true);
+      wxCommandEvent click(wxEVT_BUTTON, answer);
+      click.SetEventObject(editor->FindWindow(answer));
+      editor->FindWindow(answer)->GetEventHandler()->ProcessEvent(click);
+    });
+    wxCommandEvent press(wxEVT_BUTTON, OVRunDlg::ID_EDIT_GROUP);
+    press.SetEventObject(edit);
+    edit->GetEventHandler()->ProcessEvent(press);
+    EXPECT_EQ(edited, "Second");
+    EXPECT_EQ(second->m_usesAllBlocks, answer == wxID_OK);
+    EXPECT_EQ(exp.IsModified(), answer == wxID_OK);
+    EXPECT_EQ(pages->GetSelection(), answer == wxID_OK ? 1 : 0);
+  }
+  dlg.Hide();
 }
