@@ -1,5 +1,7 @@
 #include "LogThatSuspendsDuringExpRun.h"
 
+#include <wx/msgdlg.h>
+
 LogThatSuspendsDuringExpRun* LogThatSuspendsDuringExpRun::s_instance = nullptr;
 bool LogThatSuspendsDuringExpRun::s_running = false;
 
@@ -38,4 +40,15 @@ void LogThatSuspendsDuringExpRun::Release() {
   held.swap(m_held);
   if (m_previous)
     for (const Held& h : held) m_previous->LogRecord(h.level, h.msg, h.info);
+}
+
+void OrvaneLogGui::DoShowSingleLogMessage(const wxString& message, const wxString&, int style) {
+  wxMessageBox(message, "Orvane", wxOK | style);
+}
+
+void OrvaneLogGui::DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt&, const wxArrayLong&,
+                                             const wxString&, int style) {
+  wxString all;
+  for (const wxString& m : messages) all += (all.empty() ? "" : "\n") + m;
+  wxMessageBox(all, "Orvane", wxOK | style);
 }

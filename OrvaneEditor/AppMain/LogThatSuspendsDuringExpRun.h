@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/log.h>
+#include <wx/generic/logg.h>
 
 #include <vector>
 
@@ -29,4 +30,14 @@ class LogThatSuspendsDuringExpRun : public wxLog {
   std::vector<Held> m_held;
   static LogThatSuspendsDuringExpRun* s_instance;
   static bool s_running;
+};
+
+// The toolkit's message boxes for logged messages, captioned "Orvane" whatever their level (the
+// toolkit would write the configuration's name and the level, "Orvane 5 Error").
+class OrvaneLogGui : public wxLogGui {
+ private:
+  void DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) override;
+  // Several at once: one box, the messages in the order they were logged.
+  void DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt& severities,
+                                 const wxArrayLong& times, const wxString& title, int style) override;
 };

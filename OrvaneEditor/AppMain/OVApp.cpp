@@ -3,6 +3,9 @@
 #include "ExperimentSelectLaunchDialog.h"
 #include "GuiEssentials.h"
 #include "LogThatSuspendsDuringExpRun.h"
+
+#include <memory>
+#include <typeinfo>
 #include "OVConfigCheck.h"
 #include "OVExperimentInfoDlg.h"
 #include "OVMainFrame.h"
@@ -208,7 +211,12 @@ bool OVApp::OnInit() {
   m_splash = std::make_shared<RAII_SplashScreenHelper>(m_startupOptions.ShowSplash(), _("Loading preferences..."));
   Milestone(m_splash->GetSplashWindow() ? "Splash shown." : "No splash.");
 
-  wxLog::GetActiveTarget();
+  // The toolkit's own message boxes give way to ours; a target set on purpose stays.
+  wxLog* current = wxLog::GetActiveTarget();
+  if (!Tavrel::IsUnattendedSession() && current && typeid(*current) == typeid(wxLogGui)) {
+    std::unique_ptr<wxLog> earlier(wxLog::SetActiveTarget(new OrvaneLogGui));
+    earlier->Flush();
+  }
   if (!m_runSuspendingLog) m_runSuspendingLog = new LogThatSuspendsDuringExpRun;
 
   if (!wxGetEnv("TAVREL_VALGRIND_MEMDEBUGGING", nullptr) && m_startupOptions.GetLanguage() != wxLANGUAGE_UNKNOWN) {

@@ -1,17 +1,24 @@
 // The main frame without the rest of the application: experiment commands disabled while no
 // experiment is open, toolbar and status-bar helpers, the menu bar set aside for a run, and the
 // geometry it remembers.
+#include "LogThatSuspendsDuringExpRun.h"
 #include "MainMenuCommandIds.h"
 #include "OVMainFrame.h"
 #include "ShellTestSupport.h"
 #include "WxTestEnvironment.h"
 
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/docview.h>
 #include <wx/fileconf.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -160,4 +167,42 @@ TEST_F(MainFrameTest, GeometryIsRememberedOnlyWhenWhollyOnScreen) {
   EXPECT_EQ(config->ReadLong("/OVMainFrame/window_width", 0), 700);
   frame = new Orvane::OVMainFrame(&manager);
   EXPECT_EQ(frame->GetSize(), wxSize(700, 500));
+}
+
+namespace {
+// Titles of the message boxes shown while `show` runs; each is answered with OK.
+std::vector<std::string> MessageBoxTitles(const std::function<void()>& show) {
+  std::vector<std::string> titles;
+  wxTimer answer;
+  answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    GList* all = gtk_window_list_toplevels();
+    for (GList* w = all; w; w = w->next)
+      if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
+        titles.push_back(title ? title : "");
+        gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+      }
+    g_list_free(all);
+  });
+  answer.Start(50);
+  show();
+  answer.Stop();
+  return titles;
+}
+}  // namespace
+
+TEST(LogMessages, BoxesAreCaptionedOrvaneWhateverTheirLevel) {
+  OrvaneLogGui log;
+  wxLog* previous = wxLog::SetActiveTarget(&log);
+  const std::vector<std::string> titles = MessageBoxTitles([] {
+    wxLogMessage("A message.");
+    wxLog::FlushActive();
+    wxLogError("An error.");
+    wxLog::FlushActive();
+    wxLogError("Two errors,");
+    wxLogError("shown together.");
+    wxLog::FlushActive();
+  });
+  wxLog::SetActiveTarget(previous);
+  EXPECT_EQ(titles, std::vector<std::string>({"Orvane", "Orvane", "Orvane"}));
 }
