@@ -109,7 +109,7 @@ bool LaunchResponseEditor(wxWindow* parent, OVExperiment* experiment, wxWindow* 
     delete editor;  // never created as a window
     return false;
   }
-  editor->InitDialog();
+  // Showing it initialises it (values loaded once).
   const bool ok = editor->ShowModal() == wxID_OK;
   Tavrel::GeneralAppHelpers::PopRemoveDeleteAllCustomEventHandlers(editor, false);
   editor->Destroy();

@@ -334,7 +334,7 @@ bool FriendToElementDialogs::LaunchDialog<OVEditStimListDlg>(wxWindow* parent, O
                                                              wxWindow* listWindow, bool isNew, bool keepAdding,
                                                              int listType) {
   auto* dialog = new OVEditStimListDlg(parent, experiment, listWindow, isNew, keepAdding, listType);
-  dialog->InitDialog();
+  // Showing it initialises it (values loaded once).
   const bool ok = dialog->ShowModal() == wxID_OK;
   dialog->Destroy();
   return ok;

@@ -4,6 +4,7 @@
 // on-screen editor's ranges and area choice.
 #include "WhenModal.h"
 #include "DataTable.h"
+#include "InitDialogCount.h"
 #include "EmbeddedLayouts.h"
 #include "OVCompiledExperiment.h"
 #include "PictureExperiment.h"
@@ -501,6 +502,7 @@ class OnScreenEditor : public ParticipantInput {
 TEST_F(OnScreenEditor, RangesFollowThePresenterAndASpinChoosesTheSpecificArea) {
   OVResponse* response =
       AddOnScreenResponse("Click", OrvaneSDK::OVSdkOnScreenResp::kLeftButton, 0, wxRect(30, -40, 5000, 0));
+  ovtest::InitDialogCount<GUIDialogOnScreenResponse> inits;  // the launcher loads the values once
   const bool ok = Edit([&](GUIDialogOnScreenResponse& editor) {
     EXPECT_EQ(editor.GetTitle(), "Mouse Response");
     EXPECT_EQ(Spin(&editor, 10027)->GetMin(), -2047);
@@ -524,6 +526,7 @@ TEST_F(OnScreenEditor, RangesFollowThePresenterAndASpinChoosesTheSpecificArea) {
     Click(&editor, wxID_OK);
   });
   EXPECT_TRUE(ok);
+  EXPECT_EQ(inits.count, 1);
   const OrvaneSDK::OVSdkOnScreenResp stored = Stored(response);
   EXPECT_EQ(stored.GetRegionType(), OrvaneSDK::OVSdkOnScreenResp::kSpecificArea);
   EXPECT_EQ(stored.GetBoundingRectForRegion_DisobeysWxConvention_X_Y_is_NOT_TopLeft(), wxRect(120, 0, 1024, 1));

@@ -3,6 +3,7 @@
 // items, and the file panel's additions, duplicates, imports and preview.
 #include "EditFileStimlist.h"
 #include "EditTextBasedList.h"
+#include "InitDialogCount.h"
 #include "OVEditStimListDlg.h"
 #include "OVManageAllStimListsDlg.h"
 #include "OVPlugIn.h"
@@ -10,6 +11,7 @@
 #include "OrvaneSDK/OVSdkPicturePreviewControl.h"
 #include "Screenshot.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
+#include "WhenModal.h"
 #include "WindowModalSheet.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
@@ -218,6 +220,16 @@ TEST_F(StimListEditor, EveryListTypeOpensOnItsPanel) {
       editor.Hide();
     }
   }
+}
+
+// The launcher initialises the editor once: the values are loaded once, anything they log is
+// logged once.
+TEST_F(StimListEditor, TheLauncherInitialisesTheEditorOnce) {
+  ovtest::InitDialogCount<OVEditStimListDlg> inits;
+  ovtest::WhenModal<OVEditStimListDlg>([](OVEditStimListDlg* e) { e->EndModal(wxID_CANCEL); });
+  EXPECT_FALSE(FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditStimListDlg>(
+      frame, &x, view, true, false, 330, 0, {}));
+  EXPECT_EQ(inits.count, 1);
 }
 
 // Refusals: a type without a panel, creation in a locked experiment, a code with a letter; OK in
