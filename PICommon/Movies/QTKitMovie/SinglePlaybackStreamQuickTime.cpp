@@ -17,7 +17,9 @@ SinglePlaybackStreamQuickTime::~SinglePlaybackStreamQuickTime() { m_Pane.reset()
 bool SinglePlaybackStreamQuickTime::ConfirmNecessaryQuickTimeVersion() {
   std::string why;
   if (Tavrel::Media::GstMovie::IsUsable(why)) return true;
-  wxLogWarning(_("The QuickTime movie plug-in requires %s or later. Please update QuickTime on this computer."),
+  // This system plays movies with GStreamer: the message names it and its Debian packages.
+  wxLogWarning(_("The movie plug-in requires %s or later. Please install it on this computer (on Debian: "
+                 "apt-get install gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav)."),
                _("GStreamer version 1.20 with its playbin and appsink elements"));
   if (!why.empty()) wxLogWarning("%s", wxString::FromUTF8(why.c_str()));
   return false;
