@@ -144,6 +144,8 @@ bool RunPreview(const OVEventPreviewRequest& r, OVExperiment& x) {
   if (r.getPageValues) r.getPageValues(*object.object);
   // The type and files shown in the editor, also before OK has given them to the event, and a
   // name for the run's messages when the event has none yet.
+  // No files given keeps the event's own, unless they belong to the type it had before.
+  const bool otherType = event->GetPlugInID() != r.plugin->GetPlugInID();
   event->SetPlugInID(r.plugin->GetPlugInID());
   std::vector<OVStimFile*> files;
   for (const wxString& path : r.stimulusFiles) {
@@ -152,7 +154,7 @@ bool RunPreview(const OVEventPreviewRequest& r, OVExperiment& x) {
     file->Set(name.GetPath(), name.GetFullName(), r.plugin->GetPlugInID());
     files.push_back(scope.Temporary(file, x.MakeUniqueName(OVStimFileType, name.GetFullName())));
   }
-  event->SetStimFiles(files);
+  if (otherType || !files.empty()) event->SetStimFiles(files);
   if (event->GetName().empty()) {
     wxString kind;
     r.plugin->GetString(OrvaneSDK::kStrDisplayName, kind);

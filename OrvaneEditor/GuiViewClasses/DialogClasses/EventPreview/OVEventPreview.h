@@ -30,7 +30,8 @@ struct OVEventPreviewRequest {
   const OVEvent* editedEvent = nullptr;                       // the editor's temporary copy
   OrvaneSDK::OVSdkEventPlugin* plugin = nullptr;              // the event's plug-in
   const OrvaneSDK::OVSdkEventInstance* hostObject = nullptr;  // the page host's event object
-  // The stimulus files the page shows: chosen there and not yet given to the event, or its own.
+  // The stimulus files the page shows: chosen there and not yet given to the event, or its own
+  // (none given: the event's own).
   std::vector<wxString> stimulusFiles;
   // Writes the page's current values into the preview's own event object.
   std::function<void(OrvaneSDK::OVSdkEventInstance&)> getPageValues;
