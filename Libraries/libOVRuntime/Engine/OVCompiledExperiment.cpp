@@ -72,7 +72,8 @@ bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
   m_result = engine.Run();
 
   if (!m_result.error.empty()) {
-    wxLogError("The experiment run stopped: %s", FromFileSystemBytes(m_result.error));
+    wxLogError(preview ? "The preview stopped: %s" : "The experiment run stopped: %s",
+               FromFileSystemBytes(m_result.error));
     if (!m_result.dataPath.empty()) wxLogError("The data collected before that are in \"%s\".", GetWrittenDataPath());
   } else if (m_result.cancelled) {
     wxLogMessage("The run was cancelled.%s",

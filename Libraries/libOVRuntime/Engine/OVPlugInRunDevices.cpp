@@ -283,6 +283,9 @@ void OVPlugInRunDevices::EndRun() {
     m_setup.presenter->SetRunTimeEnvironment(boost::shared_ptr<Interface_DREForPlugins>());
     m_dre->SetPresenter(nullptr);
   }
+  // The presenter outlives the run: left marked as previewing, the event editor would take every
+  // later click for one made during a preview and refuse it. Also when it never started.
+  if (m_setup.presenter) m_setup.presenter->SetOnlyPreviewing(false);
   if (m_cancel) {
     OVTimer::GetTimer()->SetCancellationCheck(boost::function<bool()>());
     OVSdkPendingInput::SetDropper(boost::function<void()>());

@@ -15,7 +15,8 @@ namespace OrvaneSDK {
 
 // ---- event object
 
-OVSdkSerialOutputObject::OVSdkSerialOutputObject() {
+// The editor matches its pages and the model its events by the owner type: it must be this plug-in's.
+OVSdkSerialOutputObject::OVSdkSerialOutputObject() : OVSdkEventInstance(OVSdkSerialOutput::kPlugInID) {
   std::memset(m_Text, 0, sizeof m_Text);
   std::memset(m_Values, 0, sizeof m_Values);
   std::memset(m_SendBuffer, 0, sizeof m_SendBuffer);

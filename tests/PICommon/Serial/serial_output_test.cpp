@@ -111,6 +111,18 @@ bool Load(const std::vector<char>& bytes, OVSdkSerialOutputObject& e) {
 }
 }  // namespace
 
+// The editor finds an event's page, and the model the event's type, by the object's owner type:
+// an object that did not carry 1020 could be neither saved nor opened again.
+TEST(SerialOutputStoredForm, ObjectsCarryTheirPlugInsType) {
+  OVSdkSerialOutput plugin;
+  OVSdkEventInstance* made = plugin.CreateNewEventObject();
+  EXPECT_EQ(made->GetOwnerTypeID(), OVSdkSerialOutput::kPlugInID);
+  plugin.DeleteEventObject(made);
+  OVSdkSerialOutputObject stored = Text("x", false, false), back;
+  ASSERT_TRUE(Load(Save(stored), back));
+  EXPECT_EQ(back.GetOwnerTypeID(), OVSdkSerialOutput::kPlugInID);
+}
+
 TEST(SerialOutputStoredForm, ReadsBackAndSurvivesDamagedCounts) {
   OVSdkSerialOutputObject e = Text("long text", true, false);
   e.SetStringOutput("AB\0Z", 4);  // "Z" after the terminator is kept too

@@ -248,6 +248,62 @@ wxWindow* EventFeedbackPanel::CreateActionsArea(wxWindow* parent) {
 
 // ------------------------------------------------------------------------------------ state
 
+namespace {
+bool Names(const OVExperiment& x, OVElementType type, int id) {
+  return id > 0 && x.GetElementByTypeAndID(type, uint32_t(id)) != nullptr;
+}
+bool NamesParameter(const OVExperiment& x, const wxString& name) {
+  const OVElementsList* parameters = x.GetElementsList(OVParameterType);
+  for (unsigned i = 0; parameters && i < parameters->Size(); ++i)
+    if ((*parameters)[i] && (*parameters)[i]->GetName() == name) return true;
+  return false;
+}
+// What an action needs and does not name (as the run checks it); empty when it names it all.
+wxString MissingTarget(const OVExperiment& x, const OrderFormForActionCreation& a) {
+  switch (a.m_kind) {
+    case kActPresentEvent:
+      return Names(x, OVEventType, a.m_targetId) ? wxString() : _("an event to present");
+    case kActPresentBlock:
+      return Names(x, OVBlockType, a.m_targetId) ? wxString() : _("a block to present");
+    case kActSetTrialTag:
+    case kActSetBlockTag:
+      return Names(x, OVTagSetType, a.m_targetId) && Names(x, OVTagType, a.m_secondTargetId) ? wxString()
+                                                                                              : _("a tag set and a tag");
+    case kActTrialLevel:
+      return Names(x, OVTrialVariableType, a.m_targetId) ? wxString() : _("a trial variable");
+    case kActParameter:
+      return a.m_operation == kOperationBackground || NamesParameter(x, a.m_parameterName) ? wxString()
+                                                                                           : _("a parameter");
+    case kActParameterFromParameter:
+      return NamesParameter(x, a.m_parameterName) && NamesParameter(x, a.m_text) ? wxString() : _("two parameters");
+    default:
+      return wxString();
+  }
+}
+}  // namespace
+
+IncompleteFeedbackAction FindIncompleteFeedbackAction(const OVExperiment& experiment, const OVFeedbackSet& set) {
+  IncompleteFeedbackAction found;
+  for (size_t j = 0; j < set.GetCount(); ++j) {
+    const OVFeedback& f = set[j];
+    OVActionList list;
+    wxString problem;
+    // Actions this version cannot read are kept as they are, not judged.
+    if (OVActionList::Decode(f.m_actionData, list, problem) != RulesBytesStatus::Ok) continue;
+    for (size_t i = 0; i < list.m_actions.size(); ++i) {
+      const wxString missing = MissingTarget(experiment, list.m_actions[i]);
+      if (missing.empty()) continue;
+      found.message = wxString::Format(_("Action %u of the feedback \"%s\" needs %s, and none is chosen. Choose "
+                                         "one on the Feedback page, or remove the action."),
+                                       unsigned(i + 1), f.BuildString(&experiment), missing);
+      found.condition = f.m_condition;
+      found.responseId = f.m_responseId;
+      return found;
+    }
+  }
+  return found;
+}
+
 OVEvent* EventFeedbackPanel::Event() const {
   return m_eventDialog ? dynamic_cast<OVEvent*>(m_eventDialog->TheTempObject()) : nullptr;
 }
@@ -420,6 +476,29 @@ void EventFeedbackPanel::OnClickConditionCheckbox(wxCommandEvent& event) {
   }
   RefreshConditionsControl(item);
   m_reorderBook->SetSelection_NoExtraFocusLogic(!wasOn && set->GetCount() == 1 ? 0 : 1);
+  // The toolkit moves the highlight to the clicked row after this handler, where another
+  // condition now stands: the selection goes back to the toggled condition once it is done.
+  const int condition = item->m_conditionType, responseId = item->m_responseId;
+  CallAfter([this, condition, responseId] {
+    const int row = m_conditionList->GetSelection();
+    const MasterConditionListItem* selected = ItemOfRow(row);
+    if (!selected || selected->m_conditionType != condition || selected->m_responseId != responseId)
+      SelectCondition(condition, responseId);
+  });
+}
+
+bool EventFeedbackPanel::SelectCondition(int condition, int responseId) {
+  for (const MasterConditionListItem& m : m_masterItems) {
+    if (m.m_conditionType != condition || m.m_responseId != responseId) continue;
+    const int row = GetControlIndexOfMasterListItem(&m);
+    if (row < 0) return false;
+    IfPossibleCommitActionListToSelectedFeedback(m_selectedIndex);
+    m_conditionList->SetSelection(row);
+    wxCommandEvent none;
+    OnSelectCondition(none);
+    return true;
+  }
+  return false;
 }
 
 void EventFeedbackPanel::OnUpdateReorderButtons(wxUpdateUIEvent& event) {

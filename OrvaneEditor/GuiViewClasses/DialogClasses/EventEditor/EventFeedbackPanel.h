@@ -37,6 +37,16 @@ struct MasterConditionListItem {
   bool m_enabled = false;
 };
 
+// The first action among a feedback set's that names no existing target ("Present event" with no
+// event chosen, or one deleted since): what is missing, in words for the user, and the condition
+// and response of its feedback. An empty message when every action is complete.
+struct IncompleteFeedbackAction {
+  wxString message;
+  int condition = -1;
+  int responseId = -1;
+};
+IncompleteFeedbackAction FindIncompleteFeedbackAction(const OVExperiment& experiment, const OVFeedbackSet& set);
+
 class EventFeedbackPanel : public wxPanel, public Interface_OuterContainerForExpressions {
  public:
   EventFeedbackPanel(OVEditEventDlg* dialog, OVExperiment* experiment, wxWindow* parent, wxWindowID id = 10013,
@@ -57,6 +67,9 @@ class EventFeedbackPanel : public wxPanel, public Interface_OuterContainerForExp
   void IfPossibleCommitActionListToSelectedFeedback(int row);
   // Edits not yet written at idle time (OK pressed right after a change) go in now.
   void CommitPendingActionRows();
+  // Selects the listed row of the feedback for (condition, response id) and shows its actions;
+  // false when the list has no such row.
+  bool SelectCondition(int condition, int responseId);
 
   // For tests and the editor.
   wxCheckListBox* GetConditionList() const { return m_conditionList; }

@@ -597,16 +597,14 @@ void OVEditEventDlg::SetDialogValues(OVEvent& event) {
   m_timeLimitKind->SetSelection(kind == OVEvent::VariableTimeLimit ? 1 : 0);
   m_timeLimitSwitcher->SetSelection(m_timeLimitKind->GetSelection());
   if (m_timeLimitVariable && m_timeLimitVariable->GetCount() > 0 && m_timeLimitVariable->GetClientData(0)) {
-    if (variableId == -1) {
-      m_timeLimitVariable->SetSelection(0);
-    } else {
-      m_timeLimitVariable->SetSelection(wxNOT_FOUND);
-      for (unsigned i = 0; i < m_timeLimitVariable->GetCount(); ++i)
-        if (int(static_cast<OVElement*>(m_timeLimitVariable->GetClientData(i))->GetElementID()) == variableId) {
-          m_timeLimitVariable->SetSelection(int(i));
-          break;
-        }
-    }
+    // No id, or one that names no current variable (deleted since): the first variable stands in,
+    // so a variable limit stays variable at OK.
+    m_timeLimitVariable->SetSelection(0);
+    for (unsigned i = 0; i < m_timeLimitVariable->GetCount(); ++i)
+      if (int(static_cast<OVElement*>(m_timeLimitVariable->GetClientData(i))->GetElementID()) == variableId) {
+        m_timeLimitVariable->SetSelection(int(i));
+        break;
+      }
   }
   m_timeLimitKind->Enable(limit && !DialogIsLocked());
   m_delayFeedback->Enable(limit && !DialogIsLocked());
@@ -645,13 +643,18 @@ bool OVEditEventDlg::TransferDataToWindow() {
 bool OVEditEventDlg::GetDialogValues(OVEvent& event) {
   if (!OVEditElementBaseDlgT<OVEvent>::GetDialogValues(event)) return false;
   if (!m_eventType || m_eventType->GetSelection() < 0 || !ActivePlugInInfo()->host) {
+    SwitchToTab(kStimulusPage);
     wxLogError("Invalid selection for event type. Unable to save event object. Try re-selecting the type.");
     return false;
   }
   if (m_heading) m_heading->UsePanelStateToMutateActualGivenEvent(event);
-  if (m_feedback) m_feedback->CommitPendingActionRows();
   PlugInInfo* active = ActivePlugInInfo();
-  if (!active->host->GetPageValues(false)) return false;
+  if (!active->host->GetPageValues(false)) {
+    SwitchToTab(kStimulusPage);
+    return false;
+  }
+  if (m_feedback) m_feedback->CommitPendingActionRows();
+  if (!FeedbackActionsNameTheirTargets(event)) return false;
   if (UserMustRemedyProblemsWithCorrectResponses()) return false;
   int fixedMs = 0;
   if (!ReadFixedTimeLimit(fixedMs)) return false;
@@ -698,6 +701,19 @@ bool OVEditEventDlg::GetDialogValues(OVEvent& event) {
   return true;
 }
 
+// An action without its target would do nothing in a run, and reopened would show a target
+// never chosen: OK is refused, as the rules editor refuses such a rule, on the feedback's row.
+bool OVEditEventDlg::FeedbackActionsNameTheirTargets(const OVEvent& event) {
+  if (!m_pExperiment) return true;
+  const IncompleteFeedbackAction incomplete = FindIncompleteFeedbackAction(*m_pExperiment, event.m_feedbackSet);
+  if (incomplete.message.empty()) return true;
+  SwitchToTab(kFeedbackPage);
+  if (EventFeedbackPanel* feedback = GetFeedbackPanel())
+    feedback->SelectCondition(incomplete.condition, incomplete.responseId);
+  GetMessageBox()(this, incomplete.message, wxOK | wxICON_EXCLAMATION);
+  return false;
+}
+
 bool OVEditEventDlg::IsAPreviewActiveIfSoWarn() {
   OrvaneSDK::OVPresenterBase* presenter = OrvaneSDK::OVPresenterBase::GetActivePresenter();
   if (!presenter || !presenter->OnlyPreviewingNow()) return false;
@@ -707,11 +723,12 @@ bool OVEditEventDlg::IsAPreviewActiveIfSoWarn() {
   return true;
 }
 
+// The page shown after OK is remembered whether or not OK was refused: a refusal shows the page
+// with the problem, and the next editor opens where the user was last.
 void OVEditEventDlg::OnOK(wxCommandEvent& event) {
   if (IsAPreviewActiveIfSoWarn()) return;
-  const int page = m_notebook ? std::max(0, m_notebook->GetSelection()) : 0;
   OVEditElementBaseDlgT<OVEvent>::OnOK(event);
-  if (GetReturnCode() == wxID_OK) m_LastUsedPanelIndex = page;
+  if (m_notebook) m_LastUsedPanelIndex = std::max(0, m_notebook->GetSelection());
 }
 
 void OVEditEventDlg::OnCancel(wxCommandEvent& event) {

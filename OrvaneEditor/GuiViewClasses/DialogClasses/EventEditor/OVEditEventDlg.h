@@ -97,6 +97,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void UpdateTimeLimitCheckboxLabel();
   void SyncEventEndThisEventAndMoveOnSettingsToInputTabCheckBoxes(OVEvent& event);
   bool ReadFixedTimeLimit(int& ms);
+  bool FeedbackActionsNameTheirTargets(const OVEvent& event);
   void CommitStimulusFiles(OVEvent& event);
 
   // Handlers.

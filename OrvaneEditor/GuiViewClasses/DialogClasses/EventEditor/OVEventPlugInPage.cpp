@@ -117,6 +117,7 @@ bool OVEventPlugInPage::ProcessPreviewEvent(bool listOnly) {
   request.editedEvent = &m_editor.WorkingCopy();
   request.plugin = OVPlugIn::GetSdkBaseEventPtr(GetPlugInID());
   request.hostObject = m_instance;
+  request.stimulusFiles = CurrentFiles();
   request.getPageValues = [this](OrvaneSDK::OVSdkEventInstance& object) {
     if (m_page) m_page->GetPageValues(object);
   };
@@ -251,7 +252,7 @@ wxString OVEventPlugInPage::OnSelectStimulusFile() {
     LoadUsedStimuliFiles();
     if (m_page && m_instance) m_page->SetPageValues(MakePageData(nullptr));
   }
-  return wxFileName(path).GetFullName();
+  return wxFileName(path).GetName();  // the event is named after the file, without its extension
 }
 
 void OVEventPlugInPage::ShowStimulusFiles(const std::vector<wxString>& paths) {

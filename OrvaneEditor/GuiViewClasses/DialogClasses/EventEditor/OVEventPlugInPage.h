@@ -51,8 +51,9 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   bool GetPageValues(bool leavingPage);
   void OnEventEditorTab(int tab);
 
-  // Asks for one stimulus file; answers its name (empty when cancelled). The file becomes the
-  // event's at the commit, and only when the event is committed as this type.
+  // Asks for one stimulus file; answers its name without folder and extension (empty when
+  // cancelled). The file becomes the event's at the commit, and only when the event is committed
+  // as this type.
   wxString OnSelectStimulusFile();
   // The file chosen here, or the event's own files when nothing was chosen.
   bool HasChosenFiles() const { return m_filesChosen; }

@@ -142,13 +142,31 @@ bool RunPreview(const OVEventPreviewRequest& r, OVExperiment& x) {
   if (r.hostObject) *object.object = *r.hostObject;
   scope.Temporary(event);
   if (r.getPageValues) r.getPageValues(*object.object);
+  // The type and files shown in the editor, also before OK has given them to the event, and a
+  // name for the run's messages when the event has none yet.
+  // No files given keeps the event's own, unless they belong to the type it had before.
+  const bool otherType = event->GetPlugInID() != r.plugin->GetPlugInID();
+  event->SetPlugInID(r.plugin->GetPlugInID());
+  std::vector<OVStimFile*> files;
+  for (const wxString& path : r.stimulusFiles) {
+    const wxFileName name(path);
+    auto* file = new OVStimFile(&x);
+    file->Set(name.GetPath(), name.GetFullName(), r.plugin->GetPlugInID());
+    files.push_back(scope.Temporary(file, x.MakeUniqueName(OVStimFileType, name.GetFullName())));
+  }
+  if (otherType || !files.empty()) event->SetStimFiles(files);
+  if (event->GetName().empty()) {
+    wxString kind;
+    r.plugin->GetString(OrvaneSDK::kStrDisplayName, kind);
+    event->SetName(kind.empty() ? wxString(_("New event")) : kind);
+  }
   event->ConfigureSelfForPreview(*object.object);
   block->LinkChild(trial);  // after the information trial
   trial->LinkChild(event);
 
   wxString error;
   if (!x.InstructCompiledExperimentBuilderToBuild(compiled, error)) {
-    if (!error.empty()) wxLogError("%s", error);
+    wxLogError(_("The preview could not be prepared: %s"), error.empty() ? wxString(_("no reason was given.")) : error);
     return false;
   }
   return compiled.Run(true, r.showGrid);

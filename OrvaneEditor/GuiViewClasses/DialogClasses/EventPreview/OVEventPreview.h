@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <boost/function.hpp>
+#include <wx/string.h>
 
 #include "OVCompiledExperiment.h"
 
@@ -28,6 +30,9 @@ struct OVEventPreviewRequest {
   const OVEvent* editedEvent = nullptr;                       // the editor's temporary copy
   OrvaneSDK::OVSdkEventPlugin* plugin = nullptr;              // the event's plug-in
   const OrvaneSDK::OVSdkEventInstance* hostObject = nullptr;  // the page host's event object
+  // The stimulus files the page shows: chosen there and not yet given to the event, or its own
+  // (none given: the event's own).
+  std::vector<wxString> stimulusFiles;
   // Writes the page's current values into the preview's own event object.
   std::function<void(OrvaneSDK::OVSdkEventInstance&)> getPageValues;
   bool showGrid = false;

@@ -212,7 +212,7 @@ void EditFileStimlist::DoConfigSetupForFileDlg() {
   m_extraButton->AddSeparator();
   m_clearId = m_extraButton->AddDropdownMenuItem("Clear List");
   ShowPageOfChoice();
-  m_filterIndex = std::max(0, StimFileFilterMemory::Remembered(m_plugInName, m_filter));
+  m_filterIndex = StimFileFilterMemory::Remembered(m_plugInName, m_filter);
 }
 
 void EditFileStimlist::FillList() {

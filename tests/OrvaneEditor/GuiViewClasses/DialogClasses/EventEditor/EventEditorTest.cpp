@@ -23,6 +23,7 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/memconf.h>
 #include <wx/mstream.h>
 #include <wx/notebook.h>
 #include <wx/timer.h>
@@ -129,12 +130,12 @@ class EventEditor : public ::testing::Test {
 TEST_F(EventEditor, NewEventTakesTypeFileEndingLimitAndCorrectResponse) {
   auto* f = AddResponse("f");
   AddResponse("j");
-  chosenFile = "/data/pictures/cat.png";
+  chosenFile = "/data/pictures/cat.v2.png";
   const int result = Run(true, false, [&](OVEditEventDlg& d) {
     Choose(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE"), TypeIndex(&d, "Number A"));
     SetNumber(d, 7);
     Press(&d, 12809);  // "Picture File"
-    EXPECT_EQ(d.GetNameField()->GetValue(), "cat.png");
+    EXPECT_EQ(d.GetNameField()->GetValue(), "cat.v2");
     // A page without the one-file-or-list chooser has its file loaded too, and keeps what was typed.
     EXPECT_EQ(d.ActivePlugInInfo()->host->LoadedFileCount(), 1u);
     EXPECT_EQ(NumberField(d)->GetValue(), "7");
@@ -159,17 +160,17 @@ TEST_F(EventEditor, NewEventTakesTypeFileEndingLimitAndCorrectResponse) {
   ASSERT_EQ(result, wxID_OK) << m_log->all;
   ASSERT_EQ(x.GetElementsList(OVEventType)->Size(), 1u);
   auto* e = x.GetElementAt<OVEvent>(0);
-  EXPECT_EQ(e->GetName(), "cat.png");
+  EXPECT_EQ(e->GetName(), "cat.v2");
   EXPECT_EQ(e->GetPlugInID(), kNumberA);
   EXPECT_EQ(StoredNumber(*e), 7);
   ASSERT_EQ(e->GetNumberOfUsedStimFiles(), 1u);
-  EXPECT_EQ(e->GetStimFile(0)->GetFullPath(), "/data/pictures/cat.png");
+  EXPECT_EQ(e->GetStimFile(0)->GetFullPath(), "/data/pictures/cat.v2.png");
   EXPECT_TRUE(e->m_endOnAnyResponse && e->m_endOnTimeLimit && e->m_recordResponse);
   EXPECT_EQ(e->m_timeLimitMs, 1500u);
   ASSERT_NE(e->GetCorrectResponses(0), nullptr);
   EXPECT_EQ(e->GetCorrectResponses(0)->m_responses, std::vector<int32_t>{int32_t(f->GetElementID())});
   EXPECT_TRUE(x.IsModified());
-  EXPECT_EQ(events->GetItemText(0), "cat.png");
+  EXPECT_EQ(events->GetItemText(0), "cat.v2");
 
   // Reopening shows every value.
   events->SetSelection(0);
@@ -408,6 +409,81 @@ TEST_F(EventEditor, PrevNextWalkTheListAndStayAtItsEnds) {
   events->DeleteItem(1);
   events->SetSelection(0);
   Run(false, false, [&](OVEditEventDlg& d) { EXPECT_FALSE(d.FindWindow(XRCID("ID_OK_NEXT"))->IsShown()); });
+}
+
+// A refused OK shows the page that holds the problem, and the next editor opens on it, even when
+// the user then cancels.
+TEST_F(EventEditor, ARefusedOkShowsAndRemembersTheProblemsPage) {
+  struct Case {
+    const char* problem;
+    int typeShown;  // -1: none chosen
+    const char* limit;
+    int expectedPage;
+  };
+  for (const Case& c : {Case{"no type", -1, "1000", 0}, Case{"limit", 1, "12x", 1}}) {
+    SCOPED_TRACE(c.problem);
+    Run(true, false, [&](OVEditEventDlg& d) {
+      d.GetNameField()->ChangeValue(c.problem);
+      if (c.typeShown >= 0) Choose(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE"), c.typeShown);
+      Get<wxTextCtrl>(&d, "text_limit_fixed")->ChangeValue(c.limit);
+      auto* notebook = Get<wxNotebook>(&d, "notebook");
+      notebook->SetSelection(notebook->GetPageCount() - 1);
+      Press(&d, wxID_OK);
+      EXPECT_TRUE(d.IsModal()) << "refused";
+      EXPECT_EQ(notebook->GetSelection(), c.expectedPage);
+      Press(&d, wxID_CANCEL);
+    });
+    Run(true, false,
+        [&](OVEditEventDlg& d) { EXPECT_EQ(Get<wxNotebook>(&d, "notebook")->GetSelection(), c.expectedPage); });
+  }
+  EXPECT_EQ(x.GetElementsList(OVEventType)->Size(), 0u);
+}
+
+// A variable time limit whose stored variable is gone takes the first time-limit variable, and
+// stays variable; only without any such variable does OK say so and fall back to a fixed limit.
+TEST_F(EventEditor, AVariableLimitWhoseVariableIsGoneTakesTheFirstOne) {
+  for (const bool variables : {false, true}) {
+    SCOPED_TRACE(variables);
+    events->Clear();
+    messages.clear();
+    OVTrialVariable* delay = nullptr;
+    if (variables) {
+      auto* colour = new OVTrialVariable(&x, OVTrialVariable::KindColor);
+      colour->SetName("Ink");
+      x.AddNewElement(colour);
+      delay = new OVTrialVariable(&x);
+      delay->SetName("Delay");
+      x.AddNewElement(delay);
+    }
+    auto* e = AddEvent(variables ? "With variables" : "Without", kNumberB, 0);
+    e->AcceptEndEventSettings(false, false, false, true);
+    e->m_timeLimitKind = OVEvent::VariableTimeLimit;
+    e->m_timeLimitVariableID = 987654;  // deleted since
+    events->SetSelection(0);
+    ASSERT_EQ(Run(false, false,
+                  [&](OVEditEventDlg& d) {
+                    EXPECT_EQ(Get<wxChoice>(&d, "choice_limit_variable")->GetStringSelection(),
+                              variables ? "Delay" : "(No time limit trial variable created yet)");
+                    Press(&d, wxID_OK);
+                  }),
+              wxID_OK);
+    EXPECT_EQ(messages.size(), variables ? 0u : 1u);
+    EXPECT_EQ(e->m_timeLimitKind, variables ? OVEvent::VariableTimeLimit : OVEvent::FixedTimeLimit);
+    EXPECT_EQ(e->m_timeLimitVariableID, variables ? delay->GetElementID() : 0u);
+  }
+}
+
+// The file-type filter chosen last for a plug-in: remembered by its description; with nothing
+// remembered, or a filter list that no longer offers it, the dialog starts on the first filter.
+TEST(StimFileFilterMemory, StartsOnTheRememberedFilterElseTheFirst) {
+  wxConfigBase* old = wxConfigBase::Set(new wxMemoryConfig);
+  const wxString filter = "PNG pictures (*.png)|*.png|All files (*)|*";
+  EXPECT_EQ(OVEventPlugInPage::GetDefaultStimFileFilter("Picture File", filter), 0);
+  OVEventPlugInPage::SetDefaultStimFileFilter("Picture File", filter, 1);
+  EXPECT_EQ(OVEventPlugInPage::GetDefaultStimFileFilter("Picture File", filter), 1);
+  EXPECT_EQ(OVEventPlugInPage::GetDefaultStimFileFilter("Picture File", "JPEG pictures (*.jpg)|*.jpg"), 0);
+  EXPECT_EQ(OVEventPlugInPage::GetDefaultStimFileFilter("Sound File", filter), 0);
+  delete wxConfigBase::Set(old);
 }
 
 TEST_F(EventEditor, NotebookPageIsRememberedAfterOk) {

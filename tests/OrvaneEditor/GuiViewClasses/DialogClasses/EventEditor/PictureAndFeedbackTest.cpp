@@ -27,8 +27,10 @@
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "OrvaneSDK/OVPresenter.h"
@@ -116,6 +118,17 @@ class PictureAndFeedback : public ::testing::Test {
     toggle.SetInt(row);
     panel.OnClickConditionCheckbox(toggle);
   }
+  // "Restart trial" chosen in the first action row of the selected condition, kept at idle time.
+  static void PickRestartTrial(EventFeedbackPanel& panel) {
+    PanelForActionsRows* rows = panel.GetActionRows();
+    ASSERT_FALSE(rows->m_rows.empty());
+    RuleComponentRowPanel* row = rows->m_rows[0];
+    wxCommandEvent pick(wxEVT_MENU, 15035);
+    pick.SetEventObject(row);
+    row->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_EQ(row->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Restart trial");
+    ovtest::PumpFor(300);
+  }
   static int RowOf(EventFeedbackPanel& panel, const wxString& start) {
     wxCheckListBox* list = panel.GetConditionList();
     for (unsigned i = 0; i < list->GetCount(); ++i)
@@ -154,7 +167,7 @@ TEST_F(PictureAndFeedback, PicturePageAndSettingsDialogEditTheEvent) {
                   ASSERT_NE(PicturePage(d), nullptr);
                   EXPECT_FALSE(Get<wxWindow>(&d, "ID_BT_EDIT_VISUAL_ATTRIBUTES")->IsEnabled()) << "no picture yet";
                   Press(&d, XRCID("ID_BT_SELECT_FILE"));
-                  EXPECT_EQ(d.GetNameField()->GetValue(), "blue.png");
+                  EXPECT_EQ(d.GetNameField()->GetValue(), "blue");
                   EXPECT_EQ(Label(&d, "st_pixel_dimensions"), "320 x 200");
                   EXPECT_EQ(Label(&d, "st_file_name"), "blue.png");
                   EXPECT_TRUE(Get<wxWindow>(&d, "ID_BT_EDIT_VISUAL_ATTRIBUTES")->IsEnabled());
@@ -375,9 +388,18 @@ TEST_F(PictureAndFeedback, FeedbackConditionsOrderAndThresholds) {
   ASSERT_EQ(Run(false,
                 [&](OVEditEventDlg& d) {
                   edit(d);
+                  // Each condition's action is chosen (an action without its choice refuses OK).
+                  EventFeedbackPanel& panel = *d.GetFeedbackPanel();
+                  for (int condition : {OVFeedback::GivenResponse, OVFeedback::ReactionTooSlow}) {
+                    ASSERT_TRUE(panel.SelectCondition(condition, condition == OVFeedback::GivenResponse
+                                                                     ? int(f->GetElementID())
+                                                                     : -1));
+                    PickRestartTrial(panel);
+                  }
                   Press(&d, wxID_OK);
                 }),
-            wxID_OK);
+            wxID_OK)
+      << (messages.empty() ? wxString() : messages[0]);
   ASSERT_EQ(e->m_feedbackSet.GetCount(), 2u);
   EXPECT_EQ(e->m_feedbackSet[0].m_condition, OVFeedback::GivenResponse);
   EXPECT_EQ(e->m_feedbackSet[0].m_responseId, int(f->GetElementID()));
@@ -397,14 +419,7 @@ TEST_F(PictureAndFeedback, AnIncorrectResponseRestartsTheTrialAsChosen) {
                   EventFeedbackPanel& panel = *d.GetFeedbackPanel();
                   ToggleRow(panel, RowOf(panel, "The response is not correct"));
                   EXPECT_FALSE(x.IsModified()) << "only OK marks the experiment";
-                  PanelForActionsRows* rows = panel.GetActionRows();
-                  ASSERT_FALSE(rows->m_rows.empty());
-                  RuleComponentRowPanel* row = rows->m_rows[0];
-                  wxCommandEvent pick(wxEVT_MENU, 15035);
-                  pick.SetEventObject(row);
-                  row->GetEventHandler()->ProcessEvent(pick);
-                  EXPECT_EQ(row->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Restart trial");
-                  ovtest::PumpFor(300);  // edited actions are kept at idle time
+                  PickRestartTrial(panel);
                   ovtest::SaveScreenshot(&d, "event_editor_feedback_restart");
                   Press(&d, wxID_OK);
                 }),
@@ -450,6 +465,110 @@ TEST_F(PictureAndFeedback, UnreadableActionsAreKeptAndNoticesFollowTheInput) {
       << m_log->all;
   ASSERT_EQ(e->m_feedbackSet.GetCount(), 1u);
   EXPECT_EQ(e->m_feedbackSet[0].m_actionData, newer);
+}
+
+// A real click on a condition's box moves the condition to the top; the highlight, and the
+// actions shown, go with it (the toolkit left them on the clicked row, another condition's now).
+TEST_F(PictureAndFeedback, TheSelectionFollowsTheTickedCondition) {
+  AddPictureEvent("Target");
+  events->SetSelection(0);
+  Run(false, [&](OVEditEventDlg& d) {
+    Get<wxNotebook>(&d, "notebook")->SetSelection(3);
+    EventFeedbackPanel& panel = *d.GetFeedbackPanel();
+    wxCheckListBox* list = panel.GetConditionList();
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return list->IsShownOnScreen(); }, 5000));
+    ovtest::PumpFor(100);
+    const int row = RowOf(panel, "The response is not correct");
+    ASSERT_EQ(row, 1);
+    // The row's middle, from where the list says the row is; its box is at the row's start.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < list->GetClientSize().y; ++y)
+      if (list->HitTest(wxPoint(40, y)) == row) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    ASSERT_GE(top, 0);
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(12, (top + bottom) / 2)));
+    ovtest::PumpFor(50);
+    sim.MouseClick();
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return list->IsChecked(0); }, 5000)) << "the click reached no box";
+    ovtest::PumpFor(300);
+    EXPECT_TRUE(list->GetString(0).StartsWith("The response is not correct")) << list->GetString(0);
+    EXPECT_EQ(list->GetSelection(), 0);
+    EXPECT_FALSE(panel.RowsPlayingDead()) << "the actions shown are the ticked condition's";
+    ovtest::SaveScreenshot(&d, "event_editor_feedback_ticked");
+  });
+}
+
+// An action that names no event (none chosen, or one deleted since) refuses OK with a message,
+// on the Feedback page with that feedback's row selected; one naming an event passes.
+TEST_F(PictureAndFeedback, AFeedbackActionWithoutItsTargetRefusesOk) {
+  auto* reward = AddPictureEvent("Reward");
+  auto* e = AddPictureEvent("Target");
+  e->m_feedbackSet.AddFeedback(OVFeedback::ResponseCorrect);
+  const int named = int(reward->GetElementID());
+  for (const int target : {-1, 987654, named}) {
+    SCOPED_TRACE(target);
+    OVActionList actions;
+    OrderFormForActionCreation present;
+    present.m_kind = kActPresentEvent;
+    present.m_targetId = target;
+    actions.m_actions.push_back(present);
+    e->m_feedbackSet.AddFeedback(OVFeedback::ResponseIncorrect).m_actionData = actions.Encode();
+    messages.clear();
+    events->SetSelection(1);
+    const int result = Run(false, [&](OVEditEventDlg& d) {
+      Press(&d, wxID_OK);
+      if (target == named) return;
+      EXPECT_TRUE(d.IsModal());
+      EXPECT_EQ(Get<wxNotebook>(&d, "notebook")->GetSelection(), 3);
+      EventFeedbackPanel& panel = *d.GetFeedbackPanel();
+      EXPECT_EQ(panel.GetConditionList()->GetSelection(), RowOf(panel, "The response is not correct"));
+    });
+    EXPECT_EQ(result, target == named ? wxID_OK : wxID_CANCEL);
+    ASSERT_EQ(messages.size(), target == named ? 0u : 1u);
+    if (target != named) {
+      EXPECT_NE(messages[0].Find("needs an event to present"), wxNOT_FOUND) << messages[0];
+    }
+  }
+}
+
+// A saved picture event previews for its whole time limit, twice in a row, and the editor then
+// takes OK: the preview leaves the presenter unmarked (it once stayed "previewing" for good, and
+// every button answered that a preview was active).
+TEST_F(PictureAndFeedback, APreviewLastsTheEventsTimeAndLeavesTheEditorUsable) {
+  auto* e = AddPictureEvent("Target");
+  e->AcceptEndEventSettings(false, false, false, true);
+  e->m_timeLimitMs = 700;
+  events->SetSelection(0);
+  chosenFile = picture;
+  ASSERT_EQ(Run(false,
+                [&](OVEditEventDlg& d) {
+                  Press(&d, XRCID("ID_BT_SELECT_FILE"));
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK);
+  OrvaneSDK::OVPresenterBase* presenter = OrvaneSDK::OVPresenterBase::GetActivePresenter();
+  ASSERT_NE(presenter, nullptr);
+  ASSERT_EQ(Run(false,
+                [&](OVEditEventDlg& d) {
+                  for (int i = 0; i < 2; ++i) {
+                    SCOPED_TRACE(i);
+                    const auto start = std::chrono::steady_clock::now();
+                    EXPECT_TRUE(d.ActivePlugInInfo()->host->ProcessPreviewEvent(false));
+                    const double ms =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                    // A lower bound only: a busy machine makes the preview longer, never shorter.
+                    EXPECT_GE(ms, 700.0) << "the preview ended before the event's time limit";
+                    EXPECT_FALSE(presenter->OnlyPreviewingNow());
+                  }
+                  EXPECT_FALSE(m_log->Has("The preview")) << m_log->all;
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK)
+      << m_log->all;
+  EXPECT_FALSE(m_log->Has("Looks like you currently have a preview active")) << m_log->all;
 }
 
 // A locked experiment shows the Feedback page disabled.

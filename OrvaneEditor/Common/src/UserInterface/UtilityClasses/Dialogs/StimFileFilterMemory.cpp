@@ -21,10 +21,11 @@ wxString Key(const wxString& plugInName) { return "/EventEditDialog/" + plugInNa
 int Remembered(const wxString& plugInName, const wxString& wildcard) {
   wxConfigBase* config = wxConfigBase::Get(false);
   const wxString wanted = config ? config->Read(Key(plugInName), wxString()) : wxString();
-  if (wanted.empty()) return -1;
-  for (int i = 0; !Description(wildcard, i).empty(); ++i)
-    if (Description(wildcard, i) == wanted) return i;
-  return -1;
+  if (wanted.empty()) return 0;
+  const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+  for (size_t at = 0; at < parts.size(); ++at)
+    if (parts[at] == wanted) return int(at / 2);
+  return 0;
 }
 
 void Remember(const wxString& plugInName, const wxString& wildcard, int index) {

@@ -8,8 +8,8 @@
 namespace Orvane {
 namespace StimFileFilterMemory {
 
-// The index in `wildcard` ("description|pattern|...") of the remembered filter; -1 when none is
-// remembered or the wildcard no longer offers it.
+// The index in `wildcard` ("description|pattern|...") of the remembered filter; 0 (the first
+// filter) when none is remembered or the wildcard no longer offers it.
 int Remembered(const wxString& plugInName, const wxString& wildcard);
 // Remembers filter `index` of `wildcard`; an index the wildcard lacks is not stored.
 void Remember(const wxString& plugInName, const wxString& wildcard, int index);
