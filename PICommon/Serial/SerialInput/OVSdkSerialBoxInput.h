@@ -48,9 +48,9 @@ class OV_SDK_API OVSdkSerialBoxInput : public OVSdkInputPlugin {
   int AddDefaultResponses(AddResponseFunction add, const std::vector<wxString>& names) const;
   // Waits until `stillDown` answers false or the participant cancels; true when cancelled.
   static bool WaitUntilReleased(boost::function<bool()> stillDown);
-  // Appends what the port has (at most `max` bytes) to `pending`, each with the run time it was
-  // read at; the number of bytes read.
+  // Bytes read, each with the run time it was read at.
   typedef std::deque<std::pair<unsigned char, double>> PendingBytes;
+  // Appends what the port has (at most `max` bytes) to `pending`; the number of bytes read.
   static int ReadInto(OVHwPhySerial& port, PendingBytes& pending, int max);
   // True, after telling the host, when the port's device went away.
   static bool DeviceIsGone(OVHwPhySerial& port, const wxString& deviceName);
