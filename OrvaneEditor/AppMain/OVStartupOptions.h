@@ -70,6 +70,8 @@ class OVStartupOptions : public OrvaneSDK::OVSdkStartupOptions {
   bool UnattendedFailed() const { return m_unattended && m_failed; }
   int ExitStatus() const { return UnattendedFailed() ? 1 : 0; }
   void MarkUnattendedFailure() { m_failed = true; }
+  // The participant pressed Escape in a run: the rest of the queue is not run either.
+  bool SessionCancelled() const { return m_cancelled; }
   // "caption: text" on standard error, as UTF-8 bytes (the log has made it a byte stream).
   static void PrintToStandardError(const wxString& caption, const wxString& text);
 
@@ -112,6 +114,7 @@ class OVStartupOptions : public OrvaneSDK::OVSdkStartupOptions {
   bool m_fromTextList = false;
   bool m_unattended = false;
   bool m_failed = false;
+  bool m_cancelled = false;
 };
 
 // The data-hook test mode: ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION is set (to anything).

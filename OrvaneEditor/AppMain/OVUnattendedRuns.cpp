@@ -194,6 +194,7 @@ bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<voi
     const wxString written = compiled.GetWrittenDataPath();
     if (!complete) {
       m_failed = true;
+      m_cancelled = m_cancelled || result.cancelled;
       // The run's own messages are dropped in the data-hook test mode.
       if (m_unattended && DataHookModeEnabled()) {
         PrintToStandardError(_("Error"), result.cancelled ? wxString(_("The run was cancelled."))
@@ -248,7 +249,8 @@ class DataHookLog {
   wxLog* m_previous = nullptr;
 };
 
-// Every queued experiment as often as -i says; the quit flag of the last attempted run.
+// Every queued experiment as often as -i says, until a run is cancelled; the quit flag of the last
+// attempted run.
 bool RunEachQueuedExperiment(OVStartupOptions& options, wxDocManager* manager, const std::list<wxDocument*>& queue,
                              const boost::function<void(bool, bool)>& background) {
   auto stillOpen = [manager](wxDocument* doc) {
@@ -261,7 +263,7 @@ bool RunEachQueuedExperiment(OVStartupOptions& options, wxDocManager* manager, c
   const uint32_t repetitions = options.GetRepetitionCount();
   bool quit = false;
   for (wxDocument* doc : queue) {
-    for (uint32_t i = 0; i < repetitions; ++i) {
+    for (uint32_t i = 0; i < repetitions && !options.SessionCancelled(); ++i) {
       // A window closed before its run leaves only a stale pointer in the queue.
       if (!stillOpen(doc)) break;
       auto* experiment = wxDynamicCast(doc, OVExperiment);

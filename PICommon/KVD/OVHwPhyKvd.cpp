@@ -42,6 +42,7 @@ int OVHwPhyKvd::Open() {
   m_KeysDown = 0;
   m_ByteCount = 0;
   m_CurrentResponse = -1;
+  m_StaleHead = false;
   return OVHwPhySerial::Open();
 }
 
@@ -145,7 +146,10 @@ void OVHwPhyKvd::SyncObjectStateToActualLinesState() {
 void OVHwPhyKvd::Append(const unsigned char* bytes, int n) {
   // A full buffer gives up its oldest bytes: the newest packets are the ones still wanted.
   const int overflow = m_ByteCount + n - kBufferSize;
-  if (overflow > 0) Drop(overflow);
+  if (overflow > 0) {
+    m_StaleHead = false;
+    Drop(overflow);
+  }
   std::memcpy(m_Buffer + m_ByteCount, bytes, size_t(n));
   m_ByteCount += n;
 }
@@ -172,9 +176,11 @@ int OVHwPhyKvd::IsAnKvdInputFound() {
   for (;;) {
     int start = 0;
     while (start < m_ByteCount && m_Buffer[start] != 'k') ++start;
+    if (start > 0) m_StaleHead = false;
     Drop(start);
     if (m_ByteCount < kPacketSize) return 0;
     if (!IsValidPacket(m_Buffer)) {
+      m_StaleHead = false;
       Drop(1);
       continue;
     }
@@ -190,8 +196,34 @@ int OVHwPhyKvd::IsAnKvdInputFound() {
       ++m_KeysDown;
     else if (m_KeysDown > 0)
       --m_KeysDown;  // a release whose press came before Open
+    if (m_StaleHead) {  // its key still counts, but it is no response
+      m_StaleHead = false;
+      RemoveCurrentResponse();
+      continue;
+    }
     return m_Pressed ? 1 : 2;
   }
+}
+
+bool OVHwPhyKvd::DropPendingInput(double limitMs) {
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  const double start = timer->GetElapsedTimeExact();
+  RemoveCurrentResponse();
+  unsigned char chunk[kReadChunk];
+  for (;;) {
+    int got = 0;
+    if (OVHwPhySerial::Read(chunk, kReadChunk, got) != 0 || got == 0) break;
+    Append(chunk, got);
+    while (IsAnKvdInputFound()) RemoveCurrentResponse();
+    if (timer->GetElapsedTimeExact() - start >= limitMs) return false;
+  }
+  while (IsAnKvdInputFound()) RemoveCurrentResponse();
+  m_StaleHead = m_ByteCount > 0;
+  return true;
+}
+
+void OVHwPhyKvd::KeepKeyBytes(const char* bytes, int n) {
+  if (bytes && n > 0) Append(reinterpret_cast<const unsigned char*>(bytes), n);
 }
 
 void OVHwPhyKvd::ReadCurrentResponseAndRemoveFromBuffer(int& port, int& key, bool& pressed, int& timeStamp) {

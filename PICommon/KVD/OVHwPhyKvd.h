@@ -40,6 +40,12 @@ class OV_SDK_API OVHwPhyKvd : public OVHwPhySerial {
   void ReadCurrentResponseAndRemoveFromBuffer(int& port, int& key, bool& pressed, int& timeStamp);
   void RemoveCurrentResponse();
   int GetNumberOfKeysDown() const { return m_KeysDown; }
+  // Drops everything the device has sent so far, whole packets (still counting the keys down)
+  // and junk; a packet half arrived is dropped as its rest comes. False when the device kept
+  // sending for `limitMs` and the rest was left.
+  bool DropPendingInput(double limitMs);
+  // Gives back to the key stream bytes a command exchange read in place of its reply.
+  void KeepKeyBytes(const char* bytes, int n);
   int GetByteCount() const { return m_ByteCount; }
   bool SetConfiguration(OVHwKvdConfig& config);
 
@@ -62,6 +68,7 @@ class OV_SDK_API OVHwPhyKvd : public OVHwPhySerial {
   int m_Port = -1;
   int m_Key = -1;
   bool m_Pressed = false;
+  bool m_StaleHead = false;  // the packet at the buffer's start began before the last drop
   int m_TimeStamp = -1;
   unsigned char m_RaisedLines = 0;
   unsigned char m_LineCommand[4];

@@ -33,12 +33,15 @@ KvdSimulator::KvdSimulator(const Config& config) : m_Config(config), m_Lines(con
   pthread_setschedparam(m_Thread.native_handle(), SCHED_FIFO, &param);
 }
 
-KvdSimulator::~KvdSimulator() {
+KvdSimulator::~KvdSimulator() { Unplug(); }
+
+void KvdSimulator::Unplug() {
   {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Stop = true;
   }
-  m_Thread.join();
+  if (m_Thread.joinable()) m_Thread.join();
+  m_Pty.Unplug();
 }
 
 std::string KvdSimulator::KeyPacket(int port, int key, bool pressed, uint32_t stamp) {

@@ -62,6 +62,11 @@ class KvdSimulator {
   // Waits until `n` commands starting with prefix have arrived, at most timeoutMs.
   bool WaitFor(const std::string& prefix, size_t n, int timeoutMs);
   void ClearRecord();
+  // Bytes sent that wait at the program's end, not yet read by it.
+  int Queued() const { return m_Pty.Queued(); }
+  bool WaitQueued(int n, int waitMs) const { return m_Pty.WaitQueued(n, waitMs); }
+  // The pad goes away as an unplugged one does: it stops answering and the port is hung up.
+  void Unplug();
 
  private:
   struct Scheduled {

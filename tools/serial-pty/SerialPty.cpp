@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,12 +58,32 @@ Pty::Pty() {
   fcntl(m_Master, F_SETFL, fcntl(m_Master, F_GETFL) | O_NONBLOCK);
 }
 
-Pty::~Pty() {
-  ::close(m_KeepSlave);
-  ::close(m_Master);
+Pty::~Pty() { Unplug(); }
+
+void Pty::Unplug() {
+  if (m_KeepSlave >= 0) ::close(m_KeepSlave);
+  if (m_Master >= 0) ::close(m_Master);
+  m_KeepSlave = m_Master = -1;
+}
+
+int Pty::Queued() const {
+  int n = 0;
+  // The input queue is the terminal's, whichever descriptor of it asks.
+  if (m_KeepSlave < 0 || ioctl(m_KeepSlave, FIONREAD, &n) != 0) return 0;
+  return n;
+}
+
+bool Pty::WaitQueued(int n, int waitMs) const {
+  const double end = Ms() + waitMs;
+  while (Queued() < n) {
+    if (Ms() >= end) return false;
+    usleep(500);
+  }
+  return true;
 }
 
 void Pty::Send(const std::string& bytes) {
+  if (m_Master < 0) return;
   size_t done = 0;
   const double giveUp = Ms() + 200;
   while (done < bytes.size() && Ms() < giveUp) {

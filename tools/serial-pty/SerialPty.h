@@ -23,6 +23,12 @@ class Pty {
   // The speed the program set on the port (0 when unknown). Data bits and parity always read
   // CS8 and none on a pseudo-terminal.
   int HostBaud() const;
+  // Bytes sent that wait at the program's end, not yet read by it.
+  int Queued() const;
+  // Waits at most `waitMs` until `n` bytes wait at the program's end.
+  bool WaitQueued(int n, int waitMs) const;
+  // The device goes away as an unplugged one does: the program's port is hung up.
+  void Unplug();
 
  private:
   int m_Master = -1;

@@ -83,6 +83,11 @@ int OVHwPhySerial::Fail(int code, const wxString& what) {
   return code;
 }
 
+int OVHwPhySerial::FailIO(int code, const wxString& what) {
+  if (code == EIO || code == ENXIO || code == ENODEV) m_Gone = true;
+  return Fail(code, what);
+}
+
 namespace {
 speed_t BaudConstant(int baud) {
   switch (baud) {
@@ -183,6 +188,7 @@ int OVHwPhySerial::Open() {
   // Stale input goes; output still on its way (a previous close of the same port) is kept.
   tcflush(fd, TCIFLUSH);
   m_Fd = fd;
+  m_Gone = false;
   return 0;
 }
 
@@ -198,14 +204,22 @@ int OVHwPhySerial::Read(unsigned char* bytes, int max, int& got) {
   if (!bytes || max <= 0) return 0;
   for (;;) {
     ssize_t n = ::read(m_Fd, bytes, static_cast<size_t>(max));
-    if (n >= 0) {
+    if (n > 0) {
       got = static_cast<int>(n);
+      return 0;
+    }
+    if (n == 0) {
+      // A port whose device went away (a USB adapter unplugged, the far end of a
+      // pseudo-terminal closed) is hung up: it reads as empty for ever, and only poll tells.
+      pollfd p{m_Fd, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return FailIO(ENODEV, "is gone (the device was disconnected).");
       return 0;
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     int e = errno;
-    return Fail(e, "could not be read (" + ErrnoText(e) + ").");
+    return FailIO(e, "could not be read (" + ErrnoText(e) + ").");
   }
 }
 
@@ -225,7 +239,7 @@ int OVHwPhySerial::Write(const unsigned char* bytes, int length, int& written) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       int e = errno;
-      return Fail(e, "could not be written (" + ErrnoText(e) + ").");
+      return FailIO(e, "could not be written (" + ErrnoText(e) + ").");
     }
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -8,6 +8,8 @@
 #include "OrvaneSDK/OVSdkStimFile.h"
 #include "StreamHelpers.h"
 
+#include <mutex>
+
 namespace OrvaneSDK {
 
 // ---- OVSdkBase
@@ -232,6 +234,30 @@ int OVSdkInputPlugin::GetBitNumber(unsigned mask) {
   for (int n = 0; n < 32; ++n)
     if (mask & (1u << n)) return n;
   return -1;
+}
+
+namespace {
+std::mutex g_LostDeviceMutex;
+wxString g_LostDevice;
+}  // namespace
+
+void OVSdkInputPlugin::ReportLostDevice(const wxString& device, const wxString& port) {
+  std::lock_guard<std::mutex> lock(g_LostDeviceMutex);
+  if (!g_LostDevice.empty()) return;
+  g_LostDevice = wxString::Format("The %s on \"%s\" is gone (unplugged or switched off): no more responses can be "
+                                  "recorded from it.",
+                                  device, port);
+}
+
+bool OVSdkInputPlugin::GetLostDeviceReport(wxString& text) {
+  std::lock_guard<std::mutex> lock(g_LostDeviceMutex);
+  text = g_LostDevice;
+  return !text.empty();
+}
+
+void OVSdkInputPlugin::ClearLostDeviceReport() {
+  std::lock_guard<std::mutex> lock(g_LostDeviceMutex);
+  g_LostDevice.clear();
 }
 
 // ---- responses and key settings

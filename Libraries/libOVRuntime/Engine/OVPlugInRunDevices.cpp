@@ -163,6 +163,7 @@ void OVPlugInRunDevices::UnloadStimuli(OVRunEventObject& ev) {
 bool OVPlugInRunDevices::StartRun(std::string& error) {
   g_cancelRequested = false;
   OVSdkUserCancelChecker::ClearUserCancel();
+  OVSdkInputPlugin::ClearLostDeviceReport();
   m_cancel.reset(new CancelWatch);
   OVTimer::GetTimer()->SetCancellationCheck([this] { return CancelRequested(); });
   OVSdkPendingInput::SetDropper([this] {
@@ -552,6 +553,13 @@ bool OVPlugInRunDevices::CancelRequested() {
   if (!g_cancelRequested && m_cancel && m_cancel->KeyPressed()) RequestCancel();
   // A plug-in that saw the cancel key in a wait of its own marks it for everyone.
   return g_cancelRequested || OVSdkUserCancelChecker::HasUserCancelled();
+}
+
+bool OVPlugInRunDevices::DeviceLost(std::string& error) {
+  wxString text;
+  if (!OVSdkInputPlugin::GetLostDeviceReport(text)) return false;
+  error = Utf8(text);
+  return true;
 }
 
 void OVPlugInRunDevices::ShowPause(const std::string& message) {

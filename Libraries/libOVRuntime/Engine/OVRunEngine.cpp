@@ -159,6 +159,8 @@ void OVRunEngine::Fail(const std::string& error) {
 }
 
 void OVRunEngine::CheckCancel() {
+  std::string lost;
+  if (m_dev.DeviceLost(lost)) Fail(lost);
   if (m_dev.CancelRequested()) {
     m_result.cancelled = true;
     throw Abort();

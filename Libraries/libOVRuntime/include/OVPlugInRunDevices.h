@@ -122,6 +122,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void EndEventInput(const OVPlanEvent& ev) override;
   void EndEvent(const OVPlanEvent& ev, bool cancelled) override;
   bool CancelRequested() override;
+  bool DeviceLost(std::string& error) override;
   void ShowPause(const std::string& message) override;
   void EndPause() override;
   std::vector<OVExtraColumn> ExtraColumns() override;

@@ -84,6 +84,8 @@ class IOVRunDevices {
   virtual void EndEventInput(const OVPlanEvent& ev) = 0;
   virtual void EndEvent(const OVPlanEvent& ev, bool cancelled) = 0;
   virtual bool CancelRequested() = 0;
+  // True, with the reason, when a device the run needs went away; the run stops on it.
+  virtual bool DeviceLost(std::string& /*error*/) { return false; }
   virtual void ShowPause(const std::string& message) = 0;
   virtual void EndPause() = 0;
   // Columns for the extra values the run's inputs record, in the order they are written.

@@ -122,7 +122,10 @@ boost::shared_ptr<OVSdkBaseResponse> OVSdkKvdInput::CreateNewResponse() const {
 bool OVSdkKvdInput::IsResponsePadInputFound(RAII_InputDetectionForCyclingOverAllDevices* context) {
   if (!ms_pKvdPort || !ms_Self) return false;
   const int result = ms_pKvdPort->Read();
-  if (result == 0) return false;
+  if (result == 0) {
+    ms_Self->PadIsGone();
+    return false;
+  }
   const OVSdkDiscreteKeySettings& keys = ms_Self->GetConstReferenceToKeypressKeyreleaseSettings();
   if (result == 2 && keys.m_IgnoreReleases) {
     ms_pKvdPort->RemoveCurrentResponse();
@@ -153,25 +156,25 @@ boost::shared_ptr<OVSdkBaseResponse> OVSdkKvdInput::OnGetCompleteResponse(int& t
 bool OVSdkKvdInput::WaitForAllKeysToBeReleased(RAII_InputDetectionForCyclingOverAllDevices*) {
   if (!ms_pKvdPort) return false;
   OVHwPhyKvd* port = ms_pKvdPort;
-  return Orvane::OVTimer::GetTimer()->BlockEverythingExceptCancellationKeypress_InputPlugin([port] {
+  OVSdkKvdInput* self = this;
+  // A pad that is gone holds no key down any more.
+  return Orvane::OVTimer::GetTimer()->BlockEverythingExceptCancellationKeypress_InputPlugin([port, self] {
     if (port->Read()) port->RemoveCurrentResponse();
-    return port->GetNumberOfKeysDown() != 0;
+    return !self->PadIsGone() && port->GetNumberOfKeysDown() != 0;
   });
+}
+
+bool OVSdkKvdInput::PadIsGone() {
+  if (!ms_pKvdPort || !ms_pKvdPort->IsGone()) return false;
+  wxString name;
+  GetString(kStrDisplayName, name);
+  ReportLostDevice(name, OVHwPhySerial::DevicePath(ms_pKvdPort->m_PortName));
+  return true;
 }
 
 void OVSdkKvdInput::OnFlushInput() {
   if (!ms_pKvdPort) return;
-  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
-  const int start = timer->GetElapsedTime();
-  bool slow = false;
-  while (ms_pKvdPort->Read()) {
-    ms_pKvdPort->RemoveCurrentResponse();
-    if (timer->GetElapsedTime() - start >= ms_FlushLimitMs) {
-      slow = true;
-      break;
-    }
-  }
-  if (slow && !m_LoggedSlowFlush) {
+  if (!ms_pKvdPort->DropPendingInput(ms_FlushLimitMs) && !m_LoggedSlowFlush) {
     m_LoggedSlowFlush = true;
     wxLogError(
         "Flushing KVD input buffers took an unusally long time. \n\nKVD responses occurring during ISI periods "
@@ -184,7 +187,9 @@ int OVSdkKvdInput::OnStartTrial(const TrialInfoNecessities& trial) {
   OVSdkInputPlugin::OnStartTrial(trial);
   if (ms_pKvdPort) {
     char reply[200];
-    ms_pKvdPort->SendKVDCommand("e5", 2, reply, sizeof reply, 0);
+    // Its one read takes key packets that were on their way too: they go back to the key
+    // stream, whole and in order, for the next flush to drop.
+    ms_pKvdPort->KeepKeyBytes(reply, ms_pKvdPort->SendKVDCommand("e5", 2, reply, sizeof reply, 0));
   }
   ms_LastResponse.ResetToDiscreteKeyDefaults();
   return 0;

@@ -58,6 +58,9 @@ class OV_SDK_API OVSdkKvdInput : public OVSdkInputPlugin {
   static OVSdkDiscreteKeyResp ms_LastResponse;
 
  protected:
+  // True, after telling the host, when the pad's connection went away.
+  bool PadIsGone();
+
   int m_ConnectionIndex = 0;
   short m_KeyMap[OVHwKvdModel::kKeyMapSize];
   bool m_LoggedSlowFlush = false;

@@ -10,9 +10,10 @@ OVSdkPSTInput* OVSdkPSTInput::ms_Self = nullptr;
 OVHwPhySerial OVSdkPSTInput::ms_SerialPort(0, wxString(), 1200, 8, 0, 0);
 unsigned char OVSdkPSTInput::ms_CurrentByte = 0;
 unsigned char OVSdkPSTInput::ms_PrevByte = 0;
+double OVSdkPSTInput::ms_CurrentByteTime = -1;
 bool OVSdkPSTInput::ms_bStaticIgnoreKeyReleases = true;
 OVSdkDiscreteKeyResp OVSdkPSTInput::ms_LastResponse(true);
-std::deque<unsigned char> OVSdkPSTInput::ms_Pending;
+OVSdkSerialBoxInput::PendingBytes OVSdkPSTInput::ms_Pending;
 
 namespace {
 OVSdkPSTInput::SettingsMgr& Mgr() {
@@ -66,10 +67,12 @@ InputDetectedFunction OVSdkPSTInput::GetIsInputDetectedFunctionPtr() const {
 bool OVSdkPSTInput::IsResponseBoxInputFound(RAII_InputDetectionForCyclingOverAllDevices* detection) {
   if (!ms_Self || !ms_SerialPort.IsOpen()) return false;
   ReadInto(ms_SerialPort, ms_Pending, 128);
+  if (DeviceIsGone(ms_SerialPort, ms_Self->DeviceName())) return false;
   for (;;) {
     if (ms_CurrentByte == ms_PrevByte) {
       if (ms_Pending.empty()) return false;
-      ms_CurrentByte = ms_Pending.front();
+      ms_CurrentByte = ms_Pending.front().first;
+      ms_CurrentByteTime = ms_Pending.front().second;
       ms_Pending.pop_front();
       continue;
     }
@@ -82,6 +85,7 @@ bool OVSdkPSTInput::IsResponseBoxInputFound(RAII_InputDetectionForCyclingOverAll
     ms_LastResponse.SetInputPlugInID(kPlugInID);
     ms_LastResponse.SetKeyCode(uint16_t(line));
     ms_LastResponse.SetRespType(released ? ResponseType::kRelease : ResponseType::kPress);
+    ms_LastResponse.SetEventTimeExact(ms_CurrentByteTime);  // when the byte came, not when it is taken
     SetResponseIDForLastResponse(ms_LastResponse,
                                  detection ? detection->GetDRE() : boost::shared_ptr<Interface_DREForPlugins>());
     if (ms_Self->GetSettings()->GetKeySettings().m_OnlyDefinedResponses &&
@@ -104,15 +108,24 @@ int OVSdkPSTInput::CreateDefaultResponses(AddResponseFunction add) {
   return AddDefaultResponses(add, names);
 }
 
+bool OVSdkPSTInput::TakeLinesAsReported() {
+  for (int n = 0; n < kMaxDrainReads && ReadInto(ms_SerialPort, ms_Pending, 128) > 0; ++n) {
+  }
+  if (!ms_Pending.empty()) ms_CurrentByte = ms_Pending.back().first;
+  ms_Pending.clear();
+  ms_PrevByte = ms_CurrentByte;
+  return !(ms_Self && DeviceIsGone(ms_SerialPort, ms_Self->DeviceName()));
+}
+
 bool OVSdkPSTInput::WaitForAllKeysToBeReleased(RAII_InputDetectionForCyclingOverAllDevices*) {
-  return WaitUntilReleased([] {
-    ReadInto(ms_SerialPort, ms_Pending, 128);
-    // Everything seen counts as reported: the wait is for the lines, not for responses.
-    if (!ms_Pending.empty()) ms_CurrentByte = ms_Pending.back();
-    ms_Pending.clear();
-    ms_PrevByte = ms_CurrentByte;
-    return ms_CurrentByte != 0;
-  });
+  // A box that is gone holds no line down any more.
+  return WaitUntilReleased([] { return TakeLinesAsReported() && ms_CurrentByte != 0; });
+}
+
+// Changes up to now belong to the time before the event: a line held across stays down, and
+// only its release can answer the event.
+void OVSdkPSTInput::OnFlushInput() {
+  if (ms_SerialPort.IsOpen()) TakeLinesAsReported();
 }
 
 }  // namespace OrvaneSDK

@@ -21,6 +21,7 @@ class OV_SDK_API OVSdkPSTInput : public OVSdkSerialBoxInput {
                                                              boost::shared_ptr<Interface_DREForPlugins> dre) override;
   int CreateDefaultResponses(AddResponseFunction add) override;
   bool WaitForAllKeysToBeReleased(RAII_InputDetectionForCyclingOverAllDevices* context) override;
+  void OnFlushInput() override;
   wxString DeviceName() const override { return "PST Serial Response Box"; }
   bool HasSpeedChoice() const override { return true; }
 
@@ -42,7 +43,11 @@ class OV_SDK_API OVSdkPSTInput : public OVSdkSerialBoxInput {
   void ResetLineState() override;
 
  private:
-  static std::deque<unsigned char> ms_Pending;  // bytes read but not yet taken
+  // Reads everything the box sent and takes its last state as reported; false when the box is gone.
+  static bool TakeLinesAsReported();
+
+  static PendingBytes ms_Pending;     // bytes read but not yet taken
+  static double ms_CurrentByteTime;  // when the current state was read
 };
 
 class OV_SDK_API PSTInputGUILogic : public SerialBoxGUILogic {

@@ -73,12 +73,20 @@ bool OVSdkSerialBoxInput::WaitUntilReleased(boost::function<bool()> stillDown) {
   return Orvane::OVTimer::GetTimer()->BlockEverythingExceptCancellationKeypress_InputPlugin(stillDown);
 }
 
-void OVSdkSerialBoxInput::ReadInto(OVHwPhySerial& port, std::deque<unsigned char>& pending, int max) {
+int OVSdkSerialBoxInput::ReadInto(OVHwPhySerial& port, PendingBytes& pending, int max) {
   unsigned char bytes[128];
   int got = 0;
   if (max > int(sizeof bytes)) max = int(sizeof bytes);
-  if (port.Read(bytes, max, got) != 0) return;
-  pending.insert(pending.end(), bytes, bytes + got);
+  if (port.Read(bytes, max, got) != 0) return 0;
+  const double now = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+  for (int i = 0; i < got; ++i) pending.emplace_back(bytes[i], now);
+  return got;
+}
+
+bool OVSdkSerialBoxInput::DeviceIsGone(OVHwPhySerial& port, const wxString& deviceName) {
+  if (!port.IsGone()) return false;
+  ReportLostDevice(deviceName, OVHwPhySerial::DevicePath(port.m_PortName));
+  return true;
 }
 
 boost::shared_ptr<Interface_ParticipantInputWindowHelper> OVSdkSerialBoxInput::GetParticipantInputWindowHelper() {

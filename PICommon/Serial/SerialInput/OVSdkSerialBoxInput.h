@@ -25,7 +25,6 @@ class OV_SDK_API OVSdkSerialBoxInput : public OVSdkInputPlugin {
   int OnStartExperiment(RunningExperimentNecessities& necessities) override;
   boost::shared_ptr<OVSdkBaseResponse> CreateNewResponse() const override;
   const OVSdkDiscreteKeySettings& GetConstReferenceToKeypressKeyreleaseSettings() const override;
-  void OnFlushInput() override {}
   boost::shared_ptr<Interface_ParticipantInputWindowHelper> GetParticipantInputWindowHelper() override;
 
   // The current settings (defaults stand in when settings of another type were applied).
@@ -49,8 +48,14 @@ class OV_SDK_API OVSdkSerialBoxInput : public OVSdkInputPlugin {
   int AddDefaultResponses(AddResponseFunction add, const std::vector<wxString>& names) const;
   // Waits until `stillDown` answers false or the participant cancels; true when cancelled.
   static bool WaitUntilReleased(boost::function<bool()> stillDown);
-  // Appends what the port has (at most `max` bytes) to `pending`.
-  static void ReadInto(OVHwPhySerial& port, std::deque<unsigned char>& pending, int max);
+  // Bytes read, each with the run time it was read at.
+  typedef std::deque<std::pair<unsigned char, double>> PendingBytes;
+  // Appends what the port has (at most `max` bytes) to `pending`; the number of bytes read.
+  static int ReadInto(OVHwPhySerial& port, PendingBytes& pending, int max);
+  // True, after telling the host, when the port's device went away.
+  static bool DeviceIsGone(OVHwPhySerial& port, const wxString& deviceName);
+  // Bounds draining a port that never falls silent.
+  enum { kMaxDrainReads = 64 };
 
   OVHwPhySerial& m_Port;
   SerialSettingsMgr& m_Mgr;

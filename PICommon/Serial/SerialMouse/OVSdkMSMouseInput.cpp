@@ -9,6 +9,7 @@ namespace OrvaneSDK {
 OVHwPhySerial OVSdkMSMouseInput::ms_SerialPort(0, wxString(), 1200, 8, 0, 0);
 unsigned char OVSdkMSMouseInput::ms_CurrentByte = 0;
 unsigned char OVSdkMSMouseInput::ms_PrevByte = 0;
+double OVSdkMSMouseInput::ms_CurrentByteTime = -1;
 bool OVSdkMSMouseInput::ms_bStaticIgnoreKeyReleases = true;
 OVSdkDiscreteKeyResp OVSdkMSMouseInput::ms_LastResponse(true);
 
@@ -67,8 +68,13 @@ bool OVSdkMSMouseInput::IsSerialMouseInputFound(RAII_InputDetectionForCyclingOve
   if (!ms_SerialPort.IsOpen()) return false;
   unsigned char b = 0;
   int got = 0;
-  if (ms_SerialPort.Read(&b, 1, got) != 0 || got != 1 || !IsHeaderByte(b)) return false;
+  if (ms_SerialPort.Read(&b, 1, got) != 0) {
+    DeviceIsGone(ms_SerialPort, kDeviceName);
+    return false;
+  }
+  if (got != 1 || !IsHeaderByte(b)) return false;
   ms_CurrentByte = static_cast<unsigned char>(b & (kLeft | kRight));
+  ms_CurrentByteTime = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
   return NextChange() != 0;
 }
 
@@ -77,6 +83,7 @@ boost::shared_ptr<OVSdkBaseResponse> OVSdkMSMouseInput::OnGetCompleteResponse(
   time = Orvane::OVTimer::GetTimer()->GetElapsedTime();
   const unsigned char bit = NextChange();
   if (bit) {
+    ms_LastResponse.SetEventTimeExact(ms_CurrentByteTime);  // when the packet came, not when it is taken
     ms_LastResponse.SetInputPlugInID(kPlugInID);
     ms_LastResponse.SetKeyCode(bit == kLeft ? 0 : 1);
     ms_LastResponse.SetRespType((ms_PrevByte & bit) ? ResponseType::kRelease : ResponseType::kPress);
@@ -90,15 +97,25 @@ int OVSdkMSMouseInput::CreateDefaultResponses(AddResponseFunction add) {
   return AddDefaultResponses(add, {_("Serial Mouse - Left Button"), _("Serial Mouse - Right Button")});
 }
 
+bool OVSdkMSMouseInput::TakeButtonsAsReported() {
+  PendingBytes bytes;
+  for (int n = 0; n < kMaxDrainReads && ms_SerialPort.IsOpen() && ReadInto(ms_SerialPort, bytes, 128) > 0; ++n) {
+  }
+  for (const auto& b : bytes)
+    if (IsHeaderByte(b.first)) ms_CurrentByte = static_cast<unsigned char>(b.first & (kLeft | kRight));
+  ms_PrevByte = ms_CurrentByte;
+  return !DeviceIsGone(ms_SerialPort, kDeviceName);
+}
+
 bool OVSdkMSMouseInput::WaitForAllKeysToBeReleased(RAII_InputDetectionForCyclingOverAllDevices*) {
-  return WaitUntilReleased([] {
-    unsigned char b = 0;
-    int got = 0;
-    while (ms_SerialPort.IsOpen() && ms_SerialPort.Read(&b, 1, got) == 0 && got == 1)
-      if (IsHeaderByte(b)) ms_CurrentByte = static_cast<unsigned char>(b & (kLeft | kRight));
-    ms_PrevByte = ms_CurrentByte;
-    return ms_CurrentByte != 0;
-  });
+  // A mouse that is gone holds no button down any more.
+  return WaitUntilReleased([] { return TakeButtonsAsReported() && ms_CurrentByte != 0; });
+}
+
+// Clicks up to now belong to the time before the event: a button held across stays down, and
+// only its release can answer the event.
+void OVSdkMSMouseInput::OnFlushInput() {
+  if (ms_SerialPort.IsOpen()) TakeButtonsAsReported();
 }
 
 }  // namespace OrvaneSDK

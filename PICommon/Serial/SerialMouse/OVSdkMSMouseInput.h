@@ -21,7 +21,8 @@ class OV_SDK_API OVSdkMSMouseInput : public OVSdkSerialBoxInput {
                                                              boost::shared_ptr<Interface_DREForPlugins> dre) override;
   int CreateDefaultResponses(AddResponseFunction add) override;
   bool WaitForAllKeysToBeReleased(RAII_InputDetectionForCyclingOverAllDevices* context) override;
-  wxString DeviceName() const override { return "Microsoft Serial Mouse"; }
+  wxString DeviceName() const override { return kDeviceName; }
+  void OnFlushInput() override;
 
   // A packet's first byte has bit 6 set and carries the buttons in bits 5 and 4 (its low bits
   // are movement); the bytes after it have bit 6 clear.
@@ -34,6 +35,7 @@ class OV_SDK_API OVSdkMSMouseInput : public OVSdkSerialBoxInput {
   static unsigned char ms_PrevByte;
   static bool ms_bStaticIgnoreKeyReleases;
   static OVSdkDiscreteKeyResp ms_LastResponse;
+  static constexpr const char* kDeviceName = "Microsoft Serial Mouse";
 
  protected:
   void ConfigurePort(OVHwPhySerial& port, const OVSdkSerialPortSettings& settings) override;
@@ -43,6 +45,10 @@ class OV_SDK_API OVSdkMSMouseInput : public OVSdkSerialBoxInput {
  private:
   // The button to report next (left first), releases dropped when they are ignored; 0 for none.
   static unsigned char NextChange();
+  // Reads everything the mouse sent and takes its last buttons as reported; false when it is gone.
+  static bool TakeButtonsAsReported();
+
+  static double ms_CurrentByteTime;  // when the current buttons were read
 };
 
 class OV_SDK_API MSMouseGUILogic : public SerialBoxGUILogic {

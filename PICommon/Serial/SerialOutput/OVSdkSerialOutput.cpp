@@ -195,7 +195,11 @@ int OVSdkSerialOutput::OnPresentEvent(Interface_EventInstanceForRuntime& instanc
   int length = 0;
   const unsigned char* bytes = e->GetOutputDataPtr(length);
   int written = 0;
-  if (length > 0) m_SerialPort.Write(bytes, length, written);
+  // A port whose device went away takes no more codes: the event fails, naming the port.
+  if (length > 0 && m_SerialPort.Write(bytes, length, written) != 0 && m_SerialPort.IsGone()) {
+    m_SerialPort.DisplayErrorMessage();
+    return -1;
+  }
   return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include <unistd.h>
@@ -190,4 +191,107 @@ TEST(BitNumbers, LowestSetBit) {
   EXPECT_EQ(OVSdkInputPlugin::GetBitNumber(1), 0);
   EXPECT_EQ(OVSdkInputPlugin::GetBitNumber(0x28), 3);
   EXPECT_EQ(OVSdkInputPlugin::GetBitNumber(0x80000000u), 31);
+}
+
+namespace {
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += char(v);
+  return s;
+}
+
+// Event 1 takes the first response of `burst`; `late` arrives before the next event starts and
+// its flush; then the next event sees `after`. The first response, then what the next event saw.
+template <class Input>
+std::string AcrossTheBoundary(const std::string& burst, const std::string& late, const std::string& after) {
+  Rig<Input> rig(19200, false);
+  rig.pty.Receive(100);  // the box's start byte
+  rig.pty.Send(burst);
+  EXPECT_TRUE(rig.pty.WaitQueued(int(burst.size()), 2000));
+  std::string first;
+  RAII_InputDetectionForCyclingOverAllDevices ctx;
+  for (const double end = Now() + 2000; first.empty() && Now() < end; usleep(200))
+    if (rig.detect(&ctx)) {
+      int t = 0;
+      auto r = rig.input.OnGetCompleteResponse(t, boost::shared_ptr<Interface_DREForPlugins>());
+      first = (r->GetRespType() == ResponseType::kPress ? "p" : "r") + std::to_string(r->GetKeyCode());
+    }
+  const int waiting = rig.pty.Queued();
+  rig.pty.Send(late);
+  EXPECT_TRUE(rig.pty.WaitQueued(waiting + int(late.size()), 2000));
+  rig.input.OnFlushInput();
+  return first + " | " + rig.SendAndPoll(after);
+}
+
+// Stops a wait that would otherwise never end, as Escape would, after a generous time.
+struct WaitBound {
+  WaitBound() {
+    const double until = Now() + 10000;
+    Orvane::OVTimer::GetTimer()->SetCancellationCheck([until] { return Now() > until; });
+  }
+  ~WaitBound() { Orvane::OVTimer::GetTimer()->SetCancellationCheck(boost::function<bool()>()); }
+};
+}  // namespace
+
+// Input between events is dropped: of a burst sent across the boundary, the first event takes
+// its response and the next sees only what came after its flush. A button held across stays
+// down and answers only by its release.
+TEST(SerialInputs, TheFlushBetweenEventsDropsEverythingBeforeIt) {
+  struct Case {
+    const char* name;
+    bool mouse;
+    std::string burst, late, after, expected;
+  } cases[] = {
+      {"box: three presses", false, Bytes({1, 0, 1, 0, 1, 0}), Bytes({1, 0}), Bytes({4}), "p0 | p2 "},
+      {"box: held across", false, Bytes({1, 0}), Bytes({2}), Bytes({0}), "p0 | r1 "},
+      {"mouse: two clicks", true, Bytes({0x60, 0x40, 0x60, 0x40}), Bytes({0x60, 0x40}), Bytes({0x50}), "p0 | p1 "},
+      {"mouse: held across", true, Bytes({0x60, 0x40}), Bytes({0x50}), Bytes({0x40}), "p0 | r1 "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.mouse ? AcrossTheBoundary<OVSdkMSMouseInput>(c.burst, c.late, c.after)
+                      : AcrossTheBoundary<OVSdkPSTInput>(c.burst, c.late, c.after),
+              c.expected)
+        << c.name;
+}
+
+// A device unplugged while a button is held: the release wait ends, not cancelled, and the
+// host is told which device is gone.
+TEST(SerialInputs, AVanishedDeviceEndsTheReleaseWaitAndIsReported) {
+  struct Case {
+    bool mouse;
+    std::string held;
+    std::string name;
+  } cases[] = {{false, Bytes({1}), "PST Serial Response Box"}, {true, Bytes({0x60}), "Microsoft Serial Mouse"}};
+  for (const Case& c : cases) {
+    OVSdkInputPlugin::ClearLostDeviceReport();
+    std::unique_ptr<Rig<OVSdkPSTInput>> box;
+    std::unique_ptr<Rig<OVSdkMSMouseInput>> mouse;
+    serialpty::Pty* pty = nullptr;
+    OVSdkInputPlugin* input = nullptr;
+    if (c.mouse) {
+      mouse.reset(new Rig<OVSdkMSMouseInput>);
+      pty = &mouse->pty;
+      input = &mouse->input;
+      mouse->SendAndPoll(c.held);
+    } else {
+      box.reset(new Rig<OVSdkPSTInput>);
+      pty = &box->pty;
+      input = &box->input;
+      box->SendAndPoll(c.held);
+    }
+    std::thread unplug([&] {
+      usleep(50000);
+      pty->Unplug();
+    });
+    {
+      WaitBound bound;
+      EXPECT_FALSE(input->WaitForAllKeysToBeReleased(nullptr)) << c.name;
+    }
+    unplug.join();
+    wxString report;
+    EXPECT_TRUE(OVSdkInputPlugin::GetLostDeviceReport(report)) << c.name;
+    EXPECT_NE(report.Find(wxString::FromUTF8(c.name)), wxNOT_FOUND) << report;
+    EXPECT_NE(report.Find(wxString::FromUTF8(pty->Path())), wxNOT_FOUND) << report;
+  }
+  OVSdkInputPlugin::ClearLostDeviceReport();
 }

@@ -213,6 +213,23 @@ TEST(SerialOutputRun, APortThatCannotOpenStopsTheStart) {
   EXPECT_NE(error.find("could not start the experiment"), std::string::npos) << error;
 }
 
+// An output device unplugged mid-run: its event fails, and the log names the port.
+TEST(SerialOutputRun, AVanishedPortFailsTheEventNamingThePort) {
+  serialpty::Pty pty;
+  UsePort(pty.Path());
+  OVSdkSerialOutput plugin;
+  RunningExperimentNecessities necessities;
+  ASSERT_EQ(plugin.OnStartExperiment(necessities), 0);
+  OVSdkSerialOutputObject e = Text("x", false, false);
+  EXPECT_EQ(plugin.OnPresentEvent(e), 0);
+  pty.Unplug();
+  LogCapture log;
+  EXPECT_LT(plugin.OnPresentEvent(e), 0);
+  EXPECT_NE(log.text.find(pty.Path()), std::string::npos) << log.text;
+  plugin.OnEndExperiment();
+  OVHwSerialPort::GetSerialPortDevice().OnEndExperiment();
+}
+
 TEST(SerialOutputPreview, BeforeAnyRunAndTwiceSendsAndClosesOnce) {
   serialpty::Pty pty;
   UsePort(pty.Path());

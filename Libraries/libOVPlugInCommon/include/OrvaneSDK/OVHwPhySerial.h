@@ -45,6 +45,9 @@ class OV_SDK_API OVHwPhySerial : public OVHwSerialPortConfigInfo {
   int Open();
   void Close();
   bool IsOpen() const { return m_Fd >= 0; }
+  // The device went away while open (unplugged, switched off, the other end closed): reads and
+  // writes fail until it is opened again.
+  bool IsGone() const { return m_Gone; }
   // Never blocks: `got` is 0 when nothing waits. 0 on success.
   int Read(unsigned char* bytes, int max, int& got);
   // Writes all bytes (waiting at most a second for the port to take them). 0 on success.
@@ -73,9 +76,12 @@ class OV_SDK_API OVHwPhySerial : public OVHwSerialPortConfigInfo {
 
  protected:
   int Fail(int code, const wxString& what);
+  // Fails a read or write; errors that mean the device is no longer there mark it gone.
+  int FailIO(int code, const wxString& what);
 
   unsigned m_ID;
   int m_Fd = -1;
+  bool m_Gone = false;
   wxString m_LastError;
 };
 

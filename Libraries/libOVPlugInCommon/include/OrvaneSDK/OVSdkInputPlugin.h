@@ -59,6 +59,12 @@ class OV_SDK_API OVSdkInputPlugin : public OVSdkBase {
   // The number of the lowest set bit of `mask` (bit n is line n); -1 when none is set.
   static int GetBitNumber(unsigned mask);
 
+  // A response device that went away mid-run cannot record responses: the input says so here
+  // and the host stops the run with the text. The first report after Clear counts.
+  static void ReportLostDevice(const wxString& device, const wxString& port);
+  static bool GetLostDeviceReport(wxString& text);
+  static void ClearLostDeviceReport();
+
  protected:
   wxString m_TrialName;
   boost::shared_ptr<Interface_DREForPlugins> m_TrialDRE;

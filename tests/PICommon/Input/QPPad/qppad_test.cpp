@@ -202,7 +202,7 @@ double FlushDuringStream(PadRig& rig) {
     });
   usleep(5000);
   double took = 0;
-  for (int attempt = 0; attempt < 20 && took < OVSdkKvdInput::ms_FlushLimitMs; ++attempt) {
+  for (int attempt = 0; attempt < 200 && took < OVSdkKvdInput::ms_FlushLimitMs; ++attempt) {
     const double start = Now();
     rig.pad.OnFlushInput();
     took = std::max(took, Now() - start);
@@ -256,4 +256,56 @@ TEST(QPPadResponses, DefaultNamesPerModel) {
   });
   ASSERT_EQ(added.size(), 4u);
   EXPECT_EQ(added[3], std::make_pair(std::string("Button 4"), 3));
+}
+
+// A burst of packets across a trial boundary: the first event takes its response; the trial
+// start's exchange and the next event's flush leave nothing of the rest, and the stream stays
+// whole, so the next press is the next event's response.
+TEST(QPPadRun, ABurstAcrossATrialBoundaryNeverAnswersTheNextEvent) {
+  using S = kvdsim::KvdSimulator;
+  for (int packets : {4, 12, 40}) {
+    SCOPED_TRACE(packets);
+    PadRig rig(false);
+    ASSERT_EQ(rig.Start(), 0);
+    std::string burst;
+    for (int i = 0; i < packets; ++i) burst += S::KeyPacket(0, 1, i % 2 == 0, uint32_t(i));
+    rig.sim.Send(burst);
+    ASSERT_TRUE(rig.sim.WaitQueued(int(burst.size()), 2000));
+    RAII_InputDetectionForCyclingOverAllDevices ctx;
+    ASSERT_TRUE(OVSdkKvdInput::IsResponsePadInputFound(&ctx));
+    int t = 0;
+    EXPECT_EQ(rig.pad.OnGetCompleteResponse(t, boost::shared_ptr<Interface_DREForPlugins>())->GetKeyCode(), 0);
+    TrialInfoNecessities trial;
+    rig.pad.OnStartTrial(trial);
+    rig.pad.OnFlushInput();
+    EXPECT_EQ(rig.Detect(30), std::vector<std::string>{});
+    rig.sim.Send(S::KeyPacket(0, 2, true, 99));
+    EXPECT_EQ(rig.Detect(60), std::vector<std::string>{"p1"});
+    EXPECT_EQ(OVSdkKvdInput::ms_pKvdPort->GetNumberOfKeysDown(), 1);
+  }
+}
+
+// A pad unplugged while a key is held: the release wait ends, not cancelled, and the host is
+// told the pad is gone.
+TEST(QPPadRun, AVanishedPadEndsTheReleaseWaitAndIsReported) {
+  OVSdkInputPlugin::ClearLostDeviceReport();
+  PadRig rig(false);
+  ASSERT_EQ(rig.Start(), 0);
+  rig.sim.Send(kvdsim::KvdSimulator::KeyPacket(0, 2, true, 1));
+  EXPECT_EQ(rig.Detect(60), std::vector<std::string>{"p1"});
+  std::thread unplug([&] {
+    usleep(50000);
+    rig.sim.Unplug();
+  });
+  // Escape's stand-in, so that a wait that never ends fails here instead of holding the test.
+  const double until = Now() + 10000;
+  Orvane::OVTimer::GetTimer()->SetCancellationCheck([until] { return Now() > until; });
+  EXPECT_FALSE(rig.pad.WaitForAllKeysToBeReleased(nullptr));
+  Orvane::OVTimer::GetTimer()->SetCancellationCheck(boost::function<bool()>());
+  unplug.join();
+  wxString report;
+  EXPECT_TRUE(OVSdkInputPlugin::GetLostDeviceReport(report));
+  EXPECT_NE(report.Find("QP-x60 Series Response Pad"), wxNOT_FOUND) << report;
+  EXPECT_NE(report.Find(wxString::FromUTF8(rig.sim.Path())), wxNOT_FOUND) << report;
+  OVSdkInputPlugin::ClearLostDeviceReport();
 }
