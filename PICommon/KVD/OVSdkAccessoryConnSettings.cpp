@@ -1,7 +1,6 @@
 #include "OVSdkAccessoryConnSettings.h"
 
 #include "OrvaneSDK/OVHwDevice.h"
-#include "OrvaneSDK/OVStreamLimits.h"
 
 #include <wx/datstrm.h>
 #include <wx/log.h>
@@ -18,12 +17,10 @@ bool OVSdkAccessoryConnSettings::OnLoadFromFile(PlugInSettingsStreamingHelper* h
   if (!helper) return false;
   if (helper->GetVersion() < kFirstVersionWithSettings) return true;
   wxDataInputStream& in = helper->GetStream();
-  // The count is not trusted: no more entries (8 bytes each) than the bytes left after the
-  // marker, and reading stops where the stored bytes end.
-  wxUint32 count = in.Read32();
+  const wxUint32 count = in.Read32();
   in.Read32();  // marker
   bool ok = in.IsOk();
-  if (ok && uint64_t(count) * 8 > Orvane::StreamLimits::Remaining(in)) ok = false;
+  // The count is not trusted: reading stops where the stored bytes end.
   for (wxUint32 i = 0; ok && i < count; ++i) {
     const int id = static_cast<wxInt32>(in.Read32());
     wxUint32 mode = in.Read32();

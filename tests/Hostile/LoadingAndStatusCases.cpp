@@ -77,8 +77,13 @@ struct Case {
   std::function<void(Scene&)> prepare;
   std::function<void(const ovhostile::ChildOutcome&, const Scene&)> check;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 constexpr int32_t kNationalInstrumentsPlugInID = 3220;  // dv-NIDaq
+
+// A run of the demo peaks below 200 MB resident; taking what a lying length claims, or reading
+// a gigabyte file whole, took more than a gigabyte.
+constexpr long kRunPeakBoundKb = 512 * 1024;
 
 // The demo experiment with National Instruments board settings whose name claims 2 GB: the
 // reader must find the lie in the bytes it has, not allocate what the file claims.
@@ -154,8 +159,7 @@ const Case kCases[] = {
        EXPECT_TRUE(Contains(o.err, "Error: The National Instruments settings stored in the experiment are cut short."))
            << o.err;
        EXPECT_TRUE(o.exited && o.status != 0) << o.status;
-       // A run takes a few hundred megabytes; reading the claimed name took gigabytes.
-       EXPECT_LT(o.peakMemoryKb, 1024 * 1024) << "kB at the peak";
+       EXPECT_LT(o.peakMemoryKb, kRunPeakBoundKb) << "kB at the peak";
      }},
     {"a gigabyte of zeros given with -e is refused by its header, before the rest is read",
      [](Scene& s) {
@@ -169,7 +173,7 @@ const Case kCases[] = {
      [](const ovhostile::ChildOutcome& o, const Scene& s) {
        EXPECT_TRUE(Contains(o.err, "\"" + s.dir + "/zeros.ov5\": the file is not an Orvane 5 experiment.")) << o.err;
        EXPECT_TRUE(o.exited && o.status != 0) << o.status;
-       EXPECT_LT(o.peakMemoryKb, 1024 * 1024) << "kB at the peak: the whole file was read";
+       EXPECT_LT(o.peakMemoryKb, kRunPeakBoundKb) << "kB at the peak: the whole file was read";
      }},
 
     // ---- the end of a session
