@@ -44,6 +44,8 @@
 #include <wx/utils.h>
 
 #include <glib.h>
+#include <wx/apptrait.h>
+#include <wx/filehistory.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,6 +86,53 @@ GLogWriterOutput GLibRecordToStandardError(GLogLevelFlags level, const GLogField
   return G_LOG_WRITER_HANDLED;
 }
 
+// -q alone or among other switches ("-rq"), or --quit; an option value ends the scan of a word.
+bool AsksForUnattendedRun(const wxString& arg) {
+  if (arg == "--quit") return true;
+  return arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && arg.find_first_not_of("rq", 1) == wxString::npos &&
+         arg.find('q') != wxString::npos;
+}
+
+// What reaches the toolkit's message output in an unattended session is the command-line
+// parser's complaint: one "Error" line each, like every other line there.
+class UnattendedMessageOutput : public wxMessageOutput {
+ public:
+  void Output(const wxString& text) override {
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+      if (!line.Strip(wxString::both).empty()) Tavrel::WriteLineToStandardError("Error", line);
+  }
+};
+
+// Messages logged while the toolkit shuts down (the configuration file cannot be written, say)
+// need a log target after the session's own is gone. The toolkit's default shows a window and,
+// once the application object is deleted, crashes; an unattended session gets standard error.
+class OVAppTraits : public wxGUIAppTraits {
+ public:
+  wxLog* CreateLogTarget() override {
+    if (Tavrel::IsUnattendedSession()) return new Tavrel::UnattendedStandardErrorLog;
+    return wxGUIAppTraits::CreateLogTarget();
+  }
+};
+
+// A script's runs are no documents a person opened: they stay out of the desktop's list of
+// recent files (whose saving, on a full disk, would only add warnings); the editor's own list
+// keeps them.
+class EditorFileHistory : public wxFileHistory {
+ public:
+  void AddFileToHistory(const wxString& file) override {
+    if (Tavrel::IsUnattendedSession())
+      wxFileHistoryBase::AddFileToHistory(file);
+    else
+      wxFileHistory::AddFileToHistory(file);
+  }
+};
+
+class EditorDocManager : public Tavrel::wxDocManagerASIO {
+ public:
+  explicit EditorDocManager(unsigned int periodMs) : wxDocManagerASIO(1, false, periodMs) { Initialize(); }
+  wxFileHistory* OnCreateFileHistory() override { return new EditorFileHistory; }
+};
+
 bool AsksForHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -112,12 +161,22 @@ int Orvane::EditorMain(int argc, char** argv) {
   }
   std::vector<wxWCharBuffer> kept;
   std::vector<wxChar*> wideArgv;
+  bool unattended = false;
   for (int i = 0; i < argc; ++i) {
     kept.push_back(FileNameConversion().cMB2WC(argv[i]));
     wideArgv.push_back(kept.back().data());
+    unattended = unattended || (i > 0 && AsksForUnattendedRun(wideArgv.back()));
   }
   wideArgv.push_back(nullptr);
-  return wxEntry(argc, wideArgv.data());
+  // The toolkit may fail before the application starts (no display): even that message is one
+  // line with its level first, without the time stamp of the default log.
+  if (unattended) {
+    Tavrel::SetUnattendedSession(true);
+    delete wxLog::SetActiveTarget(new Tavrel::UnattendedStandardErrorLog);
+  }
+  const int status = wxEntry(argc, wideArgv.data());
+  // A script reads the status, not the lines: an error printed is a session that failed.
+  return status == 0 && Tavrel::UnattendedStandardErrorLog::ErrorCount() > 0 ? 1 : status;
 }
 
 namespace Orvane {
@@ -133,16 +192,12 @@ constexpr int kMainFrameSide = 64;
 }  // namespace
 
 bool OVApp::CommandLineAsksForUnattendedRun() const {
-  for (int i = 1; i < argc; ++i) {
-    const wxString arg = argv[i];
-    if (arg == "--quit") return true;
-    // -q alone or among other switches ("-rq"); an option value ends the scan of this word.
-    if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && arg.find_first_not_of("rq", 1) == wxString::npos &&
-        arg.find('q') != wxString::npos)
-      return true;
-  }
+  for (int i = 1; i < argc; ++i)
+    if (AsksForUnattendedRun(argv[i])) return true;
   return false;
 }
+
+wxAppTraits* OVApp::CreateTraits() { return new OVAppTraits; }
 
 OVApp::OVApp() {
   SetAppName(kConfigAppName);
@@ -187,7 +242,7 @@ bool OVApp::OnInit() {
   if (CommandLineAsksForUnattendedRun()) {
     Tavrel::SetUnattendedSession(true);
     delete wxLog::SetActiveTarget(new Tavrel::UnattendedStandardErrorLog);
-    delete wxMessageOutput::Set(new wxMessageOutputStderr);
+    delete wxMessageOutput::Set(new UnattendedMessageOutput);
     g_log_set_default_handler(GLibMessageToStandardError, nullptr);
     g_log_set_writer_func(GLibRecordToStandardError, nullptr, nullptr);
   }
@@ -230,7 +285,7 @@ bool OVApp::OnInit() {
   Milestone("Locale set.");
 
   const unsigned int period = PumpPeriodFromEnvironment();
-  m_docManager = new Tavrel::wxDocManagerASIO(1, true, period);
+  m_docManager = new EditorDocManager(period);
   RegisterExperimentTemplate(m_docManager);
   RegisterListDialogs();
   RegisterParticipantInputDialog();
@@ -331,6 +386,12 @@ void OVApp::OpenExperimentsFromCommandLine() {
 void OVApp::OnInitCmdLine(wxCmdLineParser& parser) {
   Tavrel::wxAppASIO::OnInitCmdLine(parser);
   DeclareCommandLineOptions(parser);
+}
+
+bool OVApp::OnCmdLineError(wxCmdLineParser& parser) {
+  // The complaint itself was printed; a script's log needs no page of usage after it.
+  if (CommandLineAsksForUnattendedRun()) return false;
+  return Tavrel::wxAppASIO::OnCmdLineError(parser);
 }
 
 bool OVApp::OnCmdLineParsed(wxCmdLineParser& parser) {

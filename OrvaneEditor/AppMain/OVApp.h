@@ -46,6 +46,7 @@ class OVApp : public Tavrel::wxAppASIO, public Interface_OwnsSplashscreen {
   void OnFatalException() override {}
   void OnInitCmdLine(wxCmdLineParser& parser) override;
   bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+  bool OnCmdLineError(wxCmdLineParser& parser) override;
   int FilterEvent(wxEvent& event) override;
   void HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const override;
   void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
@@ -108,6 +109,7 @@ class OVApp : public Tavrel::wxAppASIO, public Interface_OwnsSplashscreen {
   void CloseWhenNothingIsLeftOpen();
   // -q (or --quit) among the arguments, seen before the parser runs.
   bool CommandLineAsksForUnattendedRun() const;
+  wxAppTraits* CreateTraits() override;
   void ShowSplashWindow(bool show);
   void StartVersionCheck();
 

@@ -60,7 +60,8 @@ void OVStartupOptions::PrintToStandardError(const wxString& caption, const wxStr
 
 int OVStartupOptions::Tell(const wxString& text, long style, bool failure) {
   if (!m_unattended) return ShowMessage()(text, _("Warning"), style);
-  PrintToStandardError(_("Warning"), text);
+  // A script tells a refused run from a note by the line's level.
+  PrintToStandardError(failure ? _("Error") : _("Warning"), text);
   if (failure) m_failed = true;
   // Nobody can answer: a question is declined, anything else acknowledged.
   return (style & wxYES_NO) ? wxNO : wxOK;

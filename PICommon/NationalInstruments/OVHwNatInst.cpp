@@ -1,6 +1,7 @@
 #include "OrvaneSDK/OVResourceHelper.h"
 #include "OVHwNatInst.h"
 #include "OVHwNatInstSetupDlg.h"
+#include "OrvaneSDK/OVStreamLimits.h"
 
 #include <wx/config.h>
 #include <wx/datstrm.h>
@@ -261,20 +262,28 @@ bool OVHwNatInstSettings::OnSaveToFile(wxDataOutputStream& out) {
 bool OVHwNatInstSettings::OnLoadFromFile(PlugInSettingsStreamingHelper* helper) {
   if (!helper) return false;
   wxDataInputStream& in = helper->GetStream();
-  const wxUint32 count = in.Read32();
-  if (!in.IsOk()) return false;
+  // Counts and lengths come from the file: none may exceed the bytes left (a record is at
+  // least its flag, model id, name length and direction count).
+  constexpr uint32_t kSmallestRecord = 1 + 4 + 4 + 4;
+  wxUint32 count = 0;
+  if (!Orvane::StreamLimits::ReadCount(in, kSmallestRecord, count)) {
+    wxLogError(_("The National Instruments settings stored in the experiment are cut short."));
+    return false;
+  }
   OVHwNatInstDevice* device = OVHwNatInstDevice::m_pDevice;
   for (wxUint32 i = 0; i < count; ++i) {
     in.Read8();
     DevSettings r;
     r.m_ModelID = int(in.Read32());
-    const wxString name = in.ReadString();
-    const wxUint32 n = in.Read32();
-    for (wxUint32 j = 0; j < n && in.IsOk(); ++j) {
+    wxString name;
+    wxUint32 n = 0;
+    bool ok = in.IsOk() && Orvane::StreamLimits::ReadString(in, name) && Orvane::StreamLimits::ReadCount(in, 1, n);
+    for (wxUint32 j = 0; ok && j < n; ++j) {
       const int d = static_cast<signed char>(in.Read8());
       if (j < kMaxDirections) r.m_Directions.push_back(d);
+      ok = in.IsOk();
     }
-    if (!in.IsOk()) {
+    if (!ok) {
       wxLogError(_("The National Instruments settings stored in the experiment are cut short."));
       return false;  // the records read so far stay
     }

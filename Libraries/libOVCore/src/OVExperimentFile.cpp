@@ -307,7 +307,10 @@ class OVExperimentFile {
     return true;
   }
 
-  static bool Parse(OVExperiment& x, const uint8_t* data, size_t size, wxString& problem) {
+  // The header's checks, on its first bytes (data holds min(fileSize, kHeaderSize) of them), so
+  // that a file which is no experiment is refused before the rest of it is read.
+  static bool CheckHeader(const uint8_t* data, uint64_t fileSize, wxString& problem) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(fileSize, kHeaderSize));
     if (size == 0) {
       problem = "the file is empty";
       return false;
@@ -323,7 +326,6 @@ class OVExperimentFile {
     }
     const int32_t version = static_cast<int32_t>(GetLE32(data + 8));
     const uint64_t payloadLen = GetLE64(data + 16);
-    const uint32_t storedCrc = GetLE32(data + 24);
     if (version > OVExperiment::kFormatVersion) {
       problem = wxString::Format(
           "the file was saved by a newer version of Orvane (file format %d; this version "
@@ -335,11 +337,11 @@ class OVExperimentFile {
       problem = wxString::Format("the file uses the file format %d, which this version cannot read", version);
       return false;
     }
-    const uint64_t actual = size - kHeaderSize;
+    const uint64_t actual = fileSize - kHeaderSize;
     if (payloadLen > actual) {
-      problem =
-          wxString::Format("the file is truncated (%llu of %llu bytes present)", static_cast<unsigned long long>(size),
-                           static_cast<unsigned long long>(payloadLen + kHeaderSize));
+      problem = wxString::Format("the file is truncated (%llu of %llu bytes present)",
+                                 static_cast<unsigned long long>(fileSize),
+                                 static_cast<unsigned long long>(payloadLen + kHeaderSize));
       return false;
     }
     if (payloadLen < actual) {
@@ -347,6 +349,14 @@ class OVExperimentFile {
                                  static_cast<unsigned long long>(actual - payloadLen));
       return false;
     }
+    return true;
+  }
+
+  static bool Parse(OVExperiment& x, const uint8_t* data, size_t size, wxString& problem) {
+    if (!CheckHeader(data, size, problem)) return false;
+    const int32_t version = static_cast<int32_t>(GetLE32(data + 8));
+    const uint64_t payloadLen = GetLE64(data + 16);
+    const uint32_t storedCrc = GetLE32(data + 24);
     const uint8_t* p = data + kHeaderSize;
     if (Crc32(p, payloadLen) != storedCrc) {
       problem = "the file is damaged (its checksum does not match its content)";
@@ -442,20 +452,34 @@ bool OVExperiment::LoadFromFile(const wxString& path, wxString& error) {
     ::close(fd);
     return fail("the file is far too large to be an experiment");
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+  const size_t fileSize = static_cast<size_t>(st.st_size);
+  std::vector<uint8_t> bytes(std::min(fileSize, kHeaderSize));
+  const auto readUpTo = [&](size_t got, size_t end) {
+    while (got < end) {
+      const ssize_t n = ::read(fd, bytes.data() + got, end - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return got;
+  };
+  // The header first: a file that is no experiment (or says it is longer or shorter than it
+  // is) is refused without reading the rest of it.
+  size_t got = readUpTo(0, bytes.size());
+  wxString problem;
+  if (got == bytes.size() && !OVExperimentFile::CheckHeader(bytes.data(), fileSize, problem)) {
+    ::close(fd);
+    return fail(problem);
+  }
+  if (got == bytes.size()) {
+    bytes.resize(fileSize);
+    got = readUpTo(got, fileSize);
   }
   const int readErr = errno;
   ::close(fd);
   if (got != bytes.size())
     return fail(got < bytes.size() && readErr ? wxString::FromUTF8(std::strerror(readErr))
                                               : wxString("the file changed while it was read"));
-  wxString problem;
   if (!LoadFromBytes(bytes.data(), bytes.size(), problem)) return fail(problem);
   return true;
 }

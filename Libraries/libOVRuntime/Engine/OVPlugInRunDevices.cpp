@@ -19,6 +19,7 @@
 #include <wx/window.h>
 
 #include "OrvaneSDK/OVException.h"
+#include "OrvaneSDK/OVFileKind.h"
 #include "OrvaneSDK/OVHwDevice.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkBitmap.h"
@@ -136,6 +137,23 @@ void OVPlugInRunDevices::RequestCancel() {
 
 OVRunEventObject& OVPlugInRunDevices::Slot(const OVPlanEvent& ev) { return m_setup.events.at(size_t(ev.slot)); }
 
+namespace {
+// The file of the presenter the editor installs (the one drawing pictures and text).
+constexpr char kPresenterFile[] = "pr-CoreGraphics.so";
+
+// Why a stimulus file did not load, as the end of the sentence that names it: a FIFO, device or
+// folder is neither missing nor damaged, and without a presenter no picture file can load.
+std::string StimulusProblem(const OVSdkEventPlugin& plugin, const wxString& path, int code) {
+  const wxString kind = OrvaneSDK::NonRegularFileKind(path);
+  if (!kind.empty()) return ": it is " + Utf8(kind) + ", not a file.";
+  if (!wxFileExists(path)) return ": the file does not exist.";
+  if (plugin.IsVisual() && !OVPresenterBase::GetActivePresenter())
+    return std::string(": no presenter plug-in is loaded to draw it (\"") + kPresenterFile +
+           "\" is missing from the plug-in folder).";
+  return " (error " + std::to_string(code) + ").";
+}
+}  // namespace
+
 bool OVPlugInRunDevices::LoadStimuli(OVRunEventObject& ev, const std::string& name, std::string& error) {
   UnloadStimuli(ev);
   for (const wxString& path : ev.stimulusFiles) {
@@ -143,8 +161,7 @@ bool OVPlugInRunDevices::LoadStimuli(OVRunEventObject& ev, const std::string& na
     int r = -1;
     std::string where = "The event \"" + name + "\" could not load its stimulus file \"" + Utf8(path) + "\"";
     if (!Guarded(where, error, [&] { return (r = ev.plugin->LoadStimulusFile(path, file)) == 0 && file; })) {
-      if (error.empty())
-        error = where + (wxFileExists(path) ? " (error " + std::to_string(r) + ")." : ": the file does not exist.");
+      if (error.empty()) error = where + StimulusProblem(*ev.plugin, path, r);
       return false;
     }
     ev.loaded.push_back(file);

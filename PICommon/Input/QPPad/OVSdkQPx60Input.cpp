@@ -140,7 +140,7 @@ int OVSdkQPx60Input::OnStartExperiment(RunningExperimentNecessities& necessities
   const unsigned id = unsigned(settings->GetModelID());
   OVHwKvdModel* model = device ? device->ReturnTargetedKvdModelInfo(id) : nullptr;
   if (!device) {
-    wxLogError("Orvane couldn't find an QP-x60 response pad connected to this computer.");
+    wxLogError("Orvane couldn't find a QP-x60 response pad connected to this computer.");
     return kNotFound;
   }
   const OVHwSerialPortConfigInfo& where = settings->GetPortConfig();
@@ -150,7 +150,7 @@ int OVSdkQPx60Input::OnStartExperiment(RunningExperimentNecessities& necessities
   if (m_ConnectionIndex == -1) {
     OVHwKvdModel* found = OnAutoDetect(model, false, nullptr);
     if (!found) {
-      wxLogError("Orvane couldn't find an QP-x60 response pad connected to this computer.");
+      wxLogError("Orvane couldn't find a QP-x60 response pad connected to this computer.");
       return kNotFound;
     }
     if (found != model) {

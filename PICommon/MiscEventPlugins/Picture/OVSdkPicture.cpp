@@ -6,6 +6,7 @@
 #include "OrvaneSDK/OVStreamTrailing.h"
 #include "OrvaneSDK/OVException.h"
 #include "OrvaneSDK/OVSdkPicturePreviewControl.h"
+#include "OrvaneSDK/OVFileKind.h"
 #include "OrvaneSDK/OVLog.h"
 #include "TavrelLogHelpers.h"
 
@@ -33,8 +34,17 @@ void OVSdkPictureFile::Unload() {
 
 int OVSdkPictureFile::LoadPicture(const wxString& path) {
   m_Path = path;
+  const wxString kind = NonRegularFileKind(path);
+  if (!kind.empty()) {
+    wxLogError(_("Unable to load stimulus file \"%s\".  \n\nIt is %s, not a file."), path, kind);
+    return kPictureFailed;
+  }
   if (!wxFileName::FileExists(path)) {
     wxLogError(_("Unable to load stimulus file \"%s\".  \n\nThe file does not exist!"), path);
+    return kPictureFailed;
+  }
+  if (!m_pPresenter) {
+    wxLogError(_("Unable to open stimulus file \"%s\".  \n\nNo presenter plug-in is loaded to draw it."), path);
     return kPictureFailed;
   }
   Unload();

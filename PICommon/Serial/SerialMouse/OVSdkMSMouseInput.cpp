@@ -40,7 +40,7 @@ void OVSdkMSMouseInput::ConfigurePort(OVHwPhySerial& port, const OVSdkSerialPort
 }
 
 wxString OVSdkMSMouseInput::OpenFailureMessage() const {
-  return _("Orvane was unabled to initialize the serial port for the Microsoft Serial Mouse.");
+  return _("Orvane was unable to initialize the serial port for the Microsoft Serial Mouse.");
 }
 
 void OVSdkMSMouseInput::ResetLineState() {

@@ -3,6 +3,7 @@
 #include "OVSdkSerialOutputEditorPage.h"
 
 #include "OrvaneSDK/OVResourceHelper.h"
+#include "OrvaneSDK/OVStreamLimits.h"
 
 #include <wx/datstrm.h>
 #include <wx/intl.h>
@@ -71,9 +72,9 @@ namespace {
 // Reads a count and that many entries, keeping the first 100: a larger count from a damaged
 // or foreign file never writes past the fields, and a stream that ends early is a failure.
 template <class Read>
-bool ReadEntries(wxDataInputStream& in, Read read) {
-  const wxUint32 count = in.Read32();
-  if (!in.IsOk()) return false;
+bool ReadEntries(wxDataInputStream& in, uint32_t entryBytes, Read read) {
+  wxUint32 count = 0;
+  if (!Orvane::StreamLimits::ReadCount(in, entryBytes, count)) return false;
   for (wxUint32 i = 0; i < count; ++i) {
     read(i);
     if (!in.IsOk()) return false;
@@ -89,12 +90,12 @@ bool OVSdkSerialOutputObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStrea
   int16_t values[kMaxBytes];
   std::memcpy(text, m_Text, sizeof text);
   std::memcpy(values, m_Values, sizeof values);
-  const bool ok = ReadEntries(in,
+  const bool ok = ReadEntries(in, 1,
                               [&](wxUint32 i) {
                                 const wxUint8 b = in.Read8();
                                 if (i < kMaxBytes) text[i] = char(b);
                               }) &&
-                  ReadEntries(in, [&](wxUint32 i) {
+                  ReadEntries(in, 2, [&](wxUint32 i) {
                     const wxUint16 v = in.Read16();
                     if (i < kMaxBytes) values[i] = int16_t(v);
                   });

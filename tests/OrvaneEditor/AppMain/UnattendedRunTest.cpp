@@ -301,7 +301,8 @@ TEST_F(UnattendedRun, NothingEverWaitsForAPerson) {
       ADD_FAILURE() << "still running after 120 s, stopped with status " << o.status << "\n" << o.err;
       continue;
     }
-    EXPECT_EQ(o.status == 0, c.succeeds) << o.err;
+    // A run that wrote its data still fails the session when an error line was printed.
+    EXPECT_EQ(o.status == 0, c.succeeds && o.err.find("Error: ") == std::string::npos) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_EQ(Exists("data/out.txt"), c.succeeds) << o.err;
     // Every line carries its level; nothing from the toolkit's own chatter.

@@ -145,7 +145,7 @@ TEST(SerialInputs, APortThatCannotOpenStopsTheStartWithTheMessage) {
   EXPECT_EQ(mouse.OnStartExperiment(n), -1);
   mouse.OnEndExperiment();
   EXPECT_EQ(log.Count("Orvane was unable to initialize the serial port for the PST Response Pad."), 1u) << log.text;
-  EXPECT_EQ(log.Count("Orvane was unabled to initialize the serial port for the Microsoft Serial Mouse."), 1u);
+  EXPECT_EQ(log.Count("Orvane was unable to initialize the serial port for the Microsoft Serial Mouse."), 1u);
 }
 
 TEST(SerialMouse, ButtonsFromHeaderBytesMovementIgnored) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the experiment-file fuzzer with clang (libFuzzer + AddressSanitizer) and runs it.
 # Usage: tests/fuzz/ovcore/run-fuzz.sh [seconds] [target]   (default 600, experiment_file;
-#        the other target is "rules": stored conditions and action lists)
+#        the others are "rules": stored conditions and action lists, and "plugin_settings": the
+#        settings readers of the built plug-ins, loaded from the build as the editor loads them)
 # Needs the normal build first (OV_BUILD_DIR, default build/): the fuzzer links its plug-in
 # interface library. Work files go to $OV_FUZZ_DIR (default <build dir>/fuzz/ovcore); crashes
 # are saved there.
@@ -23,6 +24,18 @@ includes=(-I"$src/Libraries/libOVCore/include" -I"$src/OrvaneEditor/OVCore"
           -I"$src/Libraries/RunOptions/include")
 wxflags=$(wx-config --cxxflags)
 wxlibs="$(wx-config --libs base,core) -L$build/bin -lOVPlugInCommon -Wl,-rpath,$build/bin"
+
+if [ "$target" = plugin_settings ]; then
+  # shellcheck disable=SC2086
+  clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all $wxflags \
+    -I"$src/Libraries/libOVPlugInCommon/include" "$here/../plugins/fuzz_plugin_settings.cpp" $wxlibs -ldl \
+    -o "$out/fuzz_$target"
+  export OV_PLUGIN_DIR=${OV_PLUGIN_DIR:-$build/bin/PlugIns}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
+  # An allocation beyond what any stored settings need is a finding, like a crash.
+  exec "$out/fuzz_$target" "$out/corpus" -artifact_prefix="$out/artifacts/" -max_total_time="$seconds" \
+    -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=64 -max_len=4096 -print_final_stats=1
+fi
 
 # shellcheck disable=SC2086
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all $wxflags "${includes[@]}" \

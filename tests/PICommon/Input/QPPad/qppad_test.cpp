@@ -155,7 +155,7 @@ TEST(QPPadRun, WithoutAStoredPortThePadIsSearched) {
   Apply(other.pad, 3004);
   LogCapture log;
   EXPECT_EQ(other.Start(), OVSdkKvdInput::kNotFound);
-  EXPECT_NE(log.text.find("Orvane couldn't find an QP-x60 response pad"), std::string::npos) << log.text;
+  EXPECT_NE(log.text.find("Orvane couldn't find a QP-x60 response pad"), std::string::npos) << log.text;
 }
 
 TEST(QPPadRun, PressesAndReleasesBecomeResponses) {

@@ -225,6 +225,8 @@ wxString OneLineForStandardError(const wxString& level, const wxString& text) {
 }
 
 void WriteLineToStandardError(const wxString& level, const wxString& text) {
+  // Every error line counts, whether the log wrote it or not: the exit status depends on it.
+  if (level == "Error" || level == _("Error")) ++g_unattendedErrors;
   const wxString line = OneLineForStandardError(level, text) + "\n";
   const wxScopedCharBuffer bytes = line.utf8_str();
   fwrite(bytes.data(), 1, bytes.length(), stderr);
@@ -238,7 +240,6 @@ void UnattendedStandardErrorLog::DoLogRecord(wxLogLevel level, const wxString& m
   switch (level) {
     case wxLOG_FatalError:
     case wxLOG_Error:
-      ++g_unattendedErrors;
       name = "Error";
       break;
     case wxLOG_Warning:
