@@ -55,7 +55,7 @@ void OneQuickTrial(OVExperiment& x) {
     x.GetElementAt<OVBlock>(0)->UnlinkChild(x.GetElementAt<OVTrial>(i));
 }
 
-OVRule* AlwaysRule(OVExperiment& x, const char* name, int context, int action, int operation = 0) {
+OVRule* AlwaysRule(OVExperiment& x, const char* name, int context, int action) {
   auto* rule = new OVRule(&x);
   rule->SetName(name);
   rule->m_context = context;
@@ -66,7 +66,8 @@ OVRule* AlwaysRule(OVExperiment& x, const char* name, int context, int action, i
   OVActionList actions;
   actions.m_actions.resize(1);
   actions.m_actions[0].m_kind = action;
-  actions.m_actions[0].m_operation = operation;
+  // "Present block" presents the block the rule belongs to.
+  actions.m_actions[0].m_targetId = int(x.GetElementAt<OVBlock>(0)->GetElementID());
   rule->m_actionData = actions.Encode();
   x.AddNewElement(rule);
   return rule;
@@ -92,12 +93,12 @@ void LoopStops(const Scratch& s, int seconds, const std::function<void(OVExperim
 }
 
 // A rule that always acts, linked to the trial (or block) the loop is about.
-std::function<void(const Scratch&, int)> RuleLoops(const char* rule, int context, int action, int operation = 0) {
+std::function<void(const Scratch&, int)> RuleLoops(const char* rule, int context, int action) {
   return [=](const Scratch& s, int seconds) {
     LoopStops(
         s, seconds,
         [=](OVExperiment& x) {
-          OVRule* r = AlwaysRule(x, rule, context, action, operation);
+          OVRule* r = AlwaysRule(x, rule, context, action);
           if (context == kContextBlockRules)
             x.GetElementAt<OVBlock>(0)->LinkRule(r);
           else
@@ -286,8 +287,7 @@ void ControlCharactersInNamesAreQuoted(const Scratch& s, int seconds) {
 
 const Case kCases[] = {
     {"RepeatTrialRuleThatNeverEnds", 300, RuleLoops("again and again", kContextTrialRules, kActRepeatTrial)},
-    {"RestartTrialRuleThatNeverEnds", 300,
-     RuleLoops("from the top", kContextTrialRules, kActTrialFlow, kTrialFlowRestart)},
+    {"PresentBlockRuleThatNeverEnds", 300, RuleLoops("from the top", kContextBlockRules, kActPresentBlock)},
     {"RepeatBlockRuleThatNeverEnds", 300, RuleLoops("once more", kContextBlockRules, kActRepeatBlock)},
     {"BlockLoopingForeverWithoutAnExit", 300, BlockLoopingForever},
     {"FullDiskMidRun", 120, FullDiskLeavesWholeRows},
