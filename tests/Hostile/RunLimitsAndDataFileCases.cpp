@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <future>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -243,6 +244,14 @@ void ImpossibleNamesAreRefusedBeforeTheRun(const Scratch& s, int seconds) {
       {"300 bytes", s.Path("data/" + std::string(296, 'x') + ".txt"), "cannot be created"},
       {"taken name of 255 bytes", s.Path("data/" + longest + ".txt"), "cannot be created"},
   };
+  // What was in /dev before (another program may have left such names there).
+  const auto Present = [](const char* path) {
+    struct stat st {};
+    return lstat(path, &st) == 0;
+  };
+  std::set<std::string> devBefore;
+  for (const char* left : {"/dev/full 1.", "/dev/full 1", "/dev/full (incomplete)"})
+    if (Present(left)) devBefore.insert(left);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome o = RunEditor(s, Unattended(QuickDemo(), c.out), seconds);
@@ -251,10 +260,8 @@ void ImpossibleNamesAreRefusedBeforeTheRun(const Scratch& s, int seconds) {
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_EQ(s.Names("data"), (std::vector<std::string>{longest + ".txt", "pipe"})) << "written beside it";
   }
-  for (const char* left : {"/dev/full 1.", "/dev/full 1", "/dev/full (incomplete)"}) {
-    struct stat st {};
-    EXPECT_NE(lstat(left, &st), 0) << left << " was written in /dev";
-  }
+  for (const char* left : {"/dev/full 1.", "/dev/full 1", "/dev/full (incomplete)"})
+    EXPECT_EQ(Present(left), devBefore.count(left) > 0) << left << " was written in /dev";
 }
 
 // Experiment names up to the file system's 255 bytes can be saved: the temporary file of the
