@@ -77,14 +77,12 @@ class OVStartupOptions : public OrvaneSDK::OVSdkStartupOptions {
 
   // False, after saying so, when folder is not empty and does not exist.
   bool VerifyPath(const wxString& label, const wxString& folder);
-  // Expands path variables, asks for another file when the folder is missing or the path is
-  // a folder, then makes the name unique. path is rewritten.
+  // Expands path variables; asks for another file (unattended: refuses) when the folder is
+  // missing, or the path is a folder, not a regular file, or a name the run could not write.
   bool VerifyOutputDataFile(OVExperiment& experiment, wxString& path);
-  // "name.ext", else "name 1.ext", "name 2.ext", ... whichever does not exist yet.
-  static wxString AddFileNameSuffixesForUniquenessIfNeeded(const wxString& path);
-  // The same names, skipping every one for which taken is true.
+  // "name.ext", else "name 1.ext", "name 2.ext", ... the first for which taken is false.
   static wxString FirstNameNotTaken(const wxString& path, const std::function<bool(const wxString&)>& taken);
-  // The output folder + the experiment's file name + ".txt", made unique.
+  // The output folder + the experiment's file name + ".txt" (numbered when it is written).
   static wxString GetAutomaticOutputFileName(const wxString& outputPath, const OVExperiment& experiment);
   // Sets the run's participant group: the named one, else the only or default one.
   bool VerifyGroup(OVExperiment& experiment);

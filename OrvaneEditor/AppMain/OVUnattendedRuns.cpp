@@ -47,10 +47,17 @@ bool OVStartupOptions::VerifyPath(const wxString& label, const wxString& folder)
 bool OVStartupOptions::VerifyOutputDataFile(OVExperiment& experiment, wxString& path) {
   path = experiment.SubstitutePathVariables(path);
   const bool folderOk = VerifyPath(_("Output"), FolderWithVolume(path));
-  if (!folderOk || wxFileName::DirExists(path)) {
+  // Found before anything runs: a name the run could never write its data under.
+  wxString refusal;
+  std::string problem;
+  if (folderOk && wxFileName::DirExists(path))
+    refusal = wxString::Format(_("Output file %s is a folder"), path);
+  else if (folderOk && !OVDataFile::CheckChosenName(OVCompiledExperiment::ToFileSystemBytes(path), problem))
+    refusal = OVCompiledExperiment::MessageText(problem);
+  if (!folderOk || !refusal.empty()) {
     if (m_unattended) {
       // Nobody is there to pick another file.
-      if (folderOk) Tell(wxString::Format(_("Output file %s is a folder"), path), kWarningStyle);
+      if (folderOk) Tell(refusal, kWarningStyle);
       return false;
     }
     wxFileDialog dialog(nullptr, _("Select output file:"), wxEmptyString, wxFileName(path).GetFullName(),
@@ -58,12 +65,9 @@ bool OVStartupOptions::VerifyOutputDataFile(OVExperiment& experiment, wxString& 
     if (dialog.ShowModal() != wxID_OK) return false;
     path = dialog.GetPath();
   }
-  path = AddFileNameSuffixesForUniquenessIfNeeded(path);
+  // The name stays as given: the data file takes the first free numbered name when it is
+  // written, so repeated and simultaneous runs all number from the name given.
   return true;
-}
-
-wxString OVStartupOptions::AddFileNameSuffixesForUniquenessIfNeeded(const wxString& path) {
-  return FirstNameNotTaken(path, [](const wxString& candidate) { return wxFileName::Exists(candidate); });
 }
 
 wxString OVStartupOptions::FirstNameNotTaken(const wxString& path, const std::function<bool(const wxString&)>& taken) {
@@ -71,8 +75,9 @@ wxString OVStartupOptions::FirstNameNotTaken(const wxString& path, const std::fu
   wxFileName::SplitPath(path, &folder, &name, &ext);
   wxString stem = name;
   if (!folder.empty()) stem = wxFileName(folder, name).GetFullPath();
+  const wxString dotExt = ext.empty() ? wxString() : "." + ext;
   wxString candidate = path;
-  for (unsigned n = 1; taken(candidate); ++n) candidate = wxString::Format("%s %u.%s", stem, n, ext);
+  for (unsigned n = 1; taken(candidate); ++n) candidate = wxString::Format("%s %u%s", stem, n, dotExt);
   return candidate;
 }
 
@@ -105,7 +110,7 @@ wxString OVStartupOptions::GetAutomaticOutputFileName(const wxString& outputPath
   wxString folder = FolderWithVolume(outputPath);
   if (!folder.empty() && !folder.EndsWith(wxFileName::GetPathSeparator())) folder += wxFileName::GetPathSeparator();
   const wxString name = wxFileName(experiment.GetFilename()).GetFullName();
-  return AddFileNameSuffixesForUniquenessIfNeeded(folder + name + ".txt");
+  return folder + name + ".txt";
 }
 
 bool OVStartupOptions::VerifyGroup(OVExperiment& experiment) {
@@ -187,6 +192,7 @@ bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<voi
   }
 
   OVCompiledExperiment compiled(allow);
+  compiled.SetUnattended(m_unattended);
   wxString error;
   if (experiment.InstructCompiledExperimentBuilderToBuild(compiled, error)) {
     const bool complete = compiled.Run(false, false);
@@ -198,7 +204,7 @@ bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<voi
       // The run's own messages are dropped in the data-hook test mode.
       if (m_unattended && DataHookModeEnabled()) {
         PrintToStandardError(_("Error"), result.cancelled ? wxString(_("The run was cancelled."))
-                                                          : OVCompiledExperiment::FromFileSystemBytes(result.error));
+                                                          : OVCompiledExperiment::MessageText(result.error));
       }
     } else if (m_unattended && !dataPath.empty()) {
       if (written.empty() || !wxFileName::FileExists(written)) {
@@ -206,8 +212,10 @@ bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<voi
         PrintToStandardError(_("Error"),
                              wxString::Format(_("The run ended but its data file %s was not written."), dataPath));
       } else {
-        PrintToStandardError(_("Message"), wxString::Format(_("The collected data are in \"%s\"."),
-                                                            wxFileName(written).GetAbsolutePath()));
+        const std::string absolute = OVCompiledExperiment::ToFileSystemBytes(wxFileName(written).GetAbsolutePath());
+        PrintToStandardError(_("Message"),
+                             wxString::Format(_("The collected data are in %s."),
+                                              wxString::FromUTF8(OVDataFile::Quoted(absolute))));
       }
     }
   } else {

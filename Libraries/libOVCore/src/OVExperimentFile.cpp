@@ -485,17 +485,27 @@ bool OVExperiment::LoadFromFile(const wxString& path, wxString& error) {
 }
 
 namespace {
+constexpr size_t kRandomPart = 6;  // the XXXXXX of mkostemp
+
+// ".name." before the random part of a save's temporary file, its name part cut so that the
+// whole fits the file system's 255 bytes: any name that can be saved gets a temporary name.
+std::string TemporaryPrefix(const std::string& fileName) {
+  constexpr size_t kLongestName = 255;
+  const size_t room = kLongestName - kRandomPart - 2;
+  return "." + fileName.substr(0, std::min(room, fileName.size())) + ".";
+}
+
 // A save killed before its rename leaves ".name.XXXXXX" behind. One older than a day belongs
 // to no save still going on, so the next save of the same file clears it away.
 void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& fileName) {
   constexpr time_t kStaleAfter = 24 * 60 * 60;
-  const std::string prefix = "." + fileName + ".";
+  const std::string prefix = TemporaryPrefix(fileName);
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
   const time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(d)) {
     const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.size() != prefix.size() + kRandomPart || name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string full = dir + "/" + name;
     struct stat st;
     if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
@@ -522,9 +532,9 @@ bool OVExperiment::SaveToFile(const wxString& path, wxString& error) const {
   }
   const wxFileName fn(target);
   const wxString dir = fn.GetPath().empty() ? wxString(".") : fn.GetPath();
-  RemoveStaleTemporaryFiles(std::string(dir.fn_str()), std::string(fn.GetFullName().fn_str()));
-  wxString tmpl = dir + "/." + fn.GetFullName() + ".XXXXXX";
-  std::string tmpPath(tmpl.fn_str());
+  const std::string fileName(fn.GetFullName().fn_str());
+  RemoveStaleTemporaryFiles(std::string(dir.fn_str()), fileName);
+  std::string tmpPath = std::string(dir.fn_str()) + "/" + TemporaryPrefix(fileName) + std::string(kRandomPart, 'X');
   const int fd = ::mkostemp(&tmpPath[0], O_CLOEXEC);
   if (fd < 0) return fail("cannot create a temporary file in its folder", errno);
   auto abandon = [&](const wxString& what) {

@@ -50,6 +50,11 @@ wxString OVCompiledExperiment::FromFileSystemBytes(const std::string& bytes) {
   return wxString(bytes.c_str(), *wxConvFileName);
 }
 
+wxString OVCompiledExperiment::MessageText(const std::string& bytes) {
+  const wxString text = wxString::FromUTF8(bytes);
+  return text.empty() && !bytes.empty() ? FromFileSystemBytes(bytes) : text;
+}
+
 std::string OVCompiledExperiment::ToFileSystemBytes(const wxString& path) {
   const wxCharBuffer bytes = path.fn_str();
   return bytes.data() ? std::string(bytes.data()) : std::string();
@@ -68,18 +73,18 @@ bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
   OVPlugInRunDevices devices(m_setup);
   OVRunEngine engine(m_plan, devices, m_clock ? *m_clock : timer);
   engine.SetRules(m_rules ? m_rules : m_ownRules.get());
+  engine.SetUnattended(m_unattended);
   if (!preview && !m_dataPath.empty()) engine.SetDataFile(ToFileSystemBytes(m_dataPath));
   m_result = engine.Run();
 
   if (!m_result.error.empty()) {
-    wxLogError(preview ? "The preview stopped: %s" : "The experiment run stopped: %s",
-               FromFileSystemBytes(m_result.error));
-    if (!m_result.dataPath.empty()) wxLogError("The data collected before that are in \"%s\".", GetWrittenDataPath());
+    wxLogError(preview ? "The preview stopped: %s" : "The experiment run stopped: %s", MessageText(m_result.error));
+    if (!m_result.dataPath.empty()) wxLogError("The data collected before that are in %s.", QuotedDataPath());
   } else if (m_result.cancelled) {
     wxLogMessage("The run was cancelled.%s",
                  m_result.dataPath.empty()
                      ? wxString()
-                     : wxString::Format(" The data collected so far are in \"%s\".", GetWrittenDataPath()));
+                     : wxString::Format(" The data collected so far are in %s.", QuotedDataPath()));
   }
   wxLogVerbose("Random seed of this run: %llu", m_result.seed);
   return m_result.complete;

@@ -46,7 +46,13 @@ std::string Field(const std::string& s) {
 }
 
 std::string SysError(const char* what, const std::string& path) {
-  return std::string(what) + " \"" + path + "\": " + std::strerror(errno);
+  return std::string(what) + " " + OVDataFile::Quoted(path) + ": " + std::strerror(errno);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -144,6 +150,76 @@ std::string OVDataFile::IncompleteName(const std::string& path) {
   return stem + kMark + ext;
 }
 
+namespace {
+// The length of the well-formed UTF-8 character at text[i], 0 when there is none.
+size_t Utf8CharAt(const std::string& text, size_t i) {
+  const auto at = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+  const unsigned c = at(i);
+  if (c < 0x80) return 1;
+  size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+  const unsigned lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+  const unsigned hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+  if (n && (at(i + 1) < lo || at(i + 1) > hi)) return 0;
+  for (size_t k = 2; k < n; ++k)
+    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+  return n;
+}
+}  // namespace
+
+std::string OVDataFile::Quoted(const std::string& path) {
+  std::string out = "\"";
+  for (size_t i = 0; i < path.size();) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    const size_t n = Utf8CharAt(path, i);
+    if (n > 1) {
+      out.append(path, i, n);
+      i += n;
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      default:
+        // Control characters and bytes that are not UTF-8 (the text stays valid UTF-8).
+        if (c < 0x20 || c >= 0x7f) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02x", c);
+          out += hex;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+bool OVDataFile::CheckChosenName(const std::string& chosenPath, std::string& error) {
+  struct stat st;
+  // A device, pipe or folder under the chosen name would make the run write numbered files
+  // beside it, in a folder nobody asked for.
+  if (::stat(chosenPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "The data file " + Quoted(chosenPath) + " is not a regular file.";
+    return false;
+  }
+  // Found now rather than when the whole run has been done: a name the folder cannot hold.
+  const std::string finalPath = FreeName(chosenPath);
+  const std::string folder = FolderOf(finalPath);
+  long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (most <= 0) most = long(kLongestFileName);
+  const size_t length = finalPath.size() - (finalPath.find_last_of('/') + 1);
+  if (length > size_t(most)) {
+    error = "The data file " + Quoted(finalPath) + " cannot be created: its name has " + std::to_string(length) +
+            " bytes, its folder allows " + std::to_string(most) + ".";
+    return false;
+  }
+  return true;
+}
+
 std::vector<std::string> OVDataFile::FixedHeaderColumns(const bool (&opt)[kSaveOptionCount]) {
   std::vector<std::string> h;
   if (opt[kSaveParticipantName]) h.push_back("Participant");
@@ -194,6 +270,7 @@ std::string OVDataFile::FormatRow(const OVDataRow& r) const {
 
 bool OVDataFile::Open(const std::string& chosenPath, const bool (&options)[kSaveOptionCount], std::string& error) {
   for (int i = 0; i < kSaveOptionCount; ++i) m_opt[i] = options[i];
+  if (!CheckChosenName(chosenPath, error)) return false;
   m_chosenPath = chosenPath;
   m_finalPath = FreeName(chosenPath);
   m_currentPath = FreeName(IncompleteName(m_finalPath));
@@ -203,40 +280,65 @@ bool OVDataFile::Open(const std::string& chosenPath, const bool (&options)[kSave
     return false;
   }
   m_pending.clear();
+  m_whole = 0;
+  m_rows = 0;
   if (m_opt[kSaveHeader]) {
     auto h = HeaderColumns();
     for (size_t i = 0; i < h.size(); ++i) m_pending += (i ? "\t" : "") + h[i];
     m_pending += "\n";
   }
-  if (!WritePending(m_opt[kSaveEveryTrial], error)) return false;
+  if (!WritePending(m_opt[kSaveEveryTrial], error)) {
+    // Not even the header fits: nothing of the run is left behind.
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_currentPath.c_str());
+    m_currentPath.clear();
+    return false;
+  }
   // Started before the run raises its own priority, so syncing never competes with it.
   if (m_opt[kSaveEveryTrial]) m_sync.reset(new DiskSync(m_fd));
   return true;
 }
 
 void OVDataFile::AddRow(const OVDataRow& row) {
-  if (m_fd >= 0) m_pending += FormatRow(row);
+  if (m_fd < 0) return;
+  m_pending += FormatRow(row);
+  ++m_rows;
 }
 
+// Each write goes at the end of the whole rows, so a row cut short by a full disk is
+// overwritten by the next attempt rather than left torn.
 bool OVDataFile::WritePending(bool sync, std::string& error) {
-  const char* p = m_pending.data();
-  size_t left = m_pending.size();
-  while (left > 0) {
-    ssize_t n = ::write(m_fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+  size_t done = 0;
+  while (done < m_pending.size()) {
+    const ssize_t n = ::pwrite(m_fd, m_pending.data() + done, m_pending.size() - done, m_whole + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int failed = n < 0 ? errno : ENOSPC;
+      KeepWholeRows(done);
+      errno = failed;
       error = SysError("Unable to write the data file", m_currentPath);
       return false;
     }
-    p += n;
-    left -= size_t(n);
+    done += size_t(n);
   }
+  m_whole += off_t(done);
   m_pending.clear();
   if (sync && ::fdatasync(m_fd) != 0) {
     error = SysError("Unable to write the data file", m_currentPath);
     return false;
   }
   return true;
+}
+
+void OVDataFile::KeepWholeRows(size_t writtenNow) {
+  const size_t lastEnd = writtenNow ? m_pending.rfind('\n', writtenNow - 1) : std::string::npos;
+  const size_t keep = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+  m_whole += off_t(keep);
+  m_pending.erase(0, keep);
+  if (::ftruncate(m_fd, m_whole) != 0) {
+    // The torn tail stays; the error the caller reports says the file is not whole.
+  }
 }
 
 bool OVDataFile::EndTrial(std::string& error) {
@@ -267,6 +369,12 @@ bool OVDataFile::Finish(bool complete, std::string& error) {
     ok = false;
   }
   m_fd = -1;
+  if (!complete && m_rows == 0) {
+    // Nothing ran that the file could hold: a run refused at its start leaves nothing.
+    ::unlink(m_currentPath.c_str());
+    m_currentPath.clear();
+    return ok;
+  }
   if (ok && complete) {
     // link + unlink never replaces a file that appeared under the final name meanwhile.
     // Where hard links are not supported, a checked rename is the best left.

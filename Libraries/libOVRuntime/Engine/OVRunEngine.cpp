@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 
 #include "OrvaneSDK/OVLog.h"
+#include <wx/log.h>
 #include "OrvaneSDK/OVTimer.h"
 
 namespace Orvane {
@@ -156,6 +157,18 @@ std::string OVRunEngine::CorrectResponsesText(const OVCorrectSpec& spec) const {
 void OVRunEngine::Fail(const std::string& error) {
   m_result.error = error;
   throw Abort();
+}
+
+void OVRunEngine::NoteRepeat(const std::string& source, const std::string& what) {
+  if (++m_unansweredRepeats < kMaxUnansweredRepeats) return;
+  const std::string text = (source.empty() ? std::string("A loop") : source) + " presented " + what + " again " +
+                           std::to_string(kMaxUnansweredRepeats) + " times in a row without a response";
+  if (m_unattended) Fail(text + "; nobody is there to end it, so the run stops.");
+  if (m_toldOfLoop) return;
+  m_toldOfLoop = true;
+  LogRun([&] { return text + "."; });
+  // Held back while the run goes on, and shown when it ends.
+  wxLogWarning("%s", wxString::FromUTF8(text + "; the run went on until Escape."));
 }
 
 void OVRunEngine::CheckCancel() {
@@ -323,6 +336,7 @@ void OVRunEngine::RunBlocks() {
     if (jump && ++m_jumpsWithoutTrial > kMaxJumps)
       Fail("The rules moved between blocks " + std::to_string(kMaxJumps) +
            " times without presenting a trial (last in the block \"" + block.name + "\"); the run stops.");
+    if (jump) NoteRepeat(m_rules->FlowSource(), "blocks (last after the block \"" + block.name + "\")");
     if (f == OVFlow::RepeatBlock) {
       if (wasInserted) inserted = &block;
       continue;
@@ -413,7 +427,9 @@ OVFlow OVRunEngine::RunTrialWithRules(const OVPlanBlock& block, int blockNumber,
     m_rules->TrialEnded(trial);
     if (f == OVFlow::Continue || f == OVFlow::EndTrial) f = m_rules->AfterTrial(trial);
     PresentRuleEvents(block, blockNumber, &trial, int(presented));
-    if (f == OVFlow::RestartTrial && !(trial.limitRestarts && restarts >= trial.restartLimit)) {
+    const bool restart = f == OVFlow::RestartTrial && !(trial.limitRestarts && restarts >= trial.restartLimit);
+    if (restart || f == OVFlow::RepeatTrial) NoteRepeat(m_rules->FlowSource(), "the trial \"" + trial.name + "\"");
+    if (restart) {
       ++restarts;
       restarted = true;
       continue;
@@ -437,6 +453,8 @@ OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
                                     : block.loopMode == kLoopForever ? ~0ull
                                                                      : 1;
   for (unsigned long long pass = 0; pass < passes; ++pass) {
+    if (pass > 0 && block.loopMode == kLoopForever)
+      NoteRepeat("The block \"" + block.name + "\", which loops forever,", "its trials");
     auto seq = m_order->TrialSequence(block);
     if (seq.empty()) break;
     bool anyShown = false;
@@ -550,6 +568,7 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
       if (m_dev.PollResponse(&ev, r)) {
         if (r.time < o.onset) continue;  // pressed before the stimulus was shown
         o.all.push_back(r);
+        m_unansweredRepeats = 0;  // someone is there
         const int cur = int(o.all.size()) - 1;
         bool correct = IsCorrect(spec, r);
         if (correct && firstCorrect < 0) {

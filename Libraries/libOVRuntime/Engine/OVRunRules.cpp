@@ -428,7 +428,7 @@ OVRunRules::OVRunRules(OVRuleProgram program, const OVRunPlan& plan) : m_program
   for (auto* from : {&m_program.blockRules, &m_program.trialRules}) {
     auto& to = from == &m_program.blockRules ? m_blockRules : m_trialRules;
     for (auto& element : *from)
-      for (const auto& r : element.second) to[element.first].push_back({Compile(r.when), &r.actions});
+      for (const auto& r : element.second) to[element.first].push_back({Compile(r.when), &r.actions, &r.name});
   }
 }
 
@@ -519,7 +519,10 @@ OVFlow OVRunRules::AfterBlock(const OVPlanBlock& block) {
 
 OVFlow OVRunRules::OnFeedback(const OVPlanEvent& ev, const OVPlanFeedback& fb, const OVEventOutcome&) {
   auto a = m_program.feedbackActions.find({ev.id, fb.id});
-  return a == m_program.feedbackActions.end() ? OVFlow::Continue : Act(a->second, kContextFeedback);
+  if (a == m_program.feedbackActions.end()) return OVFlow::Continue;
+  const OVFlow f = Act(a->second, kContextFeedback);
+  if (f != OVFlow::Continue) m_flowSource = "The feedback of the event \"" + ev.name + "\"";
+  return f;
 }
 
 std::vector<int> OVRunRules::TakeEventsToPresent() {
@@ -533,7 +536,10 @@ OVFlow OVRunRules::RunRules(const std::vector<Rule>& rules, int context) {
   for (const Rule& rule : rules) {
     if (!Holds(rule.when)) continue;
     OVFlow f = Act(*rule.actions, context);
-    if (f != OVFlow::Continue) return f;
+    if (f != OVFlow::Continue) {
+      m_flowSource = "The rule \"" + *rule.name + "\"";
+      return f;
+    }
   }
   return OVFlow::Continue;
 }

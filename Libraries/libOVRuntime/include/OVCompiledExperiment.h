@@ -65,6 +65,8 @@ class OVCompiledExperiment : public ICompiledExperimentBuilder {
   void SetDataFilePath(const wxString& path) { m_dataPath = path; }
   void SetRules(IOVRunRules* rules) { m_rules = rules; }
   void SetClock(IOVRunClock* clock) { m_clock = clock; }  // tests; the run timer otherwise
+  // A run nobody watches (see OVRunEngine::SetUnattended).
+  void SetUnattended(bool unattended) { m_unattended = unattended; }
 
   // Runs the plan. preview: nothing is saved; showGrid: the presenter draws its grid.
   // True when the run ended normally; errors are reported to the log with what failed.
@@ -73,6 +75,11 @@ class OVCompiledExperiment : public ICompiledExperimentBuilder {
   // The data file where the run left it, and the engine's texts (which may hold file names
   // as the file system has them), read the way the toolkit reads file names.
   wxString GetWrittenDataPath() const { return FromFileSystemBytes(m_result.dataPath); }
+  // The same in double quotes for a one-line message, line breaks and tabs shown as escapes.
+  wxString QuotedDataPath() const { return wxString::FromUTF8(OVDataFile::Quoted(m_result.dataPath)); }
+  // An engine's message for the log: UTF-8 as it is (the quoted names in it), else as file
+  // system bytes.
+  static wxString MessageText(const std::string& bytes);
   static wxString FromFileSystemBytes(const std::string& bytes);
   // A file name as the file system's bytes, never re-encoded.
   static std::string ToFileSystemBytes(const wxString& path);
@@ -89,6 +96,7 @@ class OVCompiledExperiment : public ICompiledExperimentBuilder {
   IOVRunRules* m_rules = nullptr;
   std::unique_ptr<IOVRunRules> m_ownRules;  // the experiment's rules, unless a caller sets its own
   IOVRunClock* m_clock = nullptr;
+  bool m_unattended = false;
   OVRunResult m_result;
 };
 

@@ -3,11 +3,14 @@
 // that ends normally renames it to the chosen name. So a cancelled, failed or killed run leaves
 // a file whose name says it is incomplete, holding every trial finished before the end. An
 // existing file is never replaced: the next free name "<name> 1<ext>", "<name> 2<ext>", ... is used instead.
+// A row reaches the file whole or not at all, and a run that recorded no row leaves no file.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "OVRunPlan.h"
 
@@ -65,10 +68,20 @@ class OVDataFile {
   static std::string IncompleteName(const std::string& path);
   static constexpr size_t kLongestFileName = 255;  // bytes, as Linux file systems allow
   static constexpr size_t kRoomForNumber = 8;
+  // Whether a run may write its data under the chosen name: the name is not taken by anything
+  // but a regular file, and the name the run would end with fits its folder. False with a
+  // message naming the file.
+  static bool CheckChosenName(const std::string& chosenPath, std::string& error);
+  // A file name for a one-line message, in double quotes: line breaks, tabs, other control
+  // bytes and bytes that are not UTF-8 are shown as C escapes, so the name reads as it is and
+  // the text is UTF-8.
+  static std::string Quoted(const std::string& path);
 
  private:
   std::string FormatRow(const OVDataRow& row) const;
   bool WritePending(bool sync, std::string& error);
+  // After a write that stopped short: the file goes back to its last whole row.
+  void KeepWholeRows(size_t writtenNow);
   // Syncs to disk on a thread of its own, so a slow disk never delays the next trial.
   class DiskSync;
   std::unique_ptr<DiskSync> m_sync;
@@ -77,6 +90,8 @@ class OVDataFile {
   bool m_opt[kSaveOptionCount] = {};
   std::vector<std::string> m_extraHeaders;
   std::string m_pending;
+  off_t m_whole = 0;          // bytes of whole rows (and the header) in the file
+  unsigned long m_rows = 0;   // rows of this run, written or not
   std::string m_chosenPath, m_currentPath, m_finalPath;
 };
 

@@ -142,6 +142,9 @@ class IOVRunRules {
   virtual int CorrectResponseKey(const OVPlanEvent&) { return 0; }
   // The block id of the last PresentBlock flow.
   virtual int FlowTarget() { return -1; }
+  // What gave the last flow other than Continue, to begin a message: the rule ("The rule
+  // \"again\"") or the feedback; empty when not known.
+  virtual std::string FlowSource() { return {}; }
   // Events the rules asked to present ("Present event"), by id; emptied by the call.
   virtual std::vector<int> TakeEventsToPresent() { return {}; }
 };
@@ -160,6 +163,13 @@ class OVRunEngine {
   void SetRules(IOVRunRules* rules) { m_rules = rules ? rules : &m_noRules; }
   // Empty path: no data file.
   void SetDataFile(const std::string& path) { m_dataPath = path; }
+  // Unattended: a loop that keeps presenting without a response from anyone stops the run
+  // (nobody is there to press Escape); in a window it is reported and goes on.
+  void SetUnattended(bool unattended) { m_unattended = unattended; }
+  // Presentations in a row made by loops and rules (a trial repeated or restarted, a block
+  // repeated or jumped to, another pass of a block that loops forever) with no response in
+  // between. No experiment with a participant comes near it.
+  static constexpr unsigned kMaxUnansweredRepeats = 10000;
   OVRunResult Run();
 
   // Scoring and feedback, also used directly by tests and previews.
@@ -187,6 +197,8 @@ class OVRunEngine {
   OVFlow RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber,
                   const OVPlanEvent& ev, int eventNumber, double& rtZero, bool first);
   void Pause(const std::string& message);
+  // One more presentation by a loop: source is what asked for it, what is what it presents.
+  void NoteRepeat(const std::string& source, const std::string& what);
   void WaitUntil(double deadline);  // cancellable
   void CheckCancel();
   void Fail(const std::string& error);
@@ -213,6 +225,9 @@ class OVRunEngine {
   OVRunResult m_result;
   double m_runStart = 0;
   unsigned m_jumpsWithoutTrial = 0;  // block jumps since a trial was last presented
+  unsigned m_unansweredRepeats = 0;  // see kMaxUnansweredRepeats
+  bool m_unattended = false;
+  bool m_toldOfLoop = false;  // a window run says once that it loops
   unsigned m_ruleEventDepth = 0;     // events presented by rules from events presented by rules
   double m_nextTrialAt = std::numeric_limits<double>::quiet_NaN();  // set by a paced trial
   // Recent times from asking for a presentation to its onset.

@@ -65,6 +65,7 @@ class OVRunRules : public IOVRunRules {
   OVFlow AfterBlock(const OVPlanBlock& block) override;
   OVFlow OnFeedback(const OVPlanEvent& ev, const OVPlanFeedback& fb, const OVEventOutcome& o) override;
   int FlowTarget() override { return m_flowTarget; }
+  std::string FlowSource() override { return m_flowSource; }
   std::vector<int> TakeEventsToPresent() override;
 
  private:
@@ -92,6 +93,7 @@ class OVRunRules : public IOVRunRules {
   struct Rule {
     Condition when;
     const OVActionList* actions;
+    const std::string* name;
   };
   // Block statistics of one subset, kept until the block's history changes.
   struct Statistic {
@@ -137,6 +139,7 @@ class OVRunRules : public IOVRunRules {
   int m_lastResponse = 0;
   std::string m_lastText;
   int m_flowTarget = -1;
+  std::string m_flowSource;
   std::vector<int> m_eventsToPresent;
 };
 

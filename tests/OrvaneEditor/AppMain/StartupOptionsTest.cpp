@@ -207,25 +207,23 @@ TEST_F(Fixture, UnusableListFiles) {
 
 // --- unattended runs: data-file names, output checks, group resolution ---------------------
 
-TEST_F(Fixture, RepeatedRunsGetUniqueDataFileNames) {
+// The name given stays the name each run asks for; the data file numbers it when it is written.
+TEST_F(Fixture, RepeatedRunsAskForTheNameGiven) {
   Orvane::OVStartupOptions o;
   ASSERT_TRUE(Parse(o, {"-i", "3", "-o", dir + "/out.txt", "-e", File("exp.ov5")}));
   Orvane::OVExperiment exp;
+  File("out.txt");
   wxString path = dir + "/out.txt";
-  std::vector<wxString> names;
-  for (int run = 0; run < 3; ++run) {
-    ASSERT_TRUE(o.VerifyOutputDataFile(exp, path));
-    names.push_back(wxFileName(path).GetFullName());
-    File(wxFileName(path).GetFullName());  // the run writes it
-  }
-  EXPECT_EQ(names, (std::vector<wxString>{"out.txt", "out 1.txt", "out 1 1.txt"}));
+  ASSERT_TRUE(o.VerifyOutputDataFile(exp, path));
+  EXPECT_EQ(path, dir + "/out.txt");
 
   using O = Orvane::OVStartupOptions;
   File("noext");
-  EXPECT_EQ(O::AddFileNameSuffixesForUniquenessIfNeeded(dir + "/noext"), dir + "/noext 1.");
+  const auto taken = [](const wxString& p) { return wxFileName::Exists(p); };
+  EXPECT_EQ(O::FirstNameNotTaken(dir + "/noext", taken), dir + "/noext 1");
   File("Stroop.ov5.txt");
   exp.SetFilename(dir + "/Stroop.ov5");
-  EXPECT_EQ(O::GetAutomaticOutputFileName(dir + "/run.txt", exp), dir + "/Stroop.ov5 1.txt");
+  EXPECT_EQ(O::GetAutomaticOutputFileName(dir + "/run.txt", exp), dir + "/Stroop.ov5.txt");
   EXPECT_TRUE(messages.empty());
 }
 

@@ -338,10 +338,15 @@ TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
   int raw = 0;
   const auto start = std::chrono::steady_clock::now();
   const auto since = [&] { return std::chrono::steady_clock::now() - start; };
-  // Until the first data arrive the run may not have started; then Escape, as a person would.
+  // Once the first trial's row is there, Escape, as a person would (a run stopped before its
+  // first row leaves no file).
+  const auto rowWritten = [&] {
+    const std::string rows = Bytes("out (incomplete).txt");
+    return std::count(rows.begin(), rows.end(), '\n') >= 2;
+  };
   while (waitpid(child, &raw, WNOHANG) == 0 && since() < std::chrono::seconds(120)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (!Exists("out (incomplete).txt") || since() < std::chrono::seconds(4)) continue;
+    if (!rowWritten()) continue;
     XTestFakeKeyEvent(d, escape, True, CurrentTime);
     XTestFakeKeyEvent(d, escape, False, CurrentTime);
     XSync(d, False);

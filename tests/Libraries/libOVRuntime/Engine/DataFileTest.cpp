@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+
+#include <sys/resource.h>
 
 #include "ScriptedRun.h"
 
@@ -74,9 +77,17 @@ TEST(DataFile, NeverReplacesAnExistingFileAndNamesIncompleteRuns) {
 
   OVDataFile cut;
   ASSERT_TRUE(cut.Open(dir + "/Cut.txt", opts, err));
+  cut.AddRow(OVDataRow());
   ASSERT_TRUE(cut.Finish(false, err));
   EXPECT_TRUE(Exists(dir + "/Cut (incomplete).txt"));
   EXPECT_FALSE(Exists(dir + "/Cut.txt"));
+
+  // A run that ended before recording anything leaves no file at all.
+  OVDataFile none;
+  ASSERT_TRUE(none.Open(dir + "/None.txt", opts, err));
+  ASSERT_TRUE(none.Finish(false, err));
+  EXPECT_EQ(none.CurrentPath(), "");
+  EXPECT_FALSE(Exists(dir + "/None (incomplete).txt"));
 }
 
 TEST(DataFile, UnwritableFolderIsAClearError) {
@@ -85,6 +96,51 @@ TEST(DataFile, UnwritableFolderIsAClearError) {
   std::string err;
   EXPECT_FALSE(f.Open("/nonexistent-folder/Data.txt", opts, err));
   EXPECT_NE(err.find("/nonexistent-folder/Data (incomplete).txt"), std::string::npos);
+}
+
+// A full disk (here a file-size limit: writes past it fail as on a full disk) cuts the file back
+// to its last whole row; a file without room for its header is not left at all.
+TEST(DataFile, AFullDiskLeavesWholeRowsOrNothing) {
+  bool opts[kSaveOptionCount] = {};
+  opts[kSaveHeader] = opts[kSaveEveryTrial] = true;
+  const std::string dir = TempDir();
+  OVDataRow row;
+  row.response = "a response";
+  row.correctness = "C";
+  const std::string header = "Response\tRT\tCorrectness\n", line = "a response\t\tC\n";
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  const auto limitTo = [&](rlim_t bytes) {
+    const rlimit l{bytes, old.rlim_max};
+    return setrlimit(RLIMIT_FSIZE, &l) == 0;
+  };
+  std::string err;
+  {
+    ASSERT_TRUE(limitTo(header.size() + 2 * line.size() - 3));
+    OVDataFile f;
+    const bool opened = f.Open(dir + "/rows.txt", opts, err);
+    f.AddRow(row);
+    f.AddRow(row);
+    const bool wrote = f.EndTrial(err);
+    f.AddRow(row);
+    const bool finished = f.Finish(false, err);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(finished);
+    EXPECT_NE(err.find("Unable to write the data file"), std::string::npos) << err;
+    EXPECT_EQ(Slurp(dir + "/rows (incomplete).txt"), header + line);
+  }
+  {
+    ASSERT_TRUE(limitTo(header.size() - 1));
+    OVDataFile f;
+    const bool opened = f.Open(dir + "/none.txt", opts, err);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(Exists(dir + "/none (incomplete).txt"));
+  }
+  std::signal(SIGXFSZ, previous);
 }
 
 TEST(DataFile, SaveEveryTrialWritesEachTrialAtItsEnd) {  // the header goes out at once

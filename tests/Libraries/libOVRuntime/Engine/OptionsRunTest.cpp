@@ -258,7 +258,8 @@ TEST_F(OptionsRun, StimuliLoadBeforeTheRunOrTrialByTrial) {
       EXPECT_NE(error.find("c.png"), std::string::npos) << what << ": " << error;
     }
     const std::string written = c.missing ? dir + "/run (incomplete).txt" : dataPath;
-    EXPECT_EQ(LinesOf(written), c.rows + 1) << what;
+    // A run stopped before its first row leaves no file.
+    EXPECT_EQ(LinesOf(written), c.rows ? c.rows + 1 : 0) << what;
     std::remove((dir + "/run (incomplete).txt").c_str());
   }
 }

@@ -143,7 +143,7 @@ TEST_F(PlugInRun, FailuresEndTheRunNamingWhatFailedAndKeepData) {
     int startResult;
     bool presenterFails;
     std::vector<std::string> mentions;
-    size_t rowsKept;  // data rows (header excluded); -1: no data file
+    size_t rowsKept;  // data rows (header excluded); 0: nothing ran, no data file is left
   } cases[] = {
       {"missing stimulus file", {{"fix"}, {"missing"}}, 0, false, {"missing", "/missing.png"}, 1},
       {"exception at trial start", {{"fix"}, {"throws"}}, 0, false, {"throws", "gone.png"}, 1},
@@ -165,8 +165,13 @@ TEST_F(PlugInRun, FailuresEndTheRunNamingWhatFailedAndKeepData) {
     ASSERT_FALSE(background.empty());
     EXPECT_EQ(background.front(), "off");
     EXPECT_EQ(background.back(), "on+");
-    EXPECT_NE(r.dataPath.find("(incomplete)"), std::string::npos);
-    EXPECT_EQ(ReadTable(r.dataPath).size(), 1 + c.rowsKept);
+    if (c.rowsKept == 0) {
+      EXPECT_EQ(r.dataPath, "");
+      EXPECT_FALSE(std::ifstream(dir + "/data (incomplete).txt").good());
+    } else {
+      EXPECT_NE(r.dataPath.find("(incomplete)"), std::string::npos);
+      EXPECT_EQ(ReadTable(r.dataPath).size(), 1 + c.rowsKept);
+    }
     // Whatever started is ended again.
     bool startedPlugin =
         std::count(CallLog().begin(), CallLog().end(), "plugin OnStartExperiment") && c.startResult == 0;

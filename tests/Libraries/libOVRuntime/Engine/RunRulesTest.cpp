@@ -5,6 +5,7 @@
 #include "OVRunRules.h"
 #include "RulesFormsFixtures.h"
 #include "ScriptedRun.h"
+#include "LogCapture.h"
 
 using namespace Orvane;
 using namespace ovtest;
@@ -96,10 +97,12 @@ struct RulesRun {
     dev.names = {{1, "left"}, {2, "right"}};
     for (int b = 1; b <= blocks; ++b) plan.blocks.push_back(MakeBlock(b, trials));
   }
+  bool unattended = false;
   OVRunResult Run() {
     OVRunRules rules(program, plan);
     OVRunEngine e(plan, dev, clock);
     e.SetRules(&rules);
+    e.SetUnattended(unattended);
     e.SetDataFile(dir + "/data.txt");
     return e.Run();
   }
@@ -448,6 +451,35 @@ TEST(RunRules, LoopsEndOnEscapeOrAtAFixedDepth) {
     OVRunResult res = r.Run();
     EXPECT_FALSE(res.complete);
     EXPECT_NE(res.error.find("kept presenting further events"), std::string::npos) << res.error;
+  }
+}
+
+// A loop nobody answers: an unattended run stops with an error naming the rule once the loop has
+// repeated kMaxUnansweredRepeats times; a run in a window goes on until Escape and says so once.
+// A response starts the count again.
+TEST(RunRules, LoopsWithoutAResponseStopUnattendedRunsAndAreToldInWindows) {
+  const int most = int(OVRunEngine::kMaxUnansweredRepeats);
+  for (const bool unattended : {true, false}) {
+    SCOPED_TRACE(unattended ? "unattended" : "window");
+    RulesRun r(1, 1);
+    r.unattended = unattended;
+    r.program.trialRules[11] = {R({Always()}, {A(kActRepeatTrial)})};
+    r.program.trialRules[11][0].name = "again";
+    r.dev.script[100] = {{10, 1}};  // answered once, early on
+    r.dev.cancelAtPresentation = 100 + most + 50;
+    ovtest::LogCapture log;
+    const OVRunResult res = r.Run();
+    EXPECT_FALSE(res.complete);
+    if (unattended) {
+      EXPECT_FALSE(res.cancelled);
+      EXPECT_NE(res.error.find("The rule \"again\""), std::string::npos) << res.error;
+      EXPECT_NE(res.error.find("without a response"), std::string::npos) << res.error;
+      // Counted from the answered presentation: the repeat asked for the most-th time is not made.
+      EXPECT_EQ(r.dev.presented.size(), size_t(101 + most - 1));
+    } else {
+      EXPECT_TRUE(res.cancelled);
+      EXPECT_EQ(log.Count("The rule \"again\""), 1u) << log.text;
+    }
   }
 }
 

@@ -1,0 +1,178 @@
+#include "HostileHarness.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace hostile {
+namespace fs = std::filesystem;
+
+namespace {
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// The test's environment with the given entries added or replacing those of the same name.
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const bool replaced = std::any_of(extra.begin(), extra.end(),
+                                      [&](const std::string& x) { return nameOf(x) == nameOf(entry); });
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+// In the child, between fork and exec: only calls that are safe there.
+[[noreturn]] void Exec(const std::string& program, char* const* argv, char* const* envp, int errFd, long sizeLimit) {
+  setpgid(0, 0);  // a group of its own, so a time-out reaches whatever it started
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(errFd, 2);
+  if (sizeLimit >= 0) {
+    // Writes past the limit fail with EFBIG, as on a full disk, instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rlim_t(sizeLimit), rlim_t(sizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  execve(program.c_str(), argv, envp);
+  _exit(127);
+}
+}  // namespace
+
+Scratch::Scratch() {
+  char tmpl[] = "/tmp/ovhostileXXXXXX";
+  if (mkdtemp(tmpl)) m_dir = tmpl;
+}
+
+Scratch::~Scratch() {
+  std::error_code ec;
+  if (!m_dir.empty()) fs::remove_all(m_dir, ec);
+}
+
+bool Scratch::Exists(const std::string& name) const {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(Path(name), ec));
+}
+
+std::string Scratch::Read(const std::string& name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void Scratch::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(Path(name), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> Scratch::Names(const std::string& sub) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(sub.empty() ? m_dir : Path(sub), ec))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Outcome RunEditor(const Scratch& scratch, const Launch& launch, int seconds) {
+  const std::string program = Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor";
+  std::vector<std::string> args{program};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> extra = launch.env;
+  extra.push_back("HOME=" + scratch.Dir());
+  const std::vector<std::string> env = Environment(extra);
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  // Standard error through a pipe: a file there would be cut by the case's own file-size limit.
+  int errPipe[2];
+  Outcome o;
+  if (pipe2(errPipe, O_CLOEXEC) != 0) return o;
+  const pid_t child = fork();
+  if (child == 0) Exec(program, argv.data(), envp.data(), errPipe[1], launch.fileSizeLimit);
+  close(errPipe[1]);
+  if (child < 0) {
+    close(errPipe[0]);
+    return o;
+  }
+  setpgid(child, child);  // also from here, whichever runs first
+  std::thread reader([&o, fd = errPipe[0]] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      o.err.append(buffer, size_t(n));
+    }
+    close(fd);
+  });
+
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  int raw = 0;
+  pid_t done = 0;
+  while ((done = waitpid(child, &raw, WNOHANG)) == 0 && Clock::now() < deadline) {
+    if (launch.doneWhen && launch.doneWhen()) {
+      o.stoppedWhenDone = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (done == 0) {
+    o.timedOut = !o.stoppedWhenDone;
+    kill(-child, SIGTERM);
+    const auto grace = Clock::now() + std::chrono::seconds(5);
+    while ((done = waitpid(child, &raw, WNOHANG)) == 0 && Clock::now() < grace)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+      kill(-child, SIGKILL);
+      waitpid(child, &raw, 0);
+    }
+  }
+  kill(-child, SIGKILL);  // anything it left running, so the pipe ends
+  reader.join();
+  if (WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) o.signal = WTERMSIG(raw);
+  return o;
+}
+
+std::string QuickDemo() { return Env("OV_TEST_BUILD_DIR") + "/tests/quick-demo/Demo.ov5"; }
+
+std::string CopyQuickDemo(const Scratch& scratch, const std::string& sub) {
+  const std::string folder = scratch.Path(sub);
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(fs::path(QuickDemo()).parent_path()))
+    fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+  return folder;
+}
+
+TEST_P(HostileCase, EndsInTimeAndAsItShould) {
+  const Case& c = GetParam();
+  Scratch scratch;
+  ASSERT_FALSE(scratch.Dir().empty()) << std::strerror(errno);
+  c.body(scratch, c.seconds);
+}
+
+}  // namespace hostile
