@@ -545,7 +545,7 @@ void OVEditEventDlg::LayOutShownSettingsPanel() {
   if (m_plugInSwitcher->GetSizer())
     m_plugInSwitcher->Layout();
   else
-    active->panel->SetSize(m_plugInSwitcher->GetClientSize());
+    active->panel->SetSize(wxRect(wxPoint(0, 0), m_plugInSwitcher->GetClientSize()));
   active->panel->Layout();
 }
 
