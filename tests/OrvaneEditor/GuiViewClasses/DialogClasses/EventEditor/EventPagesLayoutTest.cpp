@@ -3,6 +3,8 @@
 // each shown control of the page lies whole inside what can be seen, is not drawn over another
 // and gets at least its minimum size. A screenshot of each page is kept for looking at.
 #include "EventEditorDriving.h"
+#include "OVListCtrlCheckableSimple.h"
+#include "OVParticipantInputDlg.h"
 #include "ScreenSize.h"
 #include "Screenshot.h"
 #include "WxTestEnvironment.h"
@@ -97,10 +99,36 @@ TEST_F(EventPagesLayout, EveryTypesPageIsWholeAndUncoveredInTheEditor) {
       file.Replace("/", "_");
       ovtest::SaveScreenshot(&d, "event_page_" + file + "_" + size);
     }
+    // The editor's other tabs, with the last type chosen.
+    auto* book = wxDynamicCast(StimulusTab(switcher)->GetParent(), wxBookCtrlBase);
+    ASSERT_TRUE(book);
+    for (size_t tab = 1; tab < book->GetPageCount(); ++tab) {
+      const wxString name = book->GetPageText(tab);
+      book->SetSelection(tab);
+      wxWindow* page = book->GetPage(tab);
+      EXPECT_TRUE(ovtest::PumpUntil([&] { return page->IsShownOnScreen(); }, 5000)) << name;
+      EXPECT_TRUE(LayoutSettles(&d)) << name;
+      faults["tab " + name] = ovtest::LayoutFaults(page);
+      wxString file = name;
+      file.Replace(" ", "_");
+      ovtest::SaveScreenshot(&d, "event_tab_" + file + "_" + size);
+    }
   });
   // The shipped event plug-ins: picture, sound, digital output, serial output, self-paced reading.
   EXPECT_GE(types, 5u);
   for (const auto& [name, found] : faults) EXPECT_EQ(found, "") << name << " at " << size;
+}
+
+// "Participant Input", where the event's responses come from, lists every installed input by
+// its whole name ("QP-x60 Series Response Pad" is the longest).
+TEST_F(EventPagesLayout, ParticipantInputNamesEveryInstalledInputWhole) {
+  auto* dialog = new OVParticipantInputDlg(frame, &x);
+  dialog->Show();
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return dialog->IsShownOnScreen(); }, 5000));
+  EXPECT_TRUE(LayoutSettles(dialog));
+  EXPECT_GE(dialog->GetDevicesList()->GetItemCount(), 5);
+  EXPECT_EQ(ovtest::CutTexts(dialog->GetDevicesList()), "");
+  dialog->Destroy();
 }
 
 }  // namespace

@@ -210,6 +210,8 @@ TEST_F(ParticipantInput, TickingAddsTheInputAndItsResponsesAreEditedThroughThePa
     const int row = Row(dialog, kKeyboard);
     ASSERT_GE(row, 0);
     ASSERT_GE(Row(dialog, kOnScreen), 0);
+    // Every input's name shows whole ("QP-x60 Series Response Pad" is the longest).
+    EXPECT_EQ(ovtest::CutTexts(dialog.GetDevicesList()), "");
     // Nothing used yet: the first row's picture shows, not its settings.
     EXPECT_EQ(dialog.GetDevicesList()->GetSelection(), 0);
     EXPECT_FALSE(dialog.GetSettingsSwitcher()->IsShown());
