@@ -266,8 +266,10 @@ wxWindow* OVEditEventDlg::MakeGenericPanel(OVPlugIn& plugIn) {
   OrvaneSDK::OVSdkEventPlugin* sdk = plugIn.GetSdkBaseEventPtr();
   if (sdk && sdk->IsFileBased()) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxButton(panel, kGenericSelectFileId, plugIn.GetName() + _(" File...")), 0,
-             wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // "Audio File" gets "Audio File...", not "Audio File File...".
+    const wxString name = plugIn.GetName();
+    const wxString label = name.Lower().EndsWith(" file") ? name + "..." : name + _(" File...");
+    row->Add(new wxButton(panel, kGenericSelectFileId, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(new wxStaticText(panel, wxID_ANY, _("(no file chosen)"), wxDefaultPosition, wxDefaultSize, 0,
                               "label_file_name"),
              1, wxALIGN_CENTER_VERTICAL | wxALL, 5);

@@ -94,6 +94,9 @@ TEST_F(EventPagesLayout, EveryTypesPageIsWholeAndUncoveredInTheEditor) {
           << name;
       EXPECT_TRUE(LayoutSettles(&d)) << name;
       faults[name] = ovtest::LayoutFaults(StimulusTab(switcher));
+      if (wxWindow* file = panel->FindWindow(12809)) {  // the editor's own file button
+        EXPECT_FALSE(file->GetLabel().Contains("File File")) << file->GetLabel();
+      }
       wxString file = name;
       file.Replace(" ", "_");
       file.Replace("/", "_");
