@@ -41,13 +41,15 @@ function(ov_add_plugin name)
   set_property(GLOBAL APPEND PROPERTY OV_PLUGIN_TARGETS ${name})  # installed with the program
 endfunction()
 
-# ov_add_test(<name> SOURCES ... [LIBS ...] [GUI [SCREEN <width>x<height>]] [SOUND]): a GoogleTest
-# executable registered with CTest. GUI tests run on a private Xvfb display (scripts/with-display),
-# 1920 x 1080 unless OV_SCREEN says otherwise; they adapt to the screen they get. SCREEN is for a
-# test whose checks hold only at one size. SOUND tests listen to what they play through a private
-# sound server with real-time threads; they take turns, so two never compete for the processor.
+# ov_add_test(<name> SOURCES ... [LIBS ...] [GUI [SCREEN <width>x<height> ...]] [SOUND]): a
+# GoogleTest executable registered with CTest. GUI tests run on a private Xvfb display
+# (scripts/with-display), 1920 x 1080 unless OV_SCREEN says otherwise; they adapt to the screen
+# they get. SCREEN is for a test whose checks hold only at one size; with several sizes the program
+# runs once on each, as <name>_<width>x<height>. SOUND tests listen to what they play through a
+# private sound server with real-time threads; they take turns, so two never compete for the
+# processor.
 function(ov_add_test name)
-  cmake_parse_arguments(T "GUI;SOUND" "TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SOUND" "TIMEOUT" "SOURCES;LIBS;SCREEN" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   # The toolkit is linked into every test: the shared precompiled header brings its inline code.
@@ -65,17 +67,29 @@ function(ov_add_test name)
   if(T_GUI)
     # Each GUI test program gets an X display of its own, so its real key presses and focus
     # never reach another test's windows and GUI tests run side by side like the rest.
-    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${name}> --gtest_brief=1)
     list(APPEND env "OV_PRIVATE_DISPLAY=1")
-    if(T_SCREEN)
-      list(APPEND env "OV_SCREEN=${T_SCREEN}")
+    set(screens ${T_SCREEN})
+    if(NOT screens)
+      set(screens default)
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS gui)
+    list(LENGTH screens count)
+    foreach(screen IN LISTS screens)
+      set(test ${name})
+      set(test_env ${env})
+      if(NOT screen STREQUAL "default")
+        list(APPEND test_env "OV_SCREEN=${screen}")
+      endif()
+      if(count GREATER 1)
+        set(test ${name}_${screen})
+      endif()
+      add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${name}> --gtest_brief=1)
+      set_tests_properties(${test} PROPERTIES LABELS gui TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${test_env}")
+      if(T_SOUND)
+        set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ov_sound_timing)
+      endif()
+    endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
-  if(T_SOUND)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ov_sound_timing)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   endif()
 endfunction()

@@ -1,14 +1,24 @@
 #pragma once
+// Layout checks of what a user sees: controls given too little room, controls lying outside the
+// part of their page that can be seen, and controls covered by a sibling.
+//
 // Controls on screen given less room than the toolkit's own minimum for them: GTK then cuts
 // them off (a spin button loses a button, a check box its label) and complains on standard
 // error. Lists "class 'name' w x h < min w x h".
 #include <gtk/gtk.h>
 #include <wx/bmpbuttn.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
 #include <wx/control.h>
+#include <wx/display.h>
+#include <wx/listctrl.h>
+#include <wx/renderer.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace ovtest {
 
@@ -43,6 +53,91 @@ inline std::string SqueezedControls(wxWindow* top) {
   };
   visit(visit, top);
   return found;
+}
+
+// The part of `w` that can be seen on screen: its rectangle clipped by the client area of every
+// window above it and by the display it is on.
+inline wxRect VisibleArea(wxWindow* w) {
+  wxRect area = w->GetScreenRect();
+  for (wxWindow* p = w->GetParent(); p; p = p->IsTopLevel() ? nullptr : p->GetParent())
+    area.Intersect(wxRect(p->ClientToScreen(wxPoint(0, 0)), p->GetClientSize()));
+  const int display = wxDisplay::GetFromWindow(w);
+  area.Intersect(wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetGeometry());
+  return area;
+}
+
+// Shown controls under `page` that lie (partly) outside the visible part of a window above them
+// (the page's, a panel's inside it, the screen's), and shown
+// windows that overlap a shown sibling, so that one is drawn over the other and the click meant
+// for one reaches the other. Static boxes frame their siblings by design and are left out of
+// the overlap check. Lists "class 'name' at x,y w x h seen only at .../over ...".
+inline std::string HiddenOrCoveredControls(wxWindow* page) {
+  std::string found;
+  auto describe = [](wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    return wxString::Format("%s '%s' at %d,%d %dx%d", w->GetClassInfo()->GetClassName(), Named(w), r.x, r.y, r.width,
+                            r.height);
+  };
+  auto shownWithArea = [](wxWindow* w) {
+    return !w->IsTopLevel() && w->IsShownOnScreen() && w->GetSize().x > 1 && w->GetSize().y > 1;
+  };
+  auto visit = [&](auto& self, wxWindow* w) -> void {
+    if (!w->IsShownOnScreen()) return;
+    if (w != page && w->IsKindOf(wxCLASSINFO(wxControl)) && shownWithArea(w)) {
+      const wxRect seen = VisibleArea(w);
+      if (seen != w->GetScreenRect())
+        found += (describe(w) + wxString::Format(" seen only at %d,%d %dx%d; ", seen.x, seen.y, seen.width, seen.height))
+                     .ToStdString();
+    }
+    std::vector<wxWindow*> shown;
+    for (wxWindow* c : w->GetChildren())
+      if (shownWithArea(c) && !c->IsKindOf(wxCLASSINFO(wxStaticBox))) shown.push_back(c);
+    for (size_t i = 0; i < shown.size(); ++i)
+      for (size_t j = i + 1; j < shown.size(); ++j)
+        if (shown[i]->GetRect().Intersects(shown[j]->GetRect()))
+          found += (describe(shown[i]) + " over " + describe(shown[j]) + "; ").ToStdString();
+    for (wxWindow* c : w->GetChildren()) self(self, c);
+  };
+  visit(visit, page);
+  return found;
+}
+
+// Texts shown cut short: a choice narrower than its selected text needs (GTK then ends it with
+// "..."), list rows wider than their list or column. Lists "class 'name' cuts 'text'".
+inline std::string CutTexts(wxWindow* page) {
+  std::string found;
+  auto report = [&found](wxWindow* w, const wxString& text) {
+    found += wxString::Format("%s '%s' cuts '%s'; ", w->GetClassInfo()->GetClassName(), Named(w), text).ToStdString();
+  };
+  auto visit = [&](auto& self, wxWindow* w) -> void {
+    if (!w->IsShownOnScreen()) return;
+    if (auto* choice = wxDynamicCast(w, wxChoice); choice && choice->GetSelection() >= 0 && w->GetHandle()) {
+      // GTK's natural width fits the widest entry; the selected one needs that less the difference.
+      int widest = 0, natural = 0;
+      for (unsigned i = 0; i < choice->GetCount(); ++i)
+        widest = std::max(widest, choice->GetTextExtent(choice->GetString(i)).x);
+      gtk_widget_get_preferred_width(w->GetHandle(), nullptr, &natural);
+      const wxString shown = choice->GetStringSelection();
+      if (choice->GetSize().x < natural - widest + choice->GetTextExtent(shown).x) report(w, shown);
+    } else if (auto* list = wxDynamicCast(w, wxListBox)) {
+      const int box = wxDynamicCast(w, wxCheckListBox) ? 30 : 0;  // GTK's check box and its padding
+      for (unsigned i = 0; i < list->GetCount(); ++i)
+        if (list->GetTextExtent(list->GetString(i)).x + box + 8 > list->GetClientSize().x) report(w, list->GetString(i));
+    } else if (auto* rows = wxDynamicCast(w, wxListCtrl); rows && rows->InReportView() && rows->GetColumnCount() > 0) {
+      const int box = rows->HasCheckBoxes() ? wxRendererNative::Get().GetCheckBoxSize(w).x + 10 : 0;
+      for (long i = 0; i < rows->GetItemCount(); ++i)
+        if (rows->GetTextExtent(rows->GetItemText(i)).x + box + 16 > rows->GetColumnWidth(0))
+          report(w, rows->GetItemText(i));
+    }
+    for (wxWindow* c : w->GetChildren()) self(self, c);
+  };
+  visit(visit, page);
+  return found;
+}
+
+// Everything the checks above find under `page`: what a user would see as a broken page.
+inline std::string LayoutFaults(wxWindow* page) {
+  return HiddenOrCoveredControls(page) + SqueezedControls(page) + CutTexts(page);
 }
 
 }  // namespace ovtest

@@ -75,8 +75,10 @@ void OVPanelSwitcher::ReserveClientSize(const wxSize& size) {
   InvalidateBestSize();
 }
 
+// Placed as well as sized: a panel made elsewhere, or moved by its own layout before it came
+// here, keeps its old position otherwise and shows only a part of itself.
 void OVPanelSwitcher::FitSelected() {
-  if (wxWindow* shown = GetPanel(m_selection)) shown->SetSize(GetClientSize());
+  if (wxWindow* shown = GetPanel(m_selection)) shown->SetSize(wxRect(wxPoint(0, 0), GetClientSize()));
 }
 
 wxSize OVPanelSwitcher::DoGetBestClientSize() const {

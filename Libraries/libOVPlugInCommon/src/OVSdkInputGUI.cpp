@@ -1,5 +1,7 @@
 #include "OrvaneSDK/OVSdkInputGUI.h"
 
+#include <algorithm>
+
 #include "OrvaneSDK/OVHwDevice.h"
 #include "OrvaneSDK/OVHwPhySerial.h"
 
@@ -57,7 +59,15 @@ void InputGUIFunctions::EnableOrDisableKvdSetupButton(wxWindow& window, bool ena
 }
 
 void InputGUIFunctions::UpdateAccessoryConnectorMode(wxWindow& window, int mode) {
-  if (auto* t = Control<wxStaticText>(window, "text_acc_mode")) t->SetLabel(DescribeAccessoryConnectorMode(mode));
+  auto* t = Control<wxStaticText>(window, "text_acc_mode");
+  if (!t) return;
+  // The text has the room of the longest description from the start, so that the page is made
+  // wide enough for it and the Setup... button beside it never ends up under a longer one.
+  int widest = 0;
+  for (int each : {0, 5, 6}) widest = std::max(widest, t->GetTextExtent(DescribeAccessoryConnectorMode(each)).x);
+  t->SetMinSize(wxSize(widest, -1));
+  t->SetLabel(DescribeAccessoryConnectorMode(mode));
+  window.Layout();
 }
 
 bool InputGUIFunctions::ApplySerialPortData(const wxWindow& window, OVSdkSerialPortSettings& settings,

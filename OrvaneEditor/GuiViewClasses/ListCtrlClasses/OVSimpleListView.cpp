@@ -1,5 +1,9 @@
 #include "OVSimpleListView.h"
 
+#include <wx/renderer.h>
+
+#include <algorithm>
+
 // Registered under its full name, the one the layouts give.
 wxIMPLEMENT_DYNAMIC_CLASS(Orvane::OVSimpleListView, wxListView);
 
@@ -82,6 +86,16 @@ void OVSimpleListView::ForceResizeManually() {
     return;
   }
   for (int c = 0; c < columns; ++c) SetColumnWidth(c, width / columns);
+}
+
+int OVSimpleListView::WidthForEveryRow() const {
+  int widest = 0;
+  for (long row = 0; row < GetItemCount(); ++row) widest = std::max(widest, GetTextExtent(GetItemText(row)).x);
+  // The list keeps a margin at both sides of the text, and of the check box when it has them.
+  constexpr int kTextMargins = 16, kCheckBoxMargins = 10;
+  auto* self = const_cast<OVSimpleListView*>(this);
+  const int box = HasCheckBoxes() ? wxRendererNative::Get().GetCheckBoxSize(self).x + kCheckBoxMargins : 0;
+  return widest + box + kTextMargins + (GetSize().x - GetClientSize().x);
 }
 
 void OVSimpleListView::OnDeselected(wxListEvent& event) {

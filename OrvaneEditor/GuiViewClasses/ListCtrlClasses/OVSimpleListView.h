@@ -41,6 +41,8 @@ class OVSimpleListView : public wxListView {
   void KeepColumnsEven(bool even) { m_keepColumnsEven = even; }
   // Fits the columns to the width again, as after a resize.
   void ForceResizeManually();
+  // The list's width at which every row's text shows whole (check box and margins included).
+  int WidthForEveryRow() const;
 
  private:
   int MoveSelection(int step);

@@ -138,6 +138,17 @@ bool IsMissingItem(wxChoice* choice, int item) {
   return item != wxNOT_FOUND && choice->HasClientUntypedData() && choice->GetClientData(item) == kMissingItemData;
 }
 
+// An entry longer than those the choice was laid out for shows whole: its page, the book and the
+// row around them are laid out again for it ("No Parameters (missing)" was shown cut).
+void MakeRoomForLongerEntry(wxChoice* choice) {
+  choice->InvalidateBestSize();  // its page's, the book's and the row's too
+  wxWindow* page = choice->GetParent();
+  wxWindow* book = page ? page->GetParent() : nullptr;
+  wxWindow* row = book ? book->GetParent() : nullptr;
+  for (wxWindow* w : {row, book, page})
+    if (w) w->Layout();
+}
+
 // Selects the stored value: by id (client data) when it is positive or the list carries negative
 // ids, else by text. A value the list lacks is added as a marked item and selected, so that
 // nothing else is stored in its place until the user chooses.
@@ -159,6 +170,7 @@ void SetSelectionUsingLatestData(wxChoice* choice, int id, const wxString& text,
     const int item = choice->Append(Book::MissingItemText(text.empty() ? wxString::Format("#%d", id) : text));
     choice->SetClientData(item, kMissingItemData);
     choice->SetSelection(item);
+    MakeRoomForLongerEntry(choice);
     return;
   }
   if (!choice->IsEmpty()) choice->SetSelection(0);

@@ -30,6 +30,17 @@ T* Find(wxWindow* window, const char* name) {
   return window ? dynamic_cast<T*>(window->FindWindow(name)) : nullptr;
 }
 
+// The page's own Play button; else one the host placed beside the page. Never one inside
+// another type's page next to it: the editor keeps every type's page under one parent.
+wxWindow* FindPreviewButton(wxWindow* panel) {
+  if (!panel) return nullptr;
+  if (wxWindow* own = panel->FindWindow("ID_BT_PREVIEW")) return own;
+  if (wxWindow* parent = panel->GetParent())
+    for (wxWindow* sibling : parent->GetChildren())
+      if (sibling != panel && sibling->GetName() == "ID_BT_PREVIEW") return sibling;
+  return nullptr;
+}
+
 void Label(wxWindow* button, const char* text) {
   if (button) button->SetLabel(wxGetTranslation(text));
 }
@@ -39,9 +50,7 @@ void Label(wxWindow* button, const char* text) {
 OVSdkAudioEditorPageEvtHandler::OVSdkAudioEditorPageEvtHandler(OVSdkBaseEditorPageHost* host)
     : OVSdkVisualEditorPageEvtHandler(host) {
   Bind(wxEVT_IDLE, &OVSdkAudioEditorPageEvtHandler::DoIdle, this);
-  wxWindow* panel = host ? host->GetPanel() : nullptr;
-  wxWindow* top = panel && panel->GetParent() ? panel->GetParent() : panel;
-  m_pButton = Find<wxWindow>(top, "ID_BT_PREVIEW");
+  m_pButton = FindPreviewButton(host ? host->GetPanel() : nullptr);
   Label(m_pButton, "Play");
 }
 
@@ -99,6 +108,12 @@ void OVSdkAudioEditorPage::BuildLayout(wxWindow* window) {
   auto* source = new wxChoice(window, XRCID("ID_MN_USE_LIST_OR_FILE"));
   source->SetName("ID_MN_USE_LIST_OR_FILE");
   sizer->Add(source, 0, wxEXPAND | wxALL, 4);
+  // What the host already put on its panel (its file button) keeps its place below the choice:
+  // replacing the host's sizer would leave those controls where they were, under the new ones.
+  if (wxSizer* host = window->GetSizer()) {
+    window->SetSizer(nullptr, false);
+    sizer->Add(host, 0, wxEXPAND);
+  }
   auto* settings = new OVSdkAudioPropPanel(window);
   settings->SetName("audio_settings_panel");
   sizer->Add(settings, 0, wxEXPAND | wxALL, 4);

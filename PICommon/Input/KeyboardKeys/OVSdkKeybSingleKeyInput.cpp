@@ -171,6 +171,17 @@ void OVSdkKeybSingleKeyInput::OnFlushInput() { OVSdkKeyboardReader::Get().FlushK
 
 void KeyboardSingleKeyGUILogic::ConfigureWindowUsingCurrentPluginState(wxWindow& window) {
   DiscreteKeySettingsProcessing::SetWaitForKeyPressControlValues(window, *m_Settings);
+  window.PushEventHandler(new OVSdkKeybInputEvtHandler(window, m_Settings));
+  DiscreteKeySettingsProcessing::UpdateWaitForKeyPressControls(window, *m_Settings);
+}
+
+wxBEGIN_EVENT_TABLE(OVSdkKeybInputEvtHandler, wxEvtHandler)
+    EVT_CHECKBOX(XRCID("check_wait_for_release"), OVSdkKeybInputEvtHandler::OnUpdateWaitForKeyPressControls)
+        wxEND_EVENT_TABLE()
+
+void OVSdkKeybInputEvtHandler::OnUpdateWaitForKeyPressControls(wxCommandEvent& event) {
+  DiscreteKeySettingsProcessing::UpdateWaitForKeyPressControls(m_Window, *m_Settings);
+  event.Skip();
 }
 
 bool KeyboardSingleKeyGUILogic::ApplyWindowValuesToInputPlugin(const wxWindow& window) {

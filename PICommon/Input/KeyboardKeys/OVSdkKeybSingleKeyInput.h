@@ -5,6 +5,8 @@
 #include "OrvaneSDK/OVSdkResponse.h"
 #include "OrvaneSDK/OVSdkSettings.h"
 
+#include <wx/event.h>
+
 namespace OrvaneSDK {
 
 // One key: its character and whether it was pressed or released.
@@ -59,6 +61,20 @@ class OV_SDK_API OVSdkKeybSingleKeyInput : public OVSdkInputPlugin {
 
  private:
   OVSdkKeybSingleKeyResp m_Response;
+};
+
+// Keeps the settings window's controls in step while the user changes them: recording key
+// releases makes "only defined keys" meaningless, so that box is disabled meanwhile.
+class OV_SDK_API OVSdkKeybInputEvtHandler : public wxEvtHandler {
+ public:
+  OVSdkKeybInputEvtHandler(wxWindow& window, boost::shared_ptr<OVSdkDiscreteKeySettings> settings)
+      : m_Window(window), m_Settings(settings) {}
+  void OnUpdateWaitForKeyPressControls(wxCommandEvent& event);
+
+ private:
+  wxWindow& m_Window;
+  boost::shared_ptr<OVSdkDiscreteKeySettings> m_Settings;
+  wxDECLARE_EVENT_TABLE();
 };
 
 // The settings window and response editor of the input.

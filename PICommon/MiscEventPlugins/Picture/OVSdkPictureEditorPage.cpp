@@ -113,16 +113,16 @@ void OVSdkPictureEditorPage::SetPageValues(PageData data) {
     OVSdkVisualEditorPageEvtHandler::FillFileInfo(panel, wxFileName());
     if (size) size->SetLabel(wxString());
   } else {
-    if (bitmap->IsValid()) {
-      if (m_pThumbnail) {
-        m_pThumbnail->SetPicture(bitmap, true);
-        m_pThumbnail->SafeMode(false);
-      }
-    } else if (wxFileName::FileExists(bitmap->GetPath())) {
-      wxLogError(_("Sorry, Orvane can't open the file at \"%s\". Please select a new file."), bitmap->GetPath());
-    } else {
+    // A picture read before its file was deleted keeps its labels and the thumbnail as it was,
+    // with the warning that a run would not find it.
+    if (!wxFileName::FileExists(bitmap->GetPath())) {
       wxLogError(_("Sorry, there does not appear to be a file at \"%s\". Please select a new file."),
                  bitmap->GetPath());
+    } else if (!bitmap->IsValid()) {
+      wxLogError(_("Sorry, Orvane can't open the file at \"%s\". Please select a new file."), bitmap->GetPath());
+    } else if (m_pThumbnail) {
+      m_pThumbnail->SetPicture(bitmap, true);
+      m_pThumbnail->SafeMode(false);
     }
     OVSdkVisualEditorPageEvtHandler::FillFileInfo(panel, wxFileName(file->GetPath()));
     int width = 0, height = 0;

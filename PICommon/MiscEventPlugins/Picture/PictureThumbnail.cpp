@@ -31,7 +31,10 @@ void PictureThumbnailPanel::SetPicture(const OVSdkBitmapBase* bitmap, bool refre
   OVPresenterBase* presenter = OVPresenterBase::GetActivePresenter();
   const auto* file = dynamic_cast<const OVSdkBitmapFromFile*>(bitmap);
   if (file && file->IsValid() && presenter) {
-    const wxSize area = GetClientSize().x > 0 ? GetClientSize() : GetMinSize();
+    // A page filled before it is shown may lay the thumbnail out at a size of nearly nothing; the
+    // copy is made at least as large as the thumbnail's own size and drawn smaller when needed.
+    wxSize area = GetClientSize();
+    area.IncTo(GetMinSize());
     const wxRect fitted = FitInto(wxSize(file->GetWidth(), file->GetHeight()), area);
     if (!fitted.IsEmpty()) {
       OVSdkStimPosition at;

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/filename.h>
@@ -265,8 +266,10 @@ wxWindow* OVEditEventDlg::MakeGenericPanel(OVPlugIn& plugIn) {
   OrvaneSDK::OVSdkEventPlugin* sdk = plugIn.GetSdkBaseEventPtr();
   if (sdk && sdk->IsFileBased()) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxButton(panel, kGenericSelectFileId, plugIn.GetName() + _(" File...")), 0,
-             wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // "Audio File" gets "Audio File...", not "Audio File File...".
+    const wxString name = plugIn.GetName();
+    const wxString label = name.Lower().EndsWith(" file") ? name + "..." : name + _(" File...");
+    row->Add(new wxButton(panel, kGenericSelectFileId, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(new wxStaticText(panel, wxID_ANY, _("(no file chosen)"), wxDefaultPosition, wxDefaultSize, 0,
                               "label_file_name"),
              1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -529,12 +532,33 @@ bool OVEditEventDlg::ReadFixedTimeLimit(int& ms) {
 
 EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
   if (!m_feedback && m_feedbackPage) {
-    m_feedback = new EventFeedbackPanel(this, m_pExperiment, m_feedbackPage, 10013, wxDefaultPosition, wxSize(100, 80),
+    m_feedback = new EventFeedbackPanel(this, m_pExperiment, m_feedbackPage, 10013, wxDefaultPosition, wxDefaultSize,
                                         wxTAB_TRAVERSAL);
     m_feedbackPage->GetSizer()->Add(m_feedback, 1, wxEXPAND);
     m_feedbackPage->Layout();
+    GrowToShowWhole(m_feedbackPage);
   }
   return m_feedback;
+}
+
+// A page made after the dialog took its size (the Feedback page) may need more room than the
+// others: the dialog grows by what the page lacks, within the screen, rather than cutting the
+// page's texts.
+void OVEditEventDlg::GrowToShowWhole(wxWindow* page) {
+  if (!m_notebook || m_notebook->GetPageCount() == 0) return;
+  page->InvalidateBestSize();
+  const wxSize best = page->GetBestSize();
+  const wxSize area = m_notebook->GetPage(0)->GetSize();  // every tab has the first one's room
+  const wxSize more(std::max(0, best.x - area.x), std::max(0, best.y - area.y));
+  if (more == wxSize(0, 0)) return;
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+  wxSize size = GetSize() + more;
+  size.DecTo(screen.GetSize());
+  SetMinSize(size);
+  SetSize(size);
+  if (!screen.Contains(GetScreenRect())) CentreOnScreen();
+  Layout();
 }
 
 // A settings panel made while its tab or the dialog was hidden gets no size from GTK; once it can
@@ -545,7 +569,7 @@ void OVEditEventDlg::LayOutShownSettingsPanel() {
   if (m_plugInSwitcher->GetSizer())
     m_plugInSwitcher->Layout();
   else
-    active->panel->SetSize(m_plugInSwitcher->GetClientSize());
+    active->panel->SetSize(wxRect(wxPoint(0, 0), m_plugInSwitcher->GetClientSize()));
   active->panel->Layout();
 }
 

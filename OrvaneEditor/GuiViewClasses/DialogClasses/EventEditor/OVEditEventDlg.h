@@ -89,6 +89,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   PlugInInfo& BuildPage(size_t index);
   void ReservePanelRoom();
   void LayOutShownSettingsPanel();
+  void GrowToShowWhole(wxWindow* page);
   wxWindow* MakeGenericPanel(OVPlugIn& plugIn);
   void BindHandlers();
   void DoSelectStaticOrStimList(int useList);

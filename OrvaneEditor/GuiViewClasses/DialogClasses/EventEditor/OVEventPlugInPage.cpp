@@ -167,20 +167,26 @@ std::vector<wxString> OVEventPlugInPage::CurrentFiles() const {
 void OVEventPlugInPage::ForgetInternallyKnownFiles() {
   if (m_instance) m_instance->SetStimuliFiles(nullptr, 0);
   m_usedFiles.ClearAll();
+  m_loadedPaths.clear();
   m_loadedFiles = 0;
 }
 
 void OVEventPlugInPage::LoadUsedStimuliFiles() {
-  ForgetInternallyKnownFiles();
-  if (!m_instance) return;
-  for (const wxString& path : CurrentFiles()) m_usedFiles.AddFile(path, GetPlugInID());
-  if (m_usedFiles.GetCount() == 0) return;
-  if (m_usedFiles.LoadStimuliFiles(true) != 0) {
-    OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance->GetOwnerPlugInPtr();
-    if (!plugIn || !plugIn->PluginDisplaysItsOwnErrorPopupDuringFileLoad())
-      wxLogError(_("Failed to load a stimulus file."));
+  const std::vector<wxString> paths = m_instance ? CurrentFiles() : std::vector<wxString>();
+  // Files this page already holds for the same paths are handed over again, not read anew: one
+  // deleted meanwhile still shows what it was, and the plug-in's page can say it has gone.
+  if (paths.empty() || paths != m_loadedPaths) {
     ForgetInternallyKnownFiles();
-    return;
+    for (const wxString& path : paths) m_usedFiles.AddFile(path, GetPlugInID());
+    if (m_usedFiles.GetCount() == 0) return;
+    if (m_usedFiles.LoadStimuliFiles(true) != 0) {
+      OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance->GetOwnerPlugInPtr();
+      if (!plugIn || !plugIn->PluginDisplaysItsOwnErrorPopupDuringFileLoad())
+        wxLogError(_("Failed to load a stimulus file."));
+      ForgetInternallyKnownFiles();
+      return;
+    }
+    m_loadedPaths = paths;
   }
   std::vector<OrvaneSDK::OVSdkBaseStimFile*> files = m_usedFiles.BuildSdkFilesList();
   m_instance->SetStimuliFiles(files.empty() ? nullptr : files.data(), unsigned(files.size()));
@@ -241,6 +247,7 @@ wxString OVEventPlugInPage::OnSelectStimulusFile() {
   SetDefaultStimFileFilter(name, filter, filterIndex);
   m_chosenFiles = {path};
   m_filesChosen = true;
+  m_loadedPaths.clear();  // a file chosen again is read again: it may have changed
   ShowStimulusFiles(m_chosenFiles);
   if (HasChooser()) {
     LoadUsedStimuliFiles();

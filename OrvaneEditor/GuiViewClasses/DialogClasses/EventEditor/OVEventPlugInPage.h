@@ -63,8 +63,9 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   // The files this page stands for: the one chosen here, else the event's own when the event is
   // of this type.
   std::vector<wxString> CurrentFiles() const;
-  // Loads those files through the plug-in and hands them to this type's event object, so the page
-  // shows what a run would; a file that cannot be loaded leaves the object without files.
+  // Loads those files through the plug-in (once per path list) and hands them to this type's
+  // event object, so the page shows what a run would; a file that cannot be loaded leaves the
+  // object without files.
   void LoadUsedStimuliFiles();
   void ForgetInternallyKnownFiles();
   size_t LoadedFileCount() const { return m_loadedFiles; }
@@ -112,6 +113,7 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   std::vector<wxString> m_chosenFiles;
   bool m_filesChosen = false;
   OVUsedStimuliFiles m_usedFiles{true};
+  std::vector<wxString> m_loadedPaths;  // the paths m_usedFiles holds loaded
   size_t m_loadedFiles = 0;
   int m_mode = -1;  // what the chooser showed last: 0 one file, 1 a list
 };

@@ -195,6 +195,8 @@ OVParticipantInputDlg::OVParticipantInputDlg(wxWindow* parent, OVExperiment* exp
   // disabled for a locked experiment) from the start.
   PopulateNotebook();
   const int row = PopulateDevicesListbox(experiment->GetUsedInputPlugInIDs());
+  // Long input names ("QP-x60 Series Response Pad") show whole: the list widens to them.
+  m_devices->SetMinSize(wxSize(std::max(m_devices->GetMinSize().x, m_devices->WidthForEveryRow()), m_devices->GetMinSize().y));
   m_clickHandler = new OVCheckedChangedEvtHandler(this, m_devices);
   m_devices->GetItemsWindow()->PushEventHandler(m_clickHandler);
 

@@ -317,6 +317,17 @@ TEST_F(ExtendedMenuTest, CreatedWidthAndFirstLabel) {
   EXPECT_EQ(odd->GetSize().x, 161);
 }
 
+// A chosen label longer than the control was made for ("Increment counter") widens it, not cut.
+TEST_F(ExtendedMenuTest, ALongerLabelWidensTheControl) {
+  auto* combo = Make(nullptr);
+  const wxString longer = "Seven, and a label longer than the control";
+  combo->AlterTextForMenuItem(8, longer);
+  Choose(combo, 8);
+  EXPECT_EQ(combo->GetValue(), longer);
+  EXPECT_GE(combo->GetSize().x, combo->GetTextExtent(longer).x + combo->GetButtonSize().x);
+  EXPECT_GE(combo->GetMinSize().x, combo->GetSize().x);
+}
+
 TEST_F(ExtendedMenuTest, IdMapTranslatesChosenItem) {
   auto idMap = boost::shared_ptr<ChoiceDropdownExtendedMenu::IdMap>(new ChoiceDropdownExtendedMenu::IdMap{{7, 700}});
   auto* combo = Make(idMap);

@@ -5,6 +5,7 @@
 #include "PulseTestServer.h"
 #include "SoundPlugIn.h"
 #include "SoundTestFiles.h"
+#include "SqueezedControls.h"
 #include "TestPageHost.h"
 #include "WxTestEnvironment.h"
 
@@ -18,6 +19,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
@@ -81,9 +83,17 @@ TEST(SoundPage, ShowsTheFileAndPreviewsIt) {
 
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Sound event", wxDefaultPosition, wxSize(520, 420));
   wxNotebook* book = new wxNotebook(frame, wxID_ANY);
+  // Another type's page made first under the same parent, as in the event editor, with a button
+  // of the same name: the sound page must use its own.
+  wxPanel* other = new wxPanel(book);
+  new wxButton(other, XRCID("ID_BT_PREVIEW"), "Test Now", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+               "ID_BT_PREVIEW");
   wxPanel* pagePanel = new wxPanel(book);
   book->AddPage(pagePanel, "Sound");
-  book->AddPage(new wxPanel(book), "Other");
+  book->AddPage(other, "Other");
+  // The host's own file button, laid out before the page adds its controls.
+  pagePanel->SetSizer(new wxBoxSizer(wxVERTICAL));
+  pagePanel->GetSizer()->Add(new wxButton(pagePanel, wxID_ANY, "Sound File..."), 0, wxALL, 5);
   TestPageHost host(pagePanel);
   std::unique_ptr<OVSdkBaseEditorPage> page(plugin.CreatePropertyPage(&host));
   auto* audioPage = dynamic_cast<OVSdkAudioEditorPage*>(page.get());
@@ -95,6 +105,7 @@ TEST(SoundPage, ShowsTheFileAndPreviewsIt) {
   frame->Show();
   Settle(200);
 
+  EXPECT_EQ(ovtest::LayoutFaults(pagePanel), "");
   auto* source = dynamic_cast<wxChoice*>(pagePanel->FindWindow("ID_MN_USE_LIST_OR_FILE"));
   ASSERT_TRUE(source);
   EXPECT_EQ(source->GetCount(), 2u);
@@ -117,6 +128,7 @@ TEST(SoundPage, ShowsTheFileAndPreviewsIt) {
   Screenshot(frame, "sound_page_playing.png");
   Click(button);
   EXPECT_EQ(button->GetLabel(), "Play");
+  EXPECT_EQ(other->FindWindow("ID_BT_PREVIEW")->GetLabel(), "Test Now");
 
   // Playing while the page leaves the screen: paused and released at the next idle time.
   Click(button);

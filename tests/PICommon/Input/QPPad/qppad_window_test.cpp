@@ -7,7 +7,9 @@
 #include "OVSdkQPx60Input.h"
 #include "KvdSimulator.h"
 #include "LogCapture.h"
+#include "ControlEvents.h"
 #include "Screenshot.h"
+#include "WhenModal.h"
 #include "WxTestEnvironment.h"
 
 #include "OrvaneSDK/OVLog.h"
@@ -23,6 +25,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
@@ -269,6 +272,22 @@ TEST(QPPadWindow, SettingsWindowListsThePadsAndFollowsTheModel) {
   EXPECT_TRUE(XRCCTRL(*panel, "btn_setup_acc", wxButton)->IsEnabled());
   EXPECT_EQ(XRCCTRL(*panel, "text_acc_mode", wxStaticText)->GetLabel(), "Accessory connector: reflective");
   ovtest::SaveScreenshot(frame, "qppad_settings");
+
+  // Setup... switches the accessory connector to output lines and back: the longer text takes
+  // its room beside the button at once.
+  for (const char* mode : {"rd_gp_output", "rd_reflective"}) {
+    ovtest::WhenModal<wxDialog>([mode](wxDialog* setup) {
+      ovtest::Pick(XRCCTRL(*setup, mode, wxRadioButton));
+      ovtest::Press(setup, wxID_OK);
+    });
+    ovtest::Press(panel, XRCID("btn_setup_acc"));
+    EXPECT_EQ(ovtest::LayoutFaults(panel), "") << mode;
+    if (std::string(mode) == "rd_gp_output") {
+      EXPECT_EQ(XRCCTRL(*panel, "text_acc_mode", wxStaticText)->GetLabel(),
+                "Accessory connector: general-purpose output lines");
+      ovtest::SaveScreenshot(frame, "qppad_settings_output_lines");
+    }
+  }
 
   // Ticking "record releases" and choosing no model: releases count, the model falls back to 3002.
   XRCCTRL(*panel, "check_wait_for_release", wxCheckBox)->SetValue(true);

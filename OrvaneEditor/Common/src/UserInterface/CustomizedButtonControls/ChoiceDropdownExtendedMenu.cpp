@@ -23,6 +23,8 @@ void InvisibleWindowNeverSeenAlwaysSizeZero::OnPaint(wxPaintEvent&) { wxPaintDC 
 
 namespace {
 
+constexpr int kTextMargins = 16;  // the field's padding at both ends of its text
+
 void RecursiveCopyMenu(wxMenu* destination, const wxMenu* source, wxArrayString& labels) {
   for (const wxMenuItem* item : source->GetMenuItems()) {
     if (item->IsSeparator()) {
@@ -72,7 +74,16 @@ void ExtendedMenuImpl::ShowText(const wxString& text) {
   m_CurrentText = text;
   // SetText, not SetValue: a read-only combo would refuse labels its lookup cannot find, such as
   // those of items inside submenus.
-  if (GetComboCtrl()) GetComboCtrl()->SetText(text);
+  wxComboCtrl* combo = GetComboCtrl();
+  if (!combo) return;
+  combo->SetText(text);
+  // A label longer than the control was made for ("Increment counter") widens it rather than
+  // showing cut: the row it stands in is laid out again.
+  const int needed = combo->GetTextExtent(text).x + combo->GetButtonSize().x + kTextMargins;
+  if (needed <= combo->GetSize().x) return;
+  combo->SetMinSize(wxSize(needed, combo->GetMinSize().y));
+  combo->SetSize(wxSize(needed, combo->GetSize().y));
+  if (wxWindow* row = combo->GetParent()) row->Layout();
 }
 
 wxMenu* ExtendedMenuImpl::GetCurrentMenu() const {

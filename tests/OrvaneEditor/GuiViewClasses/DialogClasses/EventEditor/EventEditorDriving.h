@@ -2,11 +2,43 @@
 #pragma once
 
 #include "ControlEvents.h"
+#include "EmbeddedLayouts.h"
 #include "OVEditEventDlg.h"
+#include "OVPlugIn.h"
+#include "OrvaneSDK/OVPresenter.h"
 #include "Screenshot.h"
+#include "wxDialogPersistentPosition.h"
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/xrc/xmlres.h>
 #include <functional>
 
 namespace ovtest {
+
+// The editor's layouts and every installed plug-in, with the picture presenter active: once per
+// test program, undone by UnloadInstalledPlugIns.
+inline void LoadInstalledPlugInsForEditor() {
+  wxInitAllImageHandlers();
+  wxXmlResource::Get()->InitAllHandlers();
+  Init_ui_db_XRC();
+  Orvane::wxDialogPersistentPosition::UsePersistence(false);
+  Orvane::OVPlugIn::LocateAll(nullptr);
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(dynamic_cast<OrvaneSDK::OVPresenterBase*>(
+      Orvane::OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter)));
+}
+inline void UnloadInstalledPlugIns() {
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
+  Orvane::OVPlugIn::DeleteAllObjects();
+}
+
+// The experiment window an editor opens over: a frame holding the events list.
+inline wxFrame* NewExperimentFrame(Orvane::OVSimpleListView*& events) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "experiment");
+  events = new Orvane::OVSimpleListView(frame, wxID_ANY);
+  events->InitColumns();
+  return frame;
+}
 
 // Runs an editor modally on `experiment` and acts once it is up; answers how it ended.
 inline int RunEventEditor(wxWindow* parent, Orvane::OVExperiment& experiment, wxWindow* list, bool create,

@@ -68,9 +68,7 @@ class EventEditor : public ::testing::Test {
       return !path.empty();
     };
     OVEditEventDlg::m_LastUsedPanelIndex = 0;
-    frame = new wxFrame(nullptr, wxID_ANY, "experiment");
-    events = new OVSimpleListView(frame, wxID_ANY);
-    events->InitColumns();
+    frame = ovtest::NewExperimentFrame(events);
   }
   void TearDown() override {
     frame->Destroy();

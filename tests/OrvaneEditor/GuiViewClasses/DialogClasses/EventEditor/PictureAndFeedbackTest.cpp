@@ -59,19 +59,10 @@ wxString WritePng(const wxString& path, int w, int h) {
 class PictureAndFeedback : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wxInitAllImageHandlers();
-    wxXmlResource::Get()->InitAllHandlers();
-    Init_ui_db_XRC();
-    wxDialogPersistentPosition::UsePersistence(false);
-    OVPlugIn::LocateAll(nullptr);
-    OrvaneSDK::OVPresenterBase::SetActivePresenter(dynamic_cast<OrvaneSDK::OVPresenterBase*>(
-        OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter)));
+    ovtest::LoadInstalledPlugInsForEditor();
     OVEditEventDlg::Register();
   }
-  static void TearDownTestSuite() {
-    OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
-    OVPlugIn::DeleteAllObjects();
-  }
+  static void TearDownTestSuite() { ovtest::UnloadInstalledPlugIns(); }
 
   void SetUp() override {
     m_oldLog = wxLog::SetActiveTarget(m_log = new ovtest::CaptureLog);
@@ -84,9 +75,7 @@ class PictureAndFeedback : public ::testing::Test {
       return !path.empty();
     };
     OVEditEventDlg::m_LastUsedPanelIndex = 0;
-    frame = new wxFrame(nullptr, wxID_ANY, "experiment");
-    events = new OVSimpleListView(frame, wxID_ANY);
-    events->InitColumns();
+    frame = ovtest::NewExperimentFrame(events);
     picture = WritePng(ovtest::ScratchDir() + "/blue.png", 320, 200);
   }
   void TearDown() override {
@@ -105,6 +94,26 @@ class PictureAndFeedback : public ::testing::Test {
   }
   static const OrvaneSDK::OVSdkBitmapObjectBase* Stored(OVEvent& e) {
     return dynamic_cast<const OrvaneSDK::OVSdkBitmapObjectBase*>(e.GetSdkObject());
+  }
+  // The thumbnail's middle, as the screen shows it, turns the test picture's blue (within 5 s).
+  static bool ThumbnailShowsBlue(wxWindow* dialog) {
+    wxWindow* thumbnail = wxWindow::FindWindowByName("ID_THUMBNAIL", dialog);
+    if (!thumbnail) return false;
+    return ovtest::PumpUntil(
+        [thumbnail] {
+          if (!thumbnail->IsShownOnScreen()) return false;
+          thumbnail->Refresh();
+          thumbnail->Update();
+          const wxRect r = thumbnail->GetScreenRect();
+          GdkPixbuf* shot =
+              gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x + r.width / 2, r.y + r.height / 2, 1, 1);
+          if (!shot) return false;
+          const guchar* p = gdk_pixbuf_get_pixels(shot);
+          const bool blue = p[0] < 80 && p[2] > 150;
+          g_object_unref(shot);
+          return blue;
+        },
+        5000);
   }
   static wxString Label(wxWindow* dialog, const char* name) {
     auto* label = Get<wxStaticText>(dialog, name);
@@ -236,24 +245,37 @@ TEST_F(PictureAndFeedback, TheThumbnailKeepsItsOwnCopyOfThePicture) {
   Run(true, [&](OVEditEventDlg& d) {
     ChooseType(d, "Picture File");
     Press(&d, XRCID("ID_BT_SELECT_FILE"));
-    wxWindow* thumbnail = wxWindow::FindWindowByName("ID_THUMBNAIL", &d);
-    ASSERT_NE(thumbnail, nullptr);
-    auto blueInTheMiddle = [thumbnail] {
-      thumbnail->Refresh();
-      thumbnail->Update();
-      ovtest::PumpFor(100);
-      const wxRect r = thumbnail->GetScreenRect();
-      GdkPixbuf* shot =
-          gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x + r.width / 2, r.y + r.height / 2, 1, 1);
-      if (!shot) return false;
-      const guchar* p = gdk_pixbuf_get_pixels(shot);
-      const bool blue = p[0] < 80 && p[2] > 150;
-      g_object_unref(shot);
-      return blue;
-    };
-    EXPECT_TRUE(blueInTheMiddle());
+    EXPECT_TRUE(ThumbnailShowsBlue(&d));
+    d.ActivePlugInInfo()->host->ForgetInternallyKnownFiles();
     d.ActivePlugInInfo()->host->LoadUsedStimuliFiles();
-    EXPECT_TRUE(blueInTheMiddle());
+    EXPECT_TRUE(ThumbnailShowsBlue(&d));
+  });
+}
+
+// A saved picture event shows its thumbnail when opened. When its file is deleted after the page
+// read it, the page says so in its own words and keeps the file's name and pixel size.
+TEST_F(PictureAndFeedback, ASavedPictureShowsItsThumbnailAndAVanishedOneKeepsItsLabels) {
+  chosenFile = picture;
+  ASSERT_EQ(Run(true,
+                [&](OVEditEventDlg& d) {
+                  ChooseType(d, "Picture File");
+                  Press(&d, XRCID("ID_BT_SELECT_FILE"));
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK);
+  events->SetSelection(0);
+  Run(false, [&](OVEditEventDlg& d) {
+    EXPECT_TRUE(ThumbnailShowsBlue(&d));
+    ASSERT_TRUE(wxRemoveFile(picture));
+    m_log->all.clear();
+    auto* type = Get<wxChoice>(&d, "ID_MN_EVENT_TYPE");
+    ChooseType(d, type->GetString(type->GetString(0) == "Picture File" ? 1 : 0));
+    ChooseType(d, "Picture File");
+    EXPECT_TRUE(m_log->Has("Sorry, there does not appear to be a file at \"" + picture + "\". Please select a new file."))
+        << m_log->all;
+    EXPECT_FALSE(m_log->Has("Unable to load stimulus file")) << m_log->all;
+    EXPECT_EQ(Label(&d, "st_file_name"), "blue.png");
+    EXPECT_EQ(Label(&d, "st_pixel_dimensions"), "320 x 200");
   });
 }
 

@@ -3,6 +3,7 @@
 // deleted through the page's buttons, settings that reach the experiment, the preview, and the
 // on-screen editor's ranges and area choice.
 #include "WhenModal.h"
+#include "ControlEvents.h"
 #include "DataTable.h"
 #include "InitDialogCount.h"
 #include "EmbeddedLayouts.h"
@@ -210,6 +211,8 @@ TEST_F(ParticipantInput, TickingAddsTheInputAndItsResponsesAreEditedThroughThePa
     const int row = Row(dialog, kKeyboard);
     ASSERT_GE(row, 0);
     ASSERT_GE(Row(dialog, kOnScreen), 0);
+    // Every input's name shows whole ("QP-x60 Series Response Pad" is the longest).
+    EXPECT_EQ(ovtest::CutTexts(dialog.GetDevicesList()), "");
     // Nothing used yet: the first row's picture shows, not its settings.
     EXPECT_EQ(dialog.GetDevicesList()->GetSelection(), 0);
     EXPECT_FALSE(dialog.GetSettingsSwitcher()->IsShown());
@@ -251,7 +254,15 @@ TEST_F(ParticipantInput, TickingAddsTheInputAndItsResponsesAreEditedThroughThePa
     EXPECT_EQ(ResponseNames(kKeyboard), (std::vector<wxString>{"Left"}));
     EXPECT_EQ(book->GetSelection(), 1);
 
-    Named<wxCheckBox>(page, "check_defined_responses_only")->SetValue(true);
+    // Recording releases leaves "only defined keys" nothing to decide, as on the pad's page.
+    auto* releases = Named<wxCheckBox>(page, "check_wait_for_release");
+    auto* definedOnly = Named<wxCheckBox>(page, "check_defined_responses_only");
+    ovtest::Tick(releases, true);
+    EXPECT_FALSE(definedOnly->IsEnabled());
+    ovtest::Tick(releases, false);
+    EXPECT_TRUE(definedOnly->IsEnabled());
+
+    definedOnly->SetValue(true);
     Click(&dialog, wxID_CANCEL);
     EXPECT_FALSE(dialog.IsModal());
   });

@@ -285,6 +285,7 @@ TEST_F(TrialEditor, OptionsReachTheTrialAndTheLastEventKeepsItsPlaceWhenAsked) {
     ovtest::SaveScreenshot(&d, "trial_editor_when_to_present");
     d.GetNotebook()->SetSelection(3);
     ovtest::SaveScreenshot(&d, "trial_editor_rules");
+    EXPECT_EQ(ovtest::CutTexts(d.GetNotebook()->GetPage(3)), "");
     Press(&d, wxID_OK);
   }));
   EXPECT_TRUE(trial->GetRandomizeEvents());

@@ -1,0 +1,137 @@
+// Every event type's page inside the real event editor with every installed plug-in loaded, as a
+// user meets it on the screen the test got (the test runs at 1280 x 1024 and at 1920 x 1080):
+// each shown control of the page lies whole inside what can be seen, is not drawn over another
+// and gets at least its minimum size. A screenshot of each page is kept for looking at.
+#include "EventEditorDriving.h"
+#include "OVListCtrlCheckableSimple.h"
+#include "OVParticipantInputDlg.h"
+#include "ScreenSize.h"
+#include "Screenshot.h"
+#include "WxTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/bookctrl.h>
+#include <wx/choice.h>
+
+#include <map>
+#include <vector>
+
+#include "OrvaneSDK/OVPanelSwitcher.h"
+
+WX_TEST_ENVIRONMENT_GUI();
+
+namespace {
+using namespace Orvane;
+
+class EventPagesLayout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ovtest::LoadInstalledPlugInsForEditor(); }
+  static void TearDownTestSuite() { ovtest::UnloadInstalledPlugIns(); }
+  void SetUp() override {
+    OVEditEventDlg::m_LastUsedPanelIndex = 0;
+    frame = ovtest::NewExperimentFrame(events);
+  }
+  void TearDown() override {
+    frame->Destroy();
+    ovtest::PumpFor(30);
+  }
+
+  // The notebook page that holds the type's settings panel.
+  static wxWindow* StimulusTab(OVPanelSwitcher* switcher) {
+    wxWindow* page = switcher;
+    while (page && page->GetParent() && !wxDynamicCast(page->GetParent(), wxBookCtrlBase)) page = page->GetParent();
+    return page;
+  }
+
+  // Waits (up to 5 s) until no window under `top` moves or resizes between two rounds of events:
+  // layouts deferred to idle time have run.
+  static bool LayoutSettles(wxWindow* top) {
+    auto rects = [top] {
+      std::vector<wxRect> all;
+      auto visit = [&](auto& self, wxWindow* w) -> void {
+        all.push_back(w->IsShownOnScreen() ? w->GetScreenRect() : wxRect());
+        for (wxWindow* c : w->GetChildren()) self(self, c);
+      };
+      visit(visit, top);
+      return all;
+    };
+    std::vector<wxRect> before = rects();
+    return ovtest::PumpUntil(
+        [&] {
+          ovtest::PumpFor(10);
+          std::vector<wxRect> now = rects();
+          const bool same = now == before;
+          before = std::move(now);
+          return same;
+        },
+        5000);
+  }
+
+  OVExperiment x;
+  wxFrame* frame = nullptr;
+  OVSimpleListView* events = nullptr;
+};
+
+TEST_F(EventPagesLayout, EveryTypesPageIsWholeAndUncoveredInTheEditor) {
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
+  const wxString size = wxString::Format("%dx%d", screen.width, screen.height);
+  std::map<wxString, std::string> faults;
+  unsigned types = 0;
+  ovtest::RunEventEditor(frame, x, events, true, false, [&](OVEditEventDlg& d) {
+    auto* type = ovtest::Get<wxChoice>(&d, "ID_MN_EVENT_TYPE");
+    auto* switcher = ovtest::Get<OVPanelSwitcher>(&d, "panel_plugins");
+    ASSERT_TRUE(type && switcher);
+    types = type->GetCount();
+    for (unsigned row = 0; row < type->GetCount(); ++row) {
+      const wxString name = type->GetString(row);
+      ovtest::Choose(type, int(row));
+      wxWindow* panel = d.ActivePlugInInfo()->panel;
+      ASSERT_TRUE(panel) << name;
+      // Shown and fitted to the switcher, and every deferred layout done.
+      EXPECT_TRUE(ovtest::PumpUntil(
+          [&] { return panel->IsShownOnScreen() && panel->GetSize() == switcher->GetClientSize(); }, 5000))
+          << name;
+      EXPECT_TRUE(LayoutSettles(&d)) << name;
+      faults[name] = ovtest::LayoutFaults(StimulusTab(switcher));
+      if (wxWindow* file = panel->FindWindow(12809)) {  // the editor's own file button
+        EXPECT_FALSE(file->GetLabel().Contains("File File")) << file->GetLabel();
+      }
+      wxString file = name;
+      file.Replace(" ", "_");
+      file.Replace("/", "_");
+      ovtest::SaveScreenshot(&d, "event_page_" + file + "_" + size);
+    }
+    // The editor's other tabs, with the last type chosen.
+    auto* book = wxDynamicCast(StimulusTab(switcher)->GetParent(), wxBookCtrlBase);
+    ASSERT_TRUE(book);
+    for (size_t tab = 1; tab < book->GetPageCount(); ++tab) {
+      const wxString name = book->GetPageText(tab);
+      book->SetSelection(tab);
+      wxWindow* page = book->GetPage(tab);
+      EXPECT_TRUE(ovtest::PumpUntil([&] { return page->IsShownOnScreen(); }, 5000)) << name;
+      EXPECT_TRUE(LayoutSettles(&d)) << name;
+      faults["tab " + name] = ovtest::LayoutFaults(page);
+      wxString file = name;
+      file.Replace(" ", "_");
+      ovtest::SaveScreenshot(&d, "event_tab_" + file + "_" + size);
+    }
+  });
+  // The shipped event plug-ins: picture, sound, digital output, serial output, self-paced reading.
+  EXPECT_GE(types, 5u);
+  for (const auto& [name, found] : faults) EXPECT_EQ(found, "") << name << " at " << size;
+}
+
+// "Participant Input", where the event's responses come from, lists every installed input by
+// its whole name ("QP-x60 Series Response Pad" is the longest).
+TEST_F(EventPagesLayout, ParticipantInputNamesEveryInstalledInputWhole) {
+  auto* dialog = new OVParticipantInputDlg(frame, &x);
+  dialog->Show();
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return dialog->IsShownOnScreen(); }, 5000));
+  EXPECT_TRUE(LayoutSettles(dialog));
+  EXPECT_GE(dialog->GetDevicesList()->GetItemCount(), 5);
+  EXPECT_EQ(ovtest::CutTexts(dialog->GetDevicesList()), "");
+  dialog->Destroy();
+}
+
+}  // namespace
