@@ -61,20 +61,8 @@ struct ModelRun : ::testing::Test {
     return ev;
   }
 
-  // A trial variable whose levels only rules move; its id.
   int AddVariable(int kind, const char* name, std::vector<const char*> levels) {
-    auto* v = new OVTrialVariable(&x, kind);
-    v->SetName(name);
-    for (const char* l : levels) {
-      Tavrel::Var::VarValue* level = v->GetVariable()->CreateNewValue(0);
-      level->SetName(l);
-      v->GetVariable()->AddValue(level);
-    }
-    v->GetVariable()->SetSelectionPolicy(Tavrel::Var::TLSP_Manual);
-    v->GetVariable()->SetPolicyFlag(false);
-    v->SetSaveToDataFlag(true);
-    x.AddNewElement(v);
-    return int(v->GetElementID());
+    return OVTest::AddManualVariable(x, kind, name, std::move(levels));
   }
 
   OVBlock* AddBlock(const wxString& name, int events = 1) {

@@ -609,18 +609,7 @@ struct ScenarioExperiment {
     OrderFormForParameterCreation record = score->GetOrderForm();
     record.m_saveToDataFile = true;
     score->SetOrderForm(record);
-    auto* v = new OVTrialVariable(&x, OVTrialVariable::KindLocation);
-    v->SetName("Speed");
-    for (const char* name : {"slow", "medium", "fast"}) {
-      Tavrel::Var::VarValue* level = v->GetVariable()->CreateNewValue(0);
-      level->SetName(name);
-      v->GetVariable()->AddValue(level);
-    }
-    v->GetVariable()->SetSelectionPolicy(Tavrel::Var::TLSP_Manual);
-    v->GetVariable()->SetPolicyFlag(false);
-    v->SetSaveToDataFlag(true);
-    x.AddNewElement(v);
-    speed = int(v->GetElementID());
+    speed = OVTest::AddManualVariable(x, OVTrialVariable::KindLocation, "Speed", {"slow", "medium", "fast"});
     auto* set = OVTest::Add<OVTagSet>(x, "Colour");
     colours = int(set->GetElementID());
     x.GetElementAt<OVTrial>(0)->GetUsedTags().AddChildElement(set->AddTag("red"), 0);
@@ -705,6 +694,22 @@ TEST_F(RulesPanelTest, EachKindOfRuleRunsAsTheRowsShowIt) {
        [&](RulesPanel* p, ScenarioExperiment& e) {
          ChooseLeftHand(criterion(p), submenu(e, 11, e.colours, nullptr));
          PickItem(Choice(criterion(p), "rule_rhs_choice2"), "red");
+         ChooseLeftHand(action(p), 15018);
+       },
+       [&](const DataRows& rows) { EXPECT_EQ(column(rows, "TrialName"), std::vector<std::string>{first}); }},
+      {"no response stored yet: set a counter to 3",
+       [&](RulesPanel* p, ScenarioExperiment&) {
+         ChooseLeftHand(criterion(p), 13092);
+         PickItem(Choice(criterion(p), "rule_rhs_choice2"), "unset (no stored response)");
+         ChooseLeftHand(action(p), 15008);
+         TypeNumber(action(p), "3");
+       },
+       [&](const DataRows& rows) { EXPECT_EQ(column(rows, "score"), std::vector<std::string>(6, "3")); }},
+      {"the experiment has run for more than 0 ms: exit the block",
+       [&](RulesPanel* p, ScenarioExperiment&) {
+         ChooseLeftHand(criterion(p), 14102);
+         PickItem(Choice(criterion(p), "rule_rhs_choice1"), ">");
+         TypeNumber(criterion(p), "0");
          ChooseLeftHand(action(p), 15018);
        },
        [&](const DataRows& rows) { EXPECT_EQ(column(rows, "TrialName"), std::vector<std::string>{first}); }},

@@ -125,18 +125,6 @@ wxChoice* PageChoice(RuleComponentRowPanel* row, unsigned long page, const char*
   return panel ? dynamic_cast<wxChoice*>(panel->FindWindow(name)) : nullptr;
 }
 
-int AddVariable(OVExperiment& x, const char* name, std::vector<const char*> levels) {
-  auto* v = new OVTrialVariable(&x, OVTrialVariable::KindLocation);
-  v->SetName(name);
-  for (const char* l : levels) {
-    Tavrel::Var::VarValue* level = v->GetVariable()->CreateNewValue(int(v->GetVariable()->GetValueList().size()));
-    level->SetName(l);
-    v->GetVariable()->AddValue(level);
-  }
-  x.AddNewElement(v);
-  return int(v->GetElementID());
-}
-
 class RulesRows : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -392,7 +380,7 @@ TEST_F(RulesRows, PlayDeadSwitchesTheRowOffAndOn) {
 // A trial-level criterion lists the variable's levels and stores the one chosen; stored first
 // and last levels (3302, 3303) and "Set trial level" targets show the level they name.
 TEST_F(RulesRows, TrialLevelRowsShowAndStoreTheLevelTheyName) {
-  const int speed = AddVariable(x, "Speed", {"slow", "medium", "fast"});
+  const int speed = OVTest::AddManualVariable(x, OVTrialVariable::KindLocation, "Speed", {"slow", "medium", "fast"});
   host->criteria->RepopulateAllExperimentElements(&x);
   host->actions->RepopulateAllExperimentElements(&x);
   const int submenuId = RulesHelperMappingsFromLeftSideToRightSideAndMore::GetExtendedMenu(&x, kContextTrialRules, false)

@@ -117,6 +117,19 @@ class PictureAndFeedback : public ::testing::Test {
     toggle.SetInt(row);
     panel.OnClickConditionCheckbox(toggle);
   }
+  // The Feedback page, with the condition's row ticked as the user's click ticks it.
+  static EventFeedbackPanel& TickCondition(OVEditEventDlg& d, const wxString& condition) {
+    Get<wxNotebook>(&d, "notebook")->SetSelection(3);
+    EventFeedbackPanel& panel = *d.GetFeedbackPanel();
+    ToggleRow(panel, RowOf(panel, condition));
+    return panel;
+  }
+  static OVActionList StoredActions(const OVFeedback& feedback) {
+    OVActionList actions;
+    wxString problem;
+    EXPECT_EQ(OVActionList::Decode(feedback.m_actionData, actions, problem), RulesBytesStatus::Ok) << problem;
+    return actions;
+  }
   static int RowOf(EventFeedbackPanel& panel, const wxString& start) {
     wxCheckListBox* list = panel.GetConditionList();
     for (unsigned i = 0; i < list->GetCount(); ++i)
@@ -394,9 +407,7 @@ TEST_F(PictureAndFeedback, AnIncorrectResponseRestartsTheTrialAsChosen) {
   events->SetSelection(0);
   ASSERT_EQ(Run(false,
                 [&](OVEditEventDlg& d) {
-                  Get<wxNotebook>(&d, "notebook")->SetSelection(3);
-                  EventFeedbackPanel& panel = *d.GetFeedbackPanel();
-                  ToggleRow(panel, RowOf(panel, "The response is not correct"));
+                  EventFeedbackPanel& panel = TickCondition(d, "The response is not correct");
                   EXPECT_FALSE(x.IsModified()) << "only OK marks the experiment";
                   PanelForActionsRows* rows = panel.GetActionRows();
                   ASSERT_FALSE(rows->m_rows.empty());
@@ -412,9 +423,7 @@ TEST_F(PictureAndFeedback, AnIncorrectResponseRestartsTheTrialAsChosen) {
             wxID_OK);
   ASSERT_EQ(e->m_feedbackSet.GetCount(), 1u);
   EXPECT_EQ(e->m_feedbackSet[0].m_condition, OVFeedback::ResponseIncorrect);
-  OVActionList actions;
-  wxString problem;
-  ASSERT_EQ(OVActionList::Decode(e->m_feedbackSet[0].m_actionData, actions, problem), RulesBytesStatus::Ok) << problem;
+  const OVActionList actions = StoredActions(e->m_feedbackSet[0]);
   ASSERT_EQ(actions.m_actions.size(), 1u);
   EXPECT_EQ(actions.m_actions[0].m_kind, kActTrialFlow);
   EXPECT_EQ(actions.m_actions[0].m_operation, kTrialFlowRestart);
@@ -431,9 +440,7 @@ TEST_F(PictureAndFeedback, ANewConditionStoresTheActionItsFirstRowShows) {
   events->SetSelection(0);
   ASSERT_EQ(Run(false,
                 [&](OVEditEventDlg& d) {
-                  Get<wxNotebook>(&d, "notebook")->SetSelection(3);
-                  EventFeedbackPanel& panel = *d.GetFeedbackPanel();
-                  ToggleRow(panel, RowOf(panel, "The response is correct"));
+                  EventFeedbackPanel& panel = TickCondition(d, "The response is correct");
                   ovtest::PumpFor(100);
                   RuleComponentRowPanel* row = panel.GetActionRows()->m_rows[0];
                   EXPECT_EQ(row->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Reset parameter");
@@ -448,9 +455,7 @@ TEST_F(PictureAndFeedback, ANewConditionStoresTheActionItsFirstRowShows) {
                 }),
             wxID_OK);
   ASSERT_EQ(e->m_feedbackSet.GetCount(), 1u);
-  OVActionList actions;
-  wxString problem;
-  ASSERT_EQ(OVActionList::Decode(e->m_feedbackSet[0].m_actionData, actions, problem), RulesBytesStatus::Ok) << problem;
+  const OVActionList actions = StoredActions(e->m_feedbackSet[0]);
   ASSERT_EQ(actions.m_actions.size(), 1u);
   EXPECT_EQ(actions.m_actions[0].m_kind, kActParameter);
   EXPECT_EQ(actions.m_actions[0].m_parameterName, "score");
