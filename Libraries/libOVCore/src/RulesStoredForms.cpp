@@ -276,6 +276,176 @@ bool ActionNames(const OrderFormForActionCreation& a, int type, int32_t id) {
 
 }  // namespace
 
+namespace {
+
+// Codes a trial-level criterion stores for the variable's first and last level; other numbers
+// count levels from 0.
+constexpr int32_t kCriterionFirstLevel = 3302;
+constexpr int32_t kCriterionLastLevel = 3303;
+// The model's id of a response that is not defined; a response criterion stores it for "unset".
+constexpr int32_t kUndefinedResponseId = -999;
+
+std::string Quoted(const wxString& s) { return "\"" + s.utf8_string() + "\""; }
+
+class TargetCheck {
+ public:
+  TargetCheck(const OVExperiment& x, const std::string& where, std::string& error)
+      : m_x(x), m_where(where), m_error(error) {}
+
+  bool Exists(OVElementType type, int32_t id, const char* what) {
+    if (id > 0 && m_x.GetElementByTypeAndID(type, uint32_t(id))) return true;
+    if (id <= 0) return Fail(std::string(", names no ") + what + ".");
+    return Fail(std::string(", names ") + IndefiniteArticle(what) + what + " that no longer exists (id " +
+                std::to_string(id) + ").");
+  }
+
+  // The named parameter's type code; -1, with the message, when there is none by that name.
+  int ParameterType(const wxString& name) {
+    if (name.empty()) {
+      Fail(", names no parameter.");
+      return -1;
+    }
+    const OVElementsList& params = *m_x.GetElementsList(OVParameterType);
+    for (unsigned i = 0; i < params.Size(); ++i)
+      if (params[i]->GetName() == name) return static_cast<const OVParameter*>(params[i])->m_paramType;
+    Fail(", names the parameter " + Quoted(name) + ", which no longer exists.");
+    return -1;
+  }
+
+  // The number of levels of an existing trial variable.
+  int LevelCount(int32_t variableId) {
+    auto* v = static_cast<const OVTrialVariable*>(m_x.GetElementByTypeAndID(OVTrialVariableType, uint32_t(variableId)));
+    return v && v->GetVariable() ? int(v->GetVariable()->GetValueList().size()) : 0;
+  }
+
+  bool NoSuchLevel(int32_t variableId, const std::string& level) {
+    auto* v = m_x.GetElementByTypeAndID(OVTrialVariableType, uint32_t(variableId));
+    return Fail(", names " + level + " of the trial variable " + Quoted(v ? v->GetName() : wxString()) +
+                ", which has " + std::to_string(LevelCount(variableId)) + " levels.");
+  }
+
+  bool Fail(const std::string& why) {
+    m_error = m_where + why;
+    return false;
+  }
+
+ private:
+  static std::string IndefiniteArticle(const char* what) {
+    return std::string(what).find_first_of("aeiou") == 0 ? "an " : "a ";
+  }
+
+  const OVExperiment& m_x;
+  const std::string& m_where;
+  std::string& m_error;
+};
+
+}  // namespace
+
+bool CriterionTargetsExist(const OVExperiment& x, const OrderFormForExpressionCreation& f, const std::string& where,
+                           std::string& error) {
+  TargetCheck check(x, where, error);
+  switch (f.m_kind) {
+    case kExprParameter: {
+      const int type = check.ParameterType(f.m_parameterName);
+      if (type < 0) return false;
+      if (type == OVParameter::CollectionOfTrials)
+        return check.Fail(", compares the collection " + Quoted(f.m_parameterName) + " as a value.");
+      if (f.m_comparandKind == kComparandParameter) return check.ParameterType(f.m_text) >= 0;
+      if (type == OVParameter::Response && f.m_comparandKind == kComparandFixedNumber &&
+          f.m_number != kUndefinedResponseId && f.m_number != kUnsetResponse)
+        return check.Exists(OVResponseType, f.m_number, "response");
+      return true;
+    }
+    case kExprTrialLevel: {
+      if (!check.Exists(OVTrialVariableType, f.m_elementId, "trial variable")) return false;
+      const int count = check.LevelCount(f.m_elementId);
+      if (f.m_number == kCriterionFirstLevel || f.m_number == kCriterionLastLevel)
+        return count > 0 || check.NoSuchLevel(f.m_elementId, f.m_number == kCriterionFirstLevel ? "the first level"
+                                                                                                  : "the last level");
+      if (f.m_number < 0) return check.Fail(", names no level of its trial variable.");
+      return f.m_number < count || check.NoSuchLevel(f.m_elementId, "level " + std::to_string(f.m_number + 1));
+    }
+    case kExprCollection: {
+      const int type = check.ParameterType(f.m_parameterName);
+      if (type < 0) return false;
+      if (type != OVParameter::CollectionOfTrials)
+        return check.Fail(", reads the parameter " + Quoted(f.m_parameterName) + " as a collection of trials.");
+      // Functions 0 and 1 count the trials carrying a tag.
+      if (f.m_comparandKind == 0 || f.m_comparandKind == 1) return check.Exists(OVTagType, f.m_elementId, "tag");
+      return true;
+    }
+    case kExprMeasure:
+      break;
+    default:
+      return true;
+  }
+  if (f.m_measure == kMeasureTypedText && f.m_comparandKind == kComparandParameter)
+    return check.ParameterType(f.m_text) >= 0;
+  switch (f.m_measure) {
+    case kMeasureTagCondition:
+    case kMeasureTagRules:
+      return check.Exists(OVTagSetType, f.m_number, "tag set") &&
+             (f.m_elementId == kSameTagAsPreviousTrial || check.Exists(OVTagType, f.m_elementId, "tag"));
+    case kMeasureLastResponse:
+      return f.m_number == kUnsetResponse || check.Exists(OVResponseType, f.m_number, "response");
+    case kMeasureBlockStats:
+      return !f.m_trialSubset.m_useTag || check.Exists(OVTagType, f.m_trialSubset.m_rangeTagId, "tag");
+    default:
+      return true;
+  }
+}
+
+bool ActionTargetsExist(const OVExperiment& x, const OrderFormForActionCreation& a, const std::string& where,
+                        std::string& error) {
+  TargetCheck check(x, where, error);
+  switch (a.m_kind) {
+    case kActPresentBlock:
+      return check.Exists(OVBlockType, a.m_targetId, "block");
+    case kActPresentEvent:
+      return check.Exists(OVEventType, a.m_targetId, "event");
+    case kActSetTrialTag:
+    case kActSetBlockTag:
+      return check.Exists(OVTagSetType, a.m_targetId, "tag set") && check.Exists(OVTagType, a.m_secondTargetId, "tag");
+    case kActParameter:
+      return a.m_operation == kOperationBackground || check.ParameterType(a.m_parameterName) >= 0;
+    case kActParameterFromParameter:
+      return check.ParameterType(a.m_parameterName) >= 0 && check.ParameterType(a.m_text) >= 0;
+    case kActTrialLevel: {
+      if (!check.Exists(OVTrialVariableType, a.m_targetId, "trial variable")) return false;
+      const int count = check.LevelCount(a.m_targetId);
+      switch (a.m_operation) {
+        case kTrialLevelFirst:
+        case kTrialLevelLast:
+          return count > 0 ||
+                 check.NoSuchLevel(a.m_targetId, a.m_operation == kTrialLevelFirst ? "the first level" : "the last level");
+        case kTrialLevelSpecific:
+          // Levels counted from 1; "Random level" stores its own code.
+          if (a.m_number == kRandomLevel) return true;
+          if (a.m_number < 1) return check.Fail(", names no level of its trial variable.");
+          return a.m_number <= count || check.NoSuchLevel(a.m_targetId, "level " + std::to_string(a.m_number));
+        default:
+          return true;
+      }
+    }
+    default:
+      return true;
+  }
+}
+
+bool CriteriaTargetsExist(const OVExperiment& x, const std::vector<ExpressionFromGUI>& rows, const std::string& owner,
+                          std::string& error) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (!CriterionTargetsExist(x, rows[i], owner + ", criterion " + std::to_string(i + 1), error)) return false;
+  return true;
+}
+
+bool ActionsTargetsExist(const OVExperiment& x, const std::vector<OrderFormForActionCreation>& rows,
+                         const std::string& owner, std::string& error) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (!ActionTargetsExist(x, rows[i], owner + ", action " + std::to_string(i + 1), error)) return false;
+  return true;
+}
+
 std::vector<const OVRule*> RulesNamingElement(const OVExperiment& experiment, int elementType, uint32_t id) {
   std::vector<const OVRule*> out;
   const OVElementsList& rules = *experiment.GetElementsList(OVRuleType);

@@ -188,7 +188,20 @@ void OVRunEngine::WaitUntil(double deadline) {
   }
 }
 
+// A parameter's column holds its value once the trial's feedback and rules have run, so a
+// counter they change shows its new value in that trial's rows.
+void OVRunEngine::ReleaseHeldRows() {
+  if (m_heldRows.empty()) return;
+  const std::vector<std::string> values = m_params->SavedValues(m_clock.Now());
+  for (OVDataRow& row : m_heldRows) {
+    row.extra.insert(row.extra.end(), values.begin(), values.end());
+    m_data.AddRow(row);
+  }
+  m_heldRows.clear();
+}
+
 void OVRunEngine::EndTrialData() {
+  ReleaseHeldRows();
   std::string err;
   if (!m_data.EndTrial(err)) Fail(err);
   if (OrvaneSDK::IsUserDebugLogOn()) OrvaneSDK::FlushUserDebugLines();
@@ -285,6 +298,7 @@ OVRunResult OVRunEngine::Run() {
                                 : "Run stopped: " + m_result.error;
   });
   std::string ferr;
+  ReleaseHeldRows();  // rows of a trial the run stopped in keep what they had
   if (m_data.IsOpen() && !m_data.Finish(m_result.complete, ferr)) {
     m_result.complete = false;
     if (m_result.error.empty()) m_result.error = ferr;
@@ -375,6 +389,7 @@ void OVRunEngine::PresentRuleEvents(const OVPlanBlock& block, int blockNumber, c
     } catch (...) {
       m_dev.EndTrial(host);
       std::string ignored;
+      ReleaseHeldRows();
       m_data.EndTrial(ignored);
       throw;
     }
@@ -426,6 +441,7 @@ OVFlow OVRunEngine::RunTrialWithRules(const OVPlanBlock& block, int blockNumber,
     OVFlow f = RunTrial(block, blockNumber, trial, int(++presented));
     m_rules->TrialEnded(trial);
     if (f == OVFlow::Continue || f == OVFlow::EndTrial) f = m_rules->AfterTrial(trial);
+    EndTrialData();
     PresentRuleEvents(block, blockNumber, &trial, int(presented));
     const bool restart = f == OVFlow::RestartTrial && !(trial.limitRestarts && restarts >= trial.restartLimit);
     if (restart || f == OVFlow::RepeatTrial) NoteRepeat(m_rules->FlowSource(), "the trial \"" + trial.name + "\"");
@@ -523,11 +539,11 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
   } catch (...) {
     m_dev.EndTrial(trial);
     std::string ignored;
+    ReleaseHeldRows();
     m_data.EndTrial(ignored);  // keep the events of the interrupted trial
     throw;
   }
-  m_dev.EndTrial(trial);
-  EndTrialData();
+  m_dev.EndTrial(trial);  // its rows are written once its rules have run
   return flow;
 }
 
@@ -658,9 +674,7 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
       for (const OVTagSetColumn& c : m_plan.tagSetColumns)
         row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId));
       for (std::string& level : m_levels->SavedValues()) row.extra.push_back(std::move(level));
-      // A parameter's value as the row is written, after the event that changed it.
-      for (std::string& value : m_params->SavedValues(m_clock.Now())) row.extra.push_back(std::move(value));
-      m_data.AddRow(row);
+      m_heldRows.push_back(std::move(row));
     }
     try {
       if (k + 1 >= segments && !ev.feedbacks.empty()) {

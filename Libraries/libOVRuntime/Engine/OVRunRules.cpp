@@ -24,6 +24,9 @@ enum {
 };
 // The model's id of a response that is not defined; a response criterion stores it for "unset".
 constexpr int kUndefinedResponseId = -999;
+// Codes a trial-level criterion stores for the first and last level; other numbers count from 0.
+constexpr int kCriterionFirstLevel = 3302;
+constexpr int kCriterionLastLevel = 3303;
 
 // What this build evaluates, by rules context; everything else stops the run before it starts.
 bool KnownMeasure(int m) {
@@ -317,90 +320,17 @@ class ProgramReader {
     return true;
   }
 
-  bool Exists(OVElementType type, int id, const std::string& where, const char* what) {
-    if (id > 0 && m_x.GetElementByTypeAndID(type, uint32_t(id))) return true;
-    return Fail(where + ", names " + what + " that no longer exists (id " + std::to_string(id) + ").");
-  }
-
   bool CriterionTargetsExist(const OrderFormForExpressionCreation& f, const std::string& where) {
-    switch (f.m_kind) {
-      case kExprParameter: {
-        const int type = ParameterType(f.m_parameterName, where);
-        if (type < 0) return false;
-        if (type == OVPlanParameter::kCollection)
-          return Fail(where + ", compares the collection " + Quoted(f.m_parameterName) + " as a value.");
-        if (f.m_comparandKind == kComparandParameter) return ParameterType(f.m_text, where) >= 0;
-        if (type == OVPlanParameter::kResponse && f.m_comparandKind == kComparandFixedNumber &&
-            f.m_number != kUndefinedResponseId && f.m_number != kUnsetResponse)
-          return Exists(OVResponseType, f.m_number, where, "a response");
-        return true;
-      }
-      case kExprTrialLevel:
-        return Exists(OVTrialVariableType, f.m_elementId, where, "a trial variable");
-      case kExprCollection: {
-        const int type = ParameterType(f.m_parameterName, where);
-        if (type < 0) return false;
-        if (type != OVPlanParameter::kCollection)
-          return Fail(where + ", reads the parameter " + Quoted(f.m_parameterName) + " as a collection of trials.");
-        if (f.m_comparandKind == kCollTagged || f.m_comparandKind == kCollPercentTagged)
-          return Exists(OVTagType, f.m_elementId, where, "a tag");
-        return true;
-      }
-      case kExprMeasure:
-        break;
-      default:
-        return true;
-    }
-    if (f.m_measure == kMeasureTypedText && f.m_comparandKind == kComparandParameter)
-      return ParameterType(f.m_text, where) >= 0;
-    switch (f.m_measure) {
-      case kMeasureTagCondition:
-      case kMeasureTagRules:
-        return Exists(OVTagSetType, f.m_number, where, "a tag set") &&
-               (f.m_elementId == kSameTagAsPreviousTrial || Exists(OVTagType, f.m_elementId, where, "a tag"));
-      case kMeasureLastResponse:
-        return f.m_number == kUnsetResponse || Exists(OVResponseType, f.m_number, where, "a response");
-      case kMeasureBlockStats:
-        return !f.m_trialSubset.m_useTag || Exists(OVTagType, f.m_trialSubset.m_rangeTagId, where, "a tag");
-      default:
-        return true;
-    }
+    std::string err;
+    return Orvane::CriterionTargetsExist(m_x, f, where, err) || Fail(err);
   }
 
   bool ActionTargetsExist(const OrderFormForActionCreation& a, const std::string& where) {
-    switch (a.m_kind) {
-      case kActPresentBlock:
-        if (!Exists(OVBlockType, a.m_targetId, where, "a block")) return false;
-        m_p.blocksToPlan.push_back(a.m_targetId);
-        return true;
-      case kActPresentEvent:
-        if (!Exists(OVEventType, a.m_targetId, where, "an event")) return false;
-        m_p.eventsToPlan.push_back(a.m_targetId);
-        return true;
-      case kActSetTrialTag:
-      case kActSetBlockTag:
-        return Exists(OVTagSetType, a.m_targetId, where, "a tag set") &&
-               Exists(OVTagType, a.m_secondTargetId, where, "a tag");
-      case kActParameter:
-        return a.m_operation == kOperationBackground || ParameterExists(a.m_parameterName, where);
-      case kActParameterFromParameter:
-        return ParameterExists(a.m_parameterName, where) && ParameterExists(a.m_text, where);
-      case kActTrialLevel:
-        return Exists(OVTrialVariableType, a.m_targetId, where, "a trial variable");
-      default:
-        return true;
-    }
-  }
-
-  bool ParameterExists(const wxString& name, const std::string& where) { return ParameterType(name, where) >= 0; }
-
-  // The named parameter's type code; -1, with the message, when it no longer exists.
-  int ParameterType(const wxString& name, const std::string& where) {
-    const OVElementsList& params = *m_x.GetElementsList(OVParameterType);
-    for (unsigned i = 0; i < params.Size(); ++i)
-      if (params[i]->GetName() == name) return static_cast<const OVParameter*>(params[i])->GetOrderForm().m_paramType;
-    Fail(where + ", names the parameter " + Quoted(name) + ", which no longer exists.");
-    return -1;
+    std::string err;
+    if (!Orvane::ActionTargetsExist(m_x, a, where, err)) return Fail(err);
+    if (a.m_kind == kActPresentBlock) m_p.blocksToPlan.push_back(a.m_targetId);
+    if (a.m_kind == kActPresentEvent) m_p.eventsToPlan.push_back(a.m_targetId);
+    return true;
   }
 
   bool Fail(const std::string& why) {
@@ -569,7 +499,11 @@ bool OVRunRules::Holds(const Criterion& f) {
       return ParameterCriterion(f);
     case kExprTrialLevel: {
       // The level drop-down counts levels from 0; a variable without a level is at none.
-      const bool same = m_levels && m_levels->Current(f.elementId) >= 0 && m_levels->Current(f.elementId) == f.number;
+      const int current = m_levels ? m_levels->Current(f.elementId) : -1;
+      int wanted = f.number;
+      if (wanted == kCriterionFirstLevel) wanted = 0;
+      if (wanted == kCriterionLastLevel) wanted = m_levels ? m_levels->LevelCount(f.elementId) - 1 : -1;
+      const bool same = current >= 0 && current == wanted;
       return f.op == kOpEqual ? same : !same;
     }
     case kExprCollection:

@@ -205,6 +205,7 @@ class OVRunEngine {
   const OVCorrectSpec& CorrectSpecFor(const OVPlanEvent& ev);
   std::string CorrectResponsesText(const OVCorrectSpec& spec) const;
   void EndTrialData();
+  void ReleaseHeldRows();
   // How early before a time limit the next presentation starts so that it reaches the screen
   // at the limit.
   double PresentLeadMs(double limitMs);
@@ -217,6 +218,7 @@ class OVRunEngine {
   IOVRunRules* m_rules = &m_noRules;
   std::string m_dataPath;
   OVDataFile m_data;
+  std::vector<OVDataRow> m_heldRows;  // the current trial's rows, waiting for parameter values
   std::vector<OVExtraColumn> m_extraColumns;
   bool m_listItemColumn = false;  // the data file names the list item each row showed
   OVRunOrder* m_order = nullptr;

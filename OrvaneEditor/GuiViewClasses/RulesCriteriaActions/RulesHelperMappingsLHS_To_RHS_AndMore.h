@@ -38,6 +38,9 @@ class RulesHelperMappingsFromLeftSideToRightSideAndMore {
   // The form of a fresh row; valid until the next request, so callers copy it.
   static const ExpressionFromGUI& GetFormForExpressionRowDefaults(bool veryFirstRow);
   static const OrderFormForActionCreation& GetFormForActionRowDefaults();
+  // The form a new action row shows and stores: "Reset parameter" on the first parameter the
+  // page lists, none when the experiment has none.
+  static OrderFormForActionCreation DefaultActionFor(const OVExperiment* experiment);
 
   // A criteria row (its left-hand id and value state) as the criterion form the model stores.
   static void PlaceRowGUIStateOntoThisExpressionForm(int menuId, GUIDataNeededByRulesHelper state,

@@ -236,6 +236,9 @@ void Row::ResetToDefaultState() {
                                            m_rowManager && m_rowManager->IsVeryFirstLeadingSubrow(this));
   m_valueState->m_lhsSubmenuId = -1;
   m_rhsIsParameter = false;
+  // A page that was already showing sends nothing when chosen again: the emptied state takes
+  // what the page shows, so the row stores what it shows.
+  m_rhsBook->RefreshCurrentPage();
 }
 
 void Row::ChooseLeftHandLabel(const wxString& label) {
@@ -386,15 +389,9 @@ void Row::PlaceFormStateOntoGUI(const Orvane::ExpressionFromGUI& form) {
   Mappings::PlaceExpressionFormStateOntoGUI(this, m_lhsMenu, m_rhsBook, *m_valueState, form, m_submenus);
 }
 
+// A new row shows and stores a parameter the experiment has, never a stale or placeholder name.
 void Row::FillThisFormWithActionFormDefaults(Orvane::OrderFormForActionCreation& form) const {
-  form = Mappings::GetFormForActionRowDefaults();
-  form.m_targetId = m_valueState->m_selectionIdOne;
-  form.m_secondTargetId = m_valueState->m_selectionIdTwo;
-  form.m_parameterName = m_valueState->m_choiceOneText;
-  form.m_text = m_valueState->m_fieldText;
-  form.m_colour = m_valueState->m_colour;
-  long number = 0;
-  form.m_number = ParseRowNumber(m_valueState->m_fieldText, number) ? int32_t(number) : 1;
+  form = Mappings::DefaultActionFor(m_experiment);
 }
 
 void Row::FillThisFormWithExpressionFormDefaults(Orvane::ExpressionFromGUI& form) const {
@@ -405,12 +402,18 @@ void Row::FollowUpTasksAfterPuttingFormOntoGUI() {
   m_rhsBook->SetEnablednessForAutomaticForcedEvents(false);
   const int id = m_valueState->m_lhsSubmenuId > 0 ? m_valueState->m_lhsSubmenuId : GetIdOfSelectedLHS();
   // The state holds the stored values; the reaction must not replace them with a page's defaults.
-  const Orvane::GUIDataNeededByRulesHelper stored = *m_valueState;
+  Orvane::GUIDataNeededByRulesHelper stored = *m_valueState;
   ReactToLatestLeftHandID(id, true);
   const int submenuId = m_valueState->m_lhsSubmenuId;
   *m_valueState = stored;
   m_valueState->m_lhsSubmenuId = submenuId;
   m_rhsBook->PutLatestStringsIntoFieldsAndChoices(*m_valueState);
+  // A stored level target is shown by its level: the first or last level becomes that item.
+  if (m_isActionRow && id == kSetTrialLevelId) {
+    m_rhsBook->RespondToSelectionForLevelBasedActions(stored.m_selectionIdOne, stored);
+    *m_valueState = stored;
+    m_valueState->m_lhsSubmenuId = submenuId;
+  }
   if (m_rhsBook->GetSelection() != wxNOT_FOUND) m_rhsBook->RefreshCurrentPage();
   m_rhsBook->SetEnablednessForAutomaticForcedEvents(true);
   m_rhsBook->RefreshCurrentPage();

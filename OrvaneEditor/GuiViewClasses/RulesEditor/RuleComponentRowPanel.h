@@ -42,6 +42,7 @@ class RuleComponentRowPanel : public wxPanel {
     ID_LHS_MENU = 10105,
     ID_ROW_MENU = 10244,
     kDynamicElementId = 14103,
+    kSetTrialLevelId = 15040,
     kMaxRows = 12
   };
 

@@ -356,7 +356,11 @@ void Book::OnCollectionSheetTimer(wxTimerEvent&) {
 wxChoice* Book::SecondChoiceOfPage(unsigned long page) {
   EnsureChoicePanelExistence(page);
   wxWindow* panel = m_pagePanels[page];
-  return panel ? dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2")) : nullptr;
+  if (!panel) return nullptr;
+  // The criterion's level list is kept out of the name lookups (the row's stored level is not a
+  // second selection to put back by text); the book reaches it through the panel.
+  if (page == kCriterionLevelPage) return static_cast<RuleRowRHSPanel08*>(panel)->m_levelChoice;
+  return dynamic_cast<wxChoice*>(panel->FindWindow("rule_rhs_choice2"));
 }
 
 void Book::RefillTagsOfPage(unsigned long page, int tagSetId, bool withPreviousTrialItem) {
@@ -542,7 +546,7 @@ void Book::RespondToSelectionForTagBasedCriteria(int tagSetId, Orvane::GUIDataNe
 
 void Book::PopulateTrialLevelDropdownForExpressions(int variableId) {
   using Orvane::ExperimentContentGuiHelpers;
-  wxChoice* levels = SecondChoiceOfPage(7);
+  wxChoice* levels = SecondChoiceOfPage(kCriterionLevelPage);
   if (!levels) return;
   const wxString prior = ExperimentContentGuiHelpers::PriorChoicePreservationHelper(levels);
   levels->Clear();
@@ -552,7 +556,7 @@ void Book::PopulateTrialLevelDropdownForExpressions(int variableId) {
 
 void Book::RespondToSelectionForLevelBasedCriteria(int variableId, Orvane::GUIDataNeededByRulesHelper& state) {
   PopulateTrialLevelDropdownForExpressions(variableId);
-  wxChoice* levels = SecondChoiceOfPage(7);
+  wxChoice* levels = SecondChoiceOfPage(kCriterionLevelPage);
   if (!levels) return;
   const int count = int(levels->GetCount());
   if (state.m_selectionIdTwo == 3303) {

@@ -30,6 +30,7 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
  public:
   enum {
     kPageCount = 37,
+    kCriterionLevelPage = 7,
     kSetTrialLevelPage = 24,
     kSetTrialTagPage = 26,
     kSetBlockTagsPage = 27,

@@ -1,16 +1,16 @@
 #include "RulesPanel.h"
 
-#include "WrappedLabel.h"
-
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
 #include "DropdownButton.h"
+#include "GetBitmapRsrc.h"
 #include "OVCore/OVDeletionMgr.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
@@ -82,15 +82,24 @@ void RulesPanel::CreateControls() {
   auto* empty = new wxPanel(m_poolBook, 10109, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
   auto* emptySizer = new wxBoxSizer(wxVERTICAL);
   empty->SetSizer(emptySizer);
+  emptySizer->Add(5, 5, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  auto* grid = new wxFlexGridSizer(2, 0, 10);
+  emptySizer->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  grid->Add(new wxStaticBitmap(empty, wxID_STATIC, Orvane::GetBitmapRsrc("icon_rules.png"), wxDefaultPosition,
+                               wxSize(68, 50)),
+            0, CV | wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP, 4);
   auto* noRules = new wxStaticText(empty, wxID_STATIC, _("No rules have\nbeen created yet."));
   noRules->SetForegroundColour(wxColour(127, 127, 127));
   wxFont big = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   big.SetPointSize(big.GetPointSize() * 2);
+  big.SetUnderlined(false);
   noRules->SetFont(big);
-  Orvane::WrapAndFitLabel(noRules, -1);
-  emptySizer->Add(noRules, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-  emptySizer->Add(new wxStaticText(empty, wxID_STATIC, _("Click on Edit menu to create your first rule.")), 0,
-                  wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  grid->Add(noRules, 0, CV | wxALL, 5);
+  grid->Add(5, 5, 0, CV | wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  grid->Add(new wxStaticText(empty, wxID_STATIC, _("Click on Edit menu to create your first rule.")), 0, CV | wxALL,
+            5);
+  emptySizer->Add(new wxBoxSizer(wxHORIZONTAL), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  emptySizer->Add(5, 5, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
   m_poolBook->AddPage(empty, _("no rules found"), false);
 
   auto* pool = new wxPanel(m_poolBook, 10111, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
@@ -103,7 +112,8 @@ void RulesPanel::CreateControls() {
   auto* usageLine = new wxBoxSizer(wxHORIZONTAL);
   poolSizer->Add(usageLine, 0, wxEXPAND | wxALL, 3);
   usageLine->Add(5, 5, 1, CV | wxALL, 0);
-  m_usageText = new wxStaticText(pool, wxID_STATIC, wxEmptyString);
+  // Sized for a long text; the pool's refill puts the selected rule's text in at once.
+  m_usageText = new wxStaticText(pool, wxID_STATIC, _("Rule is used by 4 trials including this one."));
   m_usageText->SetForegroundColour(wxColour(64, 64, 64));
   usageLine->Add(m_usageText, 0, CV | wxLEFT, 5);
   m_poolBook->AddPage(pool, _("When rules exist"), false);
@@ -223,7 +233,11 @@ void RulesPanel::PopulatePoolOfRulesList() {
     }
   }
   m_fillingPool = false;
-  if (!m_poolRules.empty()) SelectRow(firstChecked >= 0 ? firstChecked : 0);
+  if (!m_poolRules.empty()) {
+    SelectRow(firstChecked >= 0 ? firstChecked : 0);
+    // The page never shows the sizing text: the selected rule's text goes in with the list.
+    ShowUsageText(UsageTextFor(*SelectedRule()));
+  }
   m_poolBook->SetSelection(m_poolRules.empty() ? 0 : 1);
   DynamicallyAdjustPoolEditMenuItems();
 }
@@ -246,10 +260,11 @@ void RulesPanel::DynamicallyAdjustPoolEditMenuItems() {
 
 void RulesPanel::ResetPanelWithNewElement(Orvane::Interface_UsesRules*) {
   wxWindowUpdateLocker noUpdates(this);
-  PopulatePoolOfRulesList();
-  m_reloadPending = true;
+  // The rows know the experiment's elements before the pool's selection loads a rule into them.
   m_criteriaPanel->RepopulateAllExperimentElements(Experiment());
   m_actionsPanel->RepopulateAllExperimentElements(Experiment());
+  PopulatePoolOfRulesList();
+  m_reloadPending = true;
   m_idleRefreshPending = true;
   m_anyRuleLoaded = false;
 }
@@ -284,6 +299,30 @@ void RulesPanel::LoadRuleIntoSubpanels(OVRule* rule) {
   m_actionsPanel->UseTheseActions(actions);
 }
 
+wxString RulesPanel::UsageTextFor(const OVRule& rule) const {
+  const int n = UsageCount(rule);
+  wxString text = wxString::Format(m_context == 2   ? "Rule is used by %d block"
+                                   : m_context == 4 ? "Rule is used by %d trial"
+                                                    : "CONTEXT ERROR. %d",
+                                   n);
+  if (n != 1) text += "s";
+  if (TempCopy() && TempCopy()->UsesRule(&rule)) {
+    if (n == 1)
+      text = m_context == 2   ? "Rule is used only by this block"
+             : m_context == 4 ? "Rule is used only by this trial"
+                              : "CONTEXT ERROR.";
+    else
+      text += " including this one";
+  }
+  return text + ".";
+}
+
+void RulesPanel::ShowUsageText(const wxString& text) {
+  if (m_usageText->GetLabel() == text) return;
+  m_usageText->SetLabel(text);
+  if (m_usageText->GetContainingSizer()) m_usageText->GetContainingSizer()->Layout();
+}
+
 void RulesPanel::UpdateDynamicTextIfNecessary() {
   if (!IsShownOnScreen()) return;
   const int row = m_poolList->GetSelection();
@@ -297,29 +336,10 @@ void RulesPanel::UpdateDynamicTextIfNecessary() {
   } else {
     rule = m_poolRules[size_t(row)];
     compose = int(rule->GetElementID()) != m_lastShownRuleId || m_reloadPending;
-    if (compose) {
-      const int n = UsageCount(*rule);
-      text = wxString::Format(m_context == 2   ? "Rule is used by %d block"
-                              : m_context == 4 ? "Rule is used by %d trial"
-                                               : "CONTEXT ERROR. %d",
-                              n);
-      if (n != 1) text += "s";
-      if (TempCopy() && TempCopy()->UsesRule(rule)) {
-        if (n == 1)
-          text = m_context == 2   ? "Rule is used only by this block"
-                 : m_context == 4 ? "Rule is used only by this trial"
-                                  : "CONTEXT ERROR.";
-        else
-          text += " including this one";
-      }
-      text += ".";
-    }
+    if (compose) text = UsageTextFor(*rule);
     m_lastShownRuleId = int(rule->GetElementID());
   }
-  if (compose && m_usageText->GetLabel() != text) {
-    m_usageText->SetLabel(text);
-    if (m_usageText->GetContainingSizer()) m_usageText->GetContainingSizer()->Layout();
-  }
+  if (compose) ShowUsageText(text);
   if (m_reloadPending || !m_anyRuleLoaded || rule != m_lastLoadedRule) {
     LoadRuleIntoSubpanels(rule);
     DynamicallyAdjustPoolEditMenuItems();
@@ -463,9 +483,13 @@ void RulesPanel::OnNewRuleNameOK() {
   LoadRuleIntoSubpanels(rule);
   m_lastLoadedRule = rule;
   m_anyRuleLoaded = true;
-  // A new rule starts as the rows show it: always, with no stored action yet.
-  m_criteriaPanel->CommitAll();
-  m_actionsPanel->CommitAll();
+  // The new rule holds what its rows show. Rows that name nothing yet (an experiment without
+  // parameters) leave it "always" without actions until the user chooses and applies.
+  wxString notYet;
+  if (!StoreShownRowsInSelectedRule(notYet)) {
+    m_criteriaPanel->CommitAll();
+    m_actionsPanel->CommitAll();
+  }
   m_reloadPending = m_idleRefreshPending = true;
 }
 
@@ -566,8 +590,17 @@ void RulesPanel::EnablePool(bool enable) {
 }
 
 bool RulesPanel::CommitCurrentEdits(wxString* reason) {
-  OVRule* rule = SelectedRule();
   wxString problem;
+  if (!StoreShownRowsInSelectedRule(problem)) {
+    wxLogError("%s", problem);
+    if (reason) *reason = problem;
+    return false;
+  }
+  return true;
+}
+
+bool RulesPanel::StoreShownRowsInSelectedRule(wxString& problem) {
+  OVRule* rule = SelectedRule();
   boost::shared_ptr<Orvane::MetaTFPredicate> predicate;
   boost::shared_ptr<Orvane::OVActionList> actions;
   if (!rule) {
@@ -580,11 +613,16 @@ bool RulesPanel::CommitCurrentEdits(wxString* reason) {
     const wxString context = wxString::Format("rule \"%s\"", rule->GetName());
     predicate = m_criteriaPanel->GetMetaPredicate(Experiment(), context, &problem);
     if (predicate) actions = m_actionsPanel->GetActionList(context, &problem);
+    std::string missing;
+    if (actions && Experiment() &&
+        !Orvane::ActionsTargetsExist(*Experiment(), actions->m_actions, context.utf8_string(), missing)) {
+      problem = wxString::FromUTF8(missing);
+      actions.reset();
+    }
     if (predicate && (!actions || actions->m_actions.empty()) && problem.empty()) problem = "Error. Empty action list.";
   }
   if (!problem.empty() || !predicate || !actions) {
-    wxLogError("%s", problem);
-    if (reason) *reason = problem;
+    if (problem.empty()) problem = "Error. Empty action list.";
     return false;
   }
   rule->m_predicateData = predicate->Encode();

@@ -82,6 +82,10 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   int UsageCount(const Orvane::OVRule& rule) const;
 
  private:
+  // Apply without the message: false, with the reason, when the rows cannot be stored.
+  bool StoreShownRowsInSelectedRule(wxString& problem);
+  wxString UsageTextFor(const Orvane::OVRule& rule) const;
+  void ShowUsageText(const wxString& text);
   void CreateControls();
   void PopulatePoolOfRulesList();
   void DynamicallyAdjustPoolEditMenuItems();

@@ -81,12 +81,20 @@ void CriteriaExpressionPanel::SetMetaPredicate(boost::shared_ptr<Orvane::MetaTFP
   }
 }
 
-boost::shared_ptr<Orvane::MetaTFPredicate> CriteriaExpressionPanel::GetMetaPredicate(Orvane::OVExperiment*,
+boost::shared_ptr<Orvane::MetaTFPredicate> CriteriaExpressionPanel::GetMetaPredicate(Orvane::OVExperiment* x,
                                                                                      const wxString& contextText,
                                                                                      wxString* error) const {
   std::vector<uint8_t> bytes;
   wxString problem;
   boost::shared_ptr<Orvane::MetaTFPredicate> predicate(new Orvane::MetaTFPredicate);
+  // A row naming nothing, or what is gone, would never hold in a run: it is not stored.
+  std::string missing;
+  if (x && !Orvane::CriteriaTargetsExist(*x, m_currentForms, (contextText.empty() ? wxString("The condition")
+                                                                                    : contextText).utf8_string(),
+                                         missing)) {
+    if (error) *error = wxString::FromUTF8(missing);
+    return {};
+  }
   if (!Orvane::MetaTFPredicate::BuildFromForms(m_currentForms, m_negated, m_context, bytes, problem) ||
       Orvane::MetaTFPredicate::Decode(bytes, *predicate, problem) != Orvane::RulesBytesStatus::Ok) {
     if (error) *error = contextText.empty() ? problem : contextText + ": " + problem;

@@ -358,8 +358,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
   void RefreshRowSetAtExactlyThisRowCount(size_t count) {
     size_t n = count == 0 ? 1 : count;
     if (n > kMaxVisibleRows) {
-      wxLogError("Unable to display %d component rows. The %d beyond the twelfth are kept and stored unchanged.",
-                 int(n), int(n - kMaxVisibleRows));
+      wxLogError("Unable to display %d component rows.", int(n));
       n = kMaxVisibleRows;
     }
     // The surplus forms stay and are stored again on commit; the list only shows twelve.

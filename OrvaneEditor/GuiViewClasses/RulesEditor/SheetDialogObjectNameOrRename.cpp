@@ -12,7 +12,8 @@ SheetDialogObjectNameOrRename::SheetDialogObjectNameOrRename(wxWindow* parent, w
   SetSizer(sizer);
   auto* line = new wxBoxSizer(wxHORIZONTAL);
   sizer->Add(line, 0, wxEXPAND | wxALL, 10);
-  line->Add(new wxStaticText(this, wxID_STATIC, _("Name:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+  line->Add(new wxStaticText(this, 10184, _("Rule Name:"), wxDefaultPosition, wxDefaultSize, 0, "Description Label"), 0,
+            wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
   m_nameField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(260, -1));
   line->Add(m_nameField, 1, wxALIGN_CENTER_VERTICAL, 0);
   m_description = new wxStaticText(this, wxID_STATIC, wxEmptyString);
@@ -33,10 +34,10 @@ SheetDialogObjectNameOrRename::SheetDialogObjectNameOrRename(wxWindow* parent, w
 
 void SheetDialogObjectNameOrRename::ReinitializeForNextUse(const wxString& name, const wxString& description,
                                                            boost::function<void()> completion) {
-  m_originalName = name;
+  m_originalName = wxString(name).Trim(true).Trim(false);
   m_completion = completion;
   m_description->SetLabel(description);
-  m_nameField->ChangeValue(name);
+  m_nameField->ChangeValue(m_originalName);
   m_nameField->SelectAll();
   m_okButton->Enable(!GetNameText().empty());
   GetSizer()->Fit(this);
@@ -48,7 +49,7 @@ wxString SheetDialogObjectNameOrRename::GetNameText() const {
 }
 
 bool SheetDialogObjectNameOrRename::DidTheTextChangeAtAll() const {
-  return GetNameText() != wxString(m_originalName).Trim(true).Trim(false);
+  return GetNameText() != m_originalName;
 }
 
 void SheetDialogObjectNameOrRename::OnText(wxCommandEvent&) { m_okButton->Enable(!GetNameText().empty()); }

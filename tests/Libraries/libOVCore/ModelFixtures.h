@@ -4,6 +4,7 @@
 #include <vector>
 #include <wx/log.h>
 #include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
 
 namespace OVTest {
 
@@ -22,6 +23,22 @@ T* Add(Orvane::OVExperiment& x, const wxString& name) {
   e->SetName(name);
   x.AddNewElement(e);
   return e;
+}
+
+// A trial variable of x whose named levels only rules move, saved to the data file; its id.
+inline int AddManualVariable(Orvane::OVExperiment& x, int kind, const char* name, std::vector<const char*> levels) {
+  auto* v = new Orvane::OVTrialVariable(&x, kind);
+  v->SetName(name);
+  for (const char* l : levels) {
+    Tavrel::Var::VarValue* level = v->GetVariable()->CreateNewValue(int(v->GetVariable()->GetValueList().size()));
+    level->SetName(l);
+    v->GetVariable()->AddValue(level);
+  }
+  v->GetVariable()->SetSelectionPolicy(Tavrel::Var::TLSP_Manual);
+  v->GetVariable()->SetPolicyFlag(false);
+  v->SetSaveToDataFlag(true);
+  x.AddNewElement(v);
+  return int(v->GetElementID());
 }
 
 // Makes the header's payload length and checksum fit the bytes, so damage reaches the parser.

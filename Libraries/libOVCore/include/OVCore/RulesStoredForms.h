@@ -4,6 +4,7 @@
 // "no actions". Bytes of a newer layout are kept untouched (and written back as they are); only
 // running them is refused.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -67,6 +68,20 @@ class ActionFactory {
 
 // Readable name of a rules context ("trial rules"), for messages.
 wxString RulesContextName(int context);
+
+// Whether a criterion or action names only what the experiment has: false, with a message that
+// starts with `where`, for one that names nothing, an element, tag, response or parameter that
+// no longer exists, or a level its trial variable lacks. The editor asks before it stores a row;
+// a run asks again of what was stored.
+bool CriterionTargetsExist(const OVExperiment& x, const OrderFormForExpressionCreation& f, const std::string& where,
+                           std::string& error);
+bool ActionTargetsExist(const OVExperiment& x, const OrderFormForActionCreation& a, const std::string& where,
+                        std::string& error);
+// Every row of a list, each named as "<owner>, criterion n" or "<owner>, action n".
+bool CriteriaTargetsExist(const OVExperiment& x, const std::vector<ExpressionFromGUI>& rows, const std::string& owner,
+                          std::string& error);
+bool ActionsTargetsExist(const OVExperiment& x, const std::vector<OrderFormForActionCreation>& rows,
+                         const std::string& owner, std::string& error);
 
 // The rules that name an element (by element type and id): for the deletion manager.
 std::vector<const OVRule*> RulesNamingElement(const OVExperiment& experiment, int elementType, uint32_t id);

@@ -472,7 +472,7 @@ void EventFeedbackPanel::OnClickConditionCheckbox(wxCommandEvent& event) {
   if (wasOn) {
     if (!set->RemoveFeedback(item->m_conditionType, item->m_responseId)) return;
   } else {
-    set->AddFeedback(item->m_conditionType, item->m_responseId);
+    StoreDefaultAction(set->AddFeedback(item->m_conditionType, item->m_responseId));
   }
   RefreshConditionsControl(item);
   m_reorderBook->SetSelection_NoExtraFocusLogic(!wasOn && set->GetCount() == 1 ? 0 : 1);
@@ -499,6 +499,15 @@ bool EventFeedbackPanel::SelectCondition(int condition, int responseId) {
     return true;
   }
   return false;
+}
+
+// A new feedback holds the action its first row shows, when that action names a parameter.
+void EventFeedbackPanel::StoreDefaultAction(OVFeedback& feedback) {
+  OVExperiment* x = m_eventDialog ? m_eventDialog->TheExperiment() : m_experiment;
+  OVActionList list;
+  list.m_actions.push_back(RulesHelperMappingsFromLeftSideToRightSideAndMore::DefaultActionFor(x));
+  std::string nothingNamed;
+  if (x && ActionsTargetsExist(*x, list.m_actions, "", nothingNamed)) feedback.m_actionData = list.Encode();
 }
 
 void EventFeedbackPanel::OnUpdateReorderButtons(wxUpdateUIEvent& event) {

@@ -95,6 +95,7 @@ class EventFeedbackPanel : public wxPanel, public Interface_OuterContainerForExp
   void OnTimingValueChange(wxCommandEvent& event);
 
  private:
+  void StoreDefaultAction(OVFeedback& feedback);
   void CreateControls();
   wxWindow* CreateStatePages(wxWindow* parent);
   wxWindow* CreateActionsArea(wxWindow* parent);

@@ -61,6 +61,10 @@ struct ModelRun : ::testing::Test {
     return ev;
   }
 
+  int AddVariable(int kind, const char* name, std::vector<const char*> levels) {
+    return OVTest::AddManualVariable(x, kind, name, std::move(levels));
+  }
+
   OVBlock* AddBlock(const wxString& name, int events = 1) {
     auto* b = Add<OVBlock>(x, name);
     auto* t = Add<OVTrial>(x, name + " trial");
@@ -200,6 +204,8 @@ TEST_F(ModelRun, StoredRulesChangeTheRun) {
 }
 
 TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
+  AddBlock("Only");
+  const int side = AddVariable(OVTrialVariable::KindLocation, "Side", {"Left", "Right", "Middle"});
   struct Case {
     const char* what;
     std::vector<ExpressionFromGUI> when;
@@ -237,8 +243,19 @@ TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
        {OVTest::Act(kActParameter, -1, -1, 13, 2102, 1, "gone")},
        "does not know"},
       {"an unknown code", {OVTest::Crit(kExprMeasure, 14093, kOpEqual, 1)}, {}, "does not know"},
+      // What the editor refuses at Apply, should a file hold it anyway.
+      {"no block", {}, {OVTest::Act(kActPresentBlock, -1)}, "names no block"},
+      {"no parameter", {}, {OVTest::Act(kActParameter, -1, -1, 5, 0, -1, "")}, "names no parameter"},
+      {"no trial level", {OVTest::Crit(kExprTrialLevel, -1, kOpEqual, -1, -1, side)}, {}, "names no level"},
+      {"a fourth level of three",
+       {OVTest::Crit(kExprTrialLevel, -1, kOpEqual, 3, -1, side)},
+       {},
+       "names level 4 of the trial variable \"Side\", which has 3 levels"},
+      {"a level set beyond the last",
+       {},
+       {OVTest::Act(kActTrialLevel, side, -1, kTrialLevelSpecific, -1, 4)},
+       "names level 4 of the trial variable \"Side\", which has 3 levels"},
   };
-  AddBlock("Only");
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     OVRule* rule = AddRule(x, wxString::Format("rule with %s", c.what), c.when, c.actions);
@@ -707,10 +724,10 @@ TEST_F(ModelRun, RulesChangeParametersThatTheDataFileShows) {
   auto run = Build(error);
   ASSERT_TRUE(run) << error;
   ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
-  // Each row shows the value as it was written; the trial's rule acts after its rows.
-  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Score"), (std::vector<std::string>{"5", "7", "8", "8"}));
+  // Each row shows the value once its trial's rule has run, so the last row holds the final one.
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Score"), (std::vector<std::string>{"7", "8", "8", "8"}));
   EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Note"),
-            (std::vector<std::string>{"start", "start7", "start78", "start788"}));
+            (std::vector<std::string>{"start7", "start78", "start788", "start7888"}));
   const auto header = ReadTable(run->GetResult().dataPath).at(0);
   EXPECT_EQ(std::count(header.begin(), header.end(), "Hidden"), 0);
 }
@@ -719,22 +736,8 @@ TEST_F(ModelRun, RulesMoveManualTrialLevels) {
   OVBlock* b = AddBlock("B");
   b->m_loopingMode = OVBlock::LoopNTimes;
   b->m_loopCount = 4;
-  auto addVariable = [&](int kind, const char* name, std::vector<const char*> levels) {
-    auto* v = new OVTrialVariable(&x, kind);
-    v->SetName(name);
-    for (const char* l : levels) {
-      Tavrel::Var::VarValue* level = v->GetVariable()->CreateNewValue(0);
-      level->SetName(l);
-      v->GetVariable()->AddValue(level);
-    }
-    v->GetVariable()->SetSelectionPolicy(Tavrel::Var::TLSP_Manual);
-    v->GetVariable()->SetPolicyFlag(false);
-    v->SetSaveToDataFlag(true);
-    x.AddNewElement(v);
-    return int(v->GetElementID());
-  };
-  const int side = addVariable(OVTrialVariable::KindLocation, "Side", {"Left", "Right", "Middle"});
-  const int ink = addVariable(OVTrialVariable::KindColor, "Ink", {"Red", "Blue"});
+  const int side = AddVariable(OVTrialVariable::KindLocation, "Side", {"Left", "Right", "Middle"});
+  const int ink = AddVariable(OVTrialVariable::KindColor, "Ink", {"Red", "Blue"});
   FirstTrial(b)->LinkRule(AddRule(x, "move", {OVTest::Crit(kExprAlways, -1, -1, -1)},
                                   {OVTest::Act(kActTrialLevel, side, -1, kTrialLevelNext),
                                    OVTest::Act(kActTrialLevel, ink, -1, kTrialLevelSpecific, -1, 2)}));

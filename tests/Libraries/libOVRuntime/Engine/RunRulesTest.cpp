@@ -2,6 +2,9 @@
 // virtual clock with scripted devices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "DataTable.h"
 #include "OVRunRules.h"
 #include "RulesFormsFixtures.h"
 #include "ScriptedRun.h"
@@ -354,6 +357,68 @@ TEST(RunRules, CriteriaReadParametersTrialLevelsAndCollections) {
     ASSERT_TRUE(r.Run().complete);
     EXPECT_EQ(int(r.dev.presented.size()), c.trialsShown) << r.Presented();
   }
+}
+
+// "Set trial level" to the first, last or a given level, then a criterion on the first (3302),
+// the last (3303) or a given level (counted from 0): the trial rule exits the block when it holds.
+TEST(RunRules, TrialLevelCriteriaReadTheFirstAndLastLevelCodes) {
+  struct Case {
+    const char* what;
+    int target, level;  // the action's code and level (counted from 1)
+    int op, criterion;
+    int trialsShown;
+  } cases[] = {
+      {"set first, is first", kTrialLevelFirst, -1, kOpEqual, 3302, 1},
+      {"set last, is last", kTrialLevelLast, -1, kOpEqual, 3303, 1},
+      {"set last, is first", kTrialLevelLast, -1, kOpEqual, 3302, 4},
+      {"set first, is not last", kTrialLevelFirst, -1, kOpNotEqual, 3303, 1},
+      {"set level 3, is last", kTrialLevelSpecific, 3, kOpEqual, 3303, 1},
+      {"set level 2, is last", kTrialLevelSpecific, 2, kOpEqual, 3303, 4},
+      {"set level 2, is the second", kTrialLevelSpecific, 2, kOpEqual, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RulesRun r(1, 4);
+    OVPlanVariable v;
+    v.id = 900;
+    v.labels = {"a", "b", "c"};
+    v.numbers = {1, 2, 3};
+    v.policy = OVPlanVariable::kManual;
+    r.plan.variables = {v};
+    for (int t = 11; t <= 14; ++t)
+      r.program.trialRules[t] = {R({Always()}, {OVTest::Act(kActTrialLevel, 900, -1, c.target, -1, c.level)}),
+                                 R({OVTest::Crit(kExprTrialLevel, -1, c.op, c.criterion, -1, 900)}, {A(kActExitBlock)})};
+    ASSERT_TRUE(r.Run().complete);
+    EXPECT_EQ(int(r.dev.presented.size()), c.trialsShown) << r.Presented();
+  }
+}
+
+// A counter that each event's feedback raises by 1 and each trial's rules by 10: every row of a
+// trial shows the value after both, and the last row the final total.
+TEST(RunRules, ParameterColumnsHoldTheValueAfterTheTrialsFeedbackAndRules) {
+  using P = OVRunParameters;
+  RulesRun r(1, 3);
+  OVPlanParameter n;
+  n.name = "n";
+  n.type = OVPlanParameter::kCounter;
+  n.saveToData = true;
+  r.plan.parameters = {n};
+  for (OVPlanTrial& t : r.plan.blocks[0].trials) {
+    t.events.push_back(Ev(t.name + ".second", 50));
+    t.events[1].id = t.events[0].id + 50;
+    for (OVPlanEvent& ev : t.events) {
+      ev.feedbacks = {{kFbAlways, -1, 0, 0}};
+      r.program.feedbackActions[{ev.id, 0}].m_actions = {OVTest::Act(kActParameter, -1, -1, P::kIncrement, 2102, 1, "n")};
+    }
+    r.program.trialRules[t.id] = {R({Always()}, {OVTest::Act(kActParameter, -1, -1, P::kIncrement, 2102, 10, "n")})};
+  }
+  ASSERT_TRUE(r.Run().complete);
+  const auto rows = ReadTable(r.dir + "/data.txt");
+  ASSERT_EQ(rows.size(), 7u);
+  const size_t column = size_t(std::find(rows[0].begin(), rows[0].end(), "n") - rows[0].begin());
+  std::vector<std::string> values;
+  for (size_t i = 1; i < rows.size(); ++i) values.push_back(column < rows[i].size() ? rows[i][column] : "?");
+  EXPECT_EQ(values, (std::vector<std::string>{"12", "12", "24", "24", "36", "36"}));
 }
 
 TEST(RunRules, TagsAndBackground) {

@@ -5,7 +5,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include <wx/checklst.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
+#include <wx/statbmp.h>
 #include <wx/uiaction.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
@@ -35,6 +38,7 @@
 #include "OVCore/OVModelElements.h"
 #include "OVListCtrlCheckableSimple.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+#include "RuleRowRHSPanels.h"
 #include "RulesPageHost.h"
 #include "RulesPanel.h"
 #include "Screenshot.h"
@@ -493,4 +497,276 @@ TEST_F(RulesPanelTest, PickingACollectionOpensItsSheetByItselfAndOkStoresTheFunc
   EXPECT_EQ(stored.m_rows[0].m_parameterName, "bag");
   EXPECT_EQ(stored.m_rows[0].m_comparandKind, 4);
   EXPECT_EQ(stored.m_rows[0].m_number, 700);
+}
+
+// A new rule holds what its rows show: "always" and its first action on a parameter the
+// experiment has. The pool's texts are there from the start, and Apply refuses a row that
+// names nothing.
+TEST_F(RulesPanelTest, ANewRuleStoresWhatItShowsAndApplyRefusesARowNamingNothing) {
+  OVTest::Add<OVParameter>(x, "score");
+  RulesPanel* panel = host->rules;
+  panel->ResetPanelWithNewElement(trial);
+  wxWindow* emptyPool = panel->FindWindow(10109);
+  ASSERT_TRUE(emptyPool && emptyPool->IsShownOnScreen());
+  wxStaticBitmap* icon = nullptr;
+  for (wxWindow* child : emptyPool->GetChildren())
+    if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child)) icon = bitmap;
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(icon->GetBitmap().IsOk());
+  EXPECT_EQ(icon->GetSize(), wxSize(68, 50));
+
+  panel->ChooseGearsItem(panel->CreateItemId());
+  auto* label = dynamic_cast<wxStaticText*>(panel->GetNameSheet()->FindWindow("Description Label"));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->GetLabel(), "Rule Name:");
+  NameInSheet(panel, "Count");
+  ASSERT_EQ(panel->PoolRules().size(), 1u);
+  OVActionList actions;
+  wxString problem;
+  ASSERT_EQ(OVActionList::Decode(panel->PoolRules()[0]->m_actionData, actions, problem), RulesBytesStatus::Ok);
+  ASSERT_EQ(actions.m_actions.size(), 1u);
+  EXPECT_EQ(actions.m_actions[0].m_kind, kActParameter);
+  EXPECT_EQ(actions.m_actions[0].m_operation, 5);
+  EXPECT_EQ(actions.m_actions[0].m_parameterName, "score");
+  EXPECT_FALSE(panel->EditsArePending());
+
+  // Shown again, the usage text is there before the first idle pass, and so is the action.
+  panel->OnPseudoDestroy();
+  panel->ResetPanelWithNewElement(trial);
+  EXPECT_EQ(panel->GetUsageText()->GetLabel(), "Rule is used only by this trial.");
+  ovtest::PumpFor(150);
+  RuleComponentRowPanel* action = panel->GetActionsPanel()->m_rows[0];
+  EXPECT_EQ(action->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Reset parameter");
+  EXPECT_EQ(static_cast<wxChoice*>(CurrentPage(action)->FindWindow("rule_rhs_choice1"))->GetStringSelection(), "score");
+  EXPECT_FALSE(action->ShowsMissingReference());
+  ovtest::SaveScreenshot(host, "rules_panel_new_rule_default_action");
+
+  // "Set trial's tag" in an experiment without tag sets names nothing: refused, nothing stored.
+  ChooseLeftHand(action, 15044);
+  ovtest::PumpUntil([&] { return panel->EditsArePending(); }, 2000);
+  ovtest::LogCapture log;
+  wxString reason;
+  EXPECT_FALSE(panel->CommitCurrentEdits(&reason));
+  EXPECT_NE(reason.Find("rule \"Count\", action 1, names no tag set"), wxNOT_FOUND) << reason;
+  EXPECT_TRUE(panel->EditsArePending());
+  ASSERT_EQ(OVActionList::Decode(panel->PoolRules()[0]->m_actionData, actions, problem), RulesBytesStatus::Ok);
+  EXPECT_EQ(actions.m_actions[0].m_parameterName, "score");
+  panel->RevertPanelToLastCommittedState();
+
+  // The name sheet shows a starting name trimmed.
+  SheetDialogObjectNameOrRename* sheet = panel->GetNameSheet();
+  sheet->ReinitializeForNextUse("  Count \t", "", boost::function<void()>());
+  EXPECT_EQ(sheet->GetNameField()->GetValue(), "Count");
+  EXPECT_FALSE(sheet->DidTheTextChangeAtAll());
+}
+
+namespace {
+
+// What a row shows: its left-hand choice and the values of its page's controls.
+std::string Shown(RuleComponentRowPanel* row) {
+  std::string out = row->GetLeftHandMenu()->GetTextOfSelectedMenuItem().utf8_string();
+  wxWindow* page = CurrentPage(row);
+  for (const char* name : {"rule_rhs_choice1", "rule_rhs_choice2"})
+    if (auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(name))) out += " | " + choice->GetStringSelection().utf8_string();
+  if (auto* levels = dynamic_cast<RuleRowRHSPanel08*>(page)) out += " | " + levels->m_levelChoice->GetStringSelection().utf8_string();
+  if (auto* field = dynamic_cast<wxTextCtrl*>(page->FindWindow("rule_rhs_field1"))) out += " | " + field->GetValue().utf8_string();
+  return out;
+}
+
+void TypeNumber(RuleComponentRowPanel* row, const char* text) {
+  auto* field = static_cast<wxTextCtrl*>(CurrentPage(row)->FindWindow("rule_rhs_field1"));
+  field->ChangeValue("");
+  ASSERT_TRUE(ovtest::TypeInto(field, text, [&] { return field->GetValue() == text; })) << text;
+}
+
+// The user's pick of an item, with the element id or level it carries.
+void PickItem(wxChoice* choice, const wxString& text) {
+  ASSERT_TRUE(choice);
+  const int item = choice->FindString(text, true);
+  ASSERT_NE(item, wxNOT_FOUND) << text << " in " << wxJoin(choice->GetStrings(), '|');
+  choice->SetSelection(item);
+  wxCommandEvent e(wxEVT_CHOICE, choice->GetId());
+  e.SetEventObject(choice);
+  e.SetInt(item);
+  e.SetString(text);
+  if (choice->HasClientUntypedData()) e.SetClientData(choice->GetClientData(unsigned(item)));
+  choice->GetEventHandler()->ProcessEvent(e);
+}
+
+wxChoice* Choice(RuleComponentRowPanel* row, const char* name) {
+  return static_cast<wxChoice*>(CurrentPage(row)->FindWindow(name));
+}
+
+// The demo with what the rules below name: a counter and a trial variable with data columns,
+// a tag on the first trial.
+struct ScenarioExperiment {
+  OVExperiment x;
+  int speed = -1, colours = -1;
+  explicit ScenarioExperiment(const std::vector<uint8_t>& demo) {
+    wxString problem;
+    EXPECT_TRUE(x.LoadFromBytes(demo.data(), demo.size(), problem)) << problem;
+    auto* score = OVTest::Add<OVParameter>(x, "score");
+    OrderFormForParameterCreation record = score->GetOrderForm();
+    record.m_saveToDataFile = true;
+    score->SetOrderForm(record);
+    speed = OVTest::AddManualVariable(x, OVTrialVariable::KindLocation, "Speed", {"slow", "medium", "fast"});
+    auto* set = OVTest::Add<OVTagSet>(x, "Colour");
+    colours = int(set->GetElementID());
+    x.GetElementAt<OVTrial>(0)->GetUsedTags().AddChildElement(set->AddTag("red"), 0);
+    set->AddTag("blue");
+  }
+};
+
+}  // namespace
+
+// Rules made in the trial editor's rules page as a user makes them, applied, saved, read back
+// and shown as made, then run unattended: each case's rule and the rows of its data file.
+TEST_F(RulesPanelTest, EachKindOfRuleRunsAsTheRowsShowIt) {
+  std::ifstream demoFile(OV_QUICK_DEMO_DIR "/Demo.ov5", std::ios::binary);
+  const std::vector<uint8_t> demo((std::istreambuf_iterator<char>(demoFile)), std::istreambuf_iterator<char>());
+  host->Destroy();
+  host = nullptr;
+  using Make = std::function<void(RulesPanel*, ScenarioExperiment&)>;
+  using Check = std::function<void(const DataRows&)>;
+  auto criterion = [](RulesPanel* p) { return p->GetCriteriaPanel()->m_rows[0]; };
+  auto action = [](RulesPanel* p) { return p->GetActionsPanel()->m_rows[0]; };
+  auto submenu = [](ScenarioExperiment& e, int kind, int id, const char* name) {
+    auto keeper = RulesHelperMappingsFromLeftSideToRightSideAndMore::GetExtendedMenu(&e.x, kContextTrialRules, false);
+    return name ? keeper->SubmenuIdByTypeAndElName(kind, name) : keeper->SubmenuIdByTypeAndOVElemId(kind, id);
+  };
+  auto column = [](const DataRows& rows, const char* name) {
+    std::vector<std::string> out;
+    const size_t c = rows.Column(name);
+    for (const auto& cells : rows.cells) out.push_back(c < cells.size() ? cells[c] : "?");
+    return out;
+  };
+  ScenarioExperiment names(demo);
+  auto trialName = [&](unsigned i) { return names.x.GetElementAt<OVTrial>(i)->GetName(); };
+  const std::string first = trialName(0).utf8_string(), second = trialName(1).utf8_string();
+  const wxString presented =
+      static_cast<OVElement*>(names.x.GetElementAt<OVTrial>(2)->GetUsedEvents().GetElementPtr(0))->GetName();
+  struct Case {
+    const char* what;
+    Make make;
+    Check check;
+  } cases[] = {
+      {"always: increment a counter by 2",
+       [&](RulesPanel* p, ScenarioExperiment&) {
+         ChooseLeftHand(action(p), 15009);
+         TypeNumber(action(p), "2");
+       },
+       [&](const DataRows& rows) { EXPECT_EQ(column(rows, "score"), std::vector<std::string>(6, "2")); }},
+      {"a counter equal to 0: set it to 7",
+       [&](RulesPanel* p, ScenarioExperiment& e) {
+         ChooseLeftHand(criterion(p), submenu(e, 72, -1, "score"));
+         PickItem(Choice(criterion(p), "rule_rhs_choice1"), "=");
+         TypeNumber(criterion(p), "0");
+         ChooseLeftHand(action(p), 15008);
+         TypeNumber(action(p), "7");
+       },
+       [&](const DataRows& rows) { EXPECT_EQ(column(rows, "score"), std::vector<std::string>(6, "7")); }},
+      {"presented fewer than 3 times: repeat the trial",
+       [&](RulesPanel* p, ScenarioExperiment&) {
+         ChooseLeftHand(criterion(p), 13095);
+         PickItem(Choice(criterion(p), "rule_rhs_choice1"), "<");
+         TypeNumber(criterion(p), "3");
+         ChooseLeftHand(action(p), 15024);
+       },
+       [&](const DataRows& rows) {
+         const auto trials = column(rows, "TrialName");
+         EXPECT_EQ(std::count(trials.begin(), trials.end(), first), 3);
+         EXPECT_EQ(trials.size(), 8u);
+       }},
+      {"trial level is the first: set it to the third",
+       [&](RulesPanel* p, ScenarioExperiment& e) {
+         ChooseLeftHand(criterion(p), submenu(e, 3, e.speed, nullptr));
+         ChooseLeftHand(action(p), 15040);
+         PickItem(Choice(action(p), "rule_rhs_choice1"), "Speed");
+         PickItem(Choice(action(p), "rule_rhs_choice2"), "Level 3 (fast)");
+       },
+       [&](const DataRows& rows) {
+         const auto levels = column(rows, "Speed");
+         ASSERT_EQ(levels.size(), 6u);
+         EXPECT_EQ(levels[0], "slow");
+         EXPECT_EQ(levels[5], "fast");
+       }},
+      {"trial's tag is red: exit the block",
+       [&](RulesPanel* p, ScenarioExperiment& e) {
+         ChooseLeftHand(criterion(p), submenu(e, 11, e.colours, nullptr));
+         PickItem(Choice(criterion(p), "rule_rhs_choice2"), "red");
+         ChooseLeftHand(action(p), 15018);
+       },
+       [&](const DataRows& rows) { EXPECT_EQ(column(rows, "TrialName"), std::vector<std::string>{first}); }},
+      {"no response stored yet: set a counter to 3",
+       [&](RulesPanel* p, ScenarioExperiment&) {
+         ChooseLeftHand(criterion(p), 13092);
+         PickItem(Choice(criterion(p), "rule_rhs_choice2"), "unset (no stored response)");
+         ChooseLeftHand(action(p), 15008);
+         TypeNumber(action(p), "3");
+       },
+       [&](const DataRows& rows) { EXPECT_EQ(column(rows, "score"), std::vector<std::string>(6, "3")); }},
+      {"the experiment has run for more than 0 ms: exit the block",
+       [&](RulesPanel* p, ScenarioExperiment&) {
+         ChooseLeftHand(criterion(p), 14102);
+         PickItem(Choice(criterion(p), "rule_rhs_choice1"), ">");
+         TypeNumber(criterion(p), "0");
+         ChooseLeftHand(action(p), 15018);
+       },
+       [&](const DataRows& rows) { EXPECT_EQ(column(rows, "TrialName"), std::vector<std::string>{first}); }},
+      {"always: skip the next trial",
+       [&](RulesPanel* p, ScenarioExperiment&) { ChooseLeftHand(action(p), 15025); },
+       [&](const DataRows& rows) {
+         const auto trials = column(rows, "TrialName");
+         EXPECT_EQ(trials.size(), 5u);
+         EXPECT_EQ(std::count(trials.begin(), trials.end(), second), 0);
+       }},
+      {"always: present an event",
+       [&](RulesPanel* p, ScenarioExperiment&) {
+         ChooseLeftHand(action(p), 15023);
+         PickItem(Choice(action(p), "rule_rhs_choice1"), presented);
+       },
+       [&](const DataRows& rows) {
+         const auto events = column(rows, "EventName");
+         ASSERT_EQ(events.size(), 7u);
+         EXPECT_EQ(events[1], presented.utf8_string());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ovtest::LogCapture log;  // a report would otherwise wait in a message box
+    ScenarioExperiment made(demo);
+    OVTrial* edited = made.x.GetElementAt<OVTrial>(0);
+    host = new TrialEditorHost(&made.x, edited);
+    host->Show();
+    host->rules->ResetPanelWithNewElement(edited);
+    ovtest::PumpFor(100);
+    RulesPanel* panel = host->rules;
+    panel->ChooseGearsItem(panel->CreateItemId());
+    NameInSheet(panel, "Rule");
+    c.make(panel, made);
+    ovtest::PumpUntil([&] { return panel->EditsArePending(); }, 2000);
+    wxString reason;
+    ASSERT_TRUE(panel->CommitCurrentEdits(&reason)) << reason;
+    const std::string criterionShown = Shown(criterion(panel)), actionShown = Shown(action(panel));
+    host->Destroy();
+    host = nullptr;
+
+    // Saved and read back, the page shows the rule as it was made.
+    const std::vector<uint8_t> saved = made.x.SerializeToBytes();
+    OVExperiment reopened;
+    wxString problem;
+    ASSERT_TRUE(reopened.LoadFromBytes(saved.data(), saved.size(), problem)) << problem;
+    OVTrial* trial0 = reopened.GetElementAt<OVTrial>(0);
+    host = new TrialEditorHost(&reopened, trial0);
+    host->Show();
+    host->rules->ResetPanelWithNewElement(trial0);
+    ovtest::PumpFor(150);
+    EXPECT_EQ(Shown(criterion(host->rules)), criterionShown);
+    EXPECT_EQ(Shown(action(host->rules)), actionShown);
+    EXPECT_FALSE(host->rules->EditsArePending());
+    host->Destroy();
+    host = nullptr;
+    c.check(RunUnattended(reopened, "P1"));
+    EXPECT_EQ(log.Count("Error"), 0u) << log.text;
+  }
 }

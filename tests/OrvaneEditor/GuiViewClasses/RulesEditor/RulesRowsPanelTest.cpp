@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <boost/make_shared.hpp>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -20,7 +22,9 @@
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+#include "RuleRowRHSPanels.h"
 #include "RulesFormsFixtures.h"
+#include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
 #include "RulesRowsPanels.h"
 #include "Screenshot.h"
 #include "WxTestEnvironment.h"
@@ -103,6 +107,22 @@ void ChooseLeftHand(RuleComponentRowPanel* row, int menuId) {
 wxTextCtrl* NumberField(RuleComponentRowPanel* row) {
   auto* book = row->GetBook();
   return dynamic_cast<wxTextCtrl*>(book->GetPage(size_t(book->GetSelection()))->FindWindow("rule_rhs_field1"));
+}
+
+// Chooses an item of a value page's drop-down as the user's pick does.
+void ChooseItem(wxChoice* choice, int item) {
+  choice->SetSelection(item);
+  wxCommandEvent picked(wxEVT_CHOICE, choice->GetId());
+  picked.SetEventObject(choice);
+  picked.SetInt(item);
+  picked.SetString(choice->GetString(unsigned(item)));
+  if (choice->HasClientUntypedData()) picked.SetClientData(choice->GetClientData(unsigned(item)));
+  choice->GetEventHandler()->ProcessEvent(picked);
+}
+
+wxChoice* PageChoice(RuleComponentRowPanel* row, unsigned long page, const char* name) {
+  wxWindow* panel = row->GetBook()->GetPagePanel(page);
+  return panel ? dynamic_cast<wxChoice*>(panel->FindWindow(name)) : nullptr;
 }
 
 class RulesRows : public ::testing::Test {
@@ -307,7 +327,9 @@ TEST_F(RulesRows, RowsBeyondTwelveAreKeptThroughACommit) {
   stored->back() = Act(kActSkipNextTrial);
   ovtest::LogCapture log;
   host->actions->UseTheseActions(stored);
-  EXPECT_EQ(log.Count("Unable to display 13 component rows."), 1u);
+  // One line, the text alone.
+  EXPECT_EQ(log.Count("\n"), 1u) << log.text;
+  EXPECT_EQ(log.Count("Unable to display 13 component rows.\n"), 1u) << log.text;
   EXPECT_EQ(host->actions->CountVisibleInUseRows(), 12u);
   EXPECT_FALSE(host->actions->IsDirty());
   // Deleting a shown row keeps the hidden thirteenth.
@@ -353,4 +375,86 @@ TEST_F(RulesRows, PlayDeadSwitchesTheRowOffAndOn) {
   host->criteria->PlayDead(false);
   EXPECT_TRUE(row->GetAndOrLink()->IsEnabled());
   EXPECT_TRUE(row->GetLeftHandMenu()->IsEnabled());
+}
+
+// A trial-level criterion lists the variable's levels and stores the one chosen; stored first
+// and last levels (3302, 3303) and "Set trial level" targets show the level they name.
+TEST_F(RulesRows, TrialLevelRowsShowAndStoreTheLevelTheyName) {
+  const int speed = OVTest::AddManualVariable(x, OVTrialVariable::KindLocation, "Speed", {"slow", "medium", "fast"});
+  host->criteria->RepopulateAllExperimentElements(&x);
+  host->actions->RepopulateAllExperimentElements(&x);
+  const int submenuId = RulesHelperMappingsFromLeftSideToRightSideAndMore::GetExtendedMenu(&x, kContextTrialRules, false)
+                            ->SubmenuIdByTypeAndOVElemId(3, speed);
+  ChooseLeftHand(Criterion(0), submenuId);
+  wxChoice* levels = static_cast<RuleRowRHSPanel08*>(Criterion(0)->GetBook()->GetPagePanel(7))->m_levelChoice;
+  EXPECT_EQ(wxJoin(levels->GetStrings(), '|'), "Level 1 (slow)|Level 2 (medium)|Level 3 (fast)");
+  EXPECT_EQ(levels->GetSelection(), 0);
+  ChooseItem(levels, 2);
+  ASSERT_EQ(host->criteria->CurrentForms().size(), 1u);
+  EXPECT_EQ(host->criteria->CurrentForms()[0].m_kind, kExprTrialLevel);
+  EXPECT_EQ(host->criteria->CurrentForms()[0].m_elementId, speed);
+  EXPECT_EQ(host->criteria->CurrentForms()[0].m_number, 2);
+  ovtest::SaveScreenshot(host, "rules_rows_trial_level_criterion");
+
+  const struct {
+    int stored, item;
+  } criteria[] = {{3302, 0}, {3303, 2}, {1, 1}};
+  for (const auto& c : criteria) {
+    SCOPED_TRACE(c.stored);
+    boost::shared_ptr<MetaTFPredicate> predicate(new MetaTFPredicate);
+    predicate->m_rows = {Crit(kExprTrialLevel, -1, kOpEqual, c.stored, -1, speed)};
+    host->criteria->SetMetaPredicate(predicate, &x, host->link, host->link->GetContainingSizer());
+    EXPECT_EQ(levels->GetSelection(), c.item);
+    EXPECT_EQ(host->criteria->CurrentForms()[0].m_number, c.stored);
+  }
+
+  const struct {
+    int target, number;
+    const char* shown;
+  } actions[] = {{kTrialLevelFirst, -1, "Level 1 (slow)"},
+                 {kTrialLevelLast, -1, "Level 3 (fast)"},
+                 {kTrialLevelSpecific, 2, "Level 2 (medium)"},
+                 {kTrialLevelRandom, kRandomLevel, "Random level"}};
+  for (const auto& a : actions) {
+    SCOPED_TRACE(a.shown);
+    boost::shared_ptr<std::vector<OrderFormForActionCreation>> stored(
+        new std::vector<OrderFormForActionCreation>{Act(kActTrialLevel, speed, -1, a.target, -1, a.number)});
+    host->actions->UseTheseActions(stored);
+    ovtest::PumpFor(20);
+    wxChoice* target = PageChoice(Action(0), 24, "rule_rhs_choice2");
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->GetStringSelection(), a.shown);
+    EXPECT_EQ(host->actions->CurrentForms()[0].m_operation, a.target);
+    EXPECT_FALSE(host->actions->IsDirty());
+  }
+}
+
+// New rows, the first of an empty list and one added after it, show a parameter the experiment
+// has and store that one; an added criterion stores the operator and number it shows.
+TEST_F(RulesRows, NewRowsStoreWhatTheyShow) {
+  OVTest::Add<OVParameter>(x, "score");
+  host->criteria->RepopulateAllExperimentElements(&x);
+  host->actions->RepopulateAllExperimentElements(&x);
+  host->actions->UseTheseActions(boost::make_shared<std::vector<OrderFormForActionCreation>>());
+  ChooseRowMenuItem(Action(0), Action(0)->AddRowItemId());
+  ASSERT_EQ(host->actions->CurrentForms().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Action(i)->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Reset parameter");
+    EXPECT_EQ(PageChoice(Action(i), 8, "rule_rhs_choice1")->GetStringSelection(), "score");
+    EXPECT_EQ(host->actions->CurrentForms()[i].m_parameterName, "score");
+    EXPECT_FALSE(Action(i)->ShowsMissingReference());
+  }
+  ovtest::SaveScreenshot(host, "rules_rows_new_action_rows");
+
+  ChooseRowMenuItem(Criterion(0), Criterion(0)->AddRowItemId());
+  ChooseRowMenuItem(Criterion(1), Criterion(1)->DeleteItemId());
+  ChooseRowMenuItem(Criterion(0), Criterion(0)->AddRowItemId());
+  ASSERT_EQ(host->criteria->CurrentForms().size(), 2u);
+  const ExpressionFromGUI& added = host->criteria->CurrentForms()[1];
+  EXPECT_EQ(added.m_measure, kMeasureTimeInBlock);
+  EXPECT_EQ(PageChoice(Criterion(1), 3, "rule_rhs_choice1")->GetStringSelection(), "<");
+  EXPECT_EQ(added.m_operator, kOpLess);
+  wxString error;
+  EXPECT_TRUE(host->criteria->GetMetaPredicate(&x, "rule", &error)) << error;
 }

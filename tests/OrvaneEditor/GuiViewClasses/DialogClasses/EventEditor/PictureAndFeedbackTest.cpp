@@ -7,6 +7,7 @@
 #include "OVEditEventDlg.h"
 #include "OVPlugIn.h"
 #include "ChoiceDropdownExtendedMenu.h"
+#include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 #include "RulesRowsPanels.h"
 #include "OVCore/RulesStoredForms.h"
 #include "Screenshot.h"
@@ -137,6 +138,19 @@ class PictureAndFeedback : public ::testing::Test {
     row->GetEventHandler()->ProcessEvent(pick);
     EXPECT_EQ(row->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Restart trial");
     ovtest::PumpFor(300);
+  }
+  // The Feedback page, with the condition's row ticked as the user's click ticks it.
+  static EventFeedbackPanel& TickCondition(OVEditEventDlg& d, const wxString& condition) {
+    Get<wxNotebook>(&d, "notebook")->SetSelection(3);
+    EventFeedbackPanel& panel = *d.GetFeedbackPanel();
+    ToggleRow(panel, RowOf(panel, condition));
+    return panel;
+  }
+  static OVActionList StoredActions(const OVFeedback& feedback) {
+    OVActionList actions;
+    wxString problem;
+    EXPECT_EQ(OVActionList::Decode(feedback.m_actionData, actions, problem), RulesBytesStatus::Ok) << problem;
+    return actions;
   }
   static int RowOf(EventFeedbackPanel& panel, const wxString& start) {
     wxCheckListBox* list = panel.GetConditionList();
@@ -437,9 +451,7 @@ TEST_F(PictureAndFeedback, AnIncorrectResponseRestartsTheTrialAsChosen) {
   events->SetSelection(0);
   ASSERT_EQ(Run(false,
                 [&](OVEditEventDlg& d) {
-                  Get<wxNotebook>(&d, "notebook")->SetSelection(3);
-                  EventFeedbackPanel& panel = *d.GetFeedbackPanel();
-                  ToggleRow(panel, RowOf(panel, "The response is not correct"));
+                  EventFeedbackPanel& panel = TickCondition(d, "The response is not correct");
                   EXPECT_FALSE(x.IsModified()) << "only OK marks the experiment";
                   PickRestartTrial(panel);
                   ovtest::SaveScreenshot(&d, "event_editor_feedback_restart");
@@ -448,13 +460,42 @@ TEST_F(PictureAndFeedback, AnIncorrectResponseRestartsTheTrialAsChosen) {
             wxID_OK);
   ASSERT_EQ(e->m_feedbackSet.GetCount(), 1u);
   EXPECT_EQ(e->m_feedbackSet[0].m_condition, OVFeedback::ResponseIncorrect);
-  OVActionList actions;
-  wxString problem;
-  ASSERT_EQ(OVActionList::Decode(e->m_feedbackSet[0].m_actionData, actions, problem), RulesBytesStatus::Ok) << problem;
+  const OVActionList actions = StoredActions(e->m_feedbackSet[0]);
   ASSERT_EQ(actions.m_actions.size(), 1u);
   EXPECT_EQ(actions.m_actions[0].m_kind, kActTrialFlow);
   EXPECT_EQ(actions.m_actions[0].m_operation, kTrialFlowRestart);
   EXPECT_TRUE(x.IsModified());
+}
+
+// A newly ticked condition shows its first action on a parameter the experiment has, and that
+// action is what the feedback stores, untouched by the user.
+TEST_F(PictureAndFeedback, ANewConditionStoresTheActionItsFirstRowShows) {
+  auto* score = new OVParameter(&x);
+  score->SetName("score");
+  x.AddNewElement(score);
+  auto* e = AddPictureEvent("Target");
+  events->SetSelection(0);
+  ASSERT_EQ(Run(false,
+                [&](OVEditEventDlg& d) {
+                  EventFeedbackPanel& panel = TickCondition(d, "The response is correct");
+                  ovtest::PumpFor(100);
+                  RuleComponentRowPanel* row = panel.GetActionRows()->m_rows[0];
+                  EXPECT_EQ(row->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Reset parameter");
+                  auto* book = row->GetBook();
+                  auto* parameter =
+                      dynamic_cast<wxChoice*>(book->GetPage(size_t(book->GetSelection()))->FindWindow("rule_rhs_choice1"));
+                  ASSERT_TRUE(parameter);
+                  EXPECT_EQ(parameter->GetStringSelection(), "score");
+                  EXPECT_FALSE(row->ShowsMissingReference());
+                  ovtest::SaveScreenshot(&d, "event_editor_feedback_default_action");
+                  Press(&d, wxID_OK);
+                }),
+            wxID_OK);
+  ASSERT_EQ(e->m_feedbackSet.GetCount(), 1u);
+  const OVActionList actions = StoredActions(e->m_feedbackSet[0]);
+  ASSERT_EQ(actions.m_actions.size(), 1u);
+  EXPECT_EQ(actions.m_actions[0].m_kind, kActParameter);
+  EXPECT_EQ(actions.m_actions[0].m_parameterName, "score");
 }
 
 // Actions this version cannot read stay as they were, and a time-limit condition without a
