@@ -250,7 +250,7 @@ TEST_F(KvdDetection, UnattendedRunsAnswerNoWithoutAsking) {
   EXPECT_FALSE(device->AutoDetect(nullptr, 3002, "Pad", port, baud, 6));
   EXPECT_TRUE(answers.asked.empty());
   EXPECT_TRUE(sim.CommandsStartingWith("c10").empty());
-  EXPECT_NE(log.text.find("unattended"), std::string::npos);
+  EXPECT_EQ(log.Count("unattended"), 1u) << "once for the device, not once per baud rate: " << log.text;
 }
 
 TEST_F(KvdDetection, RunStartOpensAndConfiguresTheUsedModels) {
