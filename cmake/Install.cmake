@@ -29,6 +29,8 @@ install(TARGETS ${OV_SHARED_LIBRARIES} LIBRARY DESTINATION ${OV_INSTALL_DIR})
 install(TARGETS ${OV_PLUGIN_TARGETS} LIBRARY DESTINATION ${OV_INSTALL_DIR}/PlugIns)
 # The plug-ins' dialog resources lie beside them (settings pages, response editors).
 install(DIRECTORY ${OV_PLUGIN_DIR}/ DESTINATION ${OV_INSTALL_DIR}/PlugIns FILES_MATCHING PATTERN "*.xrc")
+# The device model files the device plug-ins read.
+install(DIRECTORY ${OV_BIN_DIR}/SharedSupport/DeviceConfigs DESTINATION ${OV_INSTALL_DIR}/SharedSupport)
 install(CODE "
   set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
   file(MAKE_DIRECTORY \"\${bin}\")

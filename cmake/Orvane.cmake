@@ -27,6 +27,16 @@ function(ov_keep_files_apart target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
 endfunction()
 
+# ov_add_device_configs(): the folder's devconfig/*.devconfig model files, copied where the
+# device plug-ins look for them (SharedSupport/DeviceConfigs beside the program; installed with it).
+function(ov_add_device_configs)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/devconfig/*.devconfig)
+  foreach(f ${files})
+    get_filename_component(n ${f} NAME)
+    configure_file(${f} "${OV_BIN_DIR}/SharedSupport/DeviceConfigs/${n}" COPYONLY)
+  endforeach()
+endfunction()
+
 # ov_add_plugin(<file name> SOURCES ... [LIBS ...]): a plug-in module named exactly as its
 # deliverable (ev-Image.so, ...), placed in bin/PlugIns.
 function(ov_add_plugin name)

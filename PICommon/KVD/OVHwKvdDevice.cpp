@@ -165,6 +165,9 @@ OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsi
   progress.UpdateTheText(wxString::Format(_("Searching for %s..."), name));
   OVHwKvdModel* found = nullptr;
   bool kvdSeen = false, cancelled = false;
+  // A port whose device was met once is settled for the whole search: a pseudo-terminal answers
+  // at every rate, and asking or switching again would only repeat what was answered.
+  std::vector<wxString> settled;
   for (size_t b = 0; b < rates.size() && !found && !cancelled; ++b) {
     for (int p = 0; p < portCount && !found; ++p) {
       if (window) {
@@ -174,23 +177,28 @@ OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsi
           break;
         }
       }
+      const wxString& port = ports[size_t(p)];
+      if (std::find(settled.begin(), settled.end(), port) != settled.end()) continue;
+      std::vector<unsigned> candidates;
       for (unsigned id : modelIDs) {
         OVHwKvdModel* known = ReturnTargetedKvdModelInfo(id);
-        if (known && !known->ShouldCheckSerialPort(ports[size_t(p)])) continue;
-        OVHwPhyKvd probe(0, ports[size_t(p)], rates[b], 'a', kProbeInterByteDelay, 8, 0, 0);
-        if (probe.Open() != 0) continue;
-        char reply[200];
-        probe.PerformKVDCommandThatIgnoresNullBytesInResponse("____c1", 6, reply, sizeof reply, 6);
-        if (std::strstr(reply, "_kvd")) {
-          kvdSeen = true;
-          found = OnDetectedKvdDevice(window, id, name, probe, reply, flags);
-        }
-        probe.Close();
-        if (found) {
-          portOut = ports[size_t(p)];
-          baudOut = rates[b];
-          break;
-        }
+        if (!known || known->ShouldCheckSerialPort(port)) candidates.push_back(id);
+      }
+      if (candidates.empty()) continue;
+      // One device answers for every candidate model: it is probed, asked and switched once.
+      OVHwPhyKvd probe(0, port, rates[b], 'a', kProbeInterByteDelay, 8, 0, 0);
+      if (probe.Open() != 0) continue;
+      char reply[200];
+      probe.PerformKVDCommandThatIgnoresNullBytesInResponse("____c1", 6, reply, sizeof reply, 6);
+      if (std::strstr(reply, "_kvd")) {
+        kvdSeen = true;
+        settled.push_back(port);
+        found = DetectAmongModels(window, candidates, name, probe, reply, flags);
+      }
+      probe.Close();
+      if (found) {
+        portOut = port;
+        baudOut = rates[b];
       }
     }
   }
@@ -209,6 +217,12 @@ OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsi
 
 OVHwKvdModel* OVHwKvdDevice::OnDetectedKvdDevice(wxWindow* window, unsigned modelID, const wxString& name,
                                                  OVHwPhyKvd& connection, const char* probeReply, unsigned flags) {
+  return DetectAmongModels(window, {modelID}, name, connection, probeReply, flags);
+}
+
+OVHwKvdModel* OVHwKvdDevice::DetectAmongModels(wxWindow* window, const std::vector<unsigned>& modelIDs,
+                                               const wxString& name, OVHwPhyKvd& connection, const char* probeReply,
+                                               unsigned flags) {
   const char mode = probeReply && std::strlen(probeReply) >= 5 ? probeReply[4] : '?';
   bool kvdMode = mode == '0';
   if (!kvdMode) {
@@ -237,8 +251,13 @@ OVHwKvdModel* OVHwKvdDevice::OnDetectedKvdDevice(wxWindow* window, unsigned mode
   if (kvdMode) {
     const int product = connection.GetKvdInquiry("_d2", 1);
     const int modelNumber = connection.GetKvdInquiry("_d3", 1);
-    OVHwKvdModel* m = ReturnTargetedKvdModelInfo(modelID);
-    if (m && int32_t(m->GetProductID()) == product && m->IsConsideredMatchingWithModelId(modelNumber)) model = m;
+    for (unsigned id : modelIDs) {
+      OVHwKvdModel* m = ReturnTargetedKvdModelInfo(id);
+      if (m && int32_t(m->GetProductID()) == product && m->IsConsideredMatchingWithModelId(modelNumber)) {
+        model = m;
+        break;
+      }
+    }
   }
   if (!model && mode != '0') {
     // Back into the mode the device reported, whether or not it was switched.

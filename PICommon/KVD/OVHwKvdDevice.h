@@ -61,6 +61,10 @@ class OV_SDK_API OVHwKvdDevice : public OVHwDeviceT<OVHwPhyKvd> {
 
  private:
   wxXmlResource* DialogResources();
+  // The first of `modelIDs` that the probed device is, after at most one question and one
+  // switch into KVD mode; a device that is none of them is put back into its own mode.
+  OVHwKvdModel* DetectAmongModels(wxWindow* window, const std::vector<unsigned>& modelIDs, const wxString& name,
+                                  OVHwPhyKvd& connection, const char* probeReply, unsigned flags);
 
   std::vector<int> m_UsageList;
   std::vector<OVHwPhyKvd*> m_CreatedConnections;

@@ -12,7 +12,10 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/settings.h>
 #include <wx/xrc/xmlres.h>
+
+#include <algorithm>
 
 namespace OrvaneSDK {
 
@@ -159,8 +162,18 @@ void OVHwNatInstSetupDlg::DoSetManual(const wxString& deviceName) {
 
 void OVHwNatInstSetupDlg::FitToContents() {
   if (GetSizer()) GetSizer()->SetSizeHints(this);
+  // The frame's title bar shows the whole title only when the dialog is wider than its contents.
+  SetMinSize(wxSize(std::max(GetMinSize().x, TitleWidth()), GetMinSize().y));
   Layout();
   SetSize(GetMinSize());
+}
+
+int OVHwNatInstSetupDlg::TitleWidth() const {
+  // The title bar's font is bold in common themes; its buttons and margins take about 120 pixels.
+  const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+  int width = 0;
+  GetTextExtent(GetTitle(), &width, nullptr, nullptr, nullptr, &font);
+  return width * 11 / 10 + 120;
 }
 
 bool OVHwNatInstSetupDlg::StoreSelectedDeviceName(OVHwNatInstModel* model) {

@@ -53,6 +53,8 @@ class OV_SDK_API OVHwNatInstSetupDlg : public wxDialog {
   // Keeps the lines ticked for the shown port until OK, so changing ports does not lose them.
   void KeepShownLines();
   void FitToContents();
+  // How wide the dialog must be for the title bar to show its whole title.
+  int TitleWidth() const;
 
   int m_ModelID;
   OVHwNatInstDevice* m_pDevice;

@@ -75,7 +75,13 @@ bool InputGUIFunctions::ApplySerialPortData(const wxWindow& window, OVSdkSerialP
   DiscreteKeySettingsProcessing::MutateSettingsToApplyWaitForKeyPressValues(window, settings.GetKeySettings());
   auto* ports = Control<wxChoice>(window, "choice_port");
   if (!ports || ports->GetSelection() == wxNOT_FOUND) {
-    wxLogWarning(_("No serial port is chosen for the %s; it keeps the port it had."), wxGetTranslation(deviceName));
+    const wxString& had = settings.GetPortConfig().m_PortName;
+    if (had.empty())
+      wxLogWarning(_("No serial port is chosen for the %s, so a run cannot read it. Connect it to this computer, then "
+                     "choose its port in Experiment > Participant Input."),
+                   wxGetTranslation(deviceName));
+    else
+      wxLogWarning(_("No serial port is chosen for the %s; it keeps its port %s."), wxGetTranslation(deviceName), had);
     return false;
   }
   settings.GetPortConfig().m_PortName = ports->GetStringSelection().Strip(wxString::trailing);

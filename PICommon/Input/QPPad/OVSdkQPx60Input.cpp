@@ -92,11 +92,19 @@ OVHwKvdModel* OVSdkQPx60Input::OnAutoDetect(OVHwKvdModel* model, bool userClicke
   if (name.empty()) name = _("QP-x60 Response Pad");
   wxString port;
   int baud = OVSdkKvdInputSettings::kNoPortFound;
-  OVHwKvdModel* found = device->AutoDetect(window, id, name, port, baud,
-                                           OVHwKvdDevice::kNoClosingMessage | OVHwKvdDevice::kAskBeforeSwitching);
-  if (!found && userClicked)
-    found = device->AutoDetect(window, std::vector<unsigned>{3001, 3002, 3003, 3004}, _("QP-x60 Response Pad"), port,
-                               baud, OVHwKvdDevice::kAskBeforeSwitching);
+  OVHwKvdModel* found = nullptr;
+  if (userClicked) {
+    // One search for the chosen model and, failing it, any other: the pad is asked about its mode
+    // and switched once, not once per model.
+    std::vector<unsigned> ids{id};
+    for (unsigned other : {3001u, 3002u, 3003u, 3004u})
+      if (other != id) ids.push_back(other);
+    if (!chosen) ids.erase(ids.begin());
+    found = device->AutoDetect(window, ids, _("QP-x60 Response Pad"), port, baud, OVHwKvdDevice::kAskBeforeSwitching);
+  } else {
+    found = device->AutoDetect(window, id, name, port, baud,
+                               OVHwKvdDevice::kNoClosingMessage | OVHwKvdDevice::kAskBeforeSwitching);
+  }
   boost::shared_ptr<OVSdkKvdInputSettings> settings = GetKvdSettings();
   settings->GetPortConfig().m_PortName = port;
   settings->GetPortConfig().m_Baud = baud;
@@ -119,17 +127,20 @@ void OVSdkQPx60Input::InteractWithHumanUserAfterTheyClickTheAutodetectButton(boo
   if (!OVSdkQuestions::AskYesNo(question, window)) return;
   for (unsigned i = 0; i < choice->GetCount(); ++i) {
     if (choice->GetClientData(i) != model) continue;
-    boost::shared_ptr<OVSdkKvdInputSettings> settings = GetKvdSettings();
-    const int remembered = settings->GetModelID();
-    settings->SetModelID(int(model->GetID()));
-    OVSdkModelChangeNotifyEvent notify(int(model->GetID()));
-    window->GetEventHandler()->ProcessEvent(notify);
-    if (notify.IsAllowed())
-      choice->SetSelection(int(i));
-    else
-      settings->SetModelID(remembered);
+    if (ChangeModelIfTheHostAgrees(window, model)) choice->SetSelection(int(i));
     break;
   }
+}
+
+bool OVSdkQPx60Input::ChangeModelIfTheHostAgrees(wxWindow* window, OVHwKvdModel* model) {
+  boost::shared_ptr<OVSdkKvdInputSettings> settings = GetKvdSettings();
+  const int remembered = settings->GetModelID();
+  settings->SetModelID(int(model->GetID()));
+  // The host replaces the responses of the old model with the new one's, or refuses.
+  OVSdkModelChangeNotifyEvent notify(int(model->GetID()));
+  window->GetEventHandler()->ProcessEvent(notify);
+  if (!notify.IsAllowed()) settings->SetModelID(remembered);
+  return notify.IsAllowed();
 }
 
 int OVSdkQPx60Input::OnStartExperiment(RunningExperimentNecessities& necessities) {
@@ -221,6 +232,7 @@ OVQpx60ModelEventHandler::OVQpx60ModelEventHandler(const wxString& plugInPath, w
     : OVQpModelEventHandler(plugInPath, window, settings), m_pInput(input), m_KvdSettings(settings) {
   Bind(wxEVT_BUTTON, &OVQpx60ModelEventHandler::OnAutoDetect, this, wxXmlResource::GetXRCID("btn_auto_detect"));
   Bind(wxEVT_BUTTON, &OVQpx60ModelEventHandler::OnClickedSetup, this, wxXmlResource::GetXRCID("btn_setup_acc"));
+  Bind(wxEVT_CHOICE, &OVQpx60ModelEventHandler::OnChooseModel, this, wxXmlResource::GetXRCID("choice_model"));
   for (const char* name : {"id_chk_timer", "id_timer_line"})
     if (wxWindow* w = window->FindWindow(wxXmlResource::GetXRCID(name))) w->Hide();
   window->Layout();
@@ -235,6 +247,18 @@ void OVQpx60ModelEventHandler::ProcessModelChange() {
                        : m_pInput->GetAccessoryConnectorMode();
   InputGUIFunctions::EnableOrDisableKvdSetupButton(*m_pWindow, setup, mode);
   OVQpModelEventHandler::ProcessModelChange();
+}
+
+void OVQpx60ModelEventHandler::OnChooseModel(wxCommandEvent& event) {
+  OVHwKvdModel* model = OVSdkQPx60Input::GetModelIdFromGUIPanel(m_pWindow);
+  const int before = m_KvdSettings->GetModelID();
+  if (model && int(model->GetID()) != before && !m_pInput->ChangeModelIfTheHostAgrees(m_pWindow, model)) {
+    // Refused: the menu shows the model the input keeps.
+    auto* choice = static_cast<wxChoice*>(event.GetEventObject());
+    for (unsigned i = 0; choice && i < choice->GetCount(); ++i)
+      if (static_cast<OVHwBaseModel*>(choice->GetClientData(i))->GetID() == unsigned(before)) choice->SetSelection(int(i));
+  }
+  event.Skip();  // the base lays the page out for the model
 }
 
 void OVQpx60ModelEventHandler::OnAutoDetect(wxCommandEvent&) { m_pInput->OnAutoDetect(nullptr, true, m_pWindow); }

@@ -25,6 +25,8 @@ class OV_SDK_API OVSdkQPx60Input : public OVSdkKvdInput {
   // Searches for the pad; stores where it was found (or that it was not) in the settings.
   OVHwKvdModel* OnAutoDetect(OVHwKvdModel* model, bool userClicked, wxWindow* window);
   void InteractWithHumanUserAfterTheyClickTheAutodetectButton(bool sameAsChosen, wxWindow* window, OVHwKvdModel* model);
+  // Makes `model` the pad's model when the host, asked through the window, does not refuse.
+  bool ChangeModelIfTheHostAgrees(wxWindow* window, OVHwKvdModel* model);
   static int TranslateDeviceConfigIDNumberTo_KVD_Number(int id) { return id - 3000; }
   // Button names of a pad model, one per button.
   static std::vector<wxString> DefaultResponseNames(unsigned modelID, int buttons);
@@ -51,6 +53,8 @@ class OV_SDK_API OVQpx60ModelEventHandler : public OVQpModelEventHandler {
   void ProcessModelChange() override;
   void OnAutoDetect(wxCommandEvent& event);
   void OnClickedSetup(wxCommandEvent& event);
+  // A model chosen in the menu is offered to the host, which brings its default responses.
+  void OnChooseModel(wxCommandEvent& event);
 
  private:
   OVSdkQPx60Input* m_pInput;

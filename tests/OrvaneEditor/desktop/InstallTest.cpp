@@ -60,7 +60,12 @@ TEST_F(Install, PutsProgramPlugInsAndDesktopFilesInPlace) {
   for (const fs::path& file :
        {s_prefix / "bin/OrvaneEditor", lib / "OrvaneEditor", lib / "libOVCore.so", lib / "libOVPlugInCommon.so",
         lib / "PlugIns/ev-Image.so", lib / "PlugIns/pr-CoreGraphics.so", lib / "PlugIns/in-KeyboardKeys.so",
-        share / "applications/org.tavrel.Orvane5.desktop", share / "mime/packages/orvane5-experiment.xml"})
+        share / "applications/org.tavrel.Orvane5.desktop", share / "mime/packages/orvane5-experiment.xml",
+        lib / "PlugIns/in-KeyboardText.xrc",
+        // The device models: pads, the preferred National Instruments board 2001 and a USB board.
+        lib / "SharedSupport/DeviceConfigs/KVD QP-x60 3001.devconfig",
+        lib / "SharedSupport/DeviceConfigs/National Instruments PCI-6503.devconfig",
+        lib / "SharedSupport/DeviceConfigs/National Instruments USB-6501.devconfig"})
     EXPECT_TRUE(fs::exists(file)) << file << " not installed";
   for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
     EXPECT_TRUE(fs::exists(share / "icons/hicolor" / size / "apps/orvane5.png")) << size;

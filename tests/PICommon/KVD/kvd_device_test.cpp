@@ -205,6 +205,38 @@ TEST_F(KvdDetection, ModeSwitchIsAskedBeforeAnythingIsSent) {
   }
 }
 
+// A pseudo-terminal answers at every rate and one device stands for every candidate model: the
+// user is asked once, the device switched at most once and put back at most once.
+TEST_F(KvdDetection, ADeviceInAnotherModeIsAskedAboutAndSwitchedOncePerSearch) {
+  dir.Write("KVD four.devconfig", PadFile(3001, "", 2, 4));
+  OVHwKvdDevice pads(dir.Path());
+  struct Case {
+    std::vector<unsigned> ids;
+    bool yes;
+    bool found;
+    size_t switched, putBack;
+  } cases[] = {
+      {{3001, 3002}, true, true, 1, 0},  // the second candidate is the device
+      {{3001}, true, false, 1, 1},       // switched, not the model asked for, put back
+      {{3001, 3002}, false, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    kvdsim::Config config;
+    config.mode = '1';
+    kvdsim::KvdSimulator sim(config);
+    Ports ports({&sim});
+    Answers answers(c.yes);
+    wxString port;
+    int baud = 0;
+    const bool found = pads.AutoDetect(nullptr, c.ids, "Pad", port, baud, OVHwKvdDevice::kAskBeforeSwitching);
+    EXPECT_EQ(found, c.found) << c.ids.size() << c.yes;
+    EXPECT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(sim.CommandsStartingWith("____c1").size(), 1u) << "probed at the first rate only";
+    EXPECT_EQ(sim.CommandsStartingWith("c10").size(), c.switched);
+    EXPECT_EQ(sim.CommandsStartingWith("c11").size(), c.putBack);
+  }
+}
+
 TEST_F(KvdDetection, UnattendedRunsAnswerNoWithoutAsking) {
   kvdsim::Config config;
   config.mode = '1';
@@ -218,7 +250,7 @@ TEST_F(KvdDetection, UnattendedRunsAnswerNoWithoutAsking) {
   EXPECT_FALSE(device->AutoDetect(nullptr, 3002, "Pad", port, baud, 6));
   EXPECT_TRUE(answers.asked.empty());
   EXPECT_TRUE(sim.CommandsStartingWith("c10").empty());
-  EXPECT_NE(log.text.find("unattended"), std::string::npos);
+  EXPECT_EQ(log.Count("unattended"), 1u) << "once for the device, not once per baud rate: " << log.text;
 }
 
 TEST_F(KvdDetection, RunStartOpensAndConfiguresTheUsedModels) {

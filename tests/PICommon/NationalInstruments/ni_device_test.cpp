@@ -307,3 +307,29 @@ TEST_F(NiRig, ComediSupportPlugIn) {
   EXPECT_TRUE(device->ClearDigitalOutputLines(c, 0, 0x0A, true));
   device->OnEndExperiment();
 }
+
+// The shipped model files: the preferred model 2001 and a common USB board, each with three
+// eight-line ports that start as outputs.
+TEST(NiModels, ShippedFilesGiveThePreferredModelAndAUsbBoard) {
+  LogCapture log;
+  OVHwNatInstDevice device(wxString::FromUTF8(std::getenv("OV_SOURCE_DIR")) + "/PICommon/NationalInstruments/devconfig");
+  EXPECT_EQ(log.text, "");
+  struct {
+    unsigned id;
+    const char* name;
+    unsigned code;
+  } models[] = {{2001, "PCI-6503", 0x17D0}, {2002, "USB-6501", 0x718A}};
+  for (const auto& m : models) {
+    auto* model = dynamic_cast<OVHwNatInstModel*>(device.GetModelPtrByID(m.id));
+    ASSERT_TRUE(model) << m.name;
+    EXPECT_EQ(model->GetName(), m.name);
+    EXPECT_EQ(model->GetModelCode(), m.code);
+    ASSERT_EQ(model->GetNumberOfPorts(), 3u);
+    for (unsigned j = 0; j < 3; ++j) {
+      EXPECT_EQ(model->GetPortByIndex(j)->GetNumberOfLines(), 8);
+      EXPECT_TRUE(model->GetPortByIndex(j)->HasAllFlags(OVHwPort::kOutput));
+    }
+  }
+  EXPECT_EQ(device.GetPreferredDigitalOutputModelPtr(), device.GetModelPtrByID(2001));
+  EXPECT_EQ(device.GetPreferredDigitalInputModelPtr(), device.GetModelPtrByID(2001));
+}

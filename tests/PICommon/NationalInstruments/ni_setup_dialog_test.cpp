@@ -8,6 +8,8 @@
 #include "OVSdkDigitalOutput.h"
 #include "LogCapture.h"
 #include "Screenshot.h"
+
+#include <wx/settings.h>
 #include "TestPageHost.h"
 #include "WxTestEnvironment.h"
 
@@ -180,6 +182,16 @@ TEST_F(DialogRig, DirectionsWatchedLinesAndTheManualBoardList) {
   wxFileConfig reread("t", "t", ovtest::ScratchDir() + "/ni.ini", wxString(), wxCONFIG_USE_LOCAL_FILE);
   EXPECT_EQ(reread.Read("/NationalInstruments/USB-X/DeviceName", wxString()), "Dev1") << "flushed";
   EXPECT_EQ(log.text, "");
+}
+
+// The title bar shows the whole title the first time the dialog opens: the dialog is wider than
+// its title in the title bar's bold font with room for the bar's buttons.
+TEST_F(DialogRig, TheWholeTitleShowsOnFirstOpening) {
+  Open(2002);
+  const wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+  int title = 0;
+  dlg->GetTextExtent(dlg->GetTitle(), &title, nullptr, nullptr, nullptr, &bold);
+  EXPECT_GE(dlg->GetSize().x, title + 100) << "title " << title;
 }
 
 TEST_F(DialogRig, AutoDetectionAndSwitchingBetweenAutomaticAndManual) {

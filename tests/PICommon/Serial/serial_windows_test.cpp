@@ -1,5 +1,6 @@
 // The serial-output page and port dialog in a test page host, and the PST box's settings window:
 // what the controls store, the labels that follow them, and screenshots of each.
+#include "LogCapture.h"
 #include "OVSdkPSTInput.h"
 #include "OVSdkSerialOutputEditorPage.h"
 #include "TestPageHost.h"
@@ -199,6 +200,29 @@ TEST(PSTSettingsWindow, PortAndSpeed) {
   }
   frame->Show();
   ovtest::SaveWindowScreenshot(frame, "pst-settings.png");
+  OVHwPhySerial::ClearEnumerationOverride();
+  frame->Destroy();
+}
+
+// Closing the page without a port: a box that never had one is told what to do; one whose port
+// is not connected now keeps it without being told so.
+TEST(PSTSettingsWindow, WithoutAChosenPortTheMessageSaysWhatToDo) {
+  std::unique_ptr<wxXmlResource> res(Resources("in-PSTBox.xrc"));
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Participant input");
+  wxPanel* panel = res->LoadPanel(frame, "panel_plugin_settings");
+  ASSERT_TRUE(panel);
+  OVHwPhySerial::SetEnumerationOverride({});
+  OVSdkPSTInput box;
+  const char* advice = "Connect it to this computer, then choose its port in Experiment > Participant Input.";
+  for (const char* had : {"", "ttyS1"}) {
+    box.GetSettings()->GetPortConfig().m_PortName = had;
+    auto gui = box.GetParticipantInputWindowHelper();
+    gui->ConfigureWindowUsingCurrentPluginState(*panel);
+    ovtest::LogCapture log;
+    gui->ApplyWindowValuesToInputPlugin(*panel);
+    EXPECT_EQ(log.text.find(advice) != std::string::npos, *had == 0) << log.text;
+    EXPECT_EQ(box.GetSettings()->GetPortConfig().m_PortName, had);
+  }
   OVHwPhySerial::ClearEnumerationOverride();
   frame->Destroy();
 }

@@ -167,7 +167,6 @@ void OVParticipantInputDlg::LaunchModalParticipantInputDlg(wxWindow* parent, OVE
   if (!experiment) return;
   auto* dialog = new OVParticipantInputDlg(parent, experiment);
   dialog->ShowModal();
-  experiment->Modify(true);
   dialog->Destroy();
 }
 
@@ -190,6 +189,8 @@ OVParticipantInputDlg::OVParticipantInputDlg(wxWindow* parent, OVExperiment* exp
     if (OVInputDevice* device = experiment->GetInputDevice(id))
       if (OVPlugIn* p = OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(id))
         ApplyStoredSettings(p->GetSdkBasePtr(), &device->GetSettingsData(), OVExperiment::kFormatVersion);
+  // What the pages start from: closing them unchanged is no change to the experiment.
+  for (OVPlugIn* p : m_plugIns) CapturePlugInSettings(p->GetSdkBasePtr(), OVExperiment::kFormatVersion, m_opened[p]);
   HideResponsesPriorityHelpText();
   // The pages exist before the rows are filled, so the used inputs' pages are configured (and
   // disabled for a locked experiment) from the start.
@@ -254,7 +255,6 @@ int OVParticipantInputDlg::PopulateDevicesListbox(const std::vector<int32_t>& us
     m_devices->Check(row, used);
     if (!used) continue;
     ConfigurePage(plugIn, !locked);
-    m_pExperiment->Modify(true);
     if (first < 0) first = int(row);
   }
   return first < 0 ? 0 : first;
@@ -544,6 +544,17 @@ bool OVParticipantInputDlg::GetMemoryBitmap(const wxString& path, wxBitmap& bitm
   return true;
 }
 
+bool OVParticipantInputDlg::SettingsChangedSinceOpening(OVPlugIn* plugIn) const {
+  OVPlugInData now;
+  if (!CapturePlugInSettings(plugIn->GetSdkBasePtr(), OVExperiment::kFormatVersion, now)) return false;
+  const auto opened = m_opened.find(plugIn);
+  if (opened == m_opened.end() || opened->second.bytes != now.bytes) return true;
+  // An input without stored settings keeps the ones its page showed, which changes nothing.
+  OVInputDevice* device = m_pExperiment->GetInputDevice(plugIn->GetPlugInID());
+  if (device && device->GetSettingsData().empty()) device->SetSettingsData(now);
+  return false;
+}
+
 bool OVParticipantInputDlg::AnyDeviceTicked() const {
   for (long i = 0; i < m_devices->GetItemCount(); ++i)
     if (m_devices->IsChecked(i)) return true;
@@ -590,7 +601,8 @@ void OVParticipantInputDlg::PseudoDestructor() {
         boost::shared_ptr<OrvaneSDK::Interface_ParticipantInputWindowHelper> logic =
             input->GetParticipantInputWindowHelper();
         // Kept with the experiment too: the next run applies the experiment's stored settings.
-        if (logic && logic->ApplyWindowValuesToInputPlugin(*panel)) KeepChangedPlugInSettings(*m_pExperiment, *input);
+        if (logic && logic->ApplyWindowValuesToInputPlugin(*panel) && SettingsChangedSinceOpening(plugIn))
+          KeepChangedPlugInSettings(*m_pExperiment, *input);
       }
       if (tracked) tracked->OnParentDialogClosing();
     }

@@ -7,11 +7,13 @@
 // Entry point: OVParticipantInputDlg::LaunchModalParticipantInputDlg(parent, experiment), used
 // by Experiment > Participant Input... and by the event editor's response button.
 #include "IOVListCtrl.h"
+#include "OVCore/OVFields.h"
 #include "OVDialogBase.h"
 #include "OVListEditorEvtHandler.h"
 
 #include <wx/listctrl.h>
 
+#include <map>
 #include <vector>
 
 class OVPanelSwitcher;
@@ -46,8 +48,7 @@ class OVCheckedChangedEvtHandler : public wxEvtHandler {
 
 class OVParticipantInputDlg : public OVDialogBase {
  public:
-  // Builds the dialog, runs it modally, marks the experiment modified whatever the result and
-  // destroys it.
+  // Builds the dialog, runs it modally and destroys it; only a change marks the experiment modified.
   static void LaunchModalParticipantInputDlg(wxWindow* parent, OVExperiment* experiment);
 
   OVParticipantInputDlg(wxWindow* parent, OVExperiment* experiment);
@@ -110,6 +111,9 @@ class OVParticipantInputDlg : public OVDialogBase {
   void AddDefaultResponses(OVPlugIn* plugIn);
   void WriteUsedInputsToConfig() const;
   bool AnyDeviceTicked() const;
+  // Whether the plug-in's settings differ from those the dialog opened with; unchanged ones are
+  // stored quietly for an input that had none.
+  bool SettingsChangedSinceOpening(OVPlugIn* plugIn) const;
   void GrowToFitContents();
   // The experiment's responses of the plug-in, in the experiment's order.
   std::vector<OVElement*> ResponsesOf(const OVPlugIn* plugIn) const;
@@ -122,6 +126,7 @@ class OVParticipantInputDlg : public OVDialogBase {
   IOVListCtrlImplForListCtrl m_listWrapper;
   ResponsesEditorAdapter m_adapter;
   bool m_closed = false;
+  std::map<const OVPlugIn*, OVPlugInData> m_opened;
 };
 
 // Makes Experiment > Participant Input... open this dialog.

@@ -21,6 +21,7 @@
 #include "FakePresenter.h"
 #include "OrvaneSDK/OVPanelSwitcher.h"
 #include "OrvaneSDK/OVSdkInputPlugin.h"
+#include "OrvaneSDK/OVSdkStringInput.h"
 #include "OrvaneSDK/PanelWithVisibilityTracking.h"
 #include "Screenshot.h"
 #include "WxTestEnvironment.h"
@@ -42,6 +43,7 @@
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
 #include <atomic>
@@ -116,6 +118,7 @@ class ParticipantInput : public ::testing::Test {
   static void SetUpTestSuite() {
     delete wxLog::SetActiveTarget(new CaptureLog);
     setenv("OV_PLUGIN_DIR", PI_PLUGIN_DIR, 1);
+    setenv("OV_DEVCONFIG_DIR", (std::string(getenv("OV_SOURCE_DIR")) + "/PICommon/KVD/devconfig").c_str(), 1);
     wxInitAllImageHandlers();
     wxXmlResource::Get()->InitAllHandlers();
     wxXmlResource::Get()->AddHandler(new Tavrel::PanelWithVisibilityTrackingXmlHandler);
@@ -335,6 +338,190 @@ TEST_F(ParticipantInput, ALockedExperimentIgnoresTicksAndClosesFreely) {
     Click(&dialog, wxID_CANCEL);
     EXPECT_FALSE(dialog.IsModal());
   });
+}
+
+// The pad, the PST box and the serial mouse list their default responses on their pages, and a
+// response is renamed there through the page's editor.
+TEST_F(ParticipantInput, DevicePagesListTheirResponsesAndRenameThem) {
+  struct {
+    int id;
+    const char* first;
+  } inputs[] = {{2011, "Button 1 ("}, {2230, "Button 1 (left)"}, {2240, "Serial Mouse - Left Button"}};
+  for (const auto& input : inputs) {
+    x = std::make_unique<OVExperiment>();
+    RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+      const int row = Row(dialog, input.id);
+      ASSERT_GE(row, 0) << input.id;
+      PressCheckBox(dialog.GetDevicesList(), row);
+      wxWindow* page = Page(dialog, input.id);
+      auto* list = Named<OVSimpleListView>(page, "list");
+      ASSERT_TRUE(list) << input.id << ": no response list";
+      if (auto* model = Named<wxChoice>(page, "choice_model")) {
+        // The pad's buttons come with the model chosen in its menu.
+        ASSERT_GT(model->GetCount(), 1u);
+        model->SetSelection(1);
+        wxCommandEvent chosen(wxEVT_CHOICE, model->GetId());
+        chosen.SetEventObject(model);
+        chosen.SetInt(1);
+        model->GetEventHandler()->ProcessEvent(chosen);
+      }
+      ASSERT_GT(list->GetCount(), 1) << input.id;
+      EXPECT_TRUE(list->GetItemText(0).StartsWith(input.first)) << list->GetItemText(0);
+      ovtest::SaveScreenshot(&dialog, wxString::Format("participant_input_%d", input.id));
+      list->SetSelection(0);
+      UpdateUI(&dialog);
+      WhenModal<OVEditResponseDlg>([](OVEditResponseDlg* editor) {
+        auto* name = Named<wxTextCtrl>(editor, "text_name");
+        ASSERT_TRUE(name);
+        name->SetValue("Yes");
+        Click(editor, wxID_OK);
+      });
+      Click(page, XRCID("ID_EDIT"));
+      EXPECT_EQ(list->GetItemText(0), "Yes");
+    });
+    ASSERT_FALSE(ResponseNames(input.id).empty());
+    EXPECT_EQ(ResponseNames(input.id).front(), "Yes") << input.id;
+  }
+}
+
+// Opening and closing the dialog changes nothing; a changed setting marks the experiment.
+TEST_F(ParticipantInput, OnlyAChangeMarksTheExperimentModified) {
+  x->LoadInputPlugin(kKeyboard);
+  RunParticipantInput([](OVParticipantInputDlg&) {});  // the first close keeps the page's settings
+  x->Modify(false);
+  RunParticipantInput([](OVParticipantInputDlg&) {});
+  EXPECT_FALSE(x->IsModified());
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    auto* only = Named<wxCheckBox>(Page(dialog, kKeyboard), "check_defined_responses_only");
+    only->SetValue(!only->GetValue());
+  });
+  EXPECT_TRUE(x->IsModified());
+}
+
+// Real keys and clicks into the typed-string page and its response editor, as shipped.
+class TypedStringPage : public ParticipantInput {
+ protected:
+  static constexpr int kTyped = 2270;
+  // Selects the field's text and types over it.
+  static void TypeOver(wxWindow* field, const char* text, const std::function<bool()>& shows) {
+    field->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }, 5000)) << field->GetName();
+    wxUIActionSimulator().Char('a', wxMOD_CONTROL);
+    ovtest::PumpFor(20);
+    ASSERT_TRUE(ovtest::TypeInto(field, text, shows));
+    EXPECT_TRUE(shows()) << field->GetName() << " after typing " << text;
+  }
+  static void Spin(wxWindow* page, const char* name, int value) {
+    auto* spin = Named<wxSpinCtrl>(page, name);
+    ASSERT_TRUE(spin) << name;
+    TypeOver(spin, std::to_string(value).c_str(), [spin, value] { return spin->GetValue() == value; });
+  }
+  // Opens the choice's menu with a click and takes the row with the arrow keys and Return.
+  static void Choose(wxWindow* page, const char* name, int row) {
+    auto* choice = Named<wxChoice>(page, name);
+    ovtest::ClickOn(choice);
+    ovtest::PumpFor(300);
+    wxUIActionSimulator sim;
+    for (int at = choice->GetSelection(); at < row; ++at) sim.Char(WXK_DOWN);
+    sim.Char(WXK_RETURN);
+    PumpUntil([&] { return choice->GetSelection() == row; }, 5000);
+    EXPECT_EQ(choice->GetSelection(), row) << name;
+  }
+  static void Tick(wxWindow* page, const char* name) {
+    wxWindow* w = Named<wxWindow>(page, name);
+    ovtest::ClickOn(w);
+    PumpUntil(
+        [w] {
+          if (auto* c = dynamic_cast<wxCheckBox*>(w)) return c->GetValue();
+          return dynamic_cast<wxRadioButton*>(w)->GetValue();
+        },
+        5000);
+  }
+};
+
+TEST_F(TypedStringPage, EveryValueIsSetByHandAndComesBackOnReopening) {
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    const int row = Row(dialog, kTyped);
+    ASSERT_GE(row, 0) << "the typed-string input is installed";
+    PressCheckBox(dialog.GetDevicesList(), row);
+    ASSERT_EQ(x->GetUsedInputPlugInIDs(), std::vector<int32_t>{kTyped});
+    wxWindow* page = Page(dialog, kTyped);
+    ASSERT_TRUE(Named<wxSpinCtrl>(page, "spinX")) << "the page is the shipped layout";
+    EXPECT_EQ(Named<wxSpinCtrl>(page, "spinX")->GetMin(), -512) << "ranges follow the 1024-wide presenter";
+    Spin(page, "spinX", 100);
+    Spin(page, "spinY", -50);
+    Spin(page, "spinWidth", 300);
+    Spin(page, "spinHeight", 40);
+    Spin(page, "spinFontSize", 18);
+    Choose(page, "choice_num_lines", 1);
+    Choose(page, "choice_border", 2);
+    EXPECT_FALSE(Named<wxWindow>(page, "check_done_ifmaxchar")->IsEnabled()) << "no limit yet";
+    Tick(page, "check_limit_charcount");
+    EXPECT_TRUE(Named<wxWindow>(page, "check_done_ifmaxchar")->IsEnabled());
+    Spin(page, "spin_max_chars", 12);
+    Tick(page, "check_done_ifmaxchar");
+    Spin(page, "spin_timeout", 7);
+    auto* label = Named<wxTextCtrl>(page, "text_button_label");
+    TypeOver(label, "Weiter", [label] { return label->GetValue() == "Weiter"; });
+    Tick(page, "return_key_types_newline");
+    Tick(page, "check_defined_responses_only");
+    ovtest::SaveScreenshot(&dialog, "participant_input_typed_string");
+
+    // A typed response made in the shipped editor: its answer, case and accept-any.
+    WhenModal<OVEditResponseDlg>([](OVEditResponseDlg* editor) {
+      auto* name = Named<wxTextCtrl>(editor, "text_name");
+      auto* answer = Named<wxTextCtrl>(editor, "response_text");
+      ASSERT_TRUE(answer && Named<wxCheckBox>(editor, "check_ignore_case"));
+      TypeOver(name, "Capital", [name] { return name->GetValue() == "Capital"; });
+      TypeOver(answer, "Paris", [answer] { return answer->GetValue() == "Paris"; });
+      UpdateUI(editor);
+      EXPECT_FALSE(Named<wxWindow>(editor, "check_allow_any_response")->IsEnabled()) << "an answer is given";
+      ovtest::SaveScreenshot(editor, "response_editor_typed_string");
+      ovtest::ClickOn(editor->FindWindow(wxID_OK));
+    });
+    Click(page, XRCID("ID_NEW"));
+    PumpUntil([&] { return ResponseNames(kTyped).size() == 1; }, 5000);
+    EXPECT_EQ(ResponseNames(kTyped), std::vector<wxString>{"Capital"});
+    Click(&dialog, wxID_CANCEL);
+  });
+  ASSERT_FALSE(x->GetInputDevice(kTyped)->GetSettingsData().empty());
+  boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> capital = MakeSdkResponseObject(*ResponseNamed("Capital"));
+  auto* answer = dynamic_cast<OrvaneSDK::OVSdkKeybStringResponse*>(capital.get());
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->GetText(), "Paris");
+  EXPECT_FALSE(answer->AcceptsAnyText());
+
+  // The plug-in forgets them; reopening shows what the experiment kept.
+  OVPlugIn* typed = OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(kTyped);
+  typed->GetSdkBasePtr()->SettingsManager()->ApplySettingsSuiteToCurrentPluginState(
+      typed->GetSdkBasePtr()->SettingsManager()->CreateSettingsSuite());
+  x->Modify(false);
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    wxWindow* page = Page(dialog, kTyped);
+    auto spin = [page](const char* name) { return Named<wxSpinCtrl>(page, name)->GetValue(); };
+    auto on = [page](const char* name) {
+      wxWindow* w = Named<wxWindow>(page, name);
+      if (auto* c = dynamic_cast<wxCheckBox*>(w)) return c->GetValue();
+      return dynamic_cast<wxRadioButton*>(w)->GetValue();
+    };
+    EXPECT_EQ(spin("spinX"), 100);
+    EXPECT_EQ(spin("spinY"), -50);
+    EXPECT_EQ(spin("spinWidth"), 300);
+    EXPECT_EQ(spin("spinHeight"), 40);
+    EXPECT_EQ(spin("spinFontSize"), 18);
+    EXPECT_EQ(spin("spin_max_chars"), 12);
+    EXPECT_EQ(spin("spin_timeout"), 7);
+    EXPECT_EQ(Named<wxChoice>(page, "choice_num_lines")->GetSelection(), 1);
+    EXPECT_EQ(Named<wxChoice>(page, "choice_border")->GetSelection(), 2);
+    EXPECT_TRUE(on("check_limit_charcount"));
+    EXPECT_TRUE(on("check_done_ifmaxchar"));
+    EXPECT_FALSE(on("check_done_ifclick"));
+    EXPECT_TRUE(on("return_key_types_newline"));
+    EXPECT_TRUE(on("check_defined_responses_only"));
+    EXPECT_EQ(Named<wxTextCtrl>(page, "text_button_label")->GetValue(), "Weiter");
+    EXPECT_EQ(Named<OVSimpleListView>(page, "list")->GetCount(), 1);
+  });
+  EXPECT_FALSE(x->IsModified());
 }
 
 // The key chosen in the response editor is the one the run takes, and the data file names the
