@@ -1,8 +1,15 @@
 // Experiment packages for real: Ctrl-K in an experiment window under X, the archives read back
 // with the toolkit's input streams and with unzip and tar, and what a failure leaves behind.
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -321,4 +328,56 @@ TEST_F(ExperimentPackage, ANeverSavedExperimentWhoseSavingIsCancelledIsNotPacked
   EXPECT_EQ(m_dialogs.fileDialogs, 1) << "only the save dialog of the experiment";
   EXPECT_TRUE(m_dialogs.messages.empty());
   EXPECT_FALSE(doc->GetDocumentSaved());
+}
+
+TEST_F(ExperimentPackage, EntryNamesStayInsideTheirFolderAndOnlyRegularFilesArePacked) {
+  const wxString exp = m_root + "/Exp";
+  WriteFile(exp + "/a.png", "picture");
+  WriteFile(m_root + "/Shared/s.png", "shared");
+  const wxString fifo = exp + "/fifo.png";
+  ASSERT_EQ(mkfifo(fifo.fn_str(), 0600), 0);
+  OVExperimentView* view = Open(
+      WriteExperiment(exp + "/exp.ov5", {exp + "/a.png", exp + "/../Shared/s.png", fifo, "/dev/zero", exp + "/pics"}));
+  Folder(exp + "/pics");
+  ASSERT_TRUE(view);
+
+  // Opening the FIFO to read would wait for a writer for ever: one comes, late, so that a
+  // packing that waits fails here instead of hanging.
+  std::atomic<bool> packing{true}, hadToWrite{false};
+  std::thread writer([&] {
+    const auto late = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (packing) {
+      if (std::chrono::steady_clock::now() > late) {
+        const int fd = ::open(fifo.fn_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          hadToWrite = true;
+          ::close(fd);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  wxString zip = m_root + "/out/pack.zip", tgz = m_root + "/out/pack.tgz";
+  Folder(m_root + "/out");
+  const bool zipped = Pack(view, zip), tarred = Pack(view, tgz);
+  packing = false;
+  writer.join();
+  EXPECT_FALSE(hadToWrite) << "the packing waited on the FIFO";
+  EXPECT_TRUE(zipped && tarred);
+
+  const std::vector<wxString> expected{"pack/experiment/Exp/exp.ov5", "pack/experiment/Exp/a.png",
+                                       "pack/experiment/Shared/s.png"};
+  EXPECT_EQ(ZipEntries(zip), expected);
+  EXPECT_EQ(TarEntries(tgz, true), expected);
+  // Unpacked by the system's tools, everything lands inside the folder it is unpacked into.
+  const wxString unpacked = Folder(m_root + "/unpacked");
+  ToolEntries("tar -xzf " + tgz + " -C " + unpacked);
+  EXPECT_TRUE(wxFileExists(unpacked + "/pack/experiment/Shared/s.png"));
+  EXPECT_EQ(FilesIn(m_root + "/out"), (std::vector<wxString>{"pack.tgz", "pack.zip"}));
+
+  // Each packing names what it left out.
+  ASSERT_EQ(m_dialogs.messages.size(), 2u);
+  for (const wxString& message : m_dialogs.messages)
+    for (const wxString& left : {fifo, wxString("/dev/zero"), exp + "/pics"})
+      EXPECT_TRUE(message.Contains("\n" + left)) << message;
 }
