@@ -1,6 +1,7 @@
 #include "OVPlugInRunDevices.h"
 
 #include "EngineText.h"
+#include "OVUsedStimuliFiles.h"
 
 #include <algorithm>
 
@@ -144,7 +145,8 @@ bool OVPlugInRunDevices::LoadStimuli(OVRunEventObject& ev, const std::string& na
     std::string where = "The event \"" + name + "\" could not load its stimulus file \"" + Utf8(path) + "\"";
     if (!Guarded(where, error, [&] { return (r = ev.plugin->LoadStimulusFile(path, file)) == 0 && file; })) {
       if (error.empty())
-        error = where + (wxFileExists(path) ? " (error " + std::to_string(r) + ")." : ": the file does not exist.");
+        error = wxFileExists(path) ? where + " (error " + std::to_string(r) + ")."
+                                   : Utf8(MissingStimulusMessage(wxString::FromUTF8(name), path));
       return false;
     }
     ev.loaded.push_back(file);
