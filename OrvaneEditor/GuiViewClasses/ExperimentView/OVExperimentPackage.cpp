@@ -166,8 +166,8 @@ bool OVExperimentView::DoPackFile(wxArchiveOutputStream& archive, const wxString
   // The AppleDouble half of a file copied from a Mac lies beside it as "._name"; it travels
   // with the file, under "__MACOSX/" in a zip as the Finder expects.
   const wxFileName companion(file.GetPath(wxPATH_GET_VOLUME), "._" + file.GetFullName());
-  if (KindOf(companion.GetFullPath()) != FileKind::kRegular ||
-      !wxFileName::IsFileReadable(companion.GetFullPath()) || companion.GetSize() == 0)
+  if (KindOf(companion.GetFullPath()) != FileKind::kRegular || !wxFileName::IsFileReadable(companion.GetFullPath()) ||
+      companion.GetSize() == 0)
     return true;
   const size_t slash = entryName.rfind('/');
   const wxString folders = slash == wxString::npos ? wxString() : entryName.substr(0, slash + 1);

@@ -159,18 +159,11 @@ class ExperimentPackage : public ovtest::ExperimentWindowSuite {
     m_root = Folder(ovtest::ScratchDir() + wxString::Format("/case%d", ++n));
   }
   void TearDown() override {
-    for (wxDocument* doc : s_manager->GetDocumentsVector()) doc->Modify(false);
-    s_manager->CloseDocuments(true);
-    ovtest::PumpFor(30);
+    CloseExperimentWindows();
     m_dialogs.Unregister();
     delete wxLog::SetActiveTarget(m_oldLog);
   }
 
-  OVExperimentView* Open(const wxString& path) {
-    wxDocument* doc = s_manager->CreateDocument(path, wxDOC_SILENT);
-    ovtest::PumpFor(50);
-    return doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
-  }
   bool Pack(OVExperimentView* view, wxString& archive) {
     return view->DoPack(view->GetDocument()->GetFilename(), archive, OVExperimentView::ArchiveTypeForPath(archive));
   }
@@ -185,7 +178,7 @@ TEST_F(ExperimentPackage, CtrlKOnAModifiedExperimentAsksSavesAndPacksEveryStimul
   WriteFile(a + "/Exp/pics/p1.png", "picture");
   WriteFile(a + "/Sounds/s1.wav", "sound");
   // p1.png is used by a file element and by a list item: it goes in once.
-  OVExperimentView* view = Open(
+  OVExperimentView* view = OpenExperimentWindow(
       WriteExperiment(a + "/Exp/exp.ov5", {a + "/Exp/pics/p1.png", a + "/Sounds/s1.wav"}, {a + "/Exp/pics/p1.png"}));
   ASSERT_TRUE(view);
   view->GetDocument()->Modify(true);
@@ -223,7 +216,8 @@ TEST_F(ExperimentPackage, TheChosenNameSettlesTheFormatAndTheCompanionFilesGoAlo
   WriteFile(exp + "/pics/p1.png", "picture");
   WriteFile(exp + "/song.aif", "song");
   WriteFile(exp + "/._song.aif", "apple double");
-  OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {exp + "/pics/p1.png", exp + "/song.aif"}));
+  OVExperimentView* view =
+      OpenExperimentWindow(WriteExperiment(exp + "/exp.ov5", {exp + "/pics/p1.png", exp + "/song.aif"}));
   ASSERT_TRUE(view);
 
   struct Case {
@@ -257,7 +251,8 @@ TEST_F(ExperimentPackage, TheChosenNameSettlesTheFormatAndTheCompanionFilesGoAlo
 TEST_F(ExperimentPackage, AFailureNamesItsFileAndLeavesNoPartialArchive) {
   const wxString exp = m_root + "/Exp";
   WriteFile(exp + "/a.png", "picture");
-  OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {exp + "/a.png", exp + "/missing.png"}));
+  OVExperimentView* view =
+      OpenExperimentWindow(WriteExperiment(exp + "/exp.ov5", {exp + "/a.png", exp + "/missing.png"}));
   ASSERT_TRUE(view);
   // An older archive under the chosen name stays as it was.
   WriteFile(m_root + "/pack.tgz", "older archive");
@@ -282,7 +277,7 @@ TEST_F(ExperimentPackage, AFailureNamesItsFileAndLeavesNoPartialArchive) {
 
 TEST_F(ExperimentPackage, ANameTheUserDidNotConfirmIsNotReplacedWithoutAsking) {
   const wxString exp = m_root + "/Exp";
-  OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {}));
+  OVExperimentView* view = OpenExperimentWindow(WriteExperiment(exp + "/exp.ov5", {}));
   ASSERT_TRUE(view);
   WriteFile(m_root + "/x.tgz", "keep me");
   m_dialogs.archiveToChoose = m_root + "/x.gz";
@@ -299,7 +294,7 @@ TEST_F(ExperimentPackage, ANameTheUserDidNotConfirmIsNotReplacedWithoutAsking) {
 }
 
 TEST_F(ExperimentPackage, ANonEnglishSystemIsOfferedATgz) {
-  OVExperimentView* view = Open(WriteExperiment(m_root + "/Exp/Studie.ov5", {}));
+  OVExperimentView* view = OpenExperimentWindow(WriteExperiment(m_root + "/Exp/Studie.ov5", {}));
   ASSERT_TRUE(view);
   const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   std::vector<std::pair<bool, wxString>> saved;
@@ -336,7 +331,7 @@ TEST_F(ExperimentPackage, EntryNamesStayInsideTheirFolderAndOnlyRegularFilesAreP
   WriteFile(m_root + "/Shared/s.png", "shared");
   const wxString fifo = exp + "/fifo.png";
   ASSERT_EQ(mkfifo(fifo.fn_str(), 0600), 0);
-  OVExperimentView* view = Open(
+  OVExperimentView* view = OpenExperimentWindow(
       WriteExperiment(exp + "/exp.ov5", {exp + "/a.png", exp + "/../Shared/s.png", fifo, "/dev/zero", exp + "/pics"}));
   Folder(exp + "/pics");
   ASSERT_TRUE(view);
@@ -380,4 +375,34 @@ TEST_F(ExperimentPackage, EntryNamesStayInsideTheirFolderAndOnlyRegularFilesAreP
   for (const wxString& message : m_dialogs.messages)
     for (const wxString& left : {fifo, wxString("/dev/zero"), exp + "/pics"})
       EXPECT_TRUE(message.Contains("\n" + left)) << message;
+}
+
+TEST_F(ExperimentPackage, AFileOnAnotherFileSystemGoesUnderExternalAndTheUnpackedExperimentFindsIt) {
+  char shm[] = "/dev/shm/ovpackXXXXXX";
+  struct stat here, there;
+  if (!mkdtemp(shm) || ::stat(m_root.fn_str(), &here) != 0 || ::stat(shm, &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system to put a stimulus on";
+  const wxString other = wxString(shm) + "/far.png";
+  WriteFile(other, "far away");
+  const wxString exp = m_root + "/Exp";
+  WriteFile(exp + "/near.png", "near");
+  OVExperimentView* view = OpenExperimentWindow(WriteExperiment(exp + "/exp.ov5", {exp + "/near.png", other}));
+  wxString tgz = m_root + "/pack.tgz";
+  const bool packed = view && Pack(view, tgz);
+  wxFileName::Rmdir(shm, wxPATH_RMDIR_RECURSIVE);
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(TarEntries(tgz, true),
+            (std::vector<wxString>{"pack/external/far.png", "pack/experiment/exp.ov5", "pack/experiment/near.png"}));
+
+  const wxString unpacked = Folder(m_root + "/unpacked");
+  ToolEntries("tar -xzf " + tgz + " -C " + unpacked);
+  OVExperiment x;
+  wxString error;
+  ASSERT_TRUE(x.LoadFromFile(unpacked + "/pack/experiment/exp.ov5", error)) << error;
+  x.SetFilename(unpacked + "/pack/experiment/exp.ov5");
+  std::vector<wxString> found;
+  for (unsigned i = 0; i < x.GetElementsList(OVStimFileType)->Size(); ++i)
+    found.push_back(x.GetElementAt<OVStimFile>(i)->GetFullPath());
+  EXPECT_EQ(found,
+            (std::vector<wxString>{unpacked + "/pack/experiment/near.png", unpacked + "/pack/external/far.png"}));
 }

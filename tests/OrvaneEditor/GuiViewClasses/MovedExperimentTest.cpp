@@ -4,7 +4,6 @@
 // the event editor and by a run.
 #include "ControlEvents.h"
 #include "DataTable.h"
-#include "EmbeddedLayouts.h"
 #include "EventEditorDriving.h"
 #include "ExperimentWindowHarness.h"
 #include "OVEditEventDlg.h"
@@ -17,7 +16,6 @@
 
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
-#include "OrvaneSDK/OVPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +26,6 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
-#include <wx/xrc/xmlres.h>
 #include <wx/zipstrm.h>
 #include <wx/wfstream.h>
 
@@ -91,7 +88,7 @@ std::string Quoted(const wxString& path) { return "'" + std::string(path.utf8_st
 struct RunOutcome {
   int status = -1;
   std::string err;
-  size_t dataRows = 0;    // without the header
+  size_t dataRows = 0;  // without the header
   bool sawWanted = false, sawUnwanted = false;
 };
 
@@ -99,8 +96,8 @@ struct RunOutcome {
 RunOutcome RunUnattended(const wxString& experiment, const wxString& folder, Rgb wanted, Rgb unwanted) {
   const wxString out = folder + "/data.txt", err = folder + "/err.txt";
   const std::string cmd = "cd " + Quoted(folder) + " && HOME=" + Quoted(folder) + " timeout -k 10 120 '" +
-                          std::getenv("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e " + Quoted(experiment) +
-                          " -o " + Quoted(out) + " -n P1 >/dev/null 2>" + Quoted(err);
+                          std::getenv("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e " + Quoted(experiment) + " -o " +
+                          Quoted(out) + " -n P1 >/dev/null 2>" + Quoted(err);
   RunOutcome o;
   std::atomic<bool> done{false};
   std::thread run([&] {
@@ -147,17 +144,10 @@ class MovedExperiment : public ovtest::ExperimentWindowSuite {
  protected:
   static void SetUpTestSuite() {
     ExperimentWindowSuite::SetUpTestSuite();
-    wxXmlResource::Get()->InitAllHandlers();
-    Init_ui_db_XRC();
-    wxDialogPersistentPosition::UsePersistence(false);
-    OVPlugIn::LocateAll(nullptr);
-    OrvaneSDK::OVPresenterBase::SetActivePresenter(dynamic_cast<OrvaneSDK::OVPresenterBase*>(
-        OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter)));
-    OVEditEventDlg::Register();
+    ovtest::SetUpEventEditorWithInstalledPlugIns();
   }
   static void TearDownTestSuite() {
-    OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
-    OVPlugIn::DeleteAllObjects();
+    ovtest::TearDownInstalledPlugIns();
     ExperimentWindowSuite::TearDownTestSuite();
   }
   void SetUp() override {
@@ -177,20 +167,16 @@ class MovedExperiment : public ovtest::ExperimentWindowSuite {
   }
   void TearDown() override {
     wxSetWorkingDirectory(m_oldCwd);
-    for (wxDocument* doc : s_manager->GetDocumentsVector()) doc->Modify(false);
-    s_manager->CloseDocuments(true);
+    CloseExperimentWindows();
     m_frame->Destroy();
     ovtest::PumpFor(30);
     m_boxes.Unregister();
     delete wxLog::SetActiveTarget(m_oldLog);
   }
 
-  OVExperimentView* Open(const wxString& path) {
-    wxDocument* doc = s_manager->CreateDocument(path, wxDOC_SILENT);
-    ovtest::PumpFor(50);
-    return doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
+  static OVExperiment& ExperimentOf(OVExperimentView* view) {
+    return *dynamic_cast<OVExperiment*>(view->GetDocument());
   }
-  static OVExperiment& ExperimentOf(OVExperimentView* view) { return *dynamic_cast<OVExperiment*>(view->GetDocument()); }
 
   // The event editor on the experiment's event of that name.
   void EditEvent(OVExperiment& x, const wxString& name, const std::function<void(OVEditEventDlg&)>& act) {
@@ -220,7 +206,7 @@ TEST_F(MovedExperiment, TheDemoShowsAndPacksItsPicturesFromAnEditorStartedElsewh
   const wxString elsewhere = m_root + "/elsewhere";
   wxFileName::Mkdir(elsewhere);
   ASSERT_TRUE(wxSetWorkingDirectory(elsewhere));
-  OVExperimentView* view = Open(demo + "/Demo.ov5");
+  OVExperimentView* view = OpenExperimentWindow(demo + "/Demo.ov5");
   ASSERT_TRUE(view);
 
   EditEvent(ExperimentOf(view), "Red disc picture", [&](OVEditEventDlg& d) {
@@ -253,7 +239,7 @@ TEST_F(MovedExperiment, AMissingStimulusIsNamedByTheEditorAsTheRunNamesIt) {
   ASSERT_TRUE(wxRemoveFile(copy + "/red-disc.png"));
   const wxString expected = MissingStimulusMessage("Red disc picture", copy + "/red-disc.png");
 
-  OVExperimentView* view = Open(copy + "/Demo.ov5");
+  OVExperimentView* view = OpenExperimentWindow(copy + "/Demo.ov5");
   ASSERT_TRUE(view);
   EditEvent(ExperimentOf(view), "Red disc picture", [](OVEditEventDlg&) {});
   EXPECT_TRUE(m_log->Has(expected)) << m_log->all;
@@ -323,7 +309,7 @@ TEST_F(MovedExperiment, APackageRunsItsOwnCopiesWhereverItIsUnpacked) {
   before.ReadAll(&originalBytes, wxConvISO8859_1);
 
   // Both archives made first, from the same experiment.
-  OVExperimentView* view = Open(original);
+  OVExperimentView* view = OpenExperimentWindow(original);
   ASSERT_TRUE(view);
   wxFileName::Mkdir(m_root + "/out");
   wxString zip = m_root + "/out/pk.zip", tgz = m_root + "/out/pk.tgz";

@@ -2,11 +2,32 @@
 #pragma once
 
 #include "ControlEvents.h"
+#include "EmbeddedLayouts.h"
 #include "OVEditEventDlg.h"
+#include "OVPlugIn.h"
+#include "OrvaneSDK/OVPresenter.h"
 #include "Screenshot.h"
+#include "wxDialogPersistentPosition.h"
 #include <functional>
+#include <wx/xrc/xmlres.h>
 
 namespace ovtest {
+
+// The event editor with every installed plug-in and the drawing presenter, as the editor has them.
+inline void SetUpEventEditorWithInstalledPlugIns() {
+  wxInitAllImageHandlers();
+  wxXmlResource::Get()->InitAllHandlers();
+  Init_ui_db_XRC();
+  Orvane::wxDialogPersistentPosition::UsePersistence(false);
+  Orvane::OVPlugIn::LocateAll(nullptr);
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(dynamic_cast<OrvaneSDK::OVPresenterBase*>(
+      Orvane::OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter)));
+  Orvane::OVEditEventDlg::Register();
+}
+inline void TearDownInstalledPlugIns() {
+  OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
+  Orvane::OVPlugIn::DeleteAllObjects();
+}
 
 // Runs an editor modally on `experiment` and acts once it is up; answers how it ended.
 inline int RunEventEditor(wxWindow* parent, Orvane::OVExperiment& experiment, wxWindow* list, bool create,

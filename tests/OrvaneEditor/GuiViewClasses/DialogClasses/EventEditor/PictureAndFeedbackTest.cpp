@@ -56,20 +56,8 @@ wxString WritePng(const wxString& path, int w, int h) {
 
 class PictureAndFeedback : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    wxInitAllImageHandlers();
-    wxXmlResource::Get()->InitAllHandlers();
-    Init_ui_db_XRC();
-    wxDialogPersistentPosition::UsePersistence(false);
-    OVPlugIn::LocateAll(nullptr);
-    OrvaneSDK::OVPresenterBase::SetActivePresenter(dynamic_cast<OrvaneSDK::OVPresenterBase*>(
-        OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter)));
-    OVEditEventDlg::Register();
-  }
-  static void TearDownTestSuite() {
-    OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
-    OVPlugIn::DeleteAllObjects();
-  }
+  static void SetUpTestSuite() { ovtest::SetUpEventEditorWithInstalledPlugIns(); }
+  static void TearDownTestSuite() { ovtest::TearDownInstalledPlugIns(); }
 
   void SetUp() override {
     m_oldLog = wxLog::SetActiveTarget(m_log = new ovtest::CaptureLog);
