@@ -1,4 +1,5 @@
 #include "OVCore/OVExperiment.h"
+#include "OVCore/OVStimulusPaths.h"
 #include "OVListExpansion.h"
 
 #include <algorithm>
@@ -296,6 +297,21 @@ wxString OVExperiment::GetExperimentFolder() const {
   return GetFilename().empty() ? wxGetCwd() : wxFileName(GetFilename()).GetPath();
 }
 
+wxString OVExperiment::ResolveStimulusPath(const wxString& stored) const {
+  return Orvane::ResolveStimulusPath(stored, GetFilename().empty() ? wxString() : wxFileName(GetFilename()).GetPath());
+}
+
+void OVExperiment::RewriteStimulusPaths(const std::function<wxString(const wxString&)>& newStored) {
+  OVElementsList& files = *m_lists[OVStimFileType];
+  for (unsigned i = 0; i < files.Size(); ++i) {
+    auto* file = static_cast<OVStimFile*>(files[i]);
+    const wxFileName stored(newStored(file->GetFullPath()));
+    file->Set(stored.GetPath(), stored.GetFullName(), file->GetPlugInID());
+  }
+  OVElementsList& lists = *m_lists[OVStimListType];
+  for (unsigned i = 0; i < lists.Size(); ++i) static_cast<OVStimList*>(lists[i])->RewriteItemFilePaths(newStored);
+}
+
 OVFolderPathVariable& OVExperiment::GetMutableFolderPathVariable(int id) {
   auto it = m_folderPathVariableObjects.find(id);
   if (it == m_folderPathVariableObjects.end()) {
@@ -459,12 +475,19 @@ bool OVExperiment::DoOpenDocument(const wxString& file) {
 }
 
 bool OVExperiment::DoSaveDocument(const wxString& file) {
+  // Stimuli in or under the experiment's folder are stored relative to it, so the folder can be
+  // copied or moved whole; saved elsewhere, every stimulus still names the same file.
+  const wxString folder = wxFileName(file).GetPath();
+  RewriteStimulusPaths([&](const wxString& full) { return StimulusPathToStore(full, folder); });
   wxString error;
-  if (!SaveToFile(file, error)) {
-    wxLogError("%s", error);
-    return false;
-  }
-  return true;
+  if (SaveToFile(file, error)) return true;
+  // Relative paths were made for the new folder: back to full paths while the old name holds.
+  const wxString oldName = GetFilename();
+  SetFilename(file);
+  RewriteStimulusPaths([](const wxString& full) { return full; });
+  SetFilename(oldName);
+  wxLogError("%s", error);
+  return false;
 }
 
 }  // namespace Orvane

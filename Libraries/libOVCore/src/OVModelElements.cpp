@@ -9,6 +9,7 @@
 #include <wx/mstream.h>
 
 #include "OVCore/OVExperiment.h"
+#include "OVCore/OVStimulusPaths.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
 #include "OrvaneSDK/OVSdkEventPlugin.h"
 
@@ -222,7 +223,12 @@ bool OVFeedbackSet::MoveFeedback(size_t from, size_t to) {
 }
 
 // --- stimulus file -----------------------------------------------------------------------------
-wxString OVStimFile::GetFullPath() const { return wxFileName(m_folder, m_fileName).GetFullPath(); }
+wxString OVStimFile::GetFullPath() const {
+  // An editing copy resolves in the experiment of its source.
+  const wxString stored = wxFileName(m_folder, m_fileName).GetFullPath();
+  const OVExperiment* experiment = GetExperimentOrSource();
+  return experiment ? experiment->ResolveStimulusPath(stored) : ResolveStimulusPath(stored, wxString());
+}
 
 void OVStimFile::Set(const wxString& folder, const wxString& fileName, int32_t plugInID) {
   m_folder = folder;
@@ -334,18 +340,19 @@ void OVStimList::FillItemSummaries(std::vector<PublicDataSummaryForListItem>& ou
 }
 
 namespace {
-wxString NormalisedAbsolute(const wxString& path) {
-  wxFileName name(path);
-  name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
-  return name.GetFullPath();
+wxString StoredItemPath(const OVStimList::Item& item) {
+  return wxString::FromUTF8(reinterpret_cast<const char*>(item.m_data.data()), item.m_data.size());
+}
+void SetStoredItemPath(OVStimList::Item& item, const wxString& path) {
+  const wxScopedCharBuffer utf8 = path.utf8_str();
+  item.m_data.assign(utf8.data(), utf8.data() + utf8.length());
 }
 }  // namespace
 
 OVStimList::Item& OVStimList::AddFileItem(const wxString& path) {
-  const wxString full = NormalisedAbsolute(path);
+  const wxString full = FullItemPath(path);
   Item& item = AddItem(wxFileName(full).GetFullName());
-  const wxScopedCharBuffer utf8 = full.utf8_str();
-  item.m_data.assign(utf8.data(), utf8.data() + utf8.length());
+  SetStoredItemPath(item, full);
   return item;
 }
 
@@ -354,7 +361,19 @@ wxString OVStimList::GetItemFilePath(const Item& item) const {
       item.m_stimFileID && GetExperiment() ? GetExperiment()->GetElement<OVStimFile>(item.m_stimFileID) : nullptr;
   if (file) return file->GetFullPath();
   if (!IsFileListType(m_listTypeID) || item.m_data.empty()) return wxString();
-  return wxString::FromUTF8(reinterpret_cast<const char*>(item.m_data.data()), item.m_data.size());
+  return FullItemPath(StoredItemPath(item));
+}
+
+wxString OVStimList::FullItemPath(const wxString& path) const {
+  // An editing copy (the list editor's) resolves in the experiment of its source.
+  const OVExperiment* experiment = GetExperimentOrSource();
+  return experiment ? experiment->ResolveStimulusPath(path) : ResolveStimulusPath(path, wxString());
+}
+
+void OVStimList::RewriteItemFilePaths(const std::function<wxString(const wxString&)>& newStored) {
+  if (!IsFileListType(m_listTypeID)) return;
+  for (Item& item : m_items)
+    if (!item.m_stimFileID && !item.m_data.empty()) SetStoredItemPath(item, newStored(GetItemFilePath(item)));
 }
 
 bool OVStimList::RemoveAndDestroyItemAtPosition(unsigned index) {
@@ -375,7 +394,7 @@ std::vector<size_t> OVStimList::WhichIndicesInTheGivenArrayDuplicateCurrentListC
   for (const auto& i : m_items) present.insert(GetItemFilePath(i));
   std::vector<size_t> out;
   for (size_t k = 0; k < paths.size(); ++k)
-    if (present.count(NormalisedAbsolute(paths[k]))) out.push_back(k);
+    if (present.count(FullItemPath(paths[k]))) out.push_back(k);
   return out;
 }
 

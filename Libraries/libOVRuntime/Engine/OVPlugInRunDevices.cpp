@@ -1,6 +1,7 @@
 #include "OVPlugInRunDevices.h"
 
 #include "EngineText.h"
+#include "OVUsedStimuliFiles.h"
 
 #include <algorithm>
 
@@ -161,7 +162,11 @@ bool OVPlugInRunDevices::LoadStimuli(OVRunEventObject& ev, const std::string& na
     int r = -1;
     std::string where = "The event \"" + name + "\" could not load its stimulus file \"" + Utf8(path) + "\"";
     if (!Guarded(where, error, [&] { return (r = ev.plugin->LoadStimulusFile(path, file)) == 0 && file; })) {
-      if (error.empty()) error = where + StimulusProblem(*ev.plugin, path, r);
+      // A missing file is named as the editor names it; anything else says what the path is.
+      if (error.empty())
+        error = OrvaneSDK::NonRegularFileKind(path).empty() && !wxFileExists(path)
+                    ? Utf8(MissingStimulusMessage(wxString::FromUTF8(name), path))
+                    : where + StimulusProblem(*ev.plugin, path, r);
       return false;
     }
     ev.loaded.push_back(file);

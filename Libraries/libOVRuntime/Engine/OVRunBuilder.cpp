@@ -331,7 +331,7 @@ class OVRunPlanBuilder {
       int slot = -1;
       const wxString path = list->GetItemFilePath(item);
       if (!path.empty()) {
-        if (!BindEventObject(e, {FullPath(path)}, item.m_id, slot)) return false;
+        if (!BindEventObject(e, {path}, item.m_id, slot)) return false;
       } else if (OVStimList::IsFileListType(list->GetListTypeID())) {
         return Fail(
             wxString::Format("The item \"%s\" of the stimulus list \"%s\" (event \"%s\") names no stimulus file.",
@@ -370,13 +370,6 @@ class OVRunPlanBuilder {
     pl.sublistDrawKey = int(drawn.GetElementID());
   }
 
-  wxString FullPath(const OVStimFile& f) const { return FullPath(f.GetFullPath()); }
-  wxString FullPath(const wxString& file) const {
-    wxFileName path(file);
-    if (path.IsRelative() && !m_folder.empty()) path.MakeAbsolute(m_folder);
-    return path.GetFullPath();
-  }
-
   // trial: where the event is planned as part of a trial; events rules present on their own
   // cannot take their stimuli from a list.
   bool PlanEvent(const OVEvent& ev, OVPlanEvent& pe, OVPlanTrial* trial = nullptr) {
@@ -394,7 +387,7 @@ class OVRunPlanBuilder {
       if (!PlanListEvent(*e, pe, *trial)) return false;
     } else {
       std::vector<wxString> files;
-      for (OVStimFile* f : Linked<OVStimFile>(e->GetUsedStimFiles())) files.push_back(FullPath(*f));
+      for (OVStimFile* f : Linked<OVStimFile>(e->GetUsedStimFiles())) files.push_back(f->GetFullPath());
       if (!BindEventObject(*e, files, 0, pe.slot)) return false;
       if (!PlanEventPosition(*e, *m_run.m_setup.events[size_t(pe.slot)].instance, pe)) return false;
     }

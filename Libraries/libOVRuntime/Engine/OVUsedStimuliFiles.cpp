@@ -1,10 +1,18 @@
 #include "OVUsedStimuliFiles.h"
 
 #include "OVPlugIn.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
 #include "OrvaneSDK/OVSdkEventPlugin.h"
 #include "OrvaneSDK/OVSdkStimFile.h"
 
 namespace Orvane {
+
+wxString MissingStimulusMessage(const wxString& eventName, const wxString& path) {
+  return wxString::Format("The event \"%s\" could not load its stimulus file \"%s\": the file does not exist.",
+                          eventName, path);
+}
 
 OVUsedStimuliFiles::OVUsedStimuliFiles(bool unloadOnDestruction) : m_unloadOnDestruction(unloadOnDestruction) {}
 
@@ -20,7 +28,9 @@ int OVUsedStimuliFiles::LoadStimuliFiles(bool stopAtFirstFailure) {
     if (e.file) continue;
     OrvaneSDK::OVSdkEventPlugin* plugIn = OVPlugIn::GetSdkBaseEventPtr(e.plugInID);
     int r = -1;
-    if (plugIn) {
+    if (m_eventName && !wxFileName::FileExists(e.path)) {
+      wxLogError("%s", MissingStimulusMessage(m_eventName(), e.path));
+    } else if (plugIn) {
       r = plugIn->LoadStimulusFile(e.path, e.file);
       // A failed load may still leave a file object behind: it goes back to its plug-in.
       if (r != 0 && e.file) {

@@ -3,6 +3,7 @@
 // page shows what the run will show (a picture's thumbnail and size) without running anything.
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
 namespace OrvaneSDK {
@@ -10,6 +11,9 @@ class OVSdkBaseStimFile;
 }
 
 namespace Orvane {
+
+// What a run and the event editor say alike when an event's stimulus file is not there.
+wxString MissingStimulusMessage(const wxString& eventName, const wxString& path);
 
 class OVUsedStimuliFiles {
  public:
@@ -19,6 +23,9 @@ class OVUsedStimuliFiles {
   OVUsedStimuliFiles(const OVUsedStimuliFiles&) = delete;
   OVUsedStimuliFiles& operator=(const OVUsedStimuliFiles&) = delete;
 
+  // A file that is not there is then not handed to its plug-in: an error names the event (by
+  // eventName) and the path, as a run says it.
+  void NameMissingFilesAsRunsDo(std::function<wxString()> eventName) { m_eventName = std::move(eventName); }
   // Enters a file to load with the event plug-in of that id.
   void AddFile(const wxString& path, int plugInID);
   size_t GetCount() const { return m_files.size(); }
@@ -41,6 +48,7 @@ class OVUsedStimuliFiles {
   };
   std::vector<Entry> m_files;
   bool m_unloadOnDestruction;
+  std::function<wxString()> m_eventName;
 };
 
 }  // namespace Orvane

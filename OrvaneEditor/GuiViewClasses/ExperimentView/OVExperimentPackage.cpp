@@ -10,19 +10,25 @@
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/mstream.h>
 #include <wx/tarstrm.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 #include <wx/zstream.h>
 
+#include <map>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Orvane {
 namespace {
 // Copies all of a file into the entry just started; false when the file could not be read to
 // its end or the archive refused a byte.
-bool CopyIntoEntry(wxArchiveOutputStream& archive, wxFileInputStream& in, wxFileOffset size) {
+bool CopyIntoEntry(wxArchiveOutputStream& archive, wxInputStream& in, wxFileOffset size) {
   char buffer[64 * 1024];
   wxFileOffset copied = 0;
   while (copied < size) {
@@ -36,13 +42,26 @@ bool CopyIntoEntry(wxArchiveOutputStream& archive, wxFileInputStream& in, wxFile
   return copied == size && archive.CloseEntry();
 }
 
-// Starts an entry stamped now and fills it with the file; false on any failure.
+// Starts an entry stamped now and fills it with the file; false on any failure. Opened without
+// waiting, and only a regular file is read: a FIFO would hold the packing up for ever.
 bool PackOneEntry(wxArchiveOutputStream& archive, const wxString& entryName, const wxString& path) {
-  wxFileInputStream in(path);
-  if (!in.IsOk()) return false;
-  const wxFileOffset size = in.GetLength();
-  if (size == wxInvalidOffset || !archive.PutNextEntry(entryName, wxDateTime::Now(), size)) return false;
+  const int fd = ::open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  wxFileInputStream in(fd);  // owns fd from here
+  const wxFileOffset size = st.st_size;
+  if (!archive.PutNextEntry(entryName, wxDateTime::Now(), size)) return false;
   return CopyIntoEntry(archive, in, size);
+}
+
+bool PackBytes(wxArchiveOutputStream& archive, const wxString& entryName, const std::vector<uint8_t>& bytes) {
+  wxMemoryInputStream in(bytes.data(), bytes.size());
+  const auto size = static_cast<wxFileOffset>(bytes.size());
+  return archive.PutNextEntry(entryName, wxDateTime::Now(), size) && CopyIntoEntry(archive, in, size);
 }
 
 bool IsZip(const wxArchiveOutputStream& archive) { return dynamic_cast<const wxZipOutputStream*>(&archive) != nullptr; }
@@ -51,6 +70,45 @@ bool IsZip(const wxArchiveOutputStream& archive) { return dynamic_cast<const wxZ
 void ReportPackingError(wxWindow* parent, const wxString& failedFile) {
   wxMessageBox(_("Error writing archive file") + "\n\n" + failedFile, _("File Error"), wxOK | wxICON_EXCLAMATION,
                parent);
+}
+
+// What a path is on disk, found without opening it; device tells the volume it lies on.
+enum class FileKind { kRegular, kMissing, kOther };
+FileKind KindOf(const wxString& path, dev_t* device = nullptr) {
+  struct stat st;
+  if (::stat(path.fn_str(), &st) != 0) return FileKind::kMissing;
+  if (device) *device = st.st_dev;
+  return S_ISREG(st.st_mode) ? FileKind::kRegular : FileKind::kOther;
+}
+
+// Every part of an entry name is a plain name: never empty, "." or "..", and the name never
+// starts with "/", so no extractor writes outside the folder it unpacks into.
+wxString SafeEntryName(const wxString& name) {
+  wxString safe;
+  for (const wxString& part : wxSplit(name, '/', '\0')) {
+    if (!safe.empty()) safe += "/";
+    safe += part.empty() || part == "." || part == ".." ? wxString("_") : part;
+  }
+  return safe;
+}
+
+// A path as the packed experiment stores it: from the experiment's entry to the file's entry.
+wxString EntryRelativeTo(const wxString& entry, const wxString& experimentEntry) {
+  wxFileName path("/" + entry, wxPATH_UNIX);
+  path.MakeRelativeTo(wxFileName("/" + experimentEntry, wxPATH_UNIX).GetPath(wxPATH_GET_VOLUME, wxPATH_UNIX),
+                      wxPATH_UNIX);
+  return path.GetFullPath(wxPATH_UNIX);
+}
+
+// The experiment file as it goes into the package, its stimulus paths pointing at the packed
+// copies (entries: full path -> entry name).
+std::vector<uint8_t> PackedExperimentBytes(OVExperiment& packed, const std::map<wxString, wxString>& entries,
+                                           const wxString& experimentEntry) {
+  packed.RewriteStimulusPaths([&](const wxString& full) {
+    const auto entry = entries.find(full);
+    return entry == entries.end() ? full : EntryRelativeTo(entry->second, experimentEntry);
+  });
+  return packed.SerializeToBytes();
 }
 }  // namespace
 
@@ -68,22 +126,16 @@ wxString OVExperimentView::ArchivePathForType(const wxString& chosenPath, OVArch
   return name.GetFullPath();
 }
 
-void OVExperimentView::FillStimFilePath(std::set<wxString>& paths) {
-  OVExperiment* experiment = GetExperimentPtr();
-  const OVElementsList* files = experiment ? experiment->GetElementsList(OVStimFileType) : nullptr;
-  if (!files) return;
-  for (unsigned i = 0; i < files->Size(); ++i) {
-    const auto* file = static_cast<const OVStimFile*>((*files)[i]);
-    paths.insert(wxFileName(file->GetFolder(), file->GetFileName()).GetFullPath());
-  }
+void OVExperimentView::FillStimFilePath(const OVExperiment& experiment, std::set<wxString>& paths) {
+  const OVElementsList* files = experiment.GetElementsList(OVStimFileType);
+  for (unsigned i = 0; files && i < files->Size(); ++i)
+    paths.insert(static_cast<const OVStimFile*>((*files)[i])->GetFullPath());
 }
 
-void OVExperimentView::FillStimListPath(std::set<wxString>& paths) {
-  OVExperiment* experiment = GetExperimentPtr();
-  const OVElementsList* lists = experiment ? experiment->GetElementsList(OVStimListType) : nullptr;
-  if (!lists) return;
+void OVExperimentView::FillStimListPath(const OVExperiment& experiment, std::set<wxString>& paths) {
+  const OVElementsList* lists = experiment.GetElementsList(OVStimListType);
   std::vector<PublicDataSummaryForListItem> summaries;
-  for (unsigned i = 0; i < lists->Size(); ++i) {
+  for (unsigned i = 0; lists && i < lists->Size(); ++i) {
     static_cast<const OVStimList*>((*lists)[i])->FillItemSummaries(summaries);
     for (const PublicDataSummaryForListItem& item : summaries)
       if (!item.m_filePath.empty()) paths.insert(item.m_filePath);
@@ -114,7 +166,8 @@ bool OVExperimentView::DoPackFile(wxArchiveOutputStream& archive, const wxString
   // The AppleDouble half of a file copied from a Mac lies beside it as "._name"; it travels
   // with the file, under "__MACOSX/" in a zip as the Finder expects.
   const wxFileName companion(file.GetPath(wxPATH_GET_VOLUME), "._" + file.GetFullName());
-  if (!companion.FileExists() || !wxFileName::IsFileReadable(companion.GetFullPath()) || companion.GetSize() == 0)
+  if (KindOf(companion.GetFullPath()) != FileKind::kRegular || !wxFileName::IsFileReadable(companion.GetFullPath()) ||
+      companion.GetSize() == 0)
     return true;
   const size_t slash = entryName.rfind('/');
   const wxString folders = slash == wxString::npos ? wxString() : entryName.substr(0, slash + 1);
@@ -125,29 +178,79 @@ bool OVExperimentView::DoPackFile(wxArchiveOutputStream& archive, const wxString
 
 bool OVExperimentView::DoPack(const wxString& experimentPath, wxString& archivePath, OVArchiveType type) {
   archivePath = ArchivePathForType(archivePath, type);
-  const wxString topFolder = wxFileName(archivePath).GetName();
+  const wxString topFolder = SafeEntryName(wxFileName(archivePath).GetName());
 
+  // The file on disk is packed (an unsaved change answered "No" is not).
+  OVExperiment onDisk;
+  wxString loadError;
+  if (!onDisk.LoadFromFile(experimentPath, loadError)) {
+    ReportPackingError(m_frame, experimentPath);
+    return false;
+  }
+  onDisk.SetFilename(experimentPath);
   std::set<wxString> stimuli;
-  FillStimFilePath(stimuli);
-  FillStimListPath(stimuli);
+  FillStimFilePath(onDisk, stimuli);
+  FillStimListPath(onDisk, stimuli);
+
+  // Every file is looked at before anything is written or opened: a missing one fails the
+  // packing, one that is not a regular file (a FIFO, a device, a folder) is left out and named
+  // afterwards.
+  // A file on another file system than the experiment goes under "external/".
   const wxFileName experimentFile(experimentPath);
+  dev_t experimentVolume = 0;
+  KindOf(experimentPath, &experimentVolume);
   std::vector<wxFileName> packageFiles{experimentFile};
   std::vector<wxFileName> externalFiles;
+  wxArrayString notPacked;
+  wxString missing;
   for (const wxString& path : stimuli) {
-    const wxFileName file(path);
-    if (file.GetVolume() == experimentFile.GetVolume())
-      packageFiles.push_back(file);
-    else
-      externalFiles.push_back(file);
+    dev_t volume = 0;
+    switch (KindOf(path, &volume)) {
+      case FileKind::kMissing:
+        if (missing.empty()) missing = path;
+        break;
+      case FileKind::kOther:
+        notPacked.push_back(path);
+        break;
+      case FileKind::kRegular:
+        (volume == experimentVolume ? packageFiles : externalFiles).push_back(wxFileName(path));
+        break;
+    }
   }
+
+  // Entry names: external files by name alone (a second file of the same name one folder
+  // deeper), the rest below their common folder.
+  std::map<wxString, wxString> entries;
+  std::vector<std::pair<wxFileName, wxString>> externalEntries;
+  std::set<wxString> externalNames;
+  for (const wxFileName& external : externalFiles) {
+    wxString entry = topFolder + "/external/" + external.GetFullName();
+    for (int n = 2; !externalNames.insert(entry).second; ++n)
+      entry = wxString::Format("%s/external/%d/%s", topFolder, n, external.GetFullName());
+    entry = SafeEntryName(entry);
+    externalEntries.emplace_back(external, entry);
+    entries[external.GetFullPath()] = entry;
+  }
+  const wxFileName common = IntersectPath(packageFiles);
+  std::vector<std::pair<wxFileName, wxString>> packageEntries;
+  for (const wxFileName& packed : packageFiles) {
+    const wxString entry =
+        SafeEntryName(topFolder + "/" + SubtractPath(packed, common, "experiment") + packed.GetFullName());
+    packageEntries.emplace_back(packed, entry);
+    if (&packed != &packageFiles.front()) entries[packed.GetFullPath()] = entry;
+  }
+  const std::vector<uint8_t> experimentBytes = PackedExperimentBytes(onDisk, entries, packageEntries.front().second);
 
   // The streams' own complaints would come as extra boxes; one message names what failed.
   wxLogNull quiet;
   // Written under a fresh temporary name beside the archive and renamed over it at the end, so
   // a failure never leaves a partial archive under the chosen name.
   wxTempFileOutputStream file(archivePath);
-  if (!file.IsOk()) {
-    ReportPackingError(m_frame, archivePath);
+  // A missing stimulus fails the packing, but an archive that cannot be written is said first.
+  const bool opened = file.IsOk();
+  if (!opened || !missing.empty()) {
+    if (opened) file.Discard();
+    ReportPackingError(m_frame, opened ? missing : archivePath);
     return false;
   }
   std::unique_ptr<wxZlibOutputStream> compression;
@@ -164,22 +267,17 @@ bool OVExperimentView::DoPack(const wxString& experimentPath, wxString& archiveP
   }
 
   wxString failed;
-  for (const wxFileName& external : externalFiles) {
-    if (!DoPackFile(*archive, topFolder + "/external/" + external.GetFullName(), external)) {
+  for (const auto& [external, entry] : externalEntries) {
+    if (!DoPackFile(*archive, entry, external)) {
       failed = external.GetFullPath();
       break;
     }
   }
-  if (failed.empty()) {
-    const wxFileName common = IntersectPath(packageFiles);
-    for (const wxFileName& packed : packageFiles) {
-      const wxString entry = topFolder + "/" + SubtractPath(packed, common, "experiment") + packed.GetFullName();
-      if (!DoPackFile(*archive, entry, packed)) {
-        failed = packed.GetFullPath();
-        break;
-      }
-    }
-  }
+  if (failed.empty() && !PackBytes(*archive, packageEntries.front().second, experimentBytes))
+    failed = experimentFile.GetFullPath();
+  for (size_t i = 1; failed.empty() && i < packageEntries.size(); ++i)
+    if (!DoPackFile(*archive, packageEntries[i].second, packageEntries[i].first))
+      failed = packageEntries[i].first.GetFullPath();
   if (failed.empty() && (!archive->Close() || (compression && !compression->Close()) || !file.Commit()))
     failed = archivePath;
   if (!failed.empty()) {
@@ -189,6 +287,10 @@ bool OVExperimentView::DoPack(const wxString& experimentPath, wxString& archiveP
     ReportPackingError(m_frame, failed);
     return false;
   }
+  if (!notPacked.empty())
+    wxMessageBox(_("The archive was written without these stimulus files, which are not regular files:") + "\n\n" +
+                     wxJoin(notPacked, '\n', '\0'),
+                 _("Create an Experiment Archive"), wxOK | wxICON_EXCLAMATION, m_frame);
   return true;
 }
 

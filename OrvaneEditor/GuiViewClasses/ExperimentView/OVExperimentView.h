@@ -116,11 +116,14 @@ class OVExperimentView : public wxView {
   void OnPack(wxCommandEvent& event);
   // Writes the archive beside archivePath and renames it there at the end; archivePath returns
   // the name written. On failure says which file failed and leaves nothing under that name.
+  // The packed experiment names its stimuli relative to itself, so it runs wherever it is
+  // unpacked; stimuli that are not regular files are left out and named in a message.
   bool DoPack(const wxString& experimentPath, wxString& archivePath, OVArchiveType type);
   // Adds one file and its "._" companion; false on a failure that spoils the archive.
   bool DoPackFile(wxArchiveOutputStream& archive, const wxString& entryName, const wxFileName& file);
-  void FillStimFilePath(std::set<wxString>& paths);
-  void FillStimListPath(std::set<wxString>& paths);
+  // The full paths of the stimulus files of file elements and of stimulus lists.
+  static void FillStimFilePath(const OVExperiment& experiment, std::set<wxString>& paths);
+  static void FillStimListPath(const OVExperiment& experiment, std::set<wxString>& paths);
   static wxFileName IntersectPath(std::vector<wxFileName>& files);
   static wxString SubtractPath(const wxFileName& file, const wxFileName& common, wxString prefix);
   // The type a chosen file name asks for, and the name the archive of that type gets.

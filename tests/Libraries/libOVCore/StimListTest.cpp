@@ -69,14 +69,14 @@ TEST(StimListItems, CheckpointBringsTheItemsBack) {
 // elements); duplicates are counted per file and found for paths about to be added.
 TEST(StimListItems, FileItemsKeepTheirPathAndCountDuplicates) {
   OVExperiment x;
+  x.SetFilename("/exp/x.ov5");
   OVStimList list(&x);
   list.SetListTypeID(300);
-  const wxString cwd = wxFileName::GetCwd();
   list.AddFileItem("pics/../a.png");
   list.AddFileItem("/tmp/b.png");
-  list.AddFileItem(cwd + "/a.png");
+  list.AddFileItem("/exp/a.png");
   EXPECT_EQ(Labels(list), (std::vector<wxString>{"a.png", "b.png", "a.png"}));
-  EXPECT_EQ(list.GetItemFilePath(list.m_items[0]), cwd + "/a.png");
+  EXPECT_EQ(list.GetItemFilePath(list.m_items[0]), "/exp/a.png");
   std::vector<PublicDataSummaryForListItem> s;
   list.FillItemSummaries(s);
   ASSERT_EQ(s.size(), 3u);

@@ -1,8 +1,15 @@
 // Experiment packages for real: Ctrl-K in an experiment window under X, the archives read back
 // with the toolkit's input streams and with unzip and tar, and what a failure leaves behind.
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -152,18 +159,11 @@ class ExperimentPackage : public ovtest::ExperimentWindowSuite {
     m_root = Folder(ovtest::ScratchDir() + wxString::Format("/case%d", ++n));
   }
   void TearDown() override {
-    for (wxDocument* doc : s_manager->GetDocumentsVector()) doc->Modify(false);
-    s_manager->CloseDocuments(true);
-    ovtest::PumpFor(30);
+    CloseExperimentWindows();
     m_dialogs.Unregister();
     delete wxLog::SetActiveTarget(m_oldLog);
   }
 
-  OVExperimentView* Open(const wxString& path) {
-    wxDocument* doc = s_manager->CreateDocument(path, wxDOC_SILENT);
-    ovtest::PumpFor(50);
-    return doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
-  }
   bool Pack(OVExperimentView* view, wxString& archive) {
     return view->DoPack(view->GetDocument()->GetFilename(), archive, OVExperimentView::ArchiveTypeForPath(archive));
   }
@@ -178,7 +178,7 @@ TEST_F(ExperimentPackage, CtrlKOnAModifiedExperimentAsksSavesAndPacksEveryStimul
   WriteFile(a + "/Exp/pics/p1.png", "picture");
   WriteFile(a + "/Sounds/s1.wav", "sound");
   // p1.png is used by a file element and by a list item: it goes in once.
-  OVExperimentView* view = Open(
+  OVExperimentView* view = OpenExperimentWindow(
       WriteExperiment(a + "/Exp/exp.ov5", {a + "/Exp/pics/p1.png", a + "/Sounds/s1.wav"}, {a + "/Exp/pics/p1.png"}));
   ASSERT_TRUE(view);
   view->GetDocument()->Modify(true);
@@ -216,7 +216,8 @@ TEST_F(ExperimentPackage, TheChosenNameSettlesTheFormatAndTheCompanionFilesGoAlo
   WriteFile(exp + "/pics/p1.png", "picture");
   WriteFile(exp + "/song.aif", "song");
   WriteFile(exp + "/._song.aif", "apple double");
-  OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {exp + "/pics/p1.png", exp + "/song.aif"}));
+  OVExperimentView* view =
+      OpenExperimentWindow(WriteExperiment(exp + "/exp.ov5", {exp + "/pics/p1.png", exp + "/song.aif"}));
   ASSERT_TRUE(view);
 
   struct Case {
@@ -250,7 +251,8 @@ TEST_F(ExperimentPackage, TheChosenNameSettlesTheFormatAndTheCompanionFilesGoAlo
 TEST_F(ExperimentPackage, AFailureNamesItsFileAndLeavesNoPartialArchive) {
   const wxString exp = m_root + "/Exp";
   WriteFile(exp + "/a.png", "picture");
-  OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {exp + "/a.png", exp + "/missing.png"}));
+  OVExperimentView* view =
+      OpenExperimentWindow(WriteExperiment(exp + "/exp.ov5", {exp + "/a.png", exp + "/missing.png"}));
   ASSERT_TRUE(view);
   // An older archive under the chosen name stays as it was.
   WriteFile(m_root + "/pack.tgz", "older archive");
@@ -275,7 +277,7 @@ TEST_F(ExperimentPackage, AFailureNamesItsFileAndLeavesNoPartialArchive) {
 
 TEST_F(ExperimentPackage, ANameTheUserDidNotConfirmIsNotReplacedWithoutAsking) {
   const wxString exp = m_root + "/Exp";
-  OVExperimentView* view = Open(WriteExperiment(exp + "/exp.ov5", {}));
+  OVExperimentView* view = OpenExperimentWindow(WriteExperiment(exp + "/exp.ov5", {}));
   ASSERT_TRUE(view);
   WriteFile(m_root + "/x.tgz", "keep me");
   m_dialogs.archiveToChoose = m_root + "/x.gz";
@@ -292,7 +294,7 @@ TEST_F(ExperimentPackage, ANameTheUserDidNotConfirmIsNotReplacedWithoutAsking) {
 }
 
 TEST_F(ExperimentPackage, ANonEnglishSystemIsOfferedATgz) {
-  OVExperimentView* view = Open(WriteExperiment(m_root + "/Exp/Studie.ov5", {}));
+  OVExperimentView* view = OpenExperimentWindow(WriteExperiment(m_root + "/Exp/Studie.ov5", {}));
   ASSERT_TRUE(view);
   const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   std::vector<std::pair<bool, wxString>> saved;
@@ -321,4 +323,86 @@ TEST_F(ExperimentPackage, ANeverSavedExperimentWhoseSavingIsCancelledIsNotPacked
   EXPECT_EQ(m_dialogs.fileDialogs, 1) << "only the save dialog of the experiment";
   EXPECT_TRUE(m_dialogs.messages.empty());
   EXPECT_FALSE(doc->GetDocumentSaved());
+}
+
+TEST_F(ExperimentPackage, EntryNamesStayInsideTheirFolderAndOnlyRegularFilesArePacked) {
+  const wxString exp = m_root + "/Exp";
+  WriteFile(exp + "/a.png", "picture");
+  WriteFile(m_root + "/Shared/s.png", "shared");
+  const wxString fifo = exp + "/fifo.png";
+  ASSERT_EQ(mkfifo(fifo.fn_str(), 0600), 0);
+  OVExperimentView* view = OpenExperimentWindow(
+      WriteExperiment(exp + "/exp.ov5", {exp + "/a.png", exp + "/../Shared/s.png", fifo, "/dev/zero", exp + "/pics"}));
+  Folder(exp + "/pics");
+  ASSERT_TRUE(view);
+
+  // Opening the FIFO to read would wait for a writer for ever: one comes, late, so that a
+  // packing that waits fails here instead of hanging.
+  std::atomic<bool> packing{true}, hadToWrite{false};
+  std::thread writer([&] {
+    const auto late = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (packing) {
+      if (std::chrono::steady_clock::now() > late) {
+        const int fd = ::open(fifo.fn_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          hadToWrite = true;
+          ::close(fd);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  wxString zip = m_root + "/out/pack.zip", tgz = m_root + "/out/pack.tgz";
+  Folder(m_root + "/out");
+  const bool zipped = Pack(view, zip), tarred = Pack(view, tgz);
+  packing = false;
+  writer.join();
+  EXPECT_FALSE(hadToWrite) << "the packing waited on the FIFO";
+  EXPECT_TRUE(zipped && tarred);
+
+  const std::vector<wxString> expected{"pack/experiment/Exp/exp.ov5", "pack/experiment/Exp/a.png",
+                                       "pack/experiment/Shared/s.png"};
+  EXPECT_EQ(ZipEntries(zip), expected);
+  EXPECT_EQ(TarEntries(tgz, true), expected);
+  // Unpacked by the system's tools, everything lands inside the folder it is unpacked into.
+  const wxString unpacked = Folder(m_root + "/unpacked");
+  ToolEntries("tar -xzf " + tgz + " -C " + unpacked);
+  EXPECT_TRUE(wxFileExists(unpacked + "/pack/experiment/Shared/s.png"));
+  EXPECT_EQ(FilesIn(m_root + "/out"), (std::vector<wxString>{"pack.tgz", "pack.zip"}));
+
+  // Each packing names what it left out.
+  ASSERT_EQ(m_dialogs.messages.size(), 2u);
+  for (const wxString& message : m_dialogs.messages)
+    for (const wxString& left : {fifo, wxString("/dev/zero"), exp + "/pics"})
+      EXPECT_TRUE(message.Contains("\n" + left)) << message;
+}
+
+TEST_F(ExperimentPackage, AFileOnAnotherFileSystemGoesUnderExternalAndTheUnpackedExperimentFindsIt) {
+  char shm[] = "/dev/shm/ovpackXXXXXX";
+  struct stat here, there;
+  if (!mkdtemp(shm) || ::stat(m_root.fn_str(), &here) != 0 || ::stat(shm, &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system to put a stimulus on";
+  const wxString other = wxString(shm) + "/far.png";
+  WriteFile(other, "far away");
+  const wxString exp = m_root + "/Exp";
+  WriteFile(exp + "/near.png", "near");
+  OVExperimentView* view = OpenExperimentWindow(WriteExperiment(exp + "/exp.ov5", {exp + "/near.png", other}));
+  wxString tgz = m_root + "/pack.tgz";
+  const bool packed = view && Pack(view, tgz);
+  wxFileName::Rmdir(shm, wxPATH_RMDIR_RECURSIVE);
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(TarEntries(tgz, true),
+            (std::vector<wxString>{"pack/external/far.png", "pack/experiment/exp.ov5", "pack/experiment/near.png"}));
+
+  const wxString unpacked = Folder(m_root + "/unpacked");
+  ToolEntries("tar -xzf " + tgz + " -C " + unpacked);
+  OVExperiment x;
+  wxString error;
+  ASSERT_TRUE(x.LoadFromFile(unpacked + "/pack/experiment/exp.ov5", error)) << error;
+  x.SetFilename(unpacked + "/pack/experiment/exp.ov5");
+  std::vector<wxString> found;
+  for (unsigned i = 0; i < x.GetElementsList(OVStimFileType)->Size(); ++i)
+    found.push_back(x.GetElementAt<OVStimFile>(i)->GetFullPath());
+  EXPECT_EQ(found,
+            (std::vector<wxString>{unpacked + "/pack/experiment/near.png", unpacked + "/pack/external/far.png"}));
 }

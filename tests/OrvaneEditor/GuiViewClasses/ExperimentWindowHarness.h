@@ -16,6 +16,7 @@
 #include "OVCore/OVExperiment.h"
 #include "OVExperimentView.h"
 #include "OVToolBar.h"
+#include "Screenshot.h"
 #include "WxTestScratch.h"
 
 namespace ovtest {
@@ -54,6 +55,19 @@ class ExperimentWindowSuite : public ::testing::Test {
   }
 
  protected:
+  // The window of an experiment file as the editor opens it; null when it cannot be opened.
+  static Orvane::OVExperimentView* OpenExperimentWindow(const wxString& path) {
+    wxDocument* doc = s_manager->CreateDocument(path, wxDOC_SILENT);
+    PumpFor(50);
+    return doc ? dynamic_cast<Orvane::OVExperimentView*>(doc->GetFirstView()) : nullptr;
+  }
+  // Closes every experiment window, dropping unsaved changes.
+  static void CloseExperimentWindows() {
+    for (wxDocument* doc : s_manager->GetDocumentsVector()) doc->Modify(false);
+    s_manager->CloseDocuments(true);
+    PumpFor(30);
+  }
+
   inline static wxGUIEventLoop* s_loop = nullptr;
   inline static wxDocManager* s_manager = nullptr;
 };

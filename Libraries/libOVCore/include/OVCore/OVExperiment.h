@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -141,6 +142,10 @@ class OVExperiment : public wxDocument {
   OVFolderPathVariable& GetMutableFolderPathVariable(int id);
   // The folder of the experiment file; the working folder while it was never saved.
   wxString GetExperimentFolder() const;
+  // The full path of a stored stimulus path (ResolveStimulusPath against this file's folder).
+  wxString ResolveStimulusPath(const wxString& stored) const;
+  // Stores every stimulus path (file elements, file-list items) anew; newStored gets the full path.
+  void RewriteStimulusPaths(const std::function<wxString(const wxString&)>& newStored);
   void OnSetActive() {}
 
   // --- inputs ---------------------------------------------------------------------------

@@ -509,8 +509,10 @@ class OVStimFile : public OVElementT<OVStimFile, OVStimFileType> {
   OV_ELEMENT_COPY_FOR_EXPERIMENT(OVStimFile)
   OVStimFile& operator=(const OVStimFile& other) = default;
 
+  // As stored: the folder may be relative to the experiment file's folder.
   const wxString& GetFolder() const { return m_folder; }
   const wxString& GetFileName() const { return m_fileName; }
+  // The file's full path.
   wxString GetFullPath() const;
   int32_t GetPlugInID() const { return m_plugInID; }
   void Set(const wxString& folder, const wxString& fileName, int32_t plugInID);
@@ -755,11 +757,16 @@ class OVStimList : public OVElementT<OVStimList, OVStimListType> {
 
   // --- file items (picture, audio and movie lists) ---
   static bool IsFileListType(int32_t listType) { return listType == 300 || listType == 311 || listType == 320; }
-  // Appends an item for the file; the path is kept absolute and normalised with the item, so the
-  // item needs no stimulus-file element of the experiment (editing copies have none).
+  // Appends an item for the file; the path is kept with the item, so the item needs no
+  // stimulus-file element of the experiment (editing copies have none).
   Item& AddFileItem(const wxString& path);
-  // The file an item names: its stimulus-file element's, else the path kept with the item.
+  // The full path of the file an item names: its stimulus-file element's, else the path kept
+  // with the item.
   wxString GetItemFilePath(const Item& item) const;
+  // Stores the path kept with each item anew; newStored gets the item's full path.
+  void RewriteItemFilePaths(const std::function<wxString(const wxString&)>& newStored);
+  // A path as given or kept with an item, as a full path.
+  wxString FullItemPath(const wxString& path) const;
   void RemoveAndDestroyAllItems() { m_items.clear(); }
   bool RemoveAndDestroyItemAtPosition(unsigned index);
   bool SwapItems(unsigned a, unsigned b);

@@ -53,6 +53,7 @@ OVEventPlugInPage::OVEventPlugInPage(OVEditEventDlg& editor, OVExperiment& exper
   if (plugIn) m_page = plugIn->CreatePropertyPage(this);
   if (m_page) m_page->SetupPage(MakePageData(resources));
   FindStandardControls();
+  m_usedFiles.NameMissingFilesAsRunsDo([this] { return m_editor.WorkingCopy().GetName(); });
 }
 
 OVEventPlugInPage::~OVEventPlugInPage() {

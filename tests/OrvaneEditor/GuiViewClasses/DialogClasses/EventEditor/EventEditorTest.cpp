@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "StoredNumber.h"
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -128,7 +130,9 @@ class EventEditor : public ::testing::Test {
 TEST_F(EventEditor, NewEventTakesTypeFileEndingLimitAndCorrectResponse) {
   auto* f = AddResponse("f");
   AddResponse("j");
-  chosenFile = "/data/pictures/cat.v2.png";
+  // The page loads only a file that is there.
+  chosenFile = ovtest::ScratchDir() + "/cat.v2.png";
+  std::ofstream(chosenFile.fn_str()) << "cat";
   const int result = Run(true, false, [&](OVEditEventDlg& d) {
     Choose(Get<wxChoice>(&d, "ID_MN_EVENT_TYPE"), TypeIndex(&d, "Number A"));
     SetNumber(d, 7);
@@ -162,7 +166,7 @@ TEST_F(EventEditor, NewEventTakesTypeFileEndingLimitAndCorrectResponse) {
   EXPECT_EQ(e->GetPlugInID(), kNumberA);
   EXPECT_EQ(StoredNumber(*e), 7);
   ASSERT_EQ(e->GetNumberOfUsedStimFiles(), 1u);
-  EXPECT_EQ(e->GetStimFile(0)->GetFullPath(), "/data/pictures/cat.v2.png");
+  EXPECT_EQ(e->GetStimFile(0)->GetFullPath(), chosenFile);
   EXPECT_TRUE(e->m_endOnAnyResponse && e->m_endOnTimeLimit && e->m_recordResponse);
   EXPECT_EQ(e->m_timeLimitMs, 1500u);
   ASSERT_NE(e->GetCorrectResponses(0), nullptr);

@@ -1,0 +1,347 @@
+// Experiments that move, with the installed plug-ins: the demo opened by an editor started in
+// another folder shows and packs its pictures; a package unpacked anywhere runs its own copies of
+// the stimuli, with or without the files it was made from; a missing stimulus is named alike by
+// the event editor and by a run.
+#include "ControlEvents.h"
+#include "DataTable.h"
+#include "EventEditorDriving.h"
+#include "ExperimentWindowHarness.h"
+#include "OVEditEventDlg.h"
+#include "OVPlugIn.h"
+#include "OVSimpleListView.h"
+#include "OVUsedStimuliFiles.h"
+#include "PictureExperiment.h"
+#include "PulseTestServer.h"
+#include "WxTestEnvironment.h"
+
+#include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
+
+#include <gtest/gtest.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
+#include <wx/ffile.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+#include <wx/zipstrm.h>
+#include <wx/wfstream.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <sys/wait.h>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+using namespace Orvane;
+
+namespace {
+constexpr int kPicture = 300, kSound = 311;
+
+struct Rgb {
+  int r, g, b;
+};
+
+void WritePng(const wxString& path, Rgb c) {
+  wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 200, 150);
+  gdk_pixbuf_fill(pb, (guint32(c.r) << 24) | (guint32(c.g) << 16) | (guint32(c.b) << 8) | 0xff);
+  gdk_pixbuf_save(pb, path.utf8_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+}
+
+// A tenth of a second of silence, 16-bit mono.
+void WriteWav(const wxString& path) {
+  wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const uint32_t rate = 44100, samples = rate / 10, data = samples * 2;
+  std::ofstream out(path.fn_str(), std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out << "RIFF";
+  u32(36 + data);
+  out << "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+  out << "data";
+  u32(data);
+  out << std::string(data, '\0');
+}
+
+Rgb CentrePixel() {
+  const wxSize screen = wxGetDisplaySize();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), screen.x / 2, screen.y / 2, 1, 1);
+  if (!shot) return {-1, -1, -1};
+  const guchar* p = gdk_pixbuf_get_pixels(shot);
+  const Rgb c{p[0], p[1], p[2]};
+  g_object_unref(shot);
+  return c;
+}
+bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40; }
+
+std::string Quoted(const wxString& path) { return "'" + std::string(path.utf8_str()) + "'"; }
+
+struct RunOutcome {
+  int status = -1;
+  std::string err;
+  size_t dataRows = 0;  // without the header
+  bool sawWanted = false, sawUnwanted = false;
+};
+
+// An unattended run of the experiment while the screen's centre is watched for two colours.
+RunOutcome RunUnattended(const wxString& experiment, const wxString& folder, Rgb wanted, Rgb unwanted) {
+  const wxString out = folder + "/data.txt", err = folder + "/err.txt";
+  const std::string cmd = "cd " + Quoted(folder) + " && HOME=" + Quoted(folder) + " timeout -k 10 120 '" +
+                          std::getenv("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e " + Quoted(experiment) + " -o " +
+                          Quoted(out) + " -n P1 >/dev/null 2>" + Quoted(err);
+  RunOutcome o;
+  std::atomic<bool> done{false};
+  std::thread run([&] {
+    o.status = std::system(cmd.c_str());
+    done = true;
+  });
+  while (!done) {
+    const Rgb c = CentrePixel();
+    o.sawWanted |= Near(c, wanted);
+    o.sawUnwanted |= Near(c, unwanted);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.join();
+  o.status = WIFEXITED(o.status) ? WEXITSTATUS(o.status) : -1;
+  std::ifstream in(err.fn_str());
+  o.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const auto table = ovtest::ReadTable(std::string(out.utf8_str()));
+  o.dataRows = table.empty() ? 0 : table.size() - 1;
+  return o;
+}
+
+// Message boxes are answered with OK and remembered.
+class Boxes : public wxModalDialogHook {
+ public:
+  std::vector<wxString> messages;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    if (!box) return wxID_NONE;
+    messages.push_back(box->GetMessage());
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+bool Succeeds(const wxString& command) {
+  wxArrayString out, err;
+  return wxExecute(command, out, err, wxEXEC_SYNC) == 0;
+}
+}  // namespace
+
+class MovedExperiment : public ovtest::ExperimentWindowSuite {
+ protected:
+  static void SetUpTestSuite() {
+    ExperimentWindowSuite::SetUpTestSuite();
+    ovtest::LoadInstalledPlugInsForEditor();
+  }
+  static void TearDownTestSuite() {
+    ovtest::UnloadInstalledPlugIns();
+    ExperimentWindowSuite::TearDownTestSuite();
+  }
+  void SetUp() override {
+    m_oldLog = wxLog::SetActiveTarget(m_log = new ovtest::CaptureLog);
+    m_boxes.Register();
+    OVEditEventDlg::GetMessageBox() = [this](wxWindow*, const wxString& message, long) {
+      m_boxes.messages.push_back(message);
+      return wxOK;
+    };
+    static int n = 0;
+    m_root = ovtest::ScratchDir() + wxString::Format("/moved%d", ++n);
+    wxFileName::Mkdir(m_root, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    m_frame = new wxFrame(nullptr, wxID_ANY, "experiment");
+    m_events = new OVSimpleListView(m_frame, wxID_ANY);
+    m_events->InitColumns();
+    m_oldCwd = wxGetCwd();
+  }
+  void TearDown() override {
+    wxSetWorkingDirectory(m_oldCwd);
+    CloseExperimentWindows();
+    m_frame->Destroy();
+    ovtest::PumpFor(30);
+    m_boxes.Unregister();
+    delete wxLog::SetActiveTarget(m_oldLog);
+  }
+
+  static OVExperiment& ExperimentOf(OVExperimentView* view) {
+    return *dynamic_cast<OVExperiment*>(view->GetDocument());
+  }
+
+  // The event editor on the experiment's event of that name.
+  void EditEvent(OVExperiment& x, const wxString& name, const std::function<void(OVEditEventDlg&)>& act) {
+    m_events->DeleteAllItems();
+    const OVElementsList* events = x.GetElementsList(OVEventType);
+    for (unsigned i = 0; i < events->Size(); ++i)
+      if ((*events)[i]->GetName() == name) m_events->AppendWithData(name, (*events)[i]);
+    ASSERT_EQ(m_events->GetItemCount(), 1) << name;
+    m_events->SetSelection(0);
+    ovtest::RunEventEditor(m_frame, x, m_events, false, false, act);
+  }
+  static wxString Label(wxWindow* dialog, const char* name) {
+    auto* label = ovtest::Get<wxStaticText>(dialog, name);
+    return label ? label->GetLabel() : wxString("(none)");
+  }
+
+  ovtest::CaptureLog* m_log = nullptr;
+  wxLog* m_oldLog = nullptr;
+  Boxes m_boxes;
+  wxString m_root, m_oldCwd;
+  wxFrame* m_frame = nullptr;
+  OVSimpleListView* m_events = nullptr;
+};
+
+TEST_F(MovedExperiment, TheDemoShowsAndPacksItsPicturesFromAnEditorStartedElsewhere) {
+  const wxString demo = wxString::FromUTF8(std::getenv("OV_SOURCE_DIR")) + "/examples/demo";
+  const wxString elsewhere = m_root + "/elsewhere";
+  wxFileName::Mkdir(elsewhere);
+  ASSERT_TRUE(wxSetWorkingDirectory(elsewhere));
+  OVExperimentView* view = OpenExperimentWindow(demo + "/Demo.ov5");
+  ASSERT_TRUE(view);
+
+  EditEvent(ExperimentOf(view), "Red disc picture", [&](OVEditEventDlg& d) {
+    EXPECT_EQ(Label(&d, "st_file_name"), "red-disc.png");
+    EXPECT_EQ(Label(&d, "st_file_folder"), demo);
+    // The size comes from the picture as the plug-in read it.
+    EXPECT_EQ(Label(&d, "st_pixel_dimensions"), "320 x 240");
+    ovtest::SaveScreenshot(&d, "moved_experiment_demo_picture_page");
+  });
+  EXPECT_TRUE(m_boxes.messages.empty()) << m_boxes.messages.front();
+
+  wxString archive = m_root + "/out/demo.zip";
+  wxFileName::Mkdir(m_root + "/out");
+  ASSERT_TRUE(view->DoPack(demo + "/Demo.ov5", archive, OVExperimentView::kArchiveZip));
+  wxFileInputStream file(archive);
+  wxZipInputStream zip(file);
+  std::vector<wxString> entries;
+  while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) entries.push_back(entry->GetName(wxPATH_UNIX));
+  EXPECT_EQ(entries, (std::vector<wxString>{"demo/experiment/Demo.ov5", "demo/experiment/blue-square.jpg",
+                                            "demo/experiment/green-disc.bmp", "demo/experiment/orange-square.png",
+                                            "demo/experiment/purple-disc.jpg", "demo/experiment/red-disc.png",
+                                            "demo/experiment/teal-square.bmp"}));
+  EXPECT_TRUE(m_boxes.messages.empty()) << m_boxes.messages.front();
+}
+
+TEST_F(MovedExperiment, AMissingStimulusIsNamedByTheEditorAsTheRunNamesIt) {
+  const wxString demo = wxString::FromUTF8(std::getenv("OV_SOURCE_DIR")) + "/examples/demo";
+  const wxString copy = m_root + "/copy";
+  ASSERT_TRUE(Succeeds("cp -r " + Quoted(demo) + " " + Quoted(copy)));
+  ASSERT_TRUE(wxRemoveFile(copy + "/red-disc.png"));
+  const wxString expected = MissingStimulusMessage("Red disc picture", copy + "/red-disc.png");
+
+  OVExperimentView* view = OpenExperimentWindow(copy + "/Demo.ov5");
+  ASSERT_TRUE(view);
+  EditEvent(ExperimentOf(view), "Red disc picture", [](OVEditEventDlg&) {});
+  EXPECT_TRUE(m_log->Has(expected)) << m_log->all;
+
+  const RunOutcome run = RunUnattended(copy + "/Demo.ov5", m_root, {0, 0, 0}, {0, 0, 0});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find(std::string(expected.utf8_str())), std::string::npos) << run.err;
+}
+
+// Pictures stored relative and absolute, a picture list and a sound, packed as zip and as gzip
+// tar; each unpacked into a fresh folder runs from its own copies: a packed picture changed after
+// unpacking is the one shown, with the original files still there and after they are gone.
+TEST_F(MovedExperiment, APackageRunsItsOwnCopiesWhereverItIsUnpacked) {
+  ovtest::PulseTestServer pulse;
+  ASSERT_TRUE(pulse.IsRunning());
+  const Rgb red{220, 30, 30}, green{30, 200, 60}, blue{30, 60, 220}, yellow{230, 220, 40};
+  const wxString exp = m_root + "/orig/Exp";
+  WritePng(exp + "/pics/changing.png", red);
+  WritePng(exp + "/absolute.png", blue);
+  WritePng(exp + "/list/l1.png", yellow);
+  WritePng(exp + "/list/l2.png", yellow);
+  WriteWav(exp + "/sounds/beep.wav");
+
+  {
+    OVExperiment x;
+    ovdemo::PicturePlugIns plugins;
+    plugins.image = OVPlugIn::GetSdkBaseEventPtr(kPicture);
+    plugins.keys = dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(
+        OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdKeyboardKeys, OrvaneSDK::kPlugInKindInput));
+    ASSERT_TRUE(plugins.image && plugins.keys);
+    std::vector<ovdemo::PictureTrial> trials(3);
+    trials[0].name = "Relative", trials[0].picture = "pics/changing.png", trials[0].timeLimitMs = 1500;
+    trials[1].name = "Absolute", trials[1].picture = exp + "/absolute.png", trials[1].timeLimitMs = 300;
+    trials[2].name = "Listed", trials[2].picture = exp + "/list/l1.png", trials[2].timeLimitMs = 300;
+    wxString error;
+    ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, plugins, trials, {L'f'}, error)) << error;
+    // The last trial's picture comes from a list instead.
+    auto* list = ovdemo::AddElement<OVStimList>(x, "Pictures");
+    list->SetListTypeID(kPicture);
+    list->AddFileItem(exp + "/list/l1.png");
+    list->AddFileItem(exp + "/list/l2.png");
+    const OVElementsList& events = *x.GetElementsList(OVEventType);
+    auto* listed = static_cast<OVEvent*>(events[events.Size() - 1]);
+    listed->SetStimFiles({});
+    listed->SetStimListID(list->GetElementID());
+    // And a trial with a sound.
+    OrvaneSDK::OVSdkEventPlugin* sound = OVPlugIn::GetSdkBaseEventPtr(kSound);
+    ASSERT_TRUE(sound);
+    std::unique_ptr<OrvaneSDK::OVSdkEventInstance> object(sound->CreateNewEventObject());
+    auto* beep = ovdemo::AddElement<OVEvent>(x, "Beep");
+    beep->SetPlugInID(kSound);
+    beep->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { object->OnSaveToFile(nullptr, o); }));
+    sound->DeleteEventObject(object.release());
+    auto* file = ovdemo::AddElement<OVStimFile>(x, "beep.wav");
+    file->Set("sounds", "beep.wav", kSound);
+    beep->GetUsedStimFiles().AddChildElement(file, 0);
+    beep->m_timeLimitMs = 50;
+    beep->m_endOnTimeLimit = true;
+    auto* trial = ovdemo::AddElement<OVTrial>(x, "Sound");
+    trial->LinkChild(beep);
+    x.GetElementAt<OVBlock>(0)->LinkChild(trial);
+    ASSERT_TRUE(x.SaveToFile(exp + "/exp.ov5", error)) << error;
+  }
+  const wxString original = exp + "/exp.ov5";
+  wxFFile before(original);
+  wxString originalBytes;
+  before.ReadAll(&originalBytes, wxConvISO8859_1);
+
+  // Both archives made first, from the same experiment.
+  OVExperimentView* view = OpenExperimentWindow(original);
+  ASSERT_TRUE(view);
+  wxFileName::Mkdir(m_root + "/out");
+  wxString zip = m_root + "/out/pk.zip", tgz = m_root + "/out/pk.tgz";
+  ASSERT_TRUE(view->DoPack(original, zip, OVExperimentView::kArchiveZip));
+  ASSERT_TRUE(view->DoPack(original, tgz, OVExperimentView::kArchiveTarGz));
+  EXPECT_TRUE(m_boxes.messages.empty()) << m_boxes.messages.front();
+  wxFFile after(original);
+  wxString afterBytes;
+  after.ReadAll(&afterBytes, wxConvISO8859_1);
+  EXPECT_TRUE(afterBytes == originalBytes) << "packing changed the experiment on disk";
+
+  struct Case {
+    const char* unpack;
+    wxString archive;
+    bool removeOriginals;
+  };
+  const Case cases[] = {{"unzip -q %s -d %s", zip, false}, {"tar -xzf %s -C %s", tgz, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    const wxString fresh = m_root + wxString::Format("/fresh%d", ++n);
+    wxFileName::Mkdir(fresh);
+    ASSERT_TRUE(Succeeds(wxString::Format(c.unpack, c.archive, fresh)));
+    if (c.removeOriginals) {
+      ASSERT_TRUE(wxFileName::Rmdir(m_root + "/orig", wxPATH_RMDIR_RECURSIVE));
+    }
+    WritePng(fresh + "/pk/experiment/pics/changing.png", green);
+
+    const RunOutcome run = RunUnattended(fresh + "/pk/experiment/exp.ov5", fresh, green, red);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.dataRows, 4u) << run.err;
+    EXPECT_TRUE(run.sawWanted) << "the changed picture was not shown";
+    EXPECT_FALSE(run.sawUnwanted) << "the original picture was shown";
+  }
+}
