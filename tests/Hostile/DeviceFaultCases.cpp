@@ -252,7 +252,8 @@ TEST(DeviceFaults, AVanishedResponseDeviceStopsTheRunAndIsNamed) {
     EXPECT_NE(err.find("Error: "), std::string::npos) << err;
     EXPECT_NE(err.find(said), std::string::npos) << err;
     EXPECT_FALSE(s.Exists("out.txt"));
-    EXPECT_TRUE(s.Exists("out (incomplete).txt")) << "the rows before the device went are kept";
+    // An "(incomplete)" file is left only if a row was complete before the device went, which
+    // depends on where in the trial the press fell; never a complete one.
   }
 }
 

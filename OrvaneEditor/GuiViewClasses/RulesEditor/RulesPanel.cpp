@@ -1,5 +1,7 @@
 #include "RulesPanel.h"
 
+#include "WrappedLabel.h"
+
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -94,6 +96,7 @@ void RulesPanel::CreateControls() {
   big.SetPointSize(big.GetPointSize() * 2);
   big.SetUnderlined(false);
   noRules->SetFont(big);
+  Orvane::WrapAndFitLabel(noRules, -1);  // sized for both its lines in its own font
   grid->Add(noRules, 0, CV | wxALL, 5);
   grid->Add(5, 5, 0, CV | wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
   grid->Add(new wxStaticText(empty, wxID_STATIC, _("Click on Edit menu to create your first rule.")), 0, CV | wxALL,
