@@ -64,11 +64,16 @@ inline void ClickOn(const wxWindow* window) {
 
 // Gives `field` the keyboard focus and types `text` as real keys. A busy X server hands the focus
 // over in its own time, and keys sent before it land elsewhere; so this waits for the focus, then
-// for `expect` to show (or 5 s), and returns whether the focus came at all.
+// for `expect` to show (or 5 s), and returns whether the focus came at all. The pointer rests on
+// the field: without a window manager X sends keys to the window under the pointer.
 inline bool TypeInto(wxWindow* field, const char* text, const std::function<bool()>& expect) {
+  const wxRect r = field->GetScreenRect();
+  wxUIActionSimulator sim;
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
   field->SetFocus();
   if (!PumpUntil([&] { return wxWindow::FindFocus() == field; }, 5000)) return false;
-  wxUIActionSimulator().Text(text);
+  PumpFor(30);
+  sim.Text(text);
   PumpUntil(expect, 5000);
   PumpFor(20);  // anything typed beyond what was awaited shows too
   return true;
