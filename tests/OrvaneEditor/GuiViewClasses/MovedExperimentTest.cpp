@@ -214,6 +214,8 @@ TEST_F(MovedExperiment, TheDemoShowsAndPacksItsPicturesFromAnEditorStartedElsewh
     EXPECT_EQ(Label(&d, "st_file_folder"), demo);
     // The size comes from the picture as the plug-in read it.
     EXPECT_EQ(Label(&d, "st_pixel_dimensions"), "320 x 240");
+    // And the thumbnail shows the red disc.
+    EXPECT_TRUE(ovtest::ThumbnailMiddleIs(&d, [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; }));
     ovtest::SaveScreenshot(&d, "moved_experiment_demo_picture_page");
   });
   EXPECT_TRUE(m_boxes.messages.empty()) << m_boxes.messages.front();

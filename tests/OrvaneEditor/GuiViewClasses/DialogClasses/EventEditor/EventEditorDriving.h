@@ -40,6 +40,28 @@ inline wxFrame* NewExperimentFrame(Orvane::OVSimpleListView*& events) {
   return frame;
 }
 
+// Whether the picture page's thumbnail, as the screen shows it, turns to a colour `wanted` holds of
+// in its middle (within 5 s).
+inline bool ThumbnailMiddleIs(wxWindow* dialog, const std::function<bool(int r, int g, int b)>& wanted) {
+  wxWindow* thumbnail = wxWindow::FindWindowByName("ID_THUMBNAIL", dialog);
+  if (!thumbnail) return false;
+  return PumpUntil(
+      [&] {
+        if (!thumbnail->IsShownOnScreen()) return false;
+        thumbnail->Refresh();
+        thumbnail->Update();
+        const wxRect r = thumbnail->GetScreenRect();
+        GdkPixbuf* shot =
+            gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x + r.width / 2, r.y + r.height / 2, 1, 1);
+        if (!shot) return false;
+        const guchar* p = gdk_pixbuf_get_pixels(shot);
+        const bool ok = wanted(p[0], p[1], p[2]);
+        g_object_unref(shot);
+        return ok;
+      },
+      5000);
+}
+
 // Runs an editor modally on `experiment` and acts once it is up; answers how it ended.
 inline int RunEventEditor(wxWindow* parent, Orvane::OVExperiment& experiment, wxWindow* list, bool create,
                           bool keepAdding, const std::function<void(Orvane::OVEditEventDlg&)>& act) {

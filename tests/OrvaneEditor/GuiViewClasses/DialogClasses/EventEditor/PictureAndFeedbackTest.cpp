@@ -98,23 +98,7 @@ class PictureAndFeedback : public ::testing::Test {
   }
   // The thumbnail's middle, as the screen shows it, turns the test picture's blue (within 5 s).
   static bool ThumbnailShowsBlue(wxWindow* dialog) {
-    wxWindow* thumbnail = wxWindow::FindWindowByName("ID_THUMBNAIL", dialog);
-    if (!thumbnail) return false;
-    return ovtest::PumpUntil(
-        [thumbnail] {
-          if (!thumbnail->IsShownOnScreen()) return false;
-          thumbnail->Refresh();
-          thumbnail->Update();
-          const wxRect r = thumbnail->GetScreenRect();
-          GdkPixbuf* shot =
-              gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x + r.width / 2, r.y + r.height / 2, 1, 1);
-          if (!shot) return false;
-          const guchar* p = gdk_pixbuf_get_pixels(shot);
-          const bool blue = p[0] < 80 && p[2] > 150;
-          g_object_unref(shot);
-          return blue;
-        },
-        5000);
+    return ovtest::ThumbnailMiddleIs(dialog, [](int r, int, int b) { return r < 80 && b > 150; });
   }
   static wxString Label(wxWindow* dialog, const char* name) {
     auto* label = Get<wxStaticText>(dialog, name);
