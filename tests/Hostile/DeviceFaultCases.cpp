@@ -2,6 +2,7 @@
 // Escape: the run ends by itself, says why on standard error and gives a non-zero status. Each
 // case runs the editor as a child process with a time limit of its own, so a run that hangs
 // fails its case and the other cases still run.
+#include "HostileHarness.h"
 #include "KvdSimulator.h"
 #include "SerialPty.h"
 #include "WxTestEnvironment.h"
@@ -20,18 +21,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 WX_TEST_ENVIRONMENT_BASE();
 
@@ -39,18 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Polls `done` every 20 ms for at most `seconds`.
 bool WaitFor(const std::function<bool()>& done, int seconds) {
@@ -93,23 +75,18 @@ struct Session {
   Device device = Device::KeyboardOnly;
   std::unique_ptr<serialpty::Pty> pty;          // box or mouse
   std::unique_ptr<kvdsim::KvdSimulator> pad;
-  pid_t child = -1;
-  int raw = 0;
-  bool exited = false;
+  std::unique_ptr<hostile::Child> child;
 
   Session() {
     char tmpl[] = "/tmp/ovhostileXXXXXX";
     if (mkdtemp(tmpl)) dir = tmpl;
   }
   ~Session() {
-    if (child > 0 && !exited) {
-      kill(child, SIGKILL);
-      waitpid(child, &raw, 0);
-    }
+    child.reset();  // stops a run still going before its folder goes
     fs::remove_all(dir);
   }
   std::string PortPath() const { return pad ? pad->Path() : pty ? pty->Path() : std::string(); }
-  std::string Err() const { return ReadAll(dir + "/err"); }
+  std::string Err() const { return child ? child->Err() : std::string(); }
   bool Exists(const std::string& name) const { return fs::exists(dir + "/" + name); }
 
   // The quick demo with events that wait `limitMs` for a response, using the device's input
@@ -143,34 +120,18 @@ struct Session {
     return true;
   }
 
-  // Starts the editor unattended; it is stopped when it outlives `seconds`, and killed 10 s later.
-  void Start(int repetitions, int seconds) {
-    const std::string cmd = "HOME='" + dir + "' OV_SERIAL_PORTS='" + PortPath() + "' exec timeout -k 10 " +
-                            std::to_string(seconds) + " '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" +
-                            dir + "/exp.ov5' -o '" + dir + "/out.txt' -n P1 -i " + std::to_string(repetitions) +
-                            " >/dev/null 2>'" + dir + "/err'";
-    child = fork();
-    if (child == 0) {
-      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+  // Starts the editor unattended.
+  void Start(int repetitions) {
+    hostile::Launch launch;
+    launch.args = {"-q", "-e", dir + "/exp.ov5", "-o", dir + "/out.txt", "-n", "P1", "-i", std::to_string(repetitions)};
+    launch.env = {"HOME=" + dir, "OV_SERIAL_PORTS=" + PortPath()};
+    child.reset(new hostile::Child(launch));
   }
-  bool Running() {
-    if (child <= 0 || exited) return false;
-    exited = waitpid(child, &raw, WNOHANG) == child;
-    return !exited;
-  }
-  // The exit status; -1 when the run outlived its time limit (stopped by timeout with 124, or
-  // killed when it ignored that).
+  bool Running() { return child && child->Running(); }
+  // The exit status; -1 when the run outlived `seconds` more (then it is stopped).
   int Finish(int seconds) {
-    WaitFor([&] { return !Running(); }, seconds);
-    if (Running()) {
-      kill(child, SIGKILL);
-      waitpid(child, &raw, 0);
-      exited = true;
-    }
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return status == 124 || status == 137 ? -1 : status;
+    const hostile::Outcome o = child->Finish(seconds);
+    return o.exited && !o.timedOut ? o.status : -1;
   }
 
   // The run has opened the device's port and is under way.
@@ -237,16 +198,16 @@ TEST(DeviceFaults, AVanishedResponseDeviceStopsTheRunAndIsNamed) {
     s.device = c.device;
     // Events wait long for a response: one that has not stopped after its unplug runs 60 s.
     ASSERT_TRUE(s.MakeExperiment(10000));
-    s.Start(1, 60);
+    s.Start(1);
     ASSERT_TRUE(WaitFor([&] { return s.DeviceInUse() || !s.Running(); }, 60)) << s.Err();
     s.Press();
     // Once the run has read the press, it waits for the release before the next event takes
     // input (or its detection polls the device while an event waits), whichever event it fell in.
     EXPECT_TRUE(WaitFor([&] { return s.Queued() == 0 || !s.Running(); }, 30)) << s.Err();
     s.Unplug();
-    const int status = s.Finish(80);
+    const int status = s.Finish(60);
     const std::string err = s.Err();
-    EXPECT_NE(status, -1) << "still running 60 s after it started\n" << err;
+    EXPECT_NE(status, -1) << "still running 60 s after the device went\n" << err;
     EXPECT_NE(status, 0) << err;
     const std::string said = std::string("The ") + kDeviceNames[int(c.device)] + " on \"" + s.PortPath() + "\" is gone";
     EXPECT_NE(err.find("Error: "), std::string::npos) << err;
@@ -262,7 +223,7 @@ TEST(SessionCancel, EscapeWithRepetitionsStopsEveryRepetition) {
   Session s;
   // Six trials of 1.5 s: a run that is not stopped lasts 9 s.
   ASSERT_TRUE(s.MakeExperiment(1500));
-  s.Start(3, 90);
+  s.Start(3);
   ASSERT_TRUE(WaitFor([&] { return s.DeviceInUse() || !s.Running(); }, 60)) << s.Err();
   // Pressed until the first run is seen to stop (the key may fall between two looks of the
   // run), never once the second has begun.

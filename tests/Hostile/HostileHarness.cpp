@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -27,23 +28,31 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-// The test's environment with the given entries added or replacing those of the same name.
-std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+// The test's environment with the given entries added, replacing those of the same name;
+// an entry without "=" only removes its name.
+std::vector<std::string> Environment(const std::vector<std::string>& changes) {
   std::vector<std::string> env;
   auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    const bool replaced = std::any_of(extra.begin(), extra.end(),
-                                      [&](const std::string& x) { return nameOf(x) == nameOf(entry); });
-    if (!replaced) env.push_back(entry);
+    const bool changed = std::any_of(changes.begin(), changes.end(),
+                                     [&](const std::string& x) { return nameOf(x) == nameOf(entry); });
+    if (!changed) env.push_back(entry);
   }
-  env.insert(env.end(), extra.begin(), extra.end());
+  for (const std::string& change : changes)
+    if (change.find('=') != std::string::npos) env.push_back(change);
   return env;
 }
+
+// Above what a run reserves (one works within 3 GB, most of it reserved by the toolkit and never
+// used).
+constexpr rlim_t kAddressSpaceLimit = rlim_t(4) << 30;
 
 // In the child, between fork and exec: only calls that are safe there.
 [[noreturn]] void Exec(const std::string& program, char* const* argv, char* const* envp, int errFd, long sizeLimit) {
   setpgid(0, 0);  // a group of its own, so a time-out reaches whatever it started
+  const rlimit space{kAddressSpaceLimit, kAddressSpaceLimit};
+  setrlimit(RLIMIT_AS, &space);
   const int null = open("/dev/null", O_RDWR);
   dup2(null, 0);
   dup2(null, 1);
@@ -94,13 +103,23 @@ std::vector<std::string> Scratch::Names(const std::string& sub) const {
   return names;
 }
 
-Outcome RunEditor(const Scratch& scratch, const Launch& launch, int seconds) {
-  const std::string program = Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor";
+struct Child::State {
+  std::function<bool()> doneWhen;
+  mutable std::mutex errLock;
+  std::string err;
+  std::thread reader;
+  bool ended = false;
+  int raw = 0;
+  struct rusage usage {};
+};
+
+Child::Child(const Launch& launch) : m(new State) {
+  m->doneWhen = launch.doneWhen;
+  const std::string program = launch.program.empty() ? Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor" : launch.program;
   std::vector<std::string> args{program};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
-  std::vector<std::string> extra = launch.env;
-  extra.push_back("HOME=" + scratch.Dir());
-  const std::vector<std::string> env = Environment(extra);
+  const std::vector<std::string> env = Environment(launch.env);
+  // Everything the child needs is made before fork: between fork and exec only system calls.
   std::vector<char*> argv, envp;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -109,53 +128,86 @@ Outcome RunEditor(const Scratch& scratch, const Launch& launch, int seconds) {
 
   // Standard error through a pipe: a file there would be cut by the case's own file-size limit.
   int errPipe[2];
-  Outcome o;
-  if (pipe2(errPipe, O_CLOEXEC) != 0) return o;
-  const pid_t child = fork();
-  if (child == 0) Exec(program, argv.data(), envp.data(), errPipe[1], launch.fileSizeLimit);
+  if (pipe2(errPipe, O_CLOEXEC) != 0) return;
+  m_pid = fork();
+  if (m_pid == 0) Exec(program, argv.data(), envp.data(), errPipe[1], launch.fileSizeLimit);
   close(errPipe[1]);
-  if (child < 0) {
+  if (m_pid < 0) {
     close(errPipe[0]);
-    return o;
+    return;
   }
-  setpgid(child, child);  // also from here, whichever runs first
-  std::thread reader([&o, fd = errPipe[0]] {
+  setpgid(m_pid, m_pid);  // also from here, whichever runs first
+  m->reader = std::thread([state = m.get(), fd = errPipe[0]] {
     char buffer[4096];
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) break;
-      o.err.append(buffer, size_t(n));
+      std::lock_guard<std::mutex> hold(state->errLock);
+      state->err.append(buffer, size_t(n));
     }
     close(fd);
   });
+}
 
+Child::~Child() {
+  if (m_pid > 0 && !m->ended) {
+    kill(-m_pid, SIGKILL);
+    wait4(m_pid, &m->raw, 0, &m->usage);
+  }
+  if (m_pid > 0) kill(-m_pid, SIGKILL);
+  if (m->reader.joinable()) m->reader.join();
+}
+
+bool Child::Running() {
+  if (m_pid <= 0 || m->ended) return false;
+  m->ended = wait4(m_pid, &m->raw, WNOHANG, &m->usage) == m_pid;
+  return !m->ended;
+}
+
+std::string Child::Err() const {
+  std::lock_guard<std::mutex> hold(m->errLock);
+  return m->err;
+}
+
+Outcome Child::Finish(int seconds) {
+  Outcome o;
+  if (m_pid <= 0) return o;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  int raw = 0;
-  pid_t done = 0;
-  while ((done = waitpid(child, &raw, WNOHANG)) == 0 && Clock::now() < deadline) {
-    if (launch.doneWhen && launch.doneWhen()) {
+  while (Running() && Clock::now() < deadline) {
+    if (m->doneWhen && m->doneWhen()) {
       o.stoppedWhenDone = true;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (done == 0) {
+  if (Running()) {
     o.timedOut = !o.stoppedWhenDone;
-    kill(-child, SIGTERM);
+    kill(-m_pid, SIGTERM);
     const auto grace = Clock::now() + std::chrono::seconds(5);
-    while ((done = waitpid(child, &raw, WNOHANG)) == 0 && Clock::now() < grace)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (done == 0) {
-      kill(-child, SIGKILL);
-      waitpid(child, &raw, 0);
+    while (Running() && Clock::now() < grace) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (Running()) {
+      kill(-m_pid, SIGKILL);
+      wait4(m_pid, &m->raw, 0, &m->usage);
+      m->ended = true;
     }
   }
-  kill(-child, SIGKILL);  // anything it left running, so the pipe ends
-  reader.join();
-  if (WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
-  if (WIFSIGNALED(raw)) o.signal = WTERMSIG(raw);
+  kill(-m_pid, SIGKILL);  // anything it left running, so the pipe ends
+  if (m->reader.joinable()) m->reader.join();
+  o.exited = WIFEXITED(m->raw);
+  if (o.exited) o.status = WEXITSTATUS(m->raw);
+  if (WIFSIGNALED(m->raw)) o.signal = WTERMSIG(m->raw);
+  o.peakMemoryKb = m->usage.ru_maxrss;
+  o.err = Err();
   return o;
+}
+
+Outcome Run(const Launch& launch, int seconds) { return Child(launch).Finish(seconds); }
+
+Outcome RunEditor(const Scratch& scratch, const Launch& launch, int seconds) {
+  Launch withHome = launch;
+  withHome.env.push_back("HOME=" + scratch.Dir());
+  return Run(withHome, seconds);
 }
 
 std::string QuickDemo() { return Env("OV_TEST_BUILD_DIR") + "/tests/quick-demo/Demo.ov5"; }

@@ -6,27 +6,61 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace hostile {
 
 struct Outcome {
   int status = -1;        // exit status; -1 when the program did not exit by itself
   int signal = 0;         // the signal that ended it, 0 when it exited
+  bool exited = false;    // ended by exit(): status is valid
   bool timedOut = false;  // still running when its time was up: stopped by the harness
   bool stoppedWhenDone = false;  // Launch::doneWhen said so
   std::string err;        // standard error
+  long peakMemoryKb = 0;  // the largest resident size it reached
 };
 
 struct Launch {
+  std::string program;            // empty: bin/OrvaneEditor of the build
   std::vector<std::string> args;  // after the program's name; no shell in between
-  std::vector<std::string> env;   // "NAME=value" added to (or replacing in) the test's environment
+  // "NAME=value" added to (or replacing in) the test's environment; "NAME" alone removes it.
+  std::vector<std::string> env;
   long fileSizeLimit = -1;        // bytes any file may grow to (a full disk), -1 for none
   // For a program that stays open when its work is done (no -q): asked every few milliseconds;
   // true stops it as a finished run, not as a time-out.
   std::function<bool()> doneWhen;
 };
+
+// A program started as a child process in a group of its own, its address space capped so a
+// runaway allocation fails in the child instead of taking the machine's memory. Destroying a
+// Child that still runs stops it and everything it started.
+class Child {
+ public:
+  explicit Child(const Launch& launch);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+  bool Running();
+  // Standard error so far.
+  std::string Err() const;
+  // Waits at most `seconds` for the end (or Launch::doneWhen); then stops it (SIGTERM, and
+  // SIGKILL 5 s later) and reports how it ended.
+  Outcome Finish(int seconds);
+
+ private:
+  struct State;
+  std::unique_ptr<State> m;
+  pid_t m_pid = -1;
+};
+
+// Starts the program and finishes it within `seconds`.
+Outcome Run(const Launch& launch, int seconds);
 
 // A folder of the case's own, removed afterwards; the program's settings live in it too.
 class Scratch {

@@ -3,7 +3,7 @@
 // that lie about their lengths, a configuration that cannot be saved, bad command lines and
 // stimuli that are no files. Every case ends (no hang), prints its trouble as one line per
 // message, level first, naming the file, and exits non-zero whenever it printed an error.
-#include "ChildRun.h"
+#include "HostileHarness.h"
 
 #include "OVCore/OVExperiment.h"
 
@@ -75,7 +75,7 @@ struct Scene {
 struct Case {
   const char* name;
   std::function<void(Scene&)> prepare;
-  std::function<void(const ovhostile::ChildOutcome&, const Scene&)> check;
+  std::function<void(const hostile::Outcome&, const Scene&)> check;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -109,7 +109,7 @@ const Case kCases[] = {
        ASSERT_EQ(mkfifo((s.PlugInFolder() + "/ev-Fifo.so").c_str(), 0600), 0);
        s.RunUnattended(s.Demo());
      },
-     [](const ovhostile::ChildOutcome& o, const Scene& s) {
+     [](const hostile::Outcome& o, const Scene& s) {
        EXPECT_TRUE(Contains(o.err, "Error: The plug-in file \"" + s.plugins +
                                        "/ev-Fifo.so\" is a named pipe (FIFO), not a library.\n"))
            << o.err;
@@ -120,7 +120,7 @@ const Case kCases[] = {
        s.AddTestPlugIn("ev-ConstructorLoops.so");
        s.RunUnattended(s.Demo());
      },
-     [](const ovhostile::ChildOutcome& o, const Scene& s) {
+     [](const hostile::Outcome& o, const Scene& s) {
        EXPECT_TRUE(Contains(o.err, "Error: The plug-in file \"" + s.plugins +
                                        "/ev-ConstructorLoops.so\" has no plug-in interface tag"))
            << o.err;
@@ -131,7 +131,7 @@ const Case kCases[] = {
        s.AddTestPlugIn("ev-EntryThrows.so");
        s.RunUnattended(s.Demo());
      },
-     [](const ovhostile::ChildOutcome& o, const Scene& s) {
+     [](const hostile::Outcome& o, const Scene& s) {
        EXPECT_TRUE(Contains(o.err, "Error: The plug-in file \"" + s.plugins +
                                        "/ev-EntryThrows.so\" failed while it was starting: no hardware here\n"))
            << o.err;
@@ -145,7 +145,7 @@ const Case kCases[] = {
        s.AddTestPlugIn("ev-EntryCrashes.so");
        s.RunUnattended(s.Demo());
      },
-     [](const ovhostile::ChildOutcome& o, const Scene& s) {
+     [](const hostile::Outcome& o, const Scene& s) {
        EXPECT_EQ(o.signal, SIGSEGV) << o.err;
        EXPECT_EQ(LastLine(o.err), "Error: The plug-in file \"" + s.plugins +
                                       "/ev-EntryCrashes.so\" crashed while it was starting.")
@@ -155,7 +155,7 @@ const Case kCases[] = {
     // ---- files that lie about their lengths
     {"board settings that claim a 2 GB name are refused without taking the memory",
      [](Scene& s) { s.RunUnattended(DemoWithLyingBoardSettings(s.dir)); },
-     [](const ovhostile::ChildOutcome& o, const Scene&) {
+     [](const hostile::Outcome& o, const Scene&) {
        EXPECT_TRUE(Contains(o.err, "Error: The National Instruments settings stored in the experiment are cut short."))
            << o.err;
        EXPECT_TRUE(o.exited && o.status != 0) << o.status;
@@ -170,7 +170,7 @@ const Case kCases[] = {
        fs::resize_file(zeros, uintmax_t(1) << 30);  // sparse: no disk space taken
        s.RunUnattended(zeros);
      },
-     [](const ovhostile::ChildOutcome& o, const Scene& s) {
+     [](const hostile::Outcome& o, const Scene& s) {
        EXPECT_TRUE(Contains(o.err, "\"" + s.dir + "/zeros.ov5\": the file is not an Orvane 5 experiment.")) << o.err;
        EXPECT_TRUE(o.exited && o.status != 0) << o.status;
        EXPECT_LT(o.peakMemoryKb, kRunPeakBoundKb) << "kB at the peak: the whole file was read";
@@ -184,7 +184,7 @@ const Case kCases[] = {
        fs::create_directories(s.home + "/.local/share/recently-used.xbel");
        s.RunUnattended(s.Demo());
      },
-     [](const ovhostile::ChildOutcome& o, const Scene&) {
+     [](const hostile::Outcome& o, const Scene&) {
        EXPECT_TRUE(o.exited) << "ended by signal " << o.signal << "\n" << o.err;
        EXPECT_NE(o.status, 0);
        EXPECT_TRUE(Contains(o.err, "Error: Failed to update user configuration file.")) << o.err;
@@ -196,7 +196,7 @@ const Case kCases[] = {
        s.RunUnattended(s.Demo());
        s.args.push_back(s.dir + "/missing.ov5");
      },
-     [](const ovhostile::ChildOutcome& o, const Scene& s) {
+     [](const hostile::Outcome& o, const Scene& s) {
        EXPECT_TRUE(Contains(o.err, "Error: Cannot open the experiment \"" + s.dir + "/missing.ov5\"")) << o.err;
        EXPECT_TRUE(o.exited && o.status != 0) << o.status;
      }},
@@ -204,7 +204,7 @@ const Case kCases[] = {
     // ---- messages
     {"a run refused for a missing experiment says Error, not Warning",
      [](Scene& s) { s.RunUnattended(s.dir + "/missing.ov5"); },
-     [](const ovhostile::ChildOutcome& o, const Scene& s) {
+     [](const hostile::Outcome& o, const Scene& s) {
        EXPECT_EQ(o.err, "Error: Experiment file " + s.dir + "/missing.ov5 doesn't exist\n");
        EXPECT_TRUE(o.exited && o.status != 0) << o.status;
      }},
@@ -213,7 +213,7 @@ const Case kCases[] = {
        s.RunUnattended(s.Demo());
        s.args.push_back("--bogus");
      },
-     [](const ovhostile::ChildOutcome& o, const Scene&) {
+     [](const hostile::Outcome& o, const Scene&) {
        EXPECT_EQ(o.err, "Error: Unknown long option 'bogus'\n");
        EXPECT_TRUE(o.exited && o.status != 0) << o.status;
      }},
@@ -223,7 +223,7 @@ const Case kCases[] = {
        s.env.push_back("WAYLAND_DISPLAY");
        s.RunUnattended(s.Demo());
      },
-     [](const ovhostile::ChildOutcome& o, const Scene&) {
+     [](const hostile::Outcome& o, const Scene&) {
        EXPECT_EQ(o.err, "Error: Unable to initialize GTK+, is DISPLAY set properly?\n");
        EXPECT_TRUE(o.exited && o.status != 0) << o.status;
      }},
@@ -234,7 +234,7 @@ const Case kCases[] = {
        ASSERT_EQ(mkfifo((s.dir + "/demo/red-disc.png").c_str(), 0600), 0);
        s.RunUnattended(s.dir + "/demo/Demo.ov5");
      },
-     [](const ovhostile::ChildOutcome& o, const Scene& s) {
+     [](const hostile::Outcome& o, const Scene& s) {
        const std::string picture = s.dir + "/demo/red-disc.png";
        EXPECT_TRUE(Contains(o.err, "could not load its stimulus file \"" + picture +
                                        "\": it is a named pipe (FIFO), not a file.\n"))
@@ -247,7 +247,7 @@ const Case kCases[] = {
        fs::remove(s.PlugInFolder() + "/pr-CoreGraphics.so");
        s.RunUnattended(s.Demo());
      },
-     [](const ovhostile::ChildOutcome& o, const Scene&) {
+     [](const hostile::Outcome& o, const Scene&) {
        EXPECT_TRUE(Contains(o.err, ": no presenter plug-in is loaded to draw it (\"pr-CoreGraphics.so\" is missing "
                                    "from the plug-in folder).\n"))
            << o.err;
@@ -270,9 +270,13 @@ TEST_P(LoadingAndStatus, EndsAndTellsTheTruth) {
   s.env = {"HOME=" + s.home, "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
   c.prepare(s);
   if (!HasFatalFailure()) {
-    const ovhostile::ChildOutcome o = ovhostile::Run({s.args, s.env, 120, s.dir + "/err"});
-    EXPECT_FALSE(o.hung) << "still running after 120 s\n" << o.err;
-    if (!o.hung) c.check(o, s);
+    hostile::Launch launch;
+    launch.program = s.args.at(0);
+    launch.args.assign(s.args.begin() + 1, s.args.end());
+    launch.env = s.env;
+    const hostile::Outcome o = hostile::Run(launch, 120);
+    EXPECT_FALSE(o.timedOut) << "still running after 120 s\n" << o.err;
+    if (!o.timedOut) c.check(o, s);
   }
   fs::remove_all(s.dir);
 }
