@@ -19,6 +19,9 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include <chrono>
+#include <cstdio>
+
 using ovtest::CloseAllDocumentWindows;
 using ovtest::Count;
 using ovtest::Fact;
@@ -31,6 +34,10 @@ namespace {
 Orvane::OVExperimentView* NewestView(ScriptedApp& app) {
   const wxDocVector docs = app.GetDocManager()->GetDocumentsVector();
   return docs.empty() ? nullptr : dynamic_cast<Orvane::OVExperimentView*>(docs.back()->GetFirstView());
+}
+
+long long MsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
 }
 
 void FactNoticeOf(Orvane::OVExperimentView* view) {
@@ -183,6 +190,7 @@ TEST(VersionCheck, ANewerVersionIsAnnouncedInTheAboutBoxAndInNewWindows) {
 }
 
 TEST(VersionCheck, AServerThatFailsGivesNoNoticeAndDelaysNothing) {
+  static std::chrono::steady_clock::time_point started;
   LocalServer error([](const std::string&) { return std::string("HTTP/1.0 500 Internal Server Error\r\n\r\noops"); });
   LocalServer noSeparator([](const std::string&) { return Reply("<html>5.0.6 Fixes</html>"); });
   LocalServer silent([](const std::string&) { return std::string(); });
@@ -228,9 +236,11 @@ TEST(VersionCheck, AServerThatFailsGivesNoNoticeAndDelaysNothing) {
           Fact("notice [" + app.GetUpdateStringOrEmptyStringMeansNoUpdates() + "]");
           FactNoticeOf(NewestView(app));
           Fact(wxString::Format("closing, check pending %d", app.VersionCheckPending()));
+          Fact(wxString::Format("closing %lld ms after start", static_cast<long long>(MsSince(started))));
           return CloseAllDocumentWindows(app);
         },
     };
+    started = std::chrono::steady_clock::now();  // the editor is forked from here
     EXPECT_EXIT(RunWithUpdateServer(folder, s, c.host), ::testing::ExitedWithCode(0), "");
 
     const auto log = ovtest::ReadLines(folder + "/log.txt");
@@ -245,13 +255,22 @@ TEST(VersionCheck, AServerThatFailsGivesNoNoticeAndDelaysNothing) {
       ASSERT_NE(at, -1);
       EXPECT_EQ(log[at].rfind("5 ", 0), 0u) << "verbose only: " << log[at];
     } else {
-      // The silent server holds the check for two 10 s attempts by the check's own timers; the
-      // scenario needs a second or two (a dozen on a very busy machine). So the window came up,
-      // and the editor ended, with the check still waiting: neither waited for the server.
+      // The silent server holds the check for two 10 s attempts by the check's own timers, which
+      // start after the editor does. The window came up with the check still waiting; and when the
+      // scenario closed the editor within 15 s of its start (a second or two on an idle machine;
+      // 5 s left for the exit), it ended with the check still waiting: neither waited for the
+      // server. A machine so busy that the scenario outlasts the timers cannot show the second.
       EXPECT_NE(Find(log, "FACT window up, check pending 1"), -1);
-      EXPECT_NE(Find(log, "FACT closing, check pending 1"), -1);
       EXPECT_NE(Find(log, "Asynchronous services stopped."), -1);
-      EXPECT_EQ(Find(log, "Version check completed."), -1);
+      long long closedAfterMs = -1;
+      const int closing = Find(log, "FACT closing ");
+      ASSERT_NE(closing, -1);
+      ASSERT_EQ(std::sscanf(log[closing].substr(log[closing].find("FACT closing ")).c_str(),
+                            "FACT closing %lld ms", &closedAfterMs), 1) << log[closing];
+      if (closedAfterMs < 15000) {
+        EXPECT_NE(Find(log, "FACT closing, check pending 1"), -1);
+        EXPECT_EQ(Find(log, "Version check completed."), -1);
+      }
     }
   }
 }

@@ -356,7 +356,8 @@ TEST(PictureRun, LocationVariablePlacesThePicture) {
   const wxString picture = WritePicture("png", "placed.png", green);
   std::vector<ovdemo::PictureTrial> trials(2);
   for (size_t i = 0; i < trials.size(); ++i) {
-    trials[i] = {wxString::Format("T%d", int(i + 1)), picture, 0, 0, 0, 700};
+    // Each picture stays until the participant's key: a watcher slowed by a busy machine still sees it.
+    trials[i] = {wxString::Format("T%d", int(i + 1)), picture, 0, 0, L'a', 60000};
     trials[i].positionVariableId = int(place->GetElementID());
   }
   ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, plugins, trials, {L'a'}, error)) << error;
@@ -371,8 +372,8 @@ TEST(PictureRun, LocationVariablePlacesThePicture) {
   const int cx = screen.CentreX(), cy = screen.CentreY();
   OnsetLog onsets;
   onsets.Install();
-  Participant participant({{green, cx + 300, cy - 200, NoSymbol, 0, "picture-at-location-level-1"},
-                           {green, cx - 400, cy + 150, NoSymbol, 0, "picture-at-location-level-2"}},
+  Participant participant({{green, cx + 300, cy - 200, XK_a, 0, "picture-at-location-level-1"},
+                           {green, cx - 400, cy + 150, XK_a, 0, "picture-at-location-level-2"}},
                           onsets);
   participant.Start();
   const bool ok = run.Run(false, false);
