@@ -105,6 +105,7 @@ wxPoint ToolCentre(wxToolBar* bar, int id) {
 
 wxWeakRef<Orvane::OVEditEventDlg> g_editor;
 wxDocument* g_added = nullptr;
+wxPoint g_corner;
 
 bool EditorActive(ScriptedApp&) {
   g_editor = nullptr;
@@ -239,11 +240,16 @@ TEST(WindowPlacement, EventEditorsOpenOverTheWindowInUseAndNoToolTipStaysOverThe
         if (g_editor) g_editor->EndModal(wxID_CANCEL);
       }),
       Until(EditorGone),
-      // The window moves elsewhere; the next editor follows it there.
-      Do([](ScriptedApp& app) { FrameOf(app.GetDocManager()->GetDocumentsVector().front())->Move(700, 450); }),
+      // The window moves to the screen's top right corner, away from where the editor was; the next
+      // editor follows it there.
+      Do([](ScriptedApp& app) {
+        wxFrame* frame = FrameOf(app.GetDocManager()->GetDocumentsVector().front());
+        g_corner = wxPoint(wxGetClientDisplayRect().GetRight() - frame->GetSize().x - 20, 10);
+        frame->Move(g_corner);
+      }),
       Until([](ScriptedApp& app) {
         const auto at = OnScreen(FrameOf(app.GetDocManager()->GetDocumentsVector().front()));
-        return at && at->GetPosition() == wxPoint(700, 450) &&
+        return at && at->GetPosition() == g_corner &&
                FrameOf(app.GetDocManager()->GetDocumentsVector().front())->IsActive();
       }),
       Do(ClickIntoEvents),
