@@ -24,17 +24,13 @@
 #include <filesystem>
 #include <optional>
 
+constexpr auto FrameOf = &ovtest::DocumentFrameOf;
 using ovtest::Fact;
 using ovtest::Find;
 using ovtest::ScriptedApp;
 
 namespace {
 const auto* const g_wm = ::testing::AddGlobalTestEnvironment(new ovtest::WindowManagerEnvironment);
-
-wxFrame* FrameOf(wxDocument* doc) {
-  wxView* view = doc ? doc->GetFirstView() : nullptr;
-  return view ? dynamic_cast<wxFrame*>(view->GetFrame()) : nullptr;
-}
 
 // The window's frame as the X server shows it, the window manager's decoration included; none
 // until the window is on the screen.
