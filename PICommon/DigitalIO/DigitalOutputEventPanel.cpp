@@ -451,7 +451,8 @@ int DigitalOutputEventPanel::PopulateListOfPorts(wxChoice* choice, OrvaneSDK::OV
 void DigitalOutputEventPanel::OnDeviceChanged(wxCommandEvent&) {
   if (!m_pPage) return;
   bool usable = false, setupPossible = false, replaced = false;
-  if (m_pDevice->GetStringSelection() != OrvaneSDK::OVSdkDigitalOutputEditorPage::m_NoDevicesFoundMsg) {
+  const bool noDevice = m_pDevice->GetStringSelection() == OrvaneSDK::OVSdkDigitalOutputEditorPage::m_NoDevicesFoundMsg;
+  if (!noDevice) {
     const int sel = m_pDevice->GetSelection();
     if (sel < 0) return;
     auto* model = static_cast<OrvaneSDK::OVHwBaseModel*>(m_pDevice->GetClientData(unsigned(sel)));
@@ -473,7 +474,8 @@ void DigitalOutputEventPanel::OnDeviceChanged(wxCommandEvent&) {
   m_pSetup->Enable(setupPossible);
   if (m_pPort->GetContainingSizer()) m_pPort->GetContainingSizer()->Layout();
   m_pPort->SetSelection(0);
-  if (!replaced) m_pPage->UpdateOutputLineNames(m_pLinesBook->m_pPage0Sizer);
+  // Without any device the lines are numbered instead of named.
+  if (!replaced || noDevice) m_pPage->UpdateOutputLineNames(m_pLinesBook->m_pPage0Sizer);
 }
 
 void DigitalOutputEventPanel::OnPortChanged(wxCommandEvent&) {

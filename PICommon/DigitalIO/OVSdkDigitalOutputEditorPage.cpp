@@ -175,12 +175,12 @@ void OVSdkDigitalOutputEditorPage::UpdateOutputLineNames(wxSizer* sizer) {
   wxChoice* ports = panel->GetPortMenu();
   const int sel = ports->GetSelection();
   OVHwPort* port = sel >= 0 ? static_cast<OVHwPort*>(ports->GetClientData(unsigned(sel))) : nullptr;
-  if (!port) return;
-  // The devices write eight lines per port; boxes beyond a port's lines are hidden.
-  const int n = std::min(port->GetNumberOfLines(), 8);
+  // The devices write eight lines per port; boxes beyond a port's lines are hidden. Without a
+  // device the eight boxes are only numbered (the layout's longer labels just reserve room).
+  const int n = port ? std::min(port->GetNumberOfLines(), 8) : 8;
   for (int i = 0; i < 8; ++i) {
     if (!m_LineBoxes[i]) continue;
-    if (i < n) m_LineBoxes[i]->SetLabel(port->GetLineName(i));
+    if (i < n) m_LineBoxes[i]->SetLabel(port ? port->GetLineName(i) : wxString::Format("%d", i));
     m_LineBoxes[i]->Show(i < n);
   }
   panel->GetValueBox()->SetRange(0, int(std::pow(2.0, n)) - 1);

@@ -64,7 +64,11 @@ void EventPagePanelSPRnRSVP::CreateControls() {
   m_pCreateList = new wxButton(inner, ID_CREATE_LIST, _("Create List..."));
   sourceRow->Add(m_pCreateList, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   sourceRow->Add(30, 1);
-  sourceRow->Add(new wxStaticText(inner, ID_EVENT_TYPE, _("Event Type:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  // Kept for code that finds it, but not shown: the editor names the type above the page, and a
+  // second "Event Type:" with nothing beside it only puzzles.
+  auto* eventType = new wxStaticText(inner, ID_EVENT_TYPE, _("Event Type:"));
+  eventType->Hide();
+  sourceRow->Add(eventType, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
   column->Add(new wxStaticText(
                   inner, wxID_STATIC,

@@ -415,6 +415,7 @@ class OVRunPlanBuilder {
     OrvaneSDK::OVSdkEventInstance* obj = plugin->CreateNewEventObject();
     if (!obj)
       return Fail(wxString::Format("The plug-in of the event \"%s\" could not make its event object.", e.GetName()));
+    if (plugin->GetPlugInID() != e.GetPlugInID()) obj->SetOwnerTypeID(e.GetPlugInID());  // RSVP of SPR
     slotIndex = m_run.AddEventObject(plugin, obj, std::move(files));
     m_slots[key] = slotIndex;
     if (!ReadStoredBytes(e.GetPlugInData(), [&](int version, wxDataInputStream& in) {

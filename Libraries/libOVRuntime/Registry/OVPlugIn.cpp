@@ -217,8 +217,31 @@ OVSdkBase* OVPlugIn::GetSdkBasePtr(int id, int kind) {
   return nullptr;
 }
 
+namespace {
+// Event types that no plug-in carries as its id: the host gives them to the plug-in that draws
+// them, whose objects then carry the type as their owner type.
+struct FurtherKind {
+  int plugInId;
+  int typeId;
+  const char* name;
+};
+const FurtherKind kFurtherEventKinds[] = {{340, 341, "RSVP"}};
+}  // namespace
+
 OrvaneSDK::OVSdkEventPlugin* OVPlugIn::GetSdkBaseEventPtr(int id) {
-  return dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(GetSdkBasePtr(id, OrvaneSDK::kPlugInKindEvent));
+  if (OVSdkBase* own = GetSdkBasePtr(id, OrvaneSDK::kPlugInKindEvent))
+    return dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(own);
+  for (const FurtherKind& k : kFurtherEventKinds)
+    if (k.typeId == id)
+      return dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(GetSdkBasePtr(k.plugInId, OrvaneSDK::kPlugInKindEvent));
+  return nullptr;
+}
+
+std::vector<OVPlugIn::EventKind> OVPlugIn::FurtherEventKindsOf(int plugInId) {
+  std::vector<EventKind> kinds;
+  for (const FurtherKind& k : kFurtherEventKinds)
+    if (k.plugInId == plugInId) kinds.push_back({k.typeId, wxGetTranslation(k.name)});
+  return kinds;
 }
 
 size_t OVPlugIn::GetPlugInsList(std::vector<OVPlugIn*>& list, int kind) {
@@ -291,7 +314,11 @@ wxXmlResource* OVPlugIn::GetResources() {
 }
 
 wxWindow* OVPlugIn::GetConfigPanel(wxWindow* parent) {
-  if (m_configPanel) return m_configPanel;
+  if (!m_configPanel) m_configPanel = MakeConfigPanel(parent);
+  return m_configPanel;
+}
+
+wxWindow* OVPlugIn::MakeConfigPanel(wxWindow* parent) {
   wxWindow* panel = nullptr;
   if (m_object->PluginHasBeenConvertedTo_NON_xrc())
     panel = m_object->FactoryFunction_GetNewEventPluginConfigPanel(parent);
@@ -301,7 +328,6 @@ wxWindow* OVPlugIn::GetConfigPanel(wxWindow* parent) {
     const wxString kind = node ? node->GetAttribute("class", "wxPanel") : wxString("wxPanel");
     panel = wxDynamicCast(resources->LoadObject(parent, kSettingsPanelResourceName, kind), wxWindow);
   }
-  m_configPanel = panel;
   return panel;
 }
 

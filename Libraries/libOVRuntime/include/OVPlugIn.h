@@ -44,7 +44,15 @@ class OVPlugIn {
 
   // The plug-in object with this id and kind (OrvaneSDK::OVSdkPlugInKind), or null.
   static OrvaneSDK::OVSdkBase* GetSdkBasePtr(int id, int kind);
+  // The event plug-in serving event type `id`: the plug-in with that id, or the one that serves
+  // it as a further kind of its events (RSVP, 341, by self-paced reading, 340).
   static OrvaneSDK::OVSdkEventPlugin* GetSdkBaseEventPtr(int id);
+  // The event types a plug-in serves beside its own id, with their names for the editor.
+  struct EventKind {
+    int typeId;
+    wxString name;
+  };
+  static std::vector<EventKind> FurtherEventKindsOf(int plugInId);
   // Fills list (cleared first) with the plug-ins of that kind in registry order; the count.
   static size_t GetPlugInsList(std::vector<OVPlugIn*>& list, int kind);
   static size_t GetPlugInsList_SkippingObsoleteDLLs(std::vector<OVPlugIn*>& list, int kind);
@@ -73,6 +81,9 @@ class OVPlugIn {
   // The settings panel, created under parent on the first call and returned afterwards while
   // it exists; null when the plug-in has none.
   wxWindow* GetConfigPanel(wxWindow* parent);
+  // One more settings panel under parent, for a further kind of the plug-in's events shown beside
+  // the first; the caller's, not kept here. Null when the plug-in has none.
+  wxWindow* MakeConfigPanel(wxWindow* parent);
   wxWindow* GetConfigPanelNoCreate() const;
   // The dialog that held the settings panel has destroyed it.
   void OnCloseConfigDlg();

@@ -21,6 +21,9 @@
 #include "ScreenSize.h"
 #include "WindowModalSheet.h"
 
+#include "KvdSimulator.h"
+#include "SerialPty.h"
+
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "OrvaneSDK/OVHwPhySerial.h"
@@ -39,7 +42,6 @@
 #include <wx/mstream.h>
 #include <wx/weakref.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -648,8 +650,12 @@ struct TypeWalk {
   std::function<void(std::vector<ScriptedApp::Step>&)> fill;  // the page's required values
   std::function<wxString(wxWindow* page)> shown;              // what the page shows of them
   const char* expectShown;
-  // For a type whose hardware this machine lacks: what its preview and run say instead of running.
-  const char* absentDevice = nullptr;
+  // For a type that drives a device: what the device received in the unattended run, and what
+  // it should have received; `forget` drops what came earlier (the preview's).
+  std::function<std::string()> received = nullptr;
+  const char* expectReceived = "";
+  std::function<void()> forget = nullptr;
+  size_t rows = 1;  // data rows of its run (an event split into segments writes one per segment)
 };
 
 std::string g_folder;  // the test's folder, for the steps that read the editor's log
@@ -787,7 +793,18 @@ void Tick(wxCheckBox* box) {
   box->GetEventHandler()->ProcessEvent(click);
 }
 
-std::vector<TypeWalk> Walks(const std::string& picture, const std::string& sound) {
+// The line masks the simulated pad was told to put out, as two hex digits each.
+std::string LineMasks(const kvdsim::KvdSimulator& pad) {
+  std::string masks;
+  for (const kvdsim::Received& r : pad.LineCommands())
+    masks += wxString::Format("%s%02x", masks.empty() ? "" : " ", unsigned(static_cast<unsigned char>(r.command[2])))
+                 .ToStdString();
+  return masks;
+}
+
+// The walks; digital output drives the simulated pad, serial output writes to `port`.
+std::vector<TypeWalk> Walks(const std::string& picture, const std::string& sound, kvdsim::KvdSimulator& pad,
+                            serialpty::Pty& port) {
   auto textOf = [](wxTextCtrl* t) { return t ? t->GetValue() : wxString("(none)"); };
   return {
       {"Picture File", "Picture", [picture](std::vector<ScriptedApp::Step>& s) { ChooseFile(s, picture); },
@@ -808,21 +825,43 @@ std::vector<TypeWalk> Walks(const std::string& picture, const std::string& sound
              ticked << i;
          return ticked;
        },
-       "02", "connected to this computer for sending out Digital Output events"},
+       "02",
+       // Lines 0 and 2 pulsed once (the event's default action) after the pad's start lowered all.
+       [&pad] { return LineMasks(pad); }, "00 05 00", [&pad] { pad.ClearRecord(); }},
       {"Serial Output", "Serial",
        [](std::vector<ScriptedApp::Step>& s) { TypeText(s, [] { return OnPage<wxWindow>("text_serial_output"); }, "GO"); },
-       [textOf](wxWindow*) { return textOf(OnPage<wxTextCtrl>("text_serial_output")); }, "GO"},
+       [textOf](wxWindow*) { return textOf(OnPage<wxTextCtrl>("text_serial_output")); }, "GO",
+       [&port] { return port.Receive(5000); }, "GO", [&port] { port.Receive(0); }},
       {"Self Paced Reading", "Reading",
        [](std::vector<ScriptedApp::Step>& s) {
          TypeText(s, [] { return static_cast<wxWindow*>(ShownOnPage<wxTextCtrl>()); }, "One two three");
        },
        [textOf](wxWindow*) { return textOf(ShownOnPage<wxTextCtrl>()); }, "One two three"},
+      // Three segments of one word each, flashed one after another at the centre.
+      {"RSVP", "Flash",
+       [](std::vector<ScriptedApp::Step>& s) {
+         TypeText(s, [] { return static_cast<wxWindow*>(ShownOnPage<wxTextCtrl>()); }, "One\\two\\three");
+       },
+       [textOf](wxWindow*) { return textOf(ShownOnPage<wxTextCtrl>()); }, "One\\two\\three", nullptr, "", nullptr, 3},
   };
 }
 
-// The steps making one event of `walk`'s type, from the events list to the editor's OK.
+// The editor's event types in alphabetical order, each followed by "|".
+wxString SortedTypes(wxArrayString types) {
+  types.Sort();
+  wxString all;
+  for (const wxString& type : types) all << type << "|";
+  return all;
+}
+
+// The steps making one event of `walk`'s type, from the events list to the editor's OK; the
+// types the editor offers are noted on the way.
 void MakeEventOfType(std::vector<ScriptedApp::Step>& s, const TypeWalk& walk) {
   NewEventOfType(s, walk.type);
+  s.push_back([](ScriptedApp&) {
+    Fact("offered " + SortedTypes(In<wxChoice>(g_editor, "ID_MN_EVENT_TYPE")->GetStrings()));
+    return true;
+  });
   s.insert(s.end(), {[](ScriptedApp&) { return Page() && Page()->IsShownOnScreen(); }, Settled});
   TypeText(s, [] { return static_cast<wxWindow*>(g_editor->GetNameField()); }, walk.name);
   walk.fill(s);
@@ -895,7 +934,19 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
   const std::string picture = folder + "/blue.png", sound = folder + "/tone.wav";
   WriteBluePicture(picture);
   WriteTone(sound);
-  const std::vector<TypeWalk> walks = Walks(picture, sound);
+  // The devices: a simulated KVD Pulsegate (the digital-output page's first choice), found by the
+  // editors' port search, and the serial port the serial-output event writes to (the port a user
+  // picks in its settings), both pseudo-terminals.
+  kvdsim::Config pulsegate;
+  pulsegate.product = "5";
+  pulsegate.model = "1";
+  kvdsim::KvdSimulator pad(pulsegate);
+  serialpty::Pty port;
+  setenv("OV_SERIAL_PORTS", pad.Path().c_str(), 1);
+  // The device models, where the built program finds them beside itself (the editors below run
+  // in this test program, elsewhere).
+  setenv("OV_SHARED_SUPPORT_DIR", (std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/bin/SharedSupport").c_str(), 1);
+  const std::vector<TypeWalk> walks = Walks(picture, sound, pad, port);
 
   // One block, trial and participant group per type, no events yet.
   const std::string experiment = folder + "/Types.ov5";
@@ -957,27 +1008,26 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
     const auto log = ovtest::ReadLines(folder + "/log.txt");
     EXPECT_NE(ovtest::Find(log, wxString::Format("FACT events %zu", walks.size()).ToStdString()), -1);
     EXPECT_NE(ovtest::Find(log, "FACT saved"), -1);
+    // The walk covers every type the editor offers with every shipped plug-in.
+    wxArrayString types;
+    for (const TypeWalk& walk : walks) types.Add(walk.type);
+    EXPECT_NE(ovtest::Find(log, ("FACT offered " + SortedTypes(types)).ToStdString()), -1);
     for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
     if (HasFailure()) printLog();
     ASSERT_FALSE(HasFailure());
   }
 
-  // The serial port the serial-output event writes to (the port a user picks in its settings) is
-  // a pseudo-terminal here; and each event goes into the trial of its type, for the runs below.
-  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(grantpt(terminal), 0);
-  ASSERT_EQ(unlockpt(terminal), 0);
+  // The serial-output port set, and each event put into the trial of its type, for the runs below.
   {
     OVExperiment x;
     wxString error;
     ASSERT_TRUE(x.LoadFromFile(experiment, error)) << error;
-    OrvaneSDK::OVSdkSerialPortSettings port(1020);
-    port.GetPortConfig().m_PortName = ptsname(terminal);
+    OrvaneSDK::OVSdkSerialPortSettings portSettings(1020);
+    portSettings.GetPortConfig().m_PortName = port.Path();
     wxMemoryOutputStream bytes;
     {
       wxDataOutputStream out(bytes);
-      ASSERT_TRUE(port.OnSaveToFile(out));
+      ASSERT_TRUE(portSettings.OnSaveToFile(out));
     }
     OVPlugInData settings;
     settings.formatVersion = OVExperiment::kFormatVersion;
@@ -990,6 +1040,9 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
       OVTrial* trial = x.GetElementAt<OVTrial>(int(i));
       ASSERT_EQ(trial->GetName(), walks[i].name);
       trial->LinkChild(events[unsigned(i)]);
+      if (walks[i].type == std::string("RSVP")) {  // no plug-in of its own: a kind of self-paced reading
+        EXPECT_EQ(static_cast<OVEvent*>(events[unsigned(i)])->GetPlugInID(), 341);
+      }
     }
     ASSERT_TRUE(x.SaveToFile(experiment, error)) << error;
   }
@@ -1013,23 +1066,11 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
                 -1);
       const int preview = ovtest::Find(log, std::string("FACT preview ") + walk.name + " took ");
       ASSERT_NE(preview, -1);
-      if (walk.absentDevice) {
-        EXPECT_NE(ovtest::Find(log, walk.absentDevice), -1) << "the preview says why it cannot run";
-        continue;
-      }
       // Each new event lasts its default time limit of 1000 ms; a busy machine only adds to it.
       const double ms = std::stod(log[size_t(preview)].substr(log[size_t(preview)].rfind(' ') + 1));
       EXPECT_GE(ms, 1000.0) << "the preview ended before the event did";
     }
-    for (const auto& line : log) {
-      const bool expected = std::any_of(walks.begin(), walks.end(), [&](const TypeWalk& w) {
-        return w.absentDevice && (line.find(w.absentDevice) != std::string::npos ||
-                                  line.find("its device was not found") != std::string::npos);
-      });
-      if (!expected) {
-        EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
-      }
-    }
+    for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
     if (HasFailure()) printLog();
   }
 
@@ -1037,22 +1078,23 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
   for (const TypeWalk& walk : walks) {
     SCOPED_TRACE(walk.type);
     const std::string out = folder + "/" + walk.name + ".txt", err = folder + "/" + walk.name + ".err";
+    if (walk.forget) walk.forget();
     const int rc = RunUnattended(folder, experiment, out, "-g '" + std::string(walk.name) + " group'", err);
     std::string errors;
     for (const auto& line : ovtest::ReadLines(err)) errors += line + "\n";
-    if (walk.absentDevice) {
-      EXPECT_NE(rc, 0);
-      EXPECT_NE(errors.find(walk.absentDevice), std::string::npos) << errors;
-      continue;
-    }
     EXPECT_EQ(rc, 0) << errors;
+    if (walk.received) {
+      EXPECT_EQ(walk.received(), walk.expectReceived) << "what the event's device received";
+    }
     const auto table = ovtest::ReadDataFile(out);
-    EXPECT_EQ(table.size(), 2u) << errors;
+    EXPECT_EQ(table.size(), walk.rows + 1) << errors;
     if (table.size() < 2) continue;
     const size_t name = ovtest::Column(table[0], "EventName");
-    if (name < table[1].size()) {  // self-paced reading numbers its segments: "Reading [1]"
-      EXPECT_EQ(table[1][name].rfind(walk.name, 0), 0u) << table[1][name];
-    }
+    for (size_t row = 1; row < table.size(); ++row)
+      if (name < table[row].size()) {  // self-paced reading numbers its segments: "Reading [1]"
+        EXPECT_EQ(table[row][name].rfind(walk.name, 0), 0u) << table[row][name];
+      }
   }
-  close(terminal);
+  unsetenv("OV_SERIAL_PORTS");
+  unsetenv("OV_SHARED_SUPPORT_DIR");
 }

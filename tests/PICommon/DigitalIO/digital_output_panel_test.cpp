@@ -202,6 +202,12 @@ TEST(DigitalOutputPanelAlone, WithoutDevicesTheMenuSaysSoAndTheEventKeepsItsDevi
   data.m_pEvent = &e;
   page->SetPageValues(data);
   EXPECT_NE(log.text.find("Event contained unknown output action."), std::string::npos);
+  // No line names to show: the eight boxes are numbered, without the layout's room-making labels.
+  for (int i = 0; i < 8; ++i) {
+    wxCheckBox* line = panel->GetLinesBook()->m_Lines8[i];
+    EXPECT_EQ(line->GetLabel(), wxString::Format("%d", i));
+    EXPECT_TRUE(line->IsShown()) << i;
+  }
   ASSERT_TRUE(page->GetPageValues(e));
   EXPECT_EQ(e.m_ModelID, 4242u);
   EXPECT_EQ(e.m_Port, 3);

@@ -50,10 +50,10 @@ struct PlugIns {
 // Changes a test makes to the experiment and the event's settings before they are stored.
 using Adjust = std::function<void(Orvane::OVExperiment&, Orvane::OVBlock&, OrvaneSDK::SPREventObject&)>;
 
-// One trial with one passage event that ends on the space bar and resets the timer. The event's
-// stored form is written as the editor writes it.
+// One trial with one passage event of `type` (340 self-paced reading, 341 RSVP) that ends on the
+// space bar and resets the timer. The event's stored form is written as the editor writes it.
 void BuildExperiment(Orvane::OVExperiment& x, PlugIns& p, const wxString& passage, int drawMethod,
-                     const Adjust& adjust) {
+                     const Adjust& adjust, int type = 340) {
   using namespace Orvane;
   x.LoadInputPlugin(2001);
   boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> space = p.keys->CreateNewResponse();
@@ -75,7 +75,7 @@ void BuildExperiment(Orvane::OVExperiment& x, PlugIns& p, const wxString& passag
   auto* ev = new OVEvent(&x);
   ev->SetName("Event");
   x.AddNewElement(ev);
-  ev->SetPlugInID(340);
+  ev->SetPlugInID(type);
   ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { settings.OnSaveToFile(nullptr, o); }));
   ev->m_endOnAnyResponse = true;
   ev->m_endOnTimeLimit = true;
@@ -155,7 +155,8 @@ bool Compile(Orvane::OVExperiment& x, PlugIns& p, const std::string& name, Orvan
   std::remove(dataPath.c_str());
   x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
   Orvane::OVPlugInLookup lookup;
-  lookup.event = [&](int id) { return id == 340 ? p.spr : nullptr; };
+  // The plug-in serves RSVP (341) too, as the registry finds it.
+  lookup.event = [&](int id) { return id == 340 || id == 341 ? p.spr : nullptr; };
   lookup.input = [&](int id) { return id == 2001 ? p.keys : nullptr; };
   lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
   lookup.presenter = [&] { return p.presenter; };
@@ -170,11 +171,11 @@ Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int owne
                    const std::vector<double>& delays, const std::string& name, const Adjust& adjust = Adjust()) {
   Outcome out;
   Orvane::OVExperiment x;
-  BuildExperiment(x, p, passage, drawMethod, adjust);
+  BuildExperiment(x, p, passage, drawMethod, adjust, ownerType);
   Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
   Compile(x, p, name, run);
-  // Which kind of the plug-in's events this is belongs to the host.
-  run.Setup().events.at(0).instance->SetOwnerTypeID(ownerType);
+  // The run gives the event object the event's type (RSVP is no plug-in of its own).
+  EXPECT_EQ(run.Setup().events.at(0).instance->GetOwnerTypeID(), ownerType);
 
   Segments segments;
   segments.Install(p.presenter);

@@ -206,19 +206,26 @@ void OVEditEventDlg::InitEventTypes() {
   for (OVPlugIn* plugIn : m_plugIns) {
     OrvaneSDK::OVSdkEventPlugin* sdk = plugIn ? plugIn->GetSdkBaseEventPtr() : nullptr;
     if (!sdk) continue;
-    auto info = std::make_unique<PlugInInfo>();
-    info->object = sdk->CreateNewEventObject();
-    if (!info->object) continue;
-    info->object->SetOwnerPlugInPtr(sdk);
-    m_eventType->Append(plugIn->GetName());
-    m_pages.push_back(std::move(info));
-    m_pagePlugIns.push_back(plugIn);
+    AddTypePage(*plugIn, *sdk, 0, plugIn->GetName());
+    for (const OVPlugIn::EventKind& kind : OVPlugIn::FurtherEventKindsOf(plugIn->GetPlugInID()))
+      AddTypePage(*plugIn, *sdk, kind.typeId, kind.name);
   }
   // A panel whose size is not known yet is made now, once per run of the program.
   for (size_t i = 0; i < m_pages.size(); ++i)
     if (!SettingsPanelSizes().count(m_pagePlugIns[i]->GetPlugInID())) BuildPage(i);
   ReservePanelRoom();
   m_plugInSwitcher->SetSelection(-1);
+}
+
+void OVEditEventDlg::AddTypePage(OVPlugIn& plugIn, OrvaneSDK::OVSdkEventPlugin& sdk, int typeId, const wxString& name) {
+  auto info = std::make_unique<PlugInInfo>();
+  info->object = sdk.CreateNewEventObject();
+  if (!info->object) return;
+  info->object->SetOwnerPlugInPtr(&sdk);
+  if (typeId) info->object->SetOwnerTypeID(typeId);
+  m_eventType->Append(name);
+  m_pages.push_back(std::move(info));
+  m_pagePlugIns.push_back(&plugIn);
 }
 
 OVEditEventDlg::PlugInInfo& OVEditEventDlg::BuildPage(size_t index) {
@@ -231,6 +238,9 @@ OVEditEventDlg::PlugInInfo& OVEditEventDlg::BuildPage(size_t index) {
     plugIn->OnCloseConfigDlg();
     panel = plugIn->GetConfigPanel(m_plugInSwitcher);
   }
+  // A further kind of the plug-in's events (RSVP beside self-paced reading) has a panel of its own.
+  if (panel && std::any_of(m_pages.begin(), m_pages.end(), [panel](const auto& p) { return p->panel == panel; }))
+    panel = plugIn->MakeConfigPanel(m_plugInSwitcher);
   if (!panel) panel = MakeGenericPanel(*plugIn);
   panel->Hide();
   info.panel = panel;
@@ -694,6 +704,7 @@ bool OVEditEventDlg::GetDialogValues(OVEvent& event) {
       return false;
     }
     current->SetOwnerPlugInPtr(plugIn);
+    current->SetOwnerTypeID(active->object->GetOwnerTypeID());
     event.SetNewSdkObject(current, true);
   }
   *current = *active->object;

@@ -85,6 +85,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   }
   wxTextCtrl* CreateHeading();
   void InitEventTypes();
+  // One entry of the type list: the plug-in's own type (typeId 0) or a further kind it serves.
+  void AddTypePage(OVPlugIn& plugIn, OrvaneSDK::OVSdkEventPlugin& sdk, int typeId, const wxString& name);
   // Makes the type's settings panel and page host when first needed.
   PlugInInfo& BuildPage(size_t index);
   void ReservePanelRoom();

@@ -145,8 +145,10 @@ bool RunPreview(const OVEventPreviewRequest& r, OVExperiment& x) {
   // The type and files shown in the editor, also before OK has given them to the event, and a
   // name for the run's messages when the event has none yet.
   // No files given keeps the event's own, unless they belong to the type it had before.
-  const bool otherType = event->GetPlugInID() != r.plugin->GetPlugInID();
-  event->SetPlugInID(r.plugin->GetPlugInID());
+  // The page's type: the plug-in's own, or a further kind it serves (RSVP).
+  const int type = r.hostObject ? r.hostObject->GetOwnerTypeID() : r.plugin->GetPlugInID();
+  const bool otherType = event->GetPlugInID() != type;
+  event->SetPlugInID(type);
   std::vector<OVStimFile*> files;
   for (const wxString& path : r.stimulusFiles) {
     const wxFileName name(path);

@@ -12,7 +12,9 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/xrc/xmlres.h>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace ovtest {
 
@@ -23,6 +25,8 @@ inline void LoadInstalledPlugInsForEditor() {
   wxXmlResource::Get()->InitAllHandlers();
   Init_ui_db_XRC();
   Orvane::wxDialogPersistentPosition::UsePersistence(false);
+  // The device models (the digital-output page lists them), where the built program finds them.
+  setenv("OV_SHARED_SUPPORT_DIR", (std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/bin/SharedSupport").c_str(), 0);
   Orvane::OVPlugIn::LocateAll(nullptr);
   OrvaneSDK::OVPresenterBase::SetActivePresenter(dynamic_cast<OrvaneSDK::OVPresenterBase*>(
       Orvane::OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdPresenterCoreGraphics, OrvaneSDK::kPlugInKindPresenter)));
