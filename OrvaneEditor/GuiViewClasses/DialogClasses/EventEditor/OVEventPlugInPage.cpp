@@ -4,8 +4,12 @@
 
 #include "OVEventPreview.h"
 #include "OVPlugIn.h"
+#include "OVPlugInRunDevices.h"
+#include "TavrelSystemHelpers.h"
 
 #include <cstdint>
+
+#include <boost/make_shared.hpp>
 
 #include <wx/choice.h>
 #include <wx/config.h>
@@ -49,6 +53,11 @@ bool DefaultFilePrompt(wxWindow* parent, const wxString& prompt, const wxString&
 OVEventPlugInPage::OVEventPlugInPage(OVEditEventDlg& editor, OVExperiment& experiment,
                                      OrvaneSDK::OVSdkEventInstance* instance, wxPanel* panel, wxXmlResource* resources)
     : m_editor(editor), m_experiment(experiment), m_instance(instance), m_panel(panel) {
+  // Made before the page, which may ask for it while it sets itself up.
+  auto environment = boost::make_shared<OVRunEnvironment>();
+  const OVColour background = m_experiment.GetBackgroundColour();
+  environment->SetBackground(wxColour(background.red, background.green, background.blue));
+  m_runtimeEnvironment = environment;
   OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance ? m_instance->GetOwnerPlugInPtr() : nullptr;
   if (plugIn) m_page = plugIn->CreatePropertyPage(this);
   if (m_page) m_page->SetupPage(MakePageData(resources));
@@ -109,22 +118,35 @@ wxString OVEventPlugInPage::PlugInName() const {
 
 bool OVEventPlugInPage::ProcessPreviewEvent(bool listOnly) {
   if (m_editor.IsAPreviewActiveIfSoWarn()) return false;
-  // A page that asks only for list previews may preview by itself; events fed by a list are
-  // not previewed in this version.
-  if (listOnly || m_editor.WorkingCopy().GetStimListID() != 0 || !m_instance) return false;
+  if (!m_instance) return false;
+  // A page that asks only for list previews may preview a single stimulus by itself.
+  const bool list = ShowsListEvent();
+  if (list ? !AreListPreviewsAllowed() : listOnly) return false;
+  // A page without the chooser feeds the event from the list the event has.
+  const int listID = !list ? -1 : HasChooser() ? GetSelectedStimListID() : int(m_editor.WorkingCopy().GetStimListID());
+  if (list && listID <= 0) return false;
   OVEventPreviewRequest request;
   request.experiment = &m_experiment;
   request.editor = &m_editor;
   request.editedEvent = &m_editor.WorkingCopy();
   request.plugin = OVPlugIn::GetSdkBaseEventPtr(GetPlugInID());
   request.hostObject = m_instance;
-  request.stimulusFiles = CurrentFiles();
+  if (list)
+    request.stimListID = unsigned(listID);
+  else
+    request.stimulusFiles = CurrentFiles();
   request.getPageValues = [this](OrvaneSDK::OVSdkEventInstance& object) {
     if (m_page) m_page->GetPageValues(object);
   };
   request.background = PreviewBackgroundSwitch();
   PreviewInTheActualRuntime(request);
   return true;
+}
+
+bool OVEventPlugInPage::AreListPreviewsAllowed() { return Tavrel::RunningWithOrvaneSixPreviewEnabled(); }
+
+bool OVEventPlugInPage::ShowsListEvent() const {
+  return HasChooser() ? m_mode == 1 : m_editor.WorkingCopy().IsListEvent();
 }
 
 boost::function<void(bool, bool)>& OVEventPlugInPage::PreviewBackgroundSwitch() {
@@ -206,7 +228,9 @@ void OVEventPlugInPage::UpdateStimuliControls() {
   OrvaneSDK::OVSdkEventPlugin* plugIn = m_instance ? m_instance->GetOwnerPlugInPtr() : nullptr;
   if (wxWindow* preview = FindControl(m_panel, "ID_BT_PREVIEW", {})) {
     const bool fileBased = plugIn && plugIn->IsFileBased();
-    preview->Enable(!fileBased || (listEvent ? AreListPreviewsAllowed() : files > 0));
+    // The chooser's mode, as the editor's event may follow it only after this.
+    const bool list = ShowsListEvent();
+    preview->Enable(!fileBased || (list ? GetSelectedStimListID() >= 0 && AreListPreviewsAllowed() : files > 0));
   }
 }
 

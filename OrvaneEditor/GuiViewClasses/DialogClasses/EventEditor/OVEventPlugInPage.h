@@ -8,6 +8,7 @@
 #include "OrvaneSDK/OVSdkEventInstance.h"
 
 #include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
 #include <wx/string.h>
 
 #include <functional>
@@ -38,8 +39,12 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   wxPanel* GetPanel() override { return m_panel; }
   bool ProcessPreviewEvent(bool listOnly) override;
   OrvaneSDK::OVSdkVarValueProviderBase* GetVarValueProvider(bool wantParameters) override;
-  boost::shared_ptr<OrvaneSDK::Interface_DREForPlugins> GetDummyDREPointer() override { return {}; }
-  bool AreListPreviewsAllowed() override { return false; }
+  // A run-time environment for pages that ask run-time questions outside a run (the
+  // experiment's background colour, texts as a run would show them); the same one each time.
+  boost::shared_ptr<OrvaneSDK::Interface_DREForPlugins> GetDummyDREPointer() override { return m_runtimeEnvironment; }
+  // Events fed by a stimulus list are previewed only where the coming version's previews are
+  // switched on (TAVREL_BETA_STIMLIST_TESTING).
+  bool AreListPreviewsAllowed() override;
 
   OrvaneSDK::OVSdkEventInstance* GetInstance() const { return m_instance; }
   OrvaneSDK::OVSdkBaseEditorPage* GetPage() const { return m_page; }
@@ -95,6 +100,9 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   void UpdateStimuliControls();
   // The element id of the one list in the hidden list choice; -1 unless it holds exactly one.
   int HiddenChoiceListID() const;
+  // Whether the page shows the event fed by a stimulus list (its chooser's mode, which the
+  // editor's event follows).
+  bool ShowsListEvent() const;
 
   OVEditEventDlg& m_editor;
   OVExperiment& m_experiment;
@@ -110,6 +118,7 @@ class OVEventPlugInPage : public OrvaneSDK::OVSdkBaseEditorPageHost {
   wxPanel* m_panel;
   std::unique_ptr<OVVarValueProviderImpl> m_trialVariables;
   std::unique_ptr<OVVarValueProviderImpl> m_parameters;
+  boost::shared_ptr<OrvaneSDK::Interface_DREForPlugins> m_runtimeEnvironment;
   std::vector<wxString> m_chosenFiles;
   bool m_filesChosen = false;
   OVUsedStimuliFiles m_usedFiles{true};

@@ -156,13 +156,15 @@ bool RunPreview(const OVEventPreviewRequest& r, OVExperiment& x) {
     file->Set(name.GetPath(), name.GetFullName(), r.plugin->GetPlugInID());
     files.push_back(scope.Temporary(file, x.MakeUniqueName(OVStimFileType, name.GetFullName())));
   }
-  if (otherType || !files.empty()) event->SetStimFiles(files);
+  if (otherType || !files.empty() || r.stimListID) event->SetStimFiles(files);
   if (event->GetName().empty()) {
     wxString kind;
     r.plugin->GetString(OrvaneSDK::kStrDisplayName, kind);
     event->SetName(kind.empty() ? wxString(_("New event")) : kind);
   }
   event->ConfigureSelfForPreview(*object.object);
+  // A list event shows its items in turn, each in an object made from the page's values.
+  if (r.stimListID) event->SetStimListID(uint32_t(r.stimListID));
   block->LinkChild(trial);  // after the information trial
   trial->LinkChild(event);
 

@@ -33,6 +33,9 @@ struct OVEventPreviewRequest {
   // The stimulus files the page shows: chosen there and not yet given to the event, or its own
   // (none given: the event's own).
   std::vector<wxString> stimulusFiles;
+  // The stimulus list the page feeds the event from (0: none): the preview presents its items
+  // in turn, as a run presents the trial once per item.
+  unsigned stimListID = 0;
   // Writes the page's current values into the preview's own event object.
   std::function<void(OrvaneSDK::OVSdkEventInstance&)> getPageValues;
   bool showGrid = false;

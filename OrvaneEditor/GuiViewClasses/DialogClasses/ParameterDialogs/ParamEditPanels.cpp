@@ -393,7 +393,7 @@ bool CollOfTrialsEditPanel::Create(wxWindow* parent, wxWindowID id, const wxPoin
 
 void CollOfTrialsEditPanel::SetGuiBasedOnOrderForm() {
   ShowCommonFields();
-  const bool limited = m_record.m_collectionSizeLimit != -1;
+  const bool limited = HasCollectionSizeLimit(m_record);
   m_limitCheck->SetValue(limited);
   m_limitBox->SetValue(wxString::Format("%d", limited ? int(m_record.m_collectionSizeLimit) : 20));
 }
@@ -405,7 +405,8 @@ Orvane::OrderFormForParameterCreation CollOfTrialsEditPanel::CommitGuiStateToOrd
     passed = false;
     limit = m_record.m_collectionSizeLimit;
   }
-  m_record.m_collectionSizeLimit = limit;
+  // A negative limit is no limit in a run: stored as such, it shows so when opened again.
+  m_record.m_collectionSizeLimit = limit < 0 ? int32_t(Orvane::OrderFormForParameterCreation::NoSizeLimit) : limit;
   if (ok) *ok = passed;
   return m_record;
 }

@@ -129,6 +129,11 @@ class TimerParamEditPanel : public ParamEditPanelBase {
   Orvane::OrderFormForParameterCreation CommitGuiStateToOrderForm(bool* ok) override;
 };
 
+// Runs keep every trial of a collection whose stored limit is negative, not only at -1.
+inline bool HasCollectionSizeLimit(const Orvane::OrderFormForParameterCreation& record) {
+  return record.m_collectionSizeLimit >= 0;
+}
+
 class CollOfTrialsEditPanel : public ParamEditPanelBase {
   wxDECLARE_DYNAMIC_CLASS(CollOfTrialsEditPanel);
 

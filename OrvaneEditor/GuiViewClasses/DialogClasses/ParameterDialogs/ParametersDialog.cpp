@@ -44,9 +44,14 @@ wxBEGIN_EVENT_TABLE(ParametersDialog, wxDialog) EVT_LISTBOX(10053, ParametersDia
                                          {"   Timer", "Untitled Timer Parameter", kTimer},
                                          {"   Collection of Trials", "Untitled Collection Parameter", kCollection}};
 
+  // Every negative limit means no limit.
+  bool SameSizeLimit(const Orvane::OrderFormForParameterCreation& a, const Orvane::OrderFormForParameterCreation& b) {
+    return HasCollectionSizeLimit(a) ? a.m_collectionSizeLimit == b.m_collectionSizeLimit : !HasCollectionSizeLimit(b);
+  }
+
   bool SameRecord(const Orvane::OrderFormForParameterCreation& a, const Orvane::OrderFormForParameterCreation& b) {
     return a.m_paramName == b.m_paramName && a.m_paramType == b.m_paramType && a.m_initialText == b.m_initialText &&
-           a.m_initialCounterValue == b.m_initialCounterValue && a.m_collectionSizeLimit == b.m_collectionSizeLimit &&
+           a.m_initialCounterValue == b.m_initialCounterValue && SameSizeLimit(a, b) &&
            a.m_saveToDataFile == b.m_saveToDataFile && a.m_description == b.m_description &&
            a.m_hasMinimum == b.m_hasMinimum && a.m_hasMaximum == b.m_hasMaximum && a.m_minimum == b.m_minimum &&
            a.m_maximum == b.m_maximum && a.m_reserved == b.m_reserved;

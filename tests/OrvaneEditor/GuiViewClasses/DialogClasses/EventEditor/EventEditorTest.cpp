@@ -519,11 +519,49 @@ TEST(VarValueProvider, ListsItsOwnKindButNamesAnyVariable) {
   EXPECT_EQ(variables.GetVarNameByID(int(counter->GetElementID())), "Score");
   EXPECT_EQ(variables.GetVarNameByID(987654), "");
   EXPECT_EQ(variables.GetVarValueByID(987654), nullptr);
-  EXPECT_EQ(parameters.GetVarValueByID(int(counter->GetElementID())), nullptr);
+  ASSERT_NE(parameters.GetVarValueByID(int(counter->GetElementID())), nullptr);
 
   OVExperiment empty;
   OVVarValueProviderImpl none(&empty, OVTrialVariableType);
   for (int type : {2001, 2002, 2003, 2006}) EXPECT_FALSE(none.ContainsVarValuesOfType(type));
+}
+
+// A parameter's value is what a run starts it at, and the value handed out stays the same object
+// while it follows the parameter's settings.
+TEST(VarValueProvider, AParametersValueIsItsStartingValue) {
+  OVExperiment x;
+  const struct {
+    int type;
+    const char* initialText;
+    int initialCounter;
+    int valueType;
+    const char* value;
+  } cases[] = {{OVParameter::Counter, "", -7, 2001, "-7"},     {OVParameter::Text, "Hello there", 0, 2002, "Hello there"},
+               {OVParameter::Response, "", 0, 2002, ""},       {OVParameter::Timer, "", 0, 2001, "0"},
+               {OVParameter::CollectionOfTrials, "", 3, 2001, "0"}};
+  OVVarValueProviderImpl provider(&x, OVParameterType);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto* p = new OVParameter(&x);
+    p->m_paramType = c.type;
+    x.AddNewElement(p);
+    OrderFormForParameterCreation record(wxString::Format("P%d", c.type), c.type);
+    record.m_initialText = c.initialText;
+    record.m_initialCounterValue = c.initialCounter;
+    p->SetOrderForm(record);
+    const Tavrel::Var::VarValue* v = provider.GetVarValueByID(int(p->GetElementID()));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->GetTypeID(), c.valueType);
+    EXPECT_EQ(v->GetValueAsString(), c.value);
+    EXPECT_EQ(v->GetName(), record.m_paramName);
+  }
+  auto* counter = static_cast<OVParameter*>((*x.GetElementsList(OVParameterType))[0]);
+  const Tavrel::Var::VarValue* before = provider.GetVarValueByID(int(counter->GetElementID()));
+  OrderFormForParameterCreation record = counter->GetOrderForm();
+  record.m_initialCounterValue = 12;
+  counter->SetOrderForm(record);
+  EXPECT_EQ(provider.GetVarValueByID(int(counter->GetElementID())), before);
+  EXPECT_EQ(before->GetValueAsString(), "12");
 }
 
 }  // namespace

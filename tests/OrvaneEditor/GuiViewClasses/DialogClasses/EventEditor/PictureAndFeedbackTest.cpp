@@ -1,6 +1,7 @@
 // The event editor with the installed plug-ins: the picture event's page and its settings
 // dialog, files kept across type switches, the page's messages for unreadable files, and the
-// Feedback page (conditions, order, thresholds, kept actions, Cancel).
+// Feedback page (conditions, order, thresholds, kept actions, Cancel); previews from the page, and
+// what a page may ask its host outside a run.
 #include "EmbeddedLayouts.h"
 #include "EventEditorDriving.h"
 #include "EventFeedbackPanel.h"
@@ -29,11 +30,13 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include <chrono>
 #include <fstream>
 
+#include "OrvaneSDK/Interface_DREForPlugins.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
 #include "OrvaneSDK/OVSdkEventPlugin.h"
@@ -152,6 +155,13 @@ class PictureAndFeedback : public ::testing::Test {
     e->SetPlugInID(kPicture);
     x.AddNewElement(e);
     events->AppendWithData(name, static_cast<OVElement*>(e));
+    return e;
+  }
+  // A picture event that lasts `ms` and ends only then.
+  OVEvent* TimedPictureEvent(const wxString& name, int ms) {
+    OVEvent* e = AddPictureEvent(name);
+    e->AcceptEndEventSettings(false, false, false, true);
+    e->m_timeLimitMs = ms;
     return e;
   }
 
@@ -585,9 +595,7 @@ TEST_F(PictureAndFeedback, AFeedbackActionWithoutItsTargetRefusesOk) {
 // takes OK: the preview leaves the presenter unmarked (it once stayed "previewing" for good, and
 // every button answered that a preview was active).
 TEST_F(PictureAndFeedback, APreviewLastsTheEventsTimeAndLeavesTheEditorUsable) {
-  auto* e = AddPictureEvent("Target");
-  e->AcceptEndEventSettings(false, false, false, true);
-  e->m_timeLimitMs = 700;
+  TimedPictureEvent("Target", 700);
   events->SetSelection(0);
   chosenFile = picture;
   ASSERT_EQ(Run(false,
@@ -624,6 +632,145 @@ TEST_F(PictureAndFeedback, LockedExperimentDisablesTheFeedbackPage) {
   events->SetSelection(0);
   x.SetLockStateMinimal_forUseInPreview(true);
   Run(false, [&](OVEditEventDlg& d) { EXPECT_FALSE(d.GetFeedbackPanel()->IsEnabled()); });
+}
+
+// ---- previews asked for on the picture page by real clicks, watched on the screen. CTest runs
+// this program a second time with list previews switched on (TAVREL_BETA_STIMLIST_TESTING), for
+// the tests named "ListPreview"; they expect what the environment they get says.
+
+wxString WriteFilledPng(const wxString& path, uint32_t rgba) {
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 400, 300);
+  gdk_pixbuf_fill(pb, rgba);
+  gdk_pixbuf_save(pb, path.utf8_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  return path;
+}
+
+// Red, green and blue test pictures by the letter the watch gives their colour.
+char PictureColour(int r, int g, int b) {
+  if (r > 200 && g < 60 && b < 60) return 'r';
+  if (g > 200 && r < 60 && b < 60) return 'g';
+  if (b > 200 && r < 60 && g < 60) return 'b';
+  return '\0';
+}
+
+unsigned PreviewRelevantElements(OVExperiment& x) {
+  unsigned n = 0;
+  for (OVElementType t : {OVEventType, OVTrialType, OVBlockType, OVParticipantGroupType, OVStimFileType})
+    n += x.GetElementsList(t)->Size();
+  return n;
+}
+
+// Clicks Preview and waits until the preview it starts has hidden the editor and shown it again
+// (the run holds the GUI thread meanwhile, so this usually returns with the click).
+bool PreviewByClick(OVEditEventDlg& d, ovtest::ScreenMiddleWatch& watch, size_t colours) {
+  watch.WatchHiding(&d);
+  ovtest::ClickOn(Get<wxWindow>(&d, "ID_BT_PREVIEW"));
+  return ovtest::PumpUntil(
+      [&] { return watch.SawHidden() && watch.Seen().size() >= colours && ovtest::MappedOnScreen(&d); }, 30000);
+}
+
+// OK or Cancel by a click; true once the editor has ended.
+bool CloseByClick(OVEditEventDlg& d, int button) {
+  ovtest::ClickOn(d.FindWindow(button));
+  return ovtest::PumpUntil([&] { return !d.IsModal(); }, 10000);
+}
+
+// A file chosen on the page is what the preview shows, before OK gave it to the event; Cancel
+// afterwards leaves the event without it, and the experiment as it was.
+TEST_F(PictureAndFeedback, AFileChosenOnThePageIsPreviewedBeforeOk) {
+  const wxString red = WriteFilledPng(ovtest::ScratchDir() + "/red.png", 0xff0000ff);
+  OVEvent* e = TimedPictureEvent("Shown", 600);
+  events->SetSelection(0);
+  x.Modify(false);
+  const unsigned before = PreviewRelevantElements(x);
+  chosenFile = red;
+  ASSERT_EQ(Run(false, [&](OVEditEventDlg& d) {
+              ovtest::ClickOn(Get<wxWindow>(&d, "ID_BT_SELECT_FILE"));
+              ASSERT_TRUE(ovtest::PumpUntil(
+                  [&] { return Get<wxStaticText>(&d, "st_file_name")->GetLabel() == "red.png"; }, 10000));
+              ASSERT_TRUE(ovtest::PumpUntil([&] { return Get<wxWindow>(&d, "ID_BT_PREVIEW")->IsEnabled(); }, 5000));
+              ovtest::ScreenMiddleWatch watch(PictureColour);
+              ASSERT_TRUE(PreviewByClick(d, watch, 1)) << "seen: " << watch.Seen() << "\n" << m_log->all;
+              EXPECT_EQ(watch.Seen(), "r");
+              ASSERT_TRUE(CloseByClick(d, wxID_CANCEL));
+            }),
+            wxID_CANCEL)
+      << m_log->all;
+  EXPECT_EQ(e->GetNumberOfUsedStimFiles(), 0u);
+  EXPECT_EQ(PreviewRelevantElements(x), before);
+  EXPECT_FALSE(x.IsModified());
+  EXPECT_FALSE(m_log->Has("The preview")) << m_log->all;
+}
+
+// An event fed by a list of three pictures: with the switch on, Preview plays red, green and blue
+// in list order and the editor then takes OK; without it, Preview is disabled and a page's request
+// is refused. Either way the experiment keeps no preview element.
+TEST_F(PictureAndFeedback, ListPreviewPlaysTheItemsOnlyWithTheSwitchOn) {
+  const wxString red = WriteFilledPng(ovtest::ScratchDir() + "/red.png", 0xff0000ff);
+  const wxString green = WriteFilledPng(ovtest::ScratchDir() + "/green.png", 0x00ff00ff);
+  const wxString blue = WriteFilledPng(ovtest::ScratchDir() + "/blue.png", 0x0000ffff);
+  auto* list = new OVStimList(&x);
+  list->SetName("Colours");
+  list->SetListTypeID(kPicture);
+  for (const wxString& path : {red, green, blue}) list->AddFileItem(path);
+  x.AddNewElement(list);
+  OVEvent* e = TimedPictureEvent("Shown", 500);
+  e->SetStimListID(list->GetElementID());
+  events->SetSelection(0);
+  const unsigned before = PreviewRelevantElements(x);
+  const bool on = wxGetEnv("TAVREL_BETA_STIMLIST_TESTING", nullptr);
+  ASSERT_EQ(Run(false, [&](OVEditEventDlg& d) {
+              OVEventPlugInPage* host = d.ActivePlugInInfo()->host.get();
+              ASSERT_NE(host, nullptr);
+              EXPECT_EQ(host->AreListPreviewsAllowed(), on);
+              EXPECT_EQ(host->GetSelectedStimListID(), int(list->GetElementID()));
+              EXPECT_EQ(Get<wxWindow>(&d, "ID_BT_PREVIEW")->IsEnabled(), on);
+              if (on) {
+                ovtest::ScreenMiddleWatch watch(PictureColour);
+                ASSERT_TRUE(PreviewByClick(d, watch, 3)) << "seen: " << watch.Seen() << "\n" << m_log->all;
+                EXPECT_EQ(watch.Seen(), "rgb");
+                EXPECT_FALSE(OrvaneSDK::OVPresenterBase::GetActivePresenter()->OnlyPreviewingNow());
+              } else {
+                EXPECT_FALSE(host->ProcessPreviewEvent(false));
+                EXPECT_FALSE(host->ProcessPreviewEvent(true));
+              }
+              ASSERT_TRUE(CloseByClick(d, wxID_OK));
+            }),
+            wxID_OK)
+      << m_log->all;
+  EXPECT_EQ(PreviewRelevantElements(x), before);
+  EXPECT_EQ(e->GetStimListID(), list->GetElementID());
+  EXPECT_EQ(list->GetItemCount(), 3u);
+  EXPECT_FALSE(m_log->Has("The preview")) << m_log->all;
+  EXPECT_FALSE(m_log->Has("Looks like you currently have a preview active")) << m_log->all;
+}
+
+// Outside a run a page may ask its host for a parameter's value (what a run starts it at) and for
+// a run-time environment that knows the experiment's background colour and is no preview.
+TEST_F(PictureAndFeedback, APageGetsParameterValuesAndARunTimeEnvironmentFromItsHost) {
+  x.m_backgroundColour = OVColour(10, 20, 30);
+  auto* counter = new OVParameter(&x);
+  x.AddNewElement(counter);
+  OrderFormForParameterCreation record("Score", OVParameter::Counter);
+  record.m_initialCounterValue = 42;
+  counter->SetOrderForm(record);
+  TimedPictureEvent("Shown", 500);
+  events->SetSelection(0);
+  Run(false, [&](OVEditEventDlg& d) {
+    OVEventPlugInPage* host = d.ActivePlugInInfo()->host.get();
+    ASSERT_NE(host, nullptr);
+    const Tavrel::Var::VarValue* value =
+        host->GetVarValueProvider(true)->GetVarValueByID(int(counter->GetElementID()));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetValueAsString(), "42");
+    boost::shared_ptr<OrvaneSDK::Interface_DREForPlugins> environment = host->GetDummyDREPointer();
+    ASSERT_TRUE(environment);
+    EXPECT_EQ(host->GetDummyDREPointer(), environment);
+    EXPECT_EQ(environment->GetExperimentBackgroundColour(), wxColour(10, 20, 30));
+    EXPECT_FALSE(environment->OnlyPreviewing());
+    EXPECT_EQ(environment->GetTextResolver()("Hello", false), "Hello");
+  });
 }
 
 }  // namespace

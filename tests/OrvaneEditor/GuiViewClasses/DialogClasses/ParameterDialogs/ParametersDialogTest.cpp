@@ -282,3 +282,43 @@ TEST_F(ParametersDialogTest, DoneEscapeAndCloseBoxRefuseTheSameAndCloseTheSame) 
     log.text.clear();
   }
 }
+
+// Runs keep every trial of a collection whose stored limit is negative: the page shows such a
+// limit as none, and what it stores then (left alone, or a negative number typed) is no limit too.
+// Leaving it alone is no change to the experiment.
+TEST_F(ParametersDialogTest, ANegativeCollectionLimitShowsAndStoresAsNoLimit) {
+  OrderFormForParameterCreation bag("bag", 2201);
+  bag.m_collectionSizeLimit = -5;
+  Params().AddNewItem(bag);
+  const struct {
+    bool tick;          // click the limit box's check box
+    const char* typed;  // typed over the limit (nullptr: left alone)
+    int stored;
+    bool modified;
+  } cases[] = {{false, nullptr, -1, false}, {true, "-5", -1, false}, {true, "7", 7, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "untouched");
+    ASSERT_TRUE(Params().ReplaceItem("bag", bag));
+    x.Modify(false);
+    Open();
+    ASSERT_EQ(dialog->GetBook()->GetSelection(), 4);
+    EXPECT_FALSE(Check(10178)->GetValue());
+    EXPECT_EQ(Box(10179)->GetValue(), "20");
+    if (!c.typed) ovtest::SaveScreenshot(dialog, "parameters-collection-negative-limit");
+    if (c.tick) {
+      ovtest::ClickOn(Check(10178));
+      ASSERT_TRUE(ovtest::PumpUntil([&] { return Check(10178)->GetValue(); }, 5000));
+    }
+    if (c.typed) {
+      Box(10179)->Clear();
+      ASSERT_TRUE(ovtest::TypeInto(Box(10179), c.typed, [&] { return Box(10179)->GetValue() == c.typed; }));
+    }
+    ovtest::ClickOn(dialog->GetDoneButton());
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return !dialog->IsShown(); }, 5000)) << log.text;
+    EXPECT_EQ(Params().ItemDataAtIndex(0).m_collectionSizeLimit, c.stored);
+    EXPECT_EQ(x.IsModified(), c.modified);
+    EXPECT_TRUE(log.text.empty()) << log.text;
+    dialog->Destroy();
+    dialog = nullptr;
+  }
+}
