@@ -1,4 +1,5 @@
 #include "OVCore/OVExperiment.h"
+#include "OVCore/OVClipboard.h"
 #include "OVCore/OVStimulusPaths.h"
 #include "OVListExpansion.h"
 
@@ -28,6 +29,7 @@ OVExperiment::OVExperiment() : m_platform(kPlatform), m_sensorPatch(std::make_sh
 }
 
 OVExperiment::~OVExperiment() {
+  OVClipboard::ForgetSource(this);
   // Elements first, while the lists they link through still exist.
   for (auto& l : m_lists) l->DeleteAllElements();
   --g_numOpen;
@@ -260,6 +262,9 @@ OVExperiment* OVExperiment::GetExpandedExperiment() const {
     wxLogError("%s", problem);
     return nullptr;
   }
+  // The copy becomes a document of its own (untitled, or saved elsewhere): its stimuli are named
+  // in full while it still resolves them against this experiment's folder.
+  copy->RewriteStimulusPaths([](const wxString& full) { return full; });
   // Selection marks (which blocks the user picked to run) are not part of the file.
   for (int t = 0; t < OVElementTypeCount; ++t)
     for (unsigned i = 0; i < m_lists[t]->Size(); ++i)

@@ -176,6 +176,8 @@ void OVExperimentView::OnPaste(wxCommandEvent&) {
   });
   list->UpdateListBox(OVListCtrlBTE::UPDATE_ALL_ITEMS, -1);
   if (!selected.empty()) list->SetSelected(ElementCommandLogic::SelectionAfterPaste(selected, pasted));
+  // Pasted from another experiment, trials and blocks bring their events and trials along.
+  if (m_canvas) m_canvas->UpdateAll();
   experiment->Modify(true);
 }
 

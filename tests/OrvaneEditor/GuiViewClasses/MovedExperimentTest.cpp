@@ -1,12 +1,15 @@
 // Experiments that move, with the installed plug-ins: the demo opened by an editor started in
 // another folder shows and packs its pictures; a package unpacked anywhere runs its own copies of
 // the stimuli, with or without the files it was made from; a missing stimulus is named alike by
-// the event editor and by a run.
+// the event editor and by a run; elements copied into another experiment's window keep their
+// pictures.
 #include "ControlEvents.h"
 #include "DataTable.h"
 #include "EventEditorDriving.h"
+#include "ExperimentCanvas.h"
 #include "ExperimentWindowHarness.h"
 #include "OVEditEventDlg.h"
+#include "OVListCtrlBTE.h"
 #include "OVPlugIn.h"
 #include "OVSimpleListView.h"
 #include "OVUsedStimuliFiles.h"
@@ -14,6 +17,7 @@
 #include "PulseTestServer.h"
 #include "WxTestEnvironment.h"
 
+#include "OVCore/OVClipboard.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 
@@ -25,6 +29,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/zipstrm.h>
 #include <wx/wfstream.h>
@@ -133,6 +138,15 @@ class Boxes : public wxModalDialogHook {
   }
   void Exit(wxDialog*) override {}
 };
+
+// The picture and keyboard plug-ins the editor loaded.
+ovdemo::PicturePlugIns InstalledPicturePlugIns() {
+  ovdemo::PicturePlugIns plugins;
+  plugins.image = OVPlugIn::GetSdkBaseEventPtr(kPicture);
+  plugins.keys = dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(
+      OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdKeyboardKeys, OrvaneSDK::kPlugInKindInput));
+  return plugins;
+}
 
 bool Succeeds(const wxString& command) {
   wxArrayString out, err;
@@ -267,10 +281,7 @@ TEST_F(MovedExperiment, APackageRunsItsOwnCopiesWhereverItIsUnpacked) {
 
   {
     OVExperiment x;
-    ovdemo::PicturePlugIns plugins;
-    plugins.image = OVPlugIn::GetSdkBaseEventPtr(kPicture);
-    plugins.keys = dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(
-        OVPlugIn::GetSdkBasePtr(OrvaneSDK::kPlugInIdKeyboardKeys, OrvaneSDK::kPlugInKindInput));
+    const ovdemo::PicturePlugIns plugins = InstalledPicturePlugIns();
     ASSERT_TRUE(plugins.image && plugins.keys);
     std::vector<ovdemo::PictureTrial> trials(3);
     trials[0].name = "Relative", trials[0].picture = "pics/changing.png", trials[0].timeLimitMs = 1500;
@@ -345,5 +356,144 @@ TEST_F(MovedExperiment, APackageRunsItsOwnCopiesWhereverItIsUnpacked) {
     EXPECT_EQ(run.dataRows, 4u) << run.err;
     EXPECT_TRUE(run.sawWanted) << "the changed picture was not shown";
     EXPECT_FALSE(run.sawUnwanted) << "the original picture was shown";
+  }
+}
+
+namespace {
+// Two picture trials in one block: `name` shows pics/p.png, `name` + " listed" the one picture of
+// a list (list/l1.png), all of `colour`. Saved in `folder` by the editor, the pictures are stored
+// relative to it; built alike, two experiments share every element id.
+void BuildTwoPictureTrials(OVExperiment& x, const wxString& folder, const wxString& name, Rgb colour) {
+  WritePng(folder + "/pics/p.png", colour);
+  WritePng(folder + "/list/l1.png", colour);
+  const ovdemo::PicturePlugIns plugins = InstalledPicturePlugIns();
+  ASSERT_TRUE(plugins.image && plugins.keys);
+  std::vector<ovdemo::PictureTrial> trials(2);
+  trials[0].name = name, trials[0].picture = folder + "/pics/p.png", trials[0].timeLimitMs = 400;
+  trials[1].name = name + " listed", trials[1].picture = folder + "/list/l1.png", trials[1].timeLimitMs = 400;
+  wxString error;
+  ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, plugins, trials, {L'f'}, error)) << error;
+  auto* list = ovdemo::AddElement<OVStimList>(x, "Pictures");
+  list->SetListTypeID(kPicture);
+  list->AddFileItem(folder + "/list/l1.png");
+  auto* listed = x.GetElementAt<OVEvent>(1);
+  listed->SetStimFiles({});
+  listed->SetStimListID(list->GetElementID());
+}
+
+long RowNamed(OVListCtrlBTE* list, const wxString& name) {
+  for (long row = 0; row < list->GetItemCount(); ++row)
+    if (list->ElementAt(row) && list->ElementAt(row)->GetName() == name) return row;
+  return -1;
+}
+
+// Ctrl and a key on a list of an experiment window, as a user gives them: a click below the list's
+// rows makes it the window's active list (the one its commands act on), the rows are selected,
+// then the keys go; waits for `done`.
+bool CtrlKeyOn(OVExperimentView* view, OVListCtrlBTE* list, const std::vector<unsigned long>& rows, int key,
+               const std::function<bool()>& done) {
+  wxGetTopLevelParent(list)->Raise();
+  const wxRect r = list->GetScreenRect();
+  wxUIActionSimulator sim;
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height - 8);
+  ovtest::PumpFor(30);
+  sim.MouseClick();
+  if (!ovtest::PumpUntil([&] { return view->GetActiveList() == list && wxWindow::FindFocus() == list; }, 5000))
+    return false;
+  list->SetSelected(rows);
+  ovtest::PumpFor(30);
+  sim.Char(key, wxMOD_CONTROL);
+  return ovtest::PumpUntil(done, 5000);
+}
+}  // namespace
+
+// Trials and an event copied by Ctrl+C in one experiment window and pasted by Ctrl+V into another
+// in a different folder show their own pictures there, not the files that the same relative paths
+// (and the same element ids) name in the target: in the target's -q run and in its event editor
+// after it was saved and opened again. Saved and never-saved experiments alike, on either side.
+TEST_F(MovedExperiment, ElementsCopiedIntoAnotherExperimentWindowKeepTheirPictures) {
+  const Rgb red{220, 30, 30}, blue{30, 60, 220};
+  struct Case {
+    const char* what;
+    bool sourceSaved, targetSaved;
+  };
+  const Case cases[] = {{"saved into saved", true, true},
+                        {"saved into never saved", true, false},
+                        {"never saved into saved", false, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wxString folder = m_root + wxString::Format("/case%d", ++n), a = folder + "/A", b = folder + "/B";
+    // An experiment window: opened from its file (saved by the editor), or new and never saved.
+    auto window = [&](const wxString& dir, const wxString& name, Rgb colour, bool saved) -> OVExperimentView* {
+      if (saved) {
+        OVExperiment x;
+        BuildTwoPictureTrials(x, dir, name, colour);
+        if (name == "Blue") x.GetElementAt<OVBlock>(0)->GetUsedTrials().RemoveAllElements();
+        EXPECT_TRUE(x.OnSaveDocument(dir + "/" + name + ".ov5"));
+        return OpenExperimentWindow(dir + "/" + name + ".ov5");
+      }
+      wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
+      auto* view = doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
+      if (!view) return nullptr;
+      // Filled before the window's first idle time, so it asks for no input.
+      BuildTwoPictureTrials(ExperimentOf(view), dir, name, colour);
+      if (name == "Blue") ExperimentOf(view).GetElementAt<OVBlock>(0)->GetUsedTrials().RemoveAllElements();
+      view->GetCanvas()->UpdateAll();
+      ovtest::PumpFor(50);
+      return view;
+    };
+    OVExperimentView* source = window(a, "Red", red, c.sourceSaved);
+    OVExperimentView* target = window(b, "Blue", blue, c.targetSaved);
+    ASSERT_TRUE(source && target);
+    const wxSize screen = wxGetDisplaySize();
+    source->GetFrame()->SetSize(0, 0, screen.x / 2, screen.y * 3 / 4);
+    target->GetFrame()->SetSize(screen.x / 2, 0, screen.x / 2, screen.y * 3 / 4);
+    ovtest::PumpFor(50);
+    OVExperiment& x = ExperimentOf(target);
+
+    // Both trials of the source, then its picture event, each copied and pasted by its keys.
+    ASSERT_TRUE(CtrlKeyOn(source, source->GetCanvas()->GetTrialsList(), {0, 1}, 'c',
+                          [] { return OVClipboard::GetRef().GetSize() == 2; }));
+    const unsigned trialCount = x.GetElementsList(OVTrialType)->Size();
+    ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 'v',
+                          [&] { return x.GetElementsList(OVTrialType)->Size() == trialCount + 2; }));
+    // The trials brought their events along, and the window lists them.
+    EXPECT_GE(RowNamed(target->GetCanvas()->GetEventsList(), "Red picture"), 0);
+    OVListCtrlBTE* events = source->GetCanvas()->GetEventsList();
+    ASSERT_TRUE(CtrlKeyOn(source, events, {static_cast<unsigned long>(RowNamed(events, "Red picture"))}, 'c',
+                          [] { return OVClipboard::GetRef().GetType() == OVEventType; }));
+    ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetEventsList(), {}, 'v',
+                          [&] { return RowNamed(target->GetCanvas()->GetEventsList(), "Red picture copy") >= 0; }));
+
+    // The pasted trials run in the target's block; the target saved as the editor saves.
+    OVBlock* block = x.GetElementAt<OVBlock>(0);
+    for (const char* name : {"Red", "Red listed"})
+      block->LinkChild(x.GetElementsList(OVTrialType)->FindElement(name, nullptr));
+    const wxString saved = b + "/Blue.ov5";
+    if (c.targetSaved) {
+      ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 's', [&] { return !x.IsModified(); }));
+    } else {
+      ASSERT_TRUE(x.OnSaveDocument(saved));
+    }
+    CloseExperimentWindows();
+
+    const RunOutcome run = RunUnattended(saved, folder, red, blue);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.dataRows, 2u) << run.err;
+    EXPECT_TRUE(run.sawWanted) << "the pasted trials' red pictures were not shown";
+    EXPECT_FALSE(run.sawUnwanted) << "the target's own blue pictures were shown";
+
+    OVExperimentView* reopened = OpenExperimentWindow(saved);
+    ASSERT_TRUE(reopened);
+    for (const char* name : {"Red picture", "Red picture copy"})
+      EditEvent(ExperimentOf(reopened), name, [&](OVEditEventDlg& d) {
+        EXPECT_EQ(Label(&d, "st_file_name"), "p.png") << name;
+        EXPECT_EQ(Label(&d, "st_file_folder"), a + "/pics") << name;
+        EXPECT_TRUE(ovtest::ThumbnailMiddleIs(&d, [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; }))
+            << name;
+      });
+    EXPECT_TRUE(m_boxes.messages.empty()) << m_boxes.messages.front();
+    CloseExperimentWindows();
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <vector>
 #include <wx/string.h>
@@ -21,14 +22,28 @@ class OVClipboard {
   unsigned GetSize() const { return static_cast<unsigned>(m_items.size()); }
   // Type of the content; OVAnyElementType when empty.
   OVElementType GetType() const { return m_type; }
-  // New copies for the experiment, with fresh ids, owned by the caller until added.
+  // New copies for the experiment, with fresh ids, owned by the caller until added. Pasted into
+  // another experiment than the one they were copied from, the copies bring what they show with
+  // them: the stimulus files, stimulus lists, and for trials and blocks the events and trials
+  // they link are added to that experiment first, naming their files by full path.
   bool GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment) const;
   // A name for a pasted element that no element of its type in the experiment uses.
   wxString GetNewName(const wxString& name, OVExperiment* experiment) const;
+  // The experiment is closing: content copied from it is pasted anywhere as into another one.
+  static void ForgetSource(const OVExperiment* experiment);
 
  private:
   OVClipboard() = default;
+  // Keeps, once each, what the element links that a paste elsewhere has to re-create, the
+  // linked before the linking.
+  void AddDependencies(const OVElement& element, const OVExperiment& source);
+  void AddDependency(const OVElement* element, const OVExperiment& source);
+  // The dependencies made in the target; the ids they had in the source mapped to the new ones.
+  std::map<uint32_t, uint32_t> RecreateDependencies(OVExperiment& target) const;
+
   std::vector<std::unique_ptr<OVElement>> m_items;
+  // Detached from their experiment, with the ids they have there; stimulus paths are full.
+  std::vector<std::unique_ptr<OVElement>> m_dependencies;
   OVElementType m_type = OVAnyElementType;
 };
 
