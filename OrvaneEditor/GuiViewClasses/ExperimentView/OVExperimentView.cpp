@@ -8,12 +8,15 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "DocumentWindowServices.h"
 #include "ExperimentCanvas.h"
+#include "FirstShowing.h"
 #include "FriendToElementDialogs.h"
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
+#include "OrvaneSDK/OVSdkDeferredStartup.h"
 #include "SimpleWebAnalytics.h"
 #include "TavrelLogHelpers.h"
 #include "InputSelectLaunchDialog.h"
@@ -33,6 +36,29 @@ constexpr int kCascadeStep = 25;
 constexpr unsigned kCascadeWrap = 12;
 constexpr int kCascadeStepBack = 275;
 constexpr size_t kNoticeMaxChars = 255;
+
+// Traces the window's mapping and first drawing, and starts what waits for it: nothing slow runs
+// between showing the window and drawing it.
+void WhenOnScreen(wxFrame* frame, OVExperiment* experiment, wxWindow* blocksList) {
+  wxWeakRef<wxWindow> blocks(blocksList);
+  Tavrel::WhenFirstOnScreen(
+      frame, [] { wxLogTrace("orvane", "Experiment window mapped."); },
+      [experiment, blocks] {
+        wxLogTrace("orvane", "Experiment window drawn.");
+        // An unattended run has nobody to double-click, and its sounds start the audio devices
+        // when they are prepared, away from the run's timing.
+        if (Tavrel::IsUnattendedSession()) return;
+        OrvaneSDK::OVSdkFirstWindowDrawn();
+        // The block and trial editors are built once, hidden, so the first double click opens at
+        // once; after the window has been drawn, on a turn of their own (the list is gone when
+        // the window was closed meanwhile, and the experiment with it).
+        wxTheApp->CallAfter([experiment, blocks] {
+          if (!blocks) return;
+          FriendToElementDialogs::PrebuildSingleEditors(experiment, blocks.get());
+          wxLogTrace("orvane", "Hidden editors built.");
+        });
+      });
+}
 
 wxSize LastSavedFrameSize(const wxSize& fallback) {
   wxConfigBase* config = wxConfigBase::Get();
@@ -143,6 +169,7 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
 
   m_frame->Layout();
   if (services.destroySplash) services.destroySplash();
+  WhenOnScreen(m_frame, GetExperimentPtr(), m_canvas->GetBlocksList());
   m_frame->Show(true);
   Activate(true);
   // A window opened from a file manager or another window must not stay behind it.
@@ -152,10 +179,6 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
   m_canvas->SetMinSize(m_canvas->GetBestSize());
   m_frame->SetMinSize(m_frame->GetBestSize());
   expframe_pos_static = m_frame->GetPosition();
-  // The block and trial editors are built once, hidden, so the first double click opens at once.
-  // An unattended run has nobody to double-click: building them would only slow its start.
-  if (!Tavrel::IsUnattendedSession())
-    FriendToElementDialogs::PrebuildSingleEditors(GetExperimentPtr(), m_canvas->GetBlocksList());
   return true;
 }
 
