@@ -406,7 +406,6 @@ int OVApp::OnRun() {
   EmitErrorIfGarbageCollectorIsFound();
   m_companion = CreateQtProcess(CompanionProgramPath());
   if (Tavrel::RunningInObtrusiveDiagnosticMode()) Tavrel::TavrelImagesArtworkEtc::TestAllImages();
-  StartVersionCheck();
   int exitCode = 0;
   for (;;) {
     m_firstIdlePending = true;
@@ -492,6 +491,8 @@ void OVApp::CloseWhenNothingIsLeftOpen() {
 
 void OVApp::OnFirstIdle() {
   Milestone("First idle.");
+  // Once the windows of the start are up: the check never stands before them.
+  if (!m_firstIdleDone) StartVersionCheck();
   m_firstIdleDone = true;
   if (m_docManager && m_docManager->GetDocumentsVector().empty() && m_startupOptions.HasZeroParameters()) {
     ExperimentSelectLaunchDialog launch(m_mainFrame, m_docManager, 10002, wxEmptyString, wxDefaultPosition,
