@@ -263,7 +263,9 @@ bool OVApp::OnInit() {
   if (!Tavrel::wxAppASIO::OnInit()) return false;
   Milestone("Command line parsed.");
 
-  m_splash = std::make_shared<RAII_SplashScreenHelper>(m_startupOptions.ShowSplash(), _("Loading preferences..."));
+  // Nobody watches an unattended start.
+  m_splash = std::make_shared<RAII_SplashScreenHelper>(m_startupOptions.ShowSplash() && !m_startupOptions.IsUnattended(),
+                                                       _("Loading preferences..."));
   Milestone(m_splash->GetSplashWindow() ? "Splash shown." : "No splash.");
 
   // The toolkit's own message boxes give way to ours; a target set on purpose stays.

@@ -48,11 +48,12 @@ void WhenOnScreen(wxFrame* frame, OVExperiment* experiment, wxWindow* blocksList
         // An unattended run has nobody to double-click, and its sounds start the audio devices
         // when they are prepared, away from the run's timing.
         if (Tavrel::IsUnattendedSession()) return;
-        OrvaneSDK::OVSdkFirstWindowDrawn();
-        // The block and trial editors are built once, hidden, so the first double click opens at
-        // once; after the window has been drawn, on a turn of their own (the list is gone when
-        // the window was closed meanwhile, and the experiment with it).
-        wxTheApp->CallAfter([experiment, blocks] {
+        // The plug-ins' deferred work, and the block and trial editors, built once and hidden so
+        // that the first double click opens at once: after the window has been drawn and the
+        // editor has been idle (the list is gone when the window was closed meanwhile, and the
+        // experiment with it).
+        Tavrel::AfterNextIdle([experiment, blocks] {
+          OrvaneSDK::OVSdkFirstWindowDrawn();
           if (!blocks) return;
           FriendToElementDialogs::PrebuildSingleEditors(experiment, blocks.get());
           wxLogTrace("orvane", "Hidden editors built.");

@@ -1,6 +1,7 @@
 #include "FirstShowing.h"
 
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/toplevel.h>
 
 namespace Tavrel {
@@ -29,6 +30,26 @@ gboolean OnDrawn(GtkWidget* widget, cairo_t*, gpointer data) {
 }
 
 void Forget(gpointer data) { delete static_cast<Watch*>(data); }
+
+class NextIdle : public wxEvtHandler {
+ public:
+  explicit NextIdle(std::function<void()> work) : m_work(std::move(work)) {
+    wxTheApp->Bind(wxEVT_IDLE, &NextIdle::OnIdle, this);
+  }
+
+ private:
+  void OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    wxTheApp->Unbind(wxEVT_IDLE, &NextIdle::OnIdle, this);
+    // Out of the idle handlers first; the work may take a while.
+    wxTheApp->CallAfter([this] {
+      const std::function<void()> work = std::move(m_work);
+      delete this;
+      work();
+    });
+  }
+  std::function<void()> m_work;
+};
 }  // namespace
 
 void WhenFirstOnScreen(wxTopLevelWindow* window, std::function<void()> mapped, std::function<void()> drawn) {
@@ -39,6 +60,10 @@ void WhenFirstOnScreen(wxTopLevelWindow* window, std::function<void()> mapped, s
   g_object_set_data_full(G_OBJECT(widget), "ov-first-on-screen", watch, &Forget);
   watch->mapHandler = g_signal_connect(widget, "map-event", G_CALLBACK(OnMapEvent), watch);
   watch->drawHandler = g_signal_connect_after(widget, "draw", G_CALLBACK(OnDrawn), watch);
+}
+
+void AfterNextIdle(std::function<void()> work) {
+  if (wxTheApp && work) new NextIdle(std::move(work));
 }
 
 }  // namespace Tavrel

@@ -11,4 +11,8 @@ namespace Tavrel {
 // has been drawn, children and all; each once. Call before the window is shown.
 void WhenFirstOnScreen(wxTopLevelWindow* window, std::function<void()> mapped, std::function<void()> drawn);
 
+// Calls `work` once the program has been idle after what is waiting now: input and the first idle
+// time come first.
+void AfterNextIdle(std::function<void()> work);
+
 }  // namespace Tavrel
