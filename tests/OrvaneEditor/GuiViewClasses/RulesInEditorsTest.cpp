@@ -508,6 +508,21 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
                    (Names{"Red disc", "Green disc", "Orange square", "Purple disc", "Teal square", "Blue square"}));
          EXPECT_EQ(d["score"], Names(6, "2"));
        }},
+      {"trial: the trial's colour is red -> present an event",
+       {{Editor::Trial, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Trial's tag set", "Colour"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice2"), "red");
+           ChooseLeftHand(r.action(0), {"Present event"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Teal square picture");
+         }}},
+       [](const DataFile& d) {
+         const Names events = d["EventName"];
+         ASSERT_EQ(events.size(), 8u);
+         EXPECT_EQ(events[0], "Red disc picture");
+         EXPECT_EQ(events[1], "Teal square picture");
+         EXPECT_EQ(events[2], "Blue square picture");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
