@@ -1,4 +1,5 @@
 #include "RuleComponentRowPanel.h"
+#include "RulesFlagScope.h"
 
 #include <cerrno>
 #include <climits>
@@ -320,7 +321,7 @@ int Row::GetIdOfSelectedLHS() const { return m_lhsMenu->GetIdOfSelectedMenuItem(
 void Row::ForceReportChanges() { Report(); }
 
 void Row::Report() {
-  if (m_rowManager) m_rowManager->OnSubrowReportingChanges(this);
+  if (m_rowManager && !m_changingLeftHand) m_rowManager->OnSubrowReportingChanges(this);
 }
 
 bool Row::ShowsMissingReference() const { return m_rhsBook->CurrentPageShowsMissingReference(); }
@@ -333,8 +334,14 @@ void Row::ChoosePage(int menuId, int submenuId) {
 void Row::ReactToLatestLeftHandID(int id, bool silent) {
   const wxString name = m_submenus ? m_submenus->ElNameByMenuId(id) : wxString();
   wxString shown;
-  const bool submenuItem =
-      Mappings::TheIdBelongsToSomeSubmenu(name, id, *m_valueState, this, m_rhsBook, m_submenus, shown, silent);
+  bool submenuItem = false;
+  {
+    // Pages filled for a submenu pick send their own choice events before the row knows the
+    // pick; a report then would read a half-changed row (the report at the end has it all).
+    RulesFlagScope changing(m_changingLeftHand);
+    submenuItem =
+        Mappings::TheIdBelongsToSomeSubmenu(name, id, *m_valueState, this, m_rhsBook, m_submenus, shown, silent);
+  }
 
   m_valueState->m_rhsDirective = m_rhsIsParameter ? Orvane::kComparandParameter : Orvane::kComparandFixedValue;
   int menuId = id, submenuId = -1;

@@ -141,6 +141,7 @@ class RuleComponentRowPanel : public wxPanel {
   Orvane::OVExperiment* m_experiment = nullptr;
   boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> m_submenus;
   bool m_delayedSetupPending = true;
+  bool m_changingLeftHand = false;  // reports held while a left-hand pick is taken in
 
   wxDECLARE_DYNAMIC_CLASS(RuleComponentRowPanel);
   wxDECLARE_EVENT_TABLE();
