@@ -54,11 +54,15 @@ void StorePlugInSettingsInExperiment(OVExperiment& exp, const std::vector<Orvane
 bool KeepChangedPlugInSettings(OVExperiment& exp, OrvaneSDK::OVSdkBase& plugin) {
   OVPlugInData data;
   if (!CapturePlugInSettings(&plugin, OVExperiment::kFormatVersion, data)) return false;
+  // Settings confirmed as they were are no change: the experiment stays unmodified.
   if (dynamic_cast<OrvaneSDK::OVSdkInputPlugin*>(&plugin)) {
     OVInputDevice* device = exp.GetInputDevice(plugin.GetPlugInID());
     if (!device) return false;  // an input this experiment does not use
+    if (device->GetSettingsData().bytes == data.bytes) return true;
     device->SetSettingsData(data);
   } else {
+    const OVPlugInData* kept = exp.GetPlugInSettings(plugin.GetPlugInID());
+    if (kept && kept->bytes == data.bytes) return true;
     exp.SetPlugInSettings(plugin.GetPlugInID(), data);
   }
   exp.Modify(true);

@@ -25,8 +25,8 @@ void StorePlugInSettingsInExperiment(OVExperiment& exp, const std::vector<Orvane
                                      const std::function<OrvaneSDK::OVSdkBase*(int id)>& input);
 
 // A plug-in's dialog changed its settings: keeps them with `exp` (an input's with the input the
-// experiment uses, any other plug-in's by its id) and marks the experiment modified. False when
-// there was nothing to keep.
+// experiment uses, any other plug-in's by its id) and marks the experiment modified when they
+// differ from those it kept. False when there was nothing to keep.
 bool KeepChangedPlugInSettings(OVExperiment& exp, OrvaneSDK::OVSdkBase& plugin);
 
 }  // namespace Orvane

@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/radiobut.h>
@@ -180,6 +181,15 @@ void SetSpin(const wxWindow& w, const char* name, int lo, int hi, int value) {
     s->SetValue(std::min(std::max(value, lo), hi));  // SetValue sends no change event
   }
 }
+// Where the box may stand: the experiment window, and before a run has placed it (in the editor)
+// the screen a run covers; an empty area would pin the box to one pixel.
+wxSize ExperimentArea() {
+  OVPresenterBase* p = OVPresenterBase::GetActivePresenter();
+  const wxSize area = p ? p->GetPresenterRect().GetSize() : wxSize();
+  if (area.x > 0 && area.y > 0) return area;
+  const int display = wxDisplay::GetFromPoint(wxPoint(0, 0));
+  return wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetGeometry().GetSize();
+}
 int SpinValue(const wxWindow& w, const char* name, int fallback) {
   auto* s = Ctrl<wxSpinCtrl>(w, name);
   return s ? s->GetValue() : fallback;
@@ -188,8 +198,7 @@ int SpinValue(const wxWindow& w, const char* name, int fallback) {
 
 void StringInputGUILogic::ConfigureWindowUsingCurrentPluginState(wxWindow& window) {
   OVSdkKeybStringSettings& s = *m_Settings;
-  OVPresenterBase* p = OVPresenterBase::GetActivePresenter();
-  const wxSize area = p ? p->GetPresenterRect().GetSize() : wxSize(0, 0);
+  const wxSize area = ExperimentArea();
   const int w = std::max(area.x, 1), h = std::max(area.y, 1);
   SetSpin(window, "spinX", -(w / 2), w / 2 - 1, s.m_rectBox.x);
   SetSpin(window, "spinY", -(h / 2), h / 2 - 1, s.m_rectBox.y);

@@ -62,6 +62,9 @@ using ovtest::Fact;
 using ovtest::ScriptedApp;
 using ovtest::Settled;
 using ovtest::Shoot;
+using ovtest::Gone;
+using ovtest::ModalOfType;
+using ovtest::WriteBluePicture;
 using namespace Orvane;
 
 namespace {
@@ -135,13 +138,6 @@ void MoveChoiceTo(wxChoice* choice, int row) {
 }
 
 template <class D>
-D* ModalOfType() {
-  D* found = nullptr;
-  for (wxWindow* w : wxTopLevelWindows)
-    if (auto* d = dynamic_cast<D*>(w); d && d->IsModal() && d->IsShownOnScreen()) found = d;
-  return found;
-}
-template <class D>
 bool ModalUp(D*& found) {
   found = ModalOfType<D>();
   return found != nullptr;
@@ -158,15 +154,6 @@ ScriptedApp::Step WaitFor() {
 bool EditorUp(ScriptedApp&) {
   g_editor = ModalOfType<OVEditEventDlg>();
   return g_editor;
-}
-// Gone means deleted, not just ended: each launcher destroys its dialog after its modal loop has
-// returned, and the toolkit deletes it once the command that showed it is over. Only then is the
-// window below usable again; closing it any earlier would pull it from under that command.
-template <class D>
-bool Gone(ScriptedApp&) {
-  for (wxWindow* w : wxTopLevelWindows)
-    if (dynamic_cast<D*>(w)) return false;
-  return true;
 }
 bool EditorDown(ScriptedApp& app) { return Gone<OVEditEventDlg>(app); }
 
@@ -194,31 +181,7 @@ ScriptedApp::Step Do(std::function<void()> act) {
 }
 
 // The window asks for an input first: these users pick none, or pick one in the event editor.
-bool SkipInputSheet(ScriptedApp& app) {
-  static int waited = 0;
-  InputSelectLaunchDialog* sheet = ovtest::InputSheetOf(View(app)->GetFrame());
-  if (sheet && sheet->IsShown()) {
-    Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);
-    return false;
-  }
-  return ++waited > 10;
-}
-
-void WriteBluePicture(const std::string& path) {
-  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 320, 200);
-  gdk_pixbuf_fill(pb, 0x2060c0ff);
-  gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
-  g_object_unref(pb);
-}
-
-// The saved experiment run unattended by the built editor; answers its exit status.
-int RunUnattended(const std::string& folder, const std::string& experiment, const std::string& out,
-                  const std::string& more, const std::string& err) {
-  const std::string cmd = "cd '" + folder + "' && HOME='" + folder + "' timeout -k 10 120 '" +
-                          std::getenv("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" + experiment + "' -o '" +
-                          out + "' -n P1 " + more + " >/dev/null 2>'" + err + "'";
-  return std::system(cmd.c_str());
-}
+bool SkipInputSheet(ScriptedApp& app) { return ovtest::InputSheetSkipped(View(app)->GetFrame()); }
 
 // The steps of a new event, from the events list to its type chosen in the editor's menu.
 void NewEventOfType(std::vector<ScriptedApp::Step>& s, const std::string& typeName) {
@@ -604,7 +567,7 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
   const std::string out = folder + "/out.txt";
   std::thread participant(Participate, std::vector<Press>{{XK_f, 400}, {XK_j, 1000}},
                           std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots/event-scenario-run.png");
-  const int rc = RunUnattended(folder, experiment, out, "", folder + "/err");
+  const int rc = ovtest::RunUnattended(folder, experiment, out, "", "", folder + "/err");
   participant.join();
   std::string seenAndPressed = "picture seen within " + std::to_string(g_seenWithinMs) + " ms of coming up; keys at";
   for (const auto& pressed : g_pressed) seenAndPressed += " " + std::to_string(pressed.first);
@@ -1079,7 +1042,7 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
     SCOPED_TRACE(walk.type);
     const std::string out = folder + "/" + walk.name + ".txt", err = folder + "/" + walk.name + ".err";
     if (walk.forget) walk.forget();
-    const int rc = RunUnattended(folder, experiment, out, "-g '" + std::string(walk.name) + " group'", err);
+    const int rc = ovtest::RunUnattended(folder, experiment, out, "", "-g '" + std::string(walk.name) + " group'", err);
     std::string errors;
     for (const auto& line : ovtest::ReadLines(err)) errors += line + "\n";
     EXPECT_EQ(rc, 0) << errors;

@@ -3,6 +3,7 @@
 // may pump events (a pump would run later steps inside this one).
 #pragma once
 #include "AppScenario.h"
+#include "WindowModalSheet.h"
 
 #include <gdk/gdk.h>
 #include <wx/uiaction.h>
@@ -42,6 +43,55 @@ inline void ClickControl(const wxWindow* window) {
   const wxRect r = window->GetScreenRect();
   sim.MouseMove(r.x + 8, r.y + r.height / 2);
   sim.MouseClick();
+}
+
+// The modal dialog of class D shown now, or null.
+template <class D>
+D* ModalOfType() {
+  D* found = nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<D*>(w); d && d->IsModal() && d->IsShownOnScreen()) found = d;
+  return found;
+}
+
+// Gone means deleted, not just ended: each launcher destroys its dialog after its modal loop has
+// returned, and the toolkit deletes it once the command that showed it is over. Only then is the
+// window below usable again; closing it any earlier would pull it from under that command.
+template <class D>
+bool Gone(ScriptedApp&) {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (dynamic_cast<D*>(w)) return false;
+  return true;
+}
+
+// A step's part for a window without inputs: its input sheet is cancelled (the user picks an
+// input later); true once no sheet has come for a few ticks.
+inline bool InputSheetSkipped(wxWindow* frame) {
+  static int waited = 0;
+  InputSelectLaunchDialog* sheet = InputSheetOf(frame);
+  if (sheet && sheet->IsShown()) {
+    Tavrel::EndSheetOrModal(sheet, wxID_CANCEL);
+    return false;
+  }
+  return ++waited > 10;
+}
+
+// A 320 x 200 blue PNG for picture events.
+inline void WriteBluePicture(const std::string& path) {
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 320, 200);
+  gdk_pixbuf_fill(pb, 0x2060c0ff);
+  gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+}
+
+// The saved experiment run unattended by the built editor, with `env` set before it and `more`
+// after its options; answers its exit status.
+inline int RunUnattended(const std::string& folder, const std::string& experiment, const std::string& out,
+                         const std::string& env, const std::string& more, const std::string& err) {
+  const std::string cmd = "cd '" + folder + "' && HOME='" + folder + "' " + env + " timeout -k 10 120 '" +
+                          std::getenv("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e '" + experiment + "' -o '" +
+                          out + "' -n P1 " + more + " >/dev/null 2>'" + err + "'";
+  return std::system(cmd.c_str());
 }
 
 }  // namespace ovtest

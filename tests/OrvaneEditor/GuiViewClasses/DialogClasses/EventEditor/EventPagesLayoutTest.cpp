@@ -134,4 +134,37 @@ TEST_F(EventPagesLayout, ParticipantInputNamesEveryInstalledInputWhole) {
   dialog->Destroy();
 }
 
+// Each installed input ticked on its own in "Participant Input": its settings page with its
+// responses is whole and uncovered, and a screenshot of each is kept.
+TEST_F(EventPagesLayout, EveryInputsPageIsWholeAndUncoveredInParticipantInput) {
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
+  const wxString size = wxString::Format("%dx%d", screen.width, screen.height);
+  auto* dialog = new OVParticipantInputDlg(frame, &x);
+  dialog->Show();
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return dialog->IsShownOnScreen(); }, 5000));
+  std::map<wxString, std::string> faults;
+  const auto& plugIns = dialog->GetInputPlugIns();
+  for (size_t row = 0; row < plugIns.size(); ++row) {
+    const wxString name = plugIns[row]->GetName();
+    ASSERT_TRUE(dialog->OnCheckedChanged(int(row), true)) << name;
+    dialog->GetDevicesList()->Check(long(row), true);
+    wxWindow* page = dialog->GetSettingsSwitcher()->GetPanel(int(row));
+    ASSERT_TRUE(page) << name;
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return page->IsShownOnScreen(); }, 5000)) << name;
+    EXPECT_TRUE(LayoutSettles(dialog)) << name;
+    faults[name] = ovtest::LayoutFaults(dialog);
+    wxString file = name;
+    file.Replace(" ", "_");
+    file.Replace("/", "_");
+    ovtest::SaveScreenshot(dialog, "input_page_" + file + "_" + size);
+    // Unticked again, so that the next input is the only one (two would be asked about).
+    ASSERT_TRUE(dialog->OnCheckedChanged(int(row), false)) << name;
+    dialog->GetDevicesList()->Check(long(row), false);
+  }
+  // Keyboard, typed strings, the QP-x60 pad, the PST box and the serial mouse.
+  EXPECT_GE(plugIns.size(), 5u);
+  for (const auto& [name, found] : faults) EXPECT_EQ(found, "") << name << " at " << size;
+  dialog->Destroy();
+}
+
 }  // namespace
