@@ -118,7 +118,8 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     if (m_buttonPrev) {
       m_buttonPrev->Show(p.showPrevNext);
       if (m_buttonNext) m_buttonNext->Show(p.showPrevNext);
-      if (m_sizerButtons) m_sizerButtons->Layout();
+      // The row's window lays it out again, so the buttons left shown are centred anew.
+      if (m_sizerButtons && m_sizerButtons->GetContainingWindow()) m_sizerButtons->GetContainingWindow()->Layout();
     }
     if (m_buttonCancel) m_buttonCancel->SetLabel(p.keepAdding ? _("Done") : _("Cancel"));
   }
