@@ -103,6 +103,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     if (m_textName) {
       m_textName->SetValue(element.GetName());
       m_textName->SelectAll();
+      m_textName->SetFocus();
     }
     DoInitialSetup();
   }
