@@ -3,7 +3,9 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -117,6 +119,29 @@ void Wire(wxDialog* dialog) {
   });
 }
 
+// A window manager still busy with the owner (mapping it, focusing it) may pass over the sheet's
+// request for the focus; the sheet asks again every 200 ms until it is the active window (4 s
+// at the most, then the user clicks it).
+class SheetFocusRetry : public wxTimer {
+ public:
+  explicit SheetFocusRetry(wxDialog* dialog) : m_dialog(dialog) { Start(200); }
+  void Notify() override {
+    wxDialog* dialog = m_dialog;
+    if (dialog && IsOpenAsSheet(dialog) && !dialog->IsActive() && ++m_tries < 20 && dialog->GetHandle()) {
+      Present(static_cast<GtkWidget*>(dialog->GetHandle()));
+      return;
+    }
+    Stop();
+    wxWindow* focus = wxWindow::FindFocus();
+    if (dialog && IsOpenAsSheet(dialog) && (!focus || wxGetTopLevelParent(focus) != dialog)) dialog->SetFocus();
+    wxTheApp->CallAfter([this] { delete this; });
+  }
+
+ private:
+  wxWeakRef<wxDialog> m_dialog;
+  int m_tries = 0;
+};
+
 // An owner activated while its sheet is open (a window manager focuses a window once it is
 // mapped, which can be after its sheet showed) hands the activation on: the sheet is what the
 // user answers, and it gets the keyboard.
@@ -186,6 +211,7 @@ void ShowNonBlockingSheet(wxDialog* dialog) {
   else
     dialog->Raise();
   dialog->SetFocus();
+  new SheetFocusRetry(dialog);
 }
 
 void EndSheetOrModal(wxDialog* dialog, int code) {
