@@ -6,6 +6,8 @@
 #include <wx/statbmp.h>
 #include <wx/button.h>
 
+#include <algorithm>
+
 wxIMPLEMENT_DYNAMIC_CLASS(AboutOrvanePopup, wxDialog);
 
 wxBEGIN_EVENT_TABLE(AboutOrvanePopup, wxDialog) wxEND_EVENT_TABLE()
@@ -75,6 +77,17 @@ void AboutOrvanePopup::CreateControls() {
   auto* ok = new wxButton(this, wxID_OK, _("OK"));
   ok->SetDefault();
   right->Add(ok, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);
+}
+
+void AboutOrvanePopup::ShowUpdateResult(const wxString& text) {
+  wxSizer* column = m_updateLabel->GetContainingSizer();
+  const int width = std::max(column ? column->GetSize().x - 20 : 0, m_versionLabel->GetSize().x);
+  m_updateLabel->SetLabel(text);
+  if (width > 0) m_updateLabel->Wrap(width);
+  m_updateLabel->SetToolTip(text);
+  if (GetSizer()) GetSizer()->SetSizeHints(this);
+  Fit();
+  Layout();
 }
 
 wxBitmap AboutOrvanePopup::GetBitmapResource(const wxString& name) { return Orvane::GetBitmapRsrc(name); }

@@ -19,6 +19,10 @@ class AboutOrvanePopup : public wxDialog {
   void Init();
   void CreateControls();
 
+  // The version check's result in the update label, wrapped to the column of texts (a reason
+  // after "Could not find the server ...:" can be long) and whole in its tooltip; the box grows.
+  void ShowUpdateResult(const wxString& text);
+
   static wxBitmap GetBitmapResource(const wxString& name);
   static wxIcon GetIconResource(const wxString&) { return wxNullIcon; }
   static bool ShowToolTips() { return true; }

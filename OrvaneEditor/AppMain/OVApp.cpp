@@ -37,6 +37,7 @@
 
 #include <wx/cmdline.h>
 #include <wx/config.h>
+#include <wx/menu.h>
 #include <wx/msgout.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -117,6 +118,8 @@ class OVAppTraits : public wxGUIAppTraits {
 // A script's runs are no documents a person opened: they stay out of the desktop's list of
 // recent files (whose saving, on a full disk, would only add warnings); the editor's own list
 // keeps them.
+// A long name in the File menu gives up its middle, as the desktop's own recent-file menus do;
+// the status bar shows the whole path.
 class EditorFileHistory : public wxFileHistory {
  public:
   void AddFileToHistory(const wxString& file) override {
@@ -124,6 +127,44 @@ class EditorFileHistory : public wxFileHistory {
       wxFileHistoryBase::AddFileToHistory(file);
     else
       wxFileHistory::AddFileToHistory(file);
+    ShortenLabels();
+  }
+  void RemoveFileFromHistory(size_t i) override {
+    wxFileHistory::RemoveFileFromHistory(i);
+    ShortenLabels();
+  }
+  void Load(const wxConfigBase& config) override {
+    wxFileHistory::Load(config);
+    ShortenLabels();
+  }
+  void AddFilesToMenu() override {
+    wxFileHistory::AddFilesToMenu();
+    ShortenLabels();
+  }
+  void AddFilesToMenu(wxMenu* menu) override {
+    wxFileHistory::AddFilesToMenu(menu);
+    ShortenLabels();
+  }
+
+ private:
+  static constexpr size_t kLongest = 60;
+
+  void ShortenLabels() {
+    for (wxList::compatibility_iterator node = GetMenus().GetFirst(); node; node = node->GetNext())
+      for (size_t i = 0; i < GetCount(); ++i)
+        if (wxMenuItem* item = static_cast<wxMenu*>(node->GetData())->FindItem(GetBaseId() + int(i))) {
+          // "&1 name": the number keeps its mnemonic, the name is cut unescaped and escaped again.
+          const wxString label = item->GetItemLabel();
+          const int space = label.Find(' ');
+          wxString name = space == wxNOT_FOUND ? label : label.Mid(space + 1);
+          name.Replace("&&", "&");
+          if (name.length() > kLongest) {
+            name = name.Left(kLongest / 2 - 1) + wxString::FromUTF8("\u2026") + name.Right(kLongest / 2 - 1);
+            name.Replace("&", "&&");
+            item->SetItemLabel(label.Left(space + 1) + name);
+          }
+          item->SetHelp(GetHistoryFile(i));
+        }
   }
 };
 

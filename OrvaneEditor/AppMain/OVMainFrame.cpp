@@ -200,8 +200,10 @@ void OVMainFrame::VersionCheckCallback(bool ok, wxString message) {
     text = wxString("Visit ") + WebPages::kUpgrade + " for news.";
   }
   if (m_versionResultLabel) {
-    m_versionResultLabel->SetLabel(text);
-    if (wxWindow* box = wxGetTopLevelParent(m_versionResultLabel)) box->Layout();
+    if (auto* box = dynamic_cast<AboutOrvanePopup*>(wxGetTopLevelParent(m_versionResultLabel)))
+      box->ShowUpdateResult(text);
+    else
+      m_versionResultLabel->SetLabel(text);
   }
   if (m_versionChecker) {
     m_versionChecker->DisposeOfVersionTesterObj();

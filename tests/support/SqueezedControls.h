@@ -7,6 +7,7 @@
 // error. Lists "class 'name' w x h < min w x h".
 #include <gtk/gtk.h>
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/control.h>
@@ -17,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,56 @@ inline std::string CutTexts(wxWindow* page) {
   };
   visit(visit, page);
   return found;
+}
+
+// Controls in a static box that touch its frame: GTK draws the frame's line a pixel inside the
+// box's edge, so a control closer than a few pixels to the bottom or a side seems to sit on it.
+// Lists "class 'name' touches the frame of 'box label'".
+inline std::string CrowdedFrames(wxWindow* page) {
+  constexpr int kClearance = 3;
+  std::string found;
+  auto visit = [&](auto& self, wxWindow* w) -> void {
+    if (!w->IsShownOnScreen()) return;
+    if (auto* box = wxDynamicCast(w, wxStaticBox)) {
+      const wxRect frame = box->GetScreenRect();
+      // The box's own children and siblings laid out in it (both ways are common in wx).
+      std::vector<wxWindow*> inside(box->GetChildren().begin(), box->GetChildren().end());
+      if (wxWindow* parent = box->GetParent())
+        for (wxWindow* sibling : parent->GetChildren())
+          if (sibling != box && !sibling->IsTopLevel() && frame.Contains(sibling->GetScreenRect()))
+            inside.push_back(sibling);
+      for (wxWindow* c : inside) {
+        if (!c->IsShownOnScreen() || c->GetSize().x <= 1 || c->GetSize().y <= 1) continue;
+        const wxRect r = c->GetScreenRect();
+        if (frame.GetBottom() - r.GetBottom() < kClearance || r.x - frame.x < kClearance ||
+            frame.GetRight() - r.GetRight() < kClearance)
+          found += wxString::Format("%s '%s' touches the frame of '%s'; ", c->GetClassInfo()->GetClassName(), Named(c),
+                                    box->GetLabel())
+                       .ToStdString();
+      }
+    }
+    for (wxWindow* c : w->GetChildren()) self(self, c);
+  };
+  visit(visit, page);
+  return found;
+}
+
+// A centred row of buttons (OK, Cancel and the buttons beside them on the same parent and line)
+// whose middle is more than a few pixels off its parent's middle, as when a button of the row is
+// hidden and the row is not laid out again. Empty when there is no OK button.
+inline std::string OffCentreButtonRow(wxWindow* dialog) {
+  wxWindow* ok = dialog->FindWindow(wxID_OK);
+  if (!ok || !ok->IsShownOnScreen() || !ok->GetParent()) return {};
+  wxRect row = ok->GetRect();
+  for (wxWindow* c : ok->GetParent()->GetChildren())
+    if (c->IsShownOnScreen() && wxDynamicCast(c, wxButton) && c->GetRect().y < ok->GetRect().GetBottom() &&
+        c->GetRect().GetBottom() > ok->GetRect().y)
+      row.Union(c->GetRect());
+  const int off = row.x + row.width / 2 - ok->GetParent()->GetClientSize().x / 2;
+  if (std::abs(off) <= 4) return {};
+  return wxString::Format("button row at %d..%d is %d px off the middle of %d; ", row.x, row.GetRight(), off,
+                          ok->GetParent()->GetClientSize().x)
+      .ToStdString();
 }
 
 // Everything the checks above find under `page`: what a user would see as a broken page.

@@ -52,7 +52,9 @@ class AboutWatcher : public wxTimer {
   void Notify() override {
     if (m_about->m_updateLabel->GetLabel().empty() && ++m_ticks < 600) return;  // 30 s at most
     Stop();
-    Fact("about update [" + m_about->m_updateLabel->GetLabel() + "]");
+    wxString update = m_about->m_updateLabel->GetLabel();
+    update.Replace("\n", " ");  // wrapped to the box's column
+    Fact("about update [" + update + "]");
     ovtest::SaveScreenshot(m_about, "about_box_with_update");
     m_about->EndModal(wxID_OK);
   }

@@ -223,7 +223,7 @@ void OVEditBlockDlg::BuildRandomizePage() {
       box, 10058, _("Trials will be randomized again if the block is repeated due to a rule or looping")));
   boxSizer->Add(Indented(24, m_messageLabels.back()));
   auto* groupRow = new wxBoxSizer(wxHORIZONTAL);
-  boxSizer->Add(groupRow, 0, wxEXPAND);
+  boxSizer->Add(groupRow, 0, wxEXPAND | wxBOTTOM, 6);
   auto* groupColumn = new wxBoxSizer(wxVERTICAL);
   groupRow->Add(groupColumn);
   m_perGroup = new wxRadioButton(box, ID_PER_GROUP, _("Once per group of participants"));

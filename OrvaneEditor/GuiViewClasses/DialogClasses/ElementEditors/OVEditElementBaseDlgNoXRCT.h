@@ -103,6 +103,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     if (m_textName) {
       m_textName->SetValue(element.GetName());
       m_textName->SelectAll();
+      m_textName->SetFocus();
     }
     DoInitialSetup();
   }
@@ -118,7 +119,8 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     if (m_buttonPrev) {
       m_buttonPrev->Show(p.showPrevNext);
       if (m_buttonNext) m_buttonNext->Show(p.showPrevNext);
-      if (m_sizerButtons) m_sizerButtons->Layout();
+      // The row's window lays it out again, so the buttons left shown are centred anew.
+      if (m_sizerButtons && m_sizerButtons->GetContainingWindow()) m_sizerButtons->GetContainingWindow()->Layout();
     }
     if (m_buttonCancel) m_buttonCancel->SetLabel(p.keepAdding ? _("Done") : _("Cancel"));
   }

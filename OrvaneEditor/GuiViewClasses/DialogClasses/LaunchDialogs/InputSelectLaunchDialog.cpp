@@ -27,6 +27,12 @@ wxBEGIN_EVENT_TABLE(InputSelectLaunchDialog, wxDialog) EVT_BUTTON(wxID_OK, Input
   FillInputChoice(m_inputChoice, *m_inputList);
   wxCommandEvent none;
   OnPluginChoice(none);
+  // The message book passes the focus into its page; the choice is what the sheet asks for, so it
+  // takes the focus once the sheet is up.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown()) CallAfter([this] { m_inputChoice->SetFocus(); });
+  });
 }
 
 InputSelectLaunchDialog::~InputSelectLaunchDialog() = default;

@@ -5,6 +5,8 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace {
 
 // Parts are created only inside an entry; anything else gets no owner and stays inert.
@@ -127,7 +129,7 @@ void PanelWithHoverActions::CreateControls() {
   m_iconSizer = new wxBoxSizer(wxHORIZONTAL);
   row->Add(m_iconSizer, 0, wxALIGN_CENTER_VERTICAL, 0);
   auto* lines = new wxBoxSizer(wxVERTICAL);
-  row->Add(lines, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  row->Add(lines, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
   m_standardIcon = new StaticBitmapWithHoverNotification(this, wxID_ANY, GetBitmapResource(kStandardBitmaps[0]),
                                                          wxDefaultPosition, wxSize(28, 28), 0);
@@ -136,11 +138,12 @@ void PanelWithHoverActions::CreateControls() {
                                                       wxDefaultPosition, wxSize(28, 28), 0);
   m_iconSizer->Add(m_hoverIcon, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
 
+  // The lines take the column's width and give up their middle when it is narrower than they are.
   m_nameLabel = new LabelOne(this, 10012, "Experiment name");
-  lines->Add(m_nameLabel, 0, wxLEFT | wxRIGHT, 5);
+  lines->Add(m_nameLabel, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
   lines->Add(5, 2, 0);
   m_folderLabel = new LabelTwo(this, 10013, "In \"folder\"");
-  lines->Add(m_folderLabel, 0, wxLEFT | wxRIGHT, 5);
+  lines->Add(m_folderLabel, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
   m_iconSizer->Hide(m_hoverIcon);
   m_iconSizer->Show(m_standardIcon);
@@ -155,6 +158,13 @@ void PanelWithHoverActions::SetTextLabelsAndTooltip(const wxString& name, const 
     m_folderLabel->Hide();
   else
     m_folderLabel->SetLabel(folder);
+  // A long name or folder would make the dialog wider than many screens: past about sixty
+  // characters the line shows its start and end around an ellipsis, and the tooltip tells all.
+  for (wxStaticText* label : {static_cast<wxStaticText*>(m_nameLabel), static_cast<wxStaticText*>(m_folderLabel)}) {
+    label->SetMinSize(wxDefaultSize);
+    label->SetMinSize(wxSize(std::min(label->GetBestSize().x, label->GetCharWidth() * 60), -1));
+    label->SetToolTip(path);
+  }
   SetToolTip(path);
   if (wxSizer* containing = GetContainingSizer()) containing->Layout();
   if (GetSizer()) GetSizer()->Layout();

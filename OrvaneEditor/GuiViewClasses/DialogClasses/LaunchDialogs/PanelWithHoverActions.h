@@ -61,7 +61,9 @@ class LabelOne : public HoverLabelBase {
 
  public:
   LabelOne() = default;
-  LabelOne(wxWindow* parent, wxWindowID id, const wxString& label) { Create(parent, id, label); }
+  LabelOne(wxWindow* parent, wxWindowID id, const wxString& label) {
+    Create(parent, id, label, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_MIDDLE);
+  }
   void NotifyGroupState(bool hovered) override;
 };
 
@@ -71,7 +73,9 @@ class LabelTwo : public HoverLabelBase {
 
  public:
   LabelTwo() = default;
-  LabelTwo(wxWindow* parent, wxWindowID id, const wxString& label) { Create(parent, id, label); }
+  LabelTwo(wxWindow* parent, wxWindowID id, const wxString& label) {
+    Create(parent, id, label, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_MIDDLE);
+  }
   void CreateControls() override;
 };
 

@@ -29,7 +29,11 @@ wxBEGIN_EVENT_TABLE(OVBaseElementsListDlg, OVDialogBase) EVT_BUTTON(wxID_HELP, O
     : OVDialogBase(parent, experiment, layoutName) {
   PushEventHandler(m_handler = new OVListEditorEvtHandler(this));
   m_listView = dynamic_cast<OVSimpleListView*>(FindWindow(XRCID("list")));
-  if (m_listView) m_listView->InitColumns();
+  if (m_listView) {
+    m_listView->InitColumns();
+    // The list is the dialog's first field; an empty one would otherwise leave the focus nowhere.
+    m_listView->SetFocus();
+  }
   m_list.SetListCtrl(m_listView);
   m_description = dynamic_cast<wxTextCtrl*>(FindWindow(XRCID("text_description")));
   SetTitle(title);

@@ -320,6 +320,9 @@ wxWindow* OVOptionsDlg::CreateFolderPage() {
   wxStaticBoxSizer* pathBox = Box(page, sizer, _("Path: "));
   m_pTextPath = new wxTextCtrl(pathBox->GetStaticBox(), ID_PATH);
   pathBox->Add(m_pTextPath, 0, wxGROW | wxALL, 5);
+  // GTK gives each boxed group some pixels more than its sizer reckons (the box's label): room
+  // below the last one, or the book cuts its frame.
+  sizer->AddSpacer(15);
   return page;
 }
 

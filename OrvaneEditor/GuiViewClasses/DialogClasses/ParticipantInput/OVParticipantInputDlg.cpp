@@ -166,6 +166,8 @@ void OVParticipantInputDlg::ResponsesEditorAdapter::MoveItemDown(int) { m_dialog
 void OVParticipantInputDlg::LaunchModalParticipantInputDlg(wxWindow* parent, OVExperiment* experiment) {
   if (!experiment) return;
   auto* dialog = new OVParticipantInputDlg(parent, experiment);
+  // The device list comes first; showing the first input's page moved the focus into that page.
+  if (dialog->m_devices) dialog->m_devices->SetFocus();
   dialog->ShowModal();
   dialog->Destroy();
 }

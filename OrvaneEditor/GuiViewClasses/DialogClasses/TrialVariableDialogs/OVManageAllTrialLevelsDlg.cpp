@@ -176,6 +176,13 @@ void OVManageAllTrialLevelsDlg::CreateControls() {
   m_faces->AddPage(listFace, _("We have trial variables"), false);
 
   RefreshList(AugmentedListBox::kFirstRow);
+  // The face's first field has the focus when the dialog opens; showing the dialog hands it to the
+  // book, which passes it to the face's first tile, so it is set once the dialog is up.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown())
+      CallAfter([this] { (m_faces->GetSelection() == 0 ? static_cast<wxWindow*>(m_typeChoice) : m_list)->SetFocus(); });
+  });
 }
 
 void OVManageAllTrialLevelsDlg::RefreshList(int mode) {

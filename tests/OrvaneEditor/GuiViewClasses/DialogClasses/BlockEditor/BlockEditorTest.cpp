@@ -451,6 +451,7 @@ TEST_F(BlockEditor, EveryPageOnScreen) {
       EXPECT_FALSE(ovtest::SaveScreenshot(dlg, wxString("block-editor-") + pages[i]).empty());
       // Every control shows whole (a narrow loop count once hid its "+" button).
       EXPECT_EQ(ovtest::SqueezedControls(dlg), "") << pages[i];
+      EXPECT_EQ(ovtest::CrowdedFrames(dlg), "") << pages[i];
     }
   });
 }

@@ -167,7 +167,13 @@ TEST_F(LaunchDialogs, StartUpDialogOffersFourRecentFilesWithCutNames) {
 
   // The pointer over an entry turns its name blue and shows the hover icon.
   RunModal(dialog, [&] {
-    ovtest::SaveScreenshot(&dialog, "launch_dialog");
+    ovtest::SaveScreenshot(&dialog, "launch_dialog_" + wxString::Format("%d", wxDisplay(0u).GetGeometry().width));
+    // The long name gives up its middle so the dialog fits a small screen; the tooltip has it all.
+    EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(dialog.GetScreenRect())) << dialog.GetSize().x;
+    wxStaticText* cut = dialog.GetRecentPanel(2)->GetNameLabel();
+    EXPECT_LT(cut->GetSize().x, cut->GetTextExtent(cut->GetLabel()).x);
+    EXPECT_EQ(cut->GetToolTipText(), dir + "/" + longName);
+    EXPECT_EQ(ovtest::LayoutFaults(&dialog), "");
     wxUIActionSimulator pointer;
     const wxRect r = dialog.GetRecentPanel(1)->GetNameLabel()->GetScreenRect();
     pointer.MouseMove(r.x + 5, r.y + r.height / 2);

@@ -286,6 +286,9 @@ TEST_F(TrialEditor, OptionsReachTheTrialAndTheLastEventKeepsItsPlaceWhenAsked) {
     d.GetNotebook()->SetSelection(3);
     ovtest::SaveScreenshot(&d, "trial_editor_rules");
     EXPECT_EQ(ovtest::CutTexts(d.GetNotebook()->GetPage(3)), "");
+    // The only trial has no neighbours: Prev and Next are hidden and OK and Cancel stay centred.
+    EXPECT_FALSE(d.FindWindow(OVEditTrialDlg::ID_OK_NEXT)->IsShown());
+    EXPECT_EQ(ovtest::OffCentreButtonRow(&d), "");
     Press(&d, wxID_OK);
   }));
   EXPECT_TRUE(trial->GetRandomizeEvents());

@@ -3,7 +3,9 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -28,6 +30,7 @@ struct SheetRegistry {
   std::vector<OpenSheet> open;
   std::set<wxDialog*> wired;               // dialogs whose events we already watch
   std::map<wxWindow*, bool> disabledByUs;  // owners we disabled, so we enable them again
+  std::set<wxWindow*> activationPassed;    // owners that hand their activation to their sheet
 
   std::vector<OpenSheet>::iterator Find(const wxDialog* d) {
     return std::find_if(open.begin(), open.end(), [d](const OpenSheet& s) { return s.dialog == d; });
@@ -116,6 +119,59 @@ void Wire(wxDialog* dialog) {
   });
 }
 
+// A window manager still busy with the owner (mapping it, focusing it) may pass over the sheet's
+// request for the focus; the sheet asks again every 200 ms until it is the active window (4 s
+// at the most, then the user clicks it).
+class SheetFocusRetry : public wxTimer {
+ public:
+  explicit SheetFocusRetry(wxDialog* dialog) : m_dialog(dialog) { Start(200); }
+  void Notify() override {
+    wxDialog* dialog = m_dialog;
+    if (dialog && IsOpenAsSheet(dialog) && !dialog->IsActive() && ++m_tries < 20 && dialog->GetHandle()) {
+      Present(static_cast<GtkWidget*>(dialog->GetHandle()));
+      return;
+    }
+    Stop();
+    wxWindow* focus = wxWindow::FindFocus();
+    if (dialog && IsOpenAsSheet(dialog) && (!focus || wxGetTopLevelParent(focus) != dialog)) dialog->SetFocus();
+    wxTheApp->CallAfter([this] { delete this; });
+  }
+
+ private:
+  wxWeakRef<wxDialog> m_dialog;
+  int m_tries = 0;
+};
+
+// An owner activated while its sheet is open (a window manager focuses a window once it is
+// mapped, which can be after its sheet showed) hands the activation on: the sheet is what the
+// user answers, and it gets the keyboard.
+void PassActivationToSheet(wxWindow* owner) {
+  if (!Registry().activationPassed.insert(owner).second) return;
+  auto pass = [owner] {
+    for (const OpenSheet& sheet : Registry().open)
+      if (sheet.owner == owner && sheet.dialog->IsShown()) {
+        wxDialog* dialog = sheet.dialog;
+        owner->CallAfter([dialog] {
+          if (IsOpenAsSheet(dialog) && dialog->GetHandle()) Present(static_cast<GtkWidget*>(dialog->GetHandle()));
+        });
+        return;
+      }
+  };
+  owner->Bind(wxEVT_ACTIVATE, [pass](wxActivateEvent& e) {
+    e.Skip();
+    if (e.GetActive()) pass();
+  });
+  // The focus landing in the owner's controls tells the same where no activation event comes.
+  owner->Bind(wxEVT_CHILD_FOCUS, [pass](wxChildFocusEvent& e) {
+    e.Skip();
+    pass();
+  });
+  owner->Bind(wxEVT_DESTROY, [owner](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == owner) Registry().activationPassed.erase(owner);
+    e.Skip();
+  });
+}
+
 }  // namespace
 
 void ShowNonBlockingSheet(wxDialog* dialog) {
@@ -143,9 +199,19 @@ void ShowNonBlockingSheet(wxDialog* dialog) {
     }
   }
   reg.open.push_back(sheet);
-  if (owner) ExecuteMacOnlyCodeToCenterOnParent(dialog, owner);
+  if (owner) {
+    ExecuteMacOnlyCodeToCenterOnParent(dialog, owner);
+    PassActivationToSheet(owner);
+  }
   dialog->Show(true);
-  dialog->Raise();
+  // In front and ready for the keyboard as a modal dialog is (raising alone leaves the focus with
+  // the owner): its first control takes the focus.
+  if (dialog->GetHandle())
+    Present(static_cast<GtkWidget*>(dialog->GetHandle()));
+  else
+    dialog->Raise();
+  dialog->SetFocus();
+  new SheetFocusRetry(dialog);
 }
 
 void EndSheetOrModal(wxDialog* dialog, int code) {
