@@ -535,7 +535,7 @@ void OVApp::OnFirstIdle() {
   Milestone("First idle.");
   m_firstIdleDone = true;
   if (m_docManager && m_docManager->GetDocumentsVector().empty() && m_startupOptions.HasZeroParameters()) {
-    ExperimentSelectLaunchDialog launch(m_mainFrame, m_docManager, 10002, wxEmptyString, wxDefaultPosition,
+    ExperimentSelectLaunchDialog launch(m_mainFrame, m_docManager, 10002, _("Welcome to Orvane"), wxDefaultPosition,
                                         wxDefaultSize,
                                         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     m_splash.reset();

@@ -8,6 +8,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "DocumentWindowServices.h"
 #include "ExperimentCanvas.h"
@@ -33,6 +35,53 @@ constexpr int kCascadeStep = 25;
 constexpr unsigned kCascadeWrap = 12;
 constexpr int kCascadeStepBack = 275;
 constexpr size_t kNoticeMaxChars = 255;
+// The window the next one steps from, while it is open, and where it was asked to go (default:
+// the window manager chooses when it maps it). Until it is mapped, only that request says where
+// it will be: the toolkit's own idea of the position is not kept up to date before then.
+wxWeakRef<wxTopLevelWindow> g_cascadeFrom;
+wxPoint g_cascadeFromAsked = wxDefaultPosition;
+
+// Where the previous window is: where the window manager put it (or the user moved it) once it is
+// on screen. One not mapped yet that nobody placed is pinned now, where a window manager puts a
+// lone window, so that windows opened together (several files at once) still step from it.
+wxPoint WhereThePreviousWindowIs() {
+  if (const auto placed = Tavrel::OuterPositionOnScreen(g_cascadeFrom)) return *placed;
+  if (g_cascadeFromAsked == wxDefaultPosition) {
+    g_cascadeFrom->CentreOnScreen();
+    g_cascadeFromAsked = g_cascadeFrom->GetPosition();
+  }
+  return g_cascadeFromAsked;
+}
+
+// The folder that tells two open files of the same name apart, with the home folder as "~";
+// empty when no other open document has this one's name.
+wxString FolderToTellApart(const wxDocument& doc) {
+  const wxString path = doc.GetFilename();
+  wxDocManager* manager = doc.GetDocumentManager();
+  if (path.empty() || !manager) return wxString();
+  const wxString name = doc.GetUserReadableName();
+  bool shared = false;
+  for (wxDocument* other : manager->GetDocumentsVector())
+    shared = shared || (other != &doc && other->GetUserReadableName() == name);
+  if (!shared) return wxString();
+  wxString folder = wxFileName(path).GetPath();
+  const wxString home = wxGetHomeDir();
+  if (!home.empty() && home != "/" && (folder == home || folder.StartsWith(home + "/")))
+    folder = "~" + folder.Mid(home.length());
+  return folder;
+}
+
+// Every experiment window's title again: opening, closing or renaming one can make two names
+// equal or different.
+void RefreshAllTitles(wxDocManager* manager) {
+  if (!manager) return;
+  for (wxDocument* doc : manager->GetDocumentsVector())
+    for (wxView* view : doc->GetViewsVector())
+      if (wxWindow* frame = view->GetFrame(); frame && dynamic_cast<OVExperimentView*>(view)) {
+        const wxString title = OVExperimentView::TitleFor(*doc);
+        if (frame->GetLabel() != title) frame->SetLabel(title);
+      }
+}
 
 wxSize LastSavedFrameSize(const wxSize& fallback) {
   wxConfigBase* config = wxConfigBase::Get();
@@ -67,6 +116,7 @@ OVExperimentView::~OVExperimentView() {
 }
 
 wxPoint OVExperimentView::GetTheNextTiledCascadedPosition() {
+  if (g_cascadeFrom) expframe_pos_static = WhereThePreviousWindowIs();
   wxPoint pos = wxDefaultPosition;
   if (expframe_pos_static != wxDefaultPosition) {
     if (doc_creation_count == kCascadeWrap) {
@@ -81,6 +131,7 @@ wxPoint OVExperimentView::GetTheNextTiledCascadedPosition() {
 }
 
 void OVExperimentView::ResetCascadeForTesting() {
+  g_cascadeFrom = nullptr;
   expframe_pos_static = wxDefaultPosition;
   doc_creation_count = 0;
 }
@@ -152,6 +203,9 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
   m_canvas->SetMinSize(m_canvas->GetBestSize());
   m_frame->SetMinSize(m_frame->GetBestSize());
   expframe_pos_static = m_frame->GetPosition();
+  g_cascadeFrom = m_frame;
+  g_cascadeFromAsked = pos;
+  RefreshAllTitles(GetDocumentManager());
   // The block and trial editors are built once, hidden, so the first double click opens at once.
   // An unattended run has nobody to double-click: building them would only slow its start.
   if (!Tavrel::IsUnattendedSession())
@@ -168,6 +222,8 @@ bool OVExperimentView::OnClose(bool deleteWindow) {
 
   if (m_canvas) m_canvas->DestroyTheCoordinatorOfFocus();
   if (m_frame) {
+    // The next window still steps from this one's place.
+    if (g_cascadeFrom.get() == m_frame) expframe_pos_static = WhereThePreviousWindowIs();
     SaveFrameSize(m_frame->GetSize());
     if (wxMenuBar* bar = m_frame->GetMenuBar(); bar && bar->GetMenuCount() > 0 && GetDocumentManager())
       GetDocumentManager()->FileHistoryRemoveMenu(bar->GetMenu(0));
@@ -183,6 +239,12 @@ bool OVExperimentView::OnClose(bool deleteWindow) {
     SetFrame(nullptr);
   }
   if (OVExperiment::GetNumOpen() == 1) AskMainframeToToggleMenus(false);
+  // The closing document leaves the manager's list only after this returns.
+  if (wxTheApp)
+    if (wxDocManager* manager = GetDocumentManager())
+      wxTheApp->CallAfter([manager] {
+        if (wxDocManager::GetDocumentManager() == manager) RefreshAllTitles(manager);
+      });
   return true;
 }
 
@@ -204,11 +266,15 @@ void OVExperimentView::OnChangeFilename() {
     return;
   }
   if (m_frame) m_frame->SetTitle(TitleFor(*GetDocument()));
+  RefreshAllTitles(GetDocumentManager());
 }
 
 wxString OVExperimentView::TitleFor(const wxDocument& doc) {
   // As GTK programs do: a leading asterisk while there are unsaved changes.
-  return (doc.IsModified() ? "*" : "") + doc.GetUserReadableName();
+  wxString title = (doc.IsModified() ? "*" : "") + doc.GetUserReadableName();
+  // Two files of one name: as desktop programs do, each title names its folder.
+  if (const wxString folder = FolderToTellApart(doc); !folder.empty()) title += wxString::FromUTF8(" \u2014 ") + folder;
+  return title;
 }
 
 void OVExperimentView::SaveMRUHistory() {

@@ -324,7 +324,10 @@ void OVExperimentView::SetTipOrText(wxUpdateUIEvent& event, const wxString& text
     wxToolBar* toolbar = m_frame ? m_frame->GetToolBar() : nullptr;
     if (!toolbar && wxTheApp)
       if (auto* top = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow())) toolbar = top->GetToolBar();
-    if (toolbar && toolbar->FindById(event.GetId())) toolbar->SetToolShortHelp(event.GetId(), tip);
+    // GTK shows a tool's tip again under a resting pointer whenever the tip is set, even over the
+    // dialog the tool's click opened: set it only when it changes.
+    const wxToolBarToolBase* tool = toolbar ? toolbar->FindById(event.GetId()) : nullptr;
+    if (tool && tool->GetShortHelp() != tip) toolbar->SetToolShortHelp(event.GetId(), tip);
   } else if (!text.empty())
     event.SetText(text);
 }

@@ -137,6 +137,12 @@ inline InputSelectLaunchDialog* InputSheetOf(wxWindow* frame) {
   return sheet;
 }
 
+// The experiment window of a document; null when it has none.
+inline wxFrame* DocumentFrameOf(wxDocument* doc) {
+  wxView* view = doc ? doc->GetFirstView() : nullptr;
+  return view ? dynamic_cast<wxFrame*>(view->GetFrame()) : nullptr;
+}
+
 inline bool CloseAllDocumentWindows(ScriptedApp& app) {
   for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector())
     if (wxView* view = doc->GetFirstView())

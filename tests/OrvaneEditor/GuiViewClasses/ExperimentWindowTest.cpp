@@ -601,15 +601,18 @@ TEST_F(ExperimentWindow, ThirteenWindowsCascadeAndTheSizeIsRemembered) {
   wxConfigBase::Get()->Write("/BTEFrameSize/window_width", 700L);
   wxConfigBase::Get()->Write("/BTEFrameSize/window_height", 520L);
   OVExperimentView::ResetCascadeForTesting();
-  std::vector<wxPoint> pos;
+  std::vector<OVExperimentView*> views;
   for (int i = 0; i < 13; ++i) {
     OVExperimentView* v = Open(WriteExperiment(wxString::Format("cascade%d", i), 1, 0, 0));
     ASSERT_NE(v, nullptr);
-    pos.push_back(v->GetFrame()->GetPosition());
+    views.push_back(v);
     if (i == 0) {
       EXPECT_EQ(v->GetFrame()->GetSize(), wxSize(700, 520));
     }
   }
+  // Read once all are open: a first window not yet on screen when the second opens is placed then.
+  std::vector<wxPoint> pos;
+  for (OVExperimentView* v : views) pos.push_back(v->GetFrame()->GetPosition());
   for (int i = 1; i < 12; ++i) EXPECT_EQ(pos[i], pos[i - 1] + wxPoint(25, 25)) << "window " << i;
   EXPECT_EQ(pos[12], pos[11] - wxPoint(275, 275));
   EXPECT_EQ(pos[12], pos[0]);

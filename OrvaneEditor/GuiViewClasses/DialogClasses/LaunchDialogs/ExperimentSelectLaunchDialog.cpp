@@ -190,14 +190,26 @@ void ExperimentSelectLaunchDialog::FillRecentPanels() {
 }
 
 void ExperimentSelectLaunchDialog::InstallAccelerators() {
-  wxAcceleratorEntry keys[10];
+  wxAcceleratorEntry keys[12];
   for (int i = 0; i < 4; ++i) {
     keys[i].Set(wxACCEL_NORMAL, '1' + i, kRecentIds[i]);
     keys[4 + i].Set(wxACCEL_NORMAL, WXK_NUMPAD1 + i, kRecentIds[i]);
   }
   keys[8].Set(wxACCEL_NORMAL, 'n', ID_START_NEW);
   keys[9].Set(wxACCEL_NORMAL, 'o', ID_OPEN);
-  SetAcceleratorTable(wxAcceleratorTable(10, keys));
+  // Escape cancels as the close box does; Ctrl+Q quits, as in the experiment windows. Both
+  // leave nothing open, and the program ends when nothing is open.
+  keys[10].Set(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL);
+  keys[11].Set(wxACCEL_CTRL, 'Q', wxID_EXIT);
+  SetAcceleratorTable(wxAcceleratorTable(12, keys));
+  Bind(wxEVT_MENU, &ExperimentSelectLaunchDialog::OnCancelOrQuit, this, wxID_CANCEL);
+  Bind(wxEVT_MENU, &ExperimentSelectLaunchDialog::OnCancelOrQuit, this, wxID_EXIT);
+}
+
+void ExperimentSelectLaunchDialog::OnCancelOrQuit(wxCommandEvent&) {
+  if (m_eventBlocker) return;
+  m_eventBlocker = std::make_unique<wxEventBlocker>(this);
+  if (IsModal()) EndModal(wxID_CANCEL);
 }
 
 wxString ExperimentSelectLaunchDialog::GenerateFilepathString(const wxString& fileName) {

@@ -75,6 +75,7 @@ class ExperimentSelectLaunchDialog : public wxDialog {
   void FillRecentPanels();
   void InstallAccelerators();
   void EndWithChoiceMade();
+  void OnCancelOrQuit(wxCommandEvent& event);
 
   wxChoice* m_inputChoice;
   wxPanel* m_conflictPanel;

@@ -2,7 +2,10 @@
 
 #include "OrvaneSDK/OVException.h"
 
+#include <algorithm>
+
 #include <wx/config.h>
+#include <wx/toplevel.h>
 #include <wx/display.h>
 #include <wx/log.h>
 
@@ -47,6 +50,21 @@ void wxDialogPersistentPosition::RestoreGeometry() {
   // A missing entry leaves -1, which no display area contains wholly.
   const wxRect stored(x, y, w, h);
   if (w > 0 && h > 0 && LiesOnMainDisplay(stored)) SetSize(x, y, w, h, wxSIZE_AUTO);
+  KeepOverTheWindowInUse();
+}
+
+void wxDialogPersistentPosition::KeepOverTheWindowInUse() {
+  // A place remembered while the window in use was elsewhere would open the dialog away from
+  // it: the dialog then opens centred on that window, kept on the display.
+  wxWindow* parent = GetParent() ? wxGetTopLevelParent(GetParent()) : nullptr;
+  if (!parent || !parent->IsShown()) return;
+  const wxRect over = parent->GetScreenRect();
+  const wxRect mine = GetRect();
+  if (over.Contains(wxPoint(mine.x + mine.width / 2, mine.y + mine.height / 2))) return;
+  const wxRect area = wxGetClientDisplayRect();
+  const int left = std::max(area.x, std::min(over.x + (over.width - mine.width) / 2, area.GetRight() + 1 - mine.width));
+  const int top = std::max(area.y, std::min(over.y + (over.height - mine.height) / 2, area.GetBottom() + 1 - mine.height));
+  Move(left, top);
 }
 
 void wxDialogPersistentPosition::SaveGeometry() {

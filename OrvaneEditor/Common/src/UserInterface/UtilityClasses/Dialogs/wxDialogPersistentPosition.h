@@ -2,7 +2,8 @@
 // Dialog base that reappears where the user last left it. The outer rectangle is kept in the
 // global configuration under "/<persistence name>/" as window_x, window_y, window_width and
 // window_height; it is read when the dialog shows and written when it hides, each only when the
-// rectangle lies wholly inside the main display's client area.
+// rectangle lies wholly inside the main display's client area. A remembered place that is not
+// over the dialog's parent window gives way to centring on that window.
 #include <wx/dialog.h>
 
 namespace Orvane {
@@ -21,6 +22,7 @@ class wxDialogPersistentPosition : public wxDialog {
  private:
   void RestoreGeometry();
   void SaveGeometry();
+  void KeepOverTheWindowInUse();
 };
 
 }  // namespace Orvane

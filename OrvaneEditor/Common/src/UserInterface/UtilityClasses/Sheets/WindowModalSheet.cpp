@@ -255,8 +255,12 @@ namespace {
 // the newest again.
 GtkWidget* g_newest = nullptr;
 
+// Set on a window once the map notice came back: only then has a window manager placed it.
+const char* const kMappedKey = "tavrel-mapped";
+
 gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer) {
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMapped), nullptr);
+  g_object_set_data(G_OBJECT(widget), kMappedKey, GINT_TO_POINTER(1));
   if (g_newest && gtk_widget_get_mapped(g_newest)) Present(g_newest);
   return FALSE;
 }
@@ -278,6 +282,15 @@ void BringToFrontWithFocus(wxTopLevelWindow* window) {
   // manager has it.
   Present(widget);
   g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), nullptr);
+}
+
+std::optional<wxPoint> OuterPositionOnScreen(const wxTopLevelWindow* window) {
+  GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+  GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
+  if (!gdk || !g_object_get_data(G_OBJECT(widget), kMappedKey)) return std::nullopt;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  return wxPoint(frame.x, frame.y);
 }
 
 void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent) {

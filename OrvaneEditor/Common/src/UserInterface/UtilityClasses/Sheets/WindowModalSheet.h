@@ -7,6 +7,8 @@
 #include <wx/dialog.h>
 #include <wx/nonownedwnd.h>
 
+#include <optional>
+
 namespace Tavrel {
 
 // Shows any dialog as a non-blocking sheet on its parent's top-level window and returns at once.
@@ -50,6 +52,11 @@ class RAII_TemporaryHidingForOpenModalDialog {
 // Brings the window to the front with the focus once the window manager has it on screen (a
 // request made earlier, while it is still being mapped, is easily lost).
 void BringToFrontWithFocus(wxTopLevelWindow* window);
+
+// Where the window's outer frame (the window manager's decoration included) is on the screen,
+// asked of the X server; none until the map notice of a window brought to the front above has
+// come back (a window manager places a window only when it maps it).
+std::optional<wxPoint> OuterPositionOnScreen(const wxTopLevelWindow* window);
 
 // Moves the window so that it is centred on the parent's screen rectangle; the size stays.
 void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent);
