@@ -304,7 +304,9 @@ bool OVApp::OnInit() {
   if (!Tavrel::wxAppASIO::OnInit()) return false;
   Milestone("Command line parsed.");
 
-  m_splash = std::make_shared<RAII_SplashScreenHelper>(m_startupOptions.ShowSplash(), _("Loading preferences..."));
+  // Nobody watches an unattended start.
+  m_splash = std::make_shared<RAII_SplashScreenHelper>(m_startupOptions.ShowSplash() && !m_startupOptions.IsUnattended(),
+                                                       _("Loading preferences..."));
   Milestone(m_splash->GetSplashWindow() ? "Splash shown." : "No splash.");
 
   // The toolkit's own message boxes give way to ours; a target set on purpose stays.
@@ -447,7 +449,6 @@ int OVApp::OnRun() {
   EmitErrorIfGarbageCollectorIsFound();
   m_companion = CreateQtProcess(CompanionProgramPath());
   if (Tavrel::RunningInObtrusiveDiagnosticMode()) Tavrel::TavrelImagesArtworkEtc::TestAllImages();
-  StartVersionCheck();
   int exitCode = 0;
   for (;;) {
     m_firstIdlePending = true;
@@ -533,6 +534,8 @@ void OVApp::CloseWhenNothingIsLeftOpen() {
 
 void OVApp::OnFirstIdle() {
   Milestone("First idle.");
+  // Once the windows of the start are up: the check never stands before them.
+  if (!m_firstIdleDone) StartVersionCheck();
   m_firstIdleDone = true;
   if (m_docManager && m_docManager->GetDocumentsVector().empty() && m_startupOptions.HasZeroParameters()) {
     ExperimentSelectLaunchDialog launch(m_mainFrame, m_docManager, 10002, _("Welcome to Orvane"), wxDefaultPosition,

@@ -1,5 +1,6 @@
 #include "OrvaneSDK/Interface_DREForPlugins.h"
 #include "OrvaneSDK/OVSdkBase.h"
+#include "OrvaneSDK/OVSdkDeferredStartup.h"
 #include "OrvaneSDK/OVSdkEditorPage.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
 #include "OrvaneSDK/OVSdkEventPlugin.h"
@@ -9,6 +10,7 @@
 #include "StreamHelpers.h"
 
 #include <mutex>
+#include <vector>
 
 namespace OrvaneSDK {
 
@@ -228,6 +230,34 @@ void OVSdkSetSettingsChangedHandler(SettingsChangedHandler handler) { ChangedHan
 
 void OVSdkSettingsChanged(OVSdkBase& plugin) {
   if (ChangedHandler()) ChangedHandler()(plugin);
+}
+
+namespace {
+struct DeferredStartup {
+  bool windowDrawn = false;
+  std::vector<DeferredStartupWork> work;
+};
+DeferredStartup& Deferred() {
+  static DeferredStartup deferred;
+  return deferred;
+}
+}  // namespace
+
+void OVSdkAfterFirstWindowDrawn(DeferredStartupWork work) {
+  if (!work) return;
+  if (Deferred().windowDrawn)
+    work();
+  else
+    Deferred().work.push_back(std::move(work));
+}
+
+void OVSdkFirstWindowDrawn() {
+  DeferredStartup& deferred = Deferred();
+  if (deferred.windowDrawn) return;
+  deferred.windowDrawn = true;
+  std::vector<DeferredStartupWork> work;
+  work.swap(deferred.work);
+  for (const DeferredStartupWork& w : work) w();
 }
 
 int OVSdkInputPlugin::GetBitNumber(unsigned mask) {

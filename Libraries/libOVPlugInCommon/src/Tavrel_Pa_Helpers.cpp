@@ -4,12 +4,14 @@
 #include <portaudio.h>
 #include <wx/log.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace Tavrel_Pa_Helpers {
 namespace {
@@ -42,25 +44,78 @@ class QuietStandardError {
  private:
   int m_saved = -1;
 };
-}  // namespace
 
-bool Initialize_PortAudio() {
+// JACK reports an absent server through its own error and information callbacks, which print
+// by default. Found at run time: PortAudio may be built without JACK.
+void SilenceJack() {
+  using Printer = void (*)(const char*);
+  using Setter = void (*)(Printer);
+  for (const char* name : {"jack_set_error_function", "jack_set_info_function"})
+    if (auto set = reinterpret_cast<Setter>(dlsym(RTLD_DEFAULT, name))) set([](const char*) {});
+}
+
+// PortAudio looks at every ALSA and JACK device when it starts: a slow probe, kept off the
+// path to the first window. A background start is awaited by whatever needs PortAudio next.
+struct Probe {
+  std::thread thread;
+  ~Probe() {
+    if (thread.joinable()) thread.join();
+  }
+};
+std::mutex g_probeMutex;
+Probe g_probe;
+
+void AwaitBackgroundStart() {
+  std::lock_guard<std::mutex> lock(g_probeMutex);
+  if (g_probe.thread.joinable()) g_probe.thread.join();
+}
+
+// In the background standard error is not redirected (other threads write to it meanwhile),
+// and a failure is left for the caller that needs PortAudio to report.
+bool Start(bool background) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_started) return true;
-  if (!getenv("ORVANE_TRACE")) snd_lib_error_set_handler(&SilentAlsaError);
+  if (!getenv("ORVANE_TRACE")) {
+    snd_lib_error_set_handler(&SilentAlsaError);
+    SilenceJack();
+  }
+  wxLogTrace("orvane", "Audio device probe started.");
   PaError e;
-  {
+  if (background) {
+    e = Pa_Initialize();
+  } else {
     // Device discovery makes ALSA and JACK write their complaints about absent cards and
     // servers to standard error; they are noise here, and real failures come back as codes.
     QuietStandardError quiet;
     e = Pa_Initialize();
   }
-  if (PrintPortAudioErrorIfPresent(e, "Initialize")) return false;
+  if (e != paNoError) {
+    if (!background) PrintPortAudioErrorIfPresent(e, "Initialize");
+    return false;
+  }
   g_started = true;
+  wxLogTrace("orvane", "Audio devices probed.");
   return true;
+}
+}  // namespace
+
+bool Initialize_PortAudio() {
+  AwaitBackgroundStart();
+  return Start(false);
+}
+
+void Start_PortAudioInBackground() {
+  std::lock_guard<std::mutex> lock(g_probeMutex);
+  if (g_probe.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> started(g_mutex);
+    if (g_started) return;
+  }
+  g_probe.thread = std::thread([] { Start(true); });
 }
 
 void Destroy_PortAudio() {
+  AwaitBackgroundStart();
   std::lock_guard<std::mutex> lock(g_mutex);
   if (!g_started) return;
   g_started = false;

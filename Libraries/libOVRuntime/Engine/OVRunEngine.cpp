@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <time.h>
 
 #include "OrvaneSDK/OVLog.h"
 #include <wx/log.h>
@@ -50,6 +51,17 @@ class RunPriority {
 template <class MakeLine>
 void LogRun(MakeLine make) {
   if (OrvaneSDK::IsUserDebugLogOn()) OVLogUserDebug(wxString::FromUTF8(make()));
+}
+
+// Start-up and shut-down are timed from outside against the system's monotonic clock; the
+// lines are held while the run lasts, so they carry their times. Traced only when asked for.
+bool g_firstOnsetTraced = false;
+void TraceOnMonotonicClock(IOVRunClock& clock, const char* what, double runMs) {
+  if (!wxLog::IsAllowedTraceMask("orvane")) return;
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const double monotonic = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 + runMs - clock.Now();
+  wxLogTrace("orvane", "%s at %.3f ms on the monotonic clock.", what, monotonic);
 }
 
 // The timing lines of a run reach their files at trial ends, not between stimuli.
@@ -247,6 +259,7 @@ void OVRunEngine::Pause(const std::string& message) {
 
 OVRunResult OVRunEngine::Run() {
   m_result = OVRunResult();
+  g_firstOnsetTraced = false;
   m_result.seed = m_plan.seed ? m_plan.seed : OVRunOrder::SeedFromClock();
   uint64_t groupKey = uint64_t(int64_t(m_plan.who.groupId)) ^ std::hash<std::string>()(m_plan.who.group);
   OVRunOrder order(m_result.seed, groupKey);
@@ -303,6 +316,7 @@ OVRunResult OVRunEngine::Run() {
     m_result.complete = false;
     if (m_result.error.empty()) m_result.error = ferr;
   }
+  if (!m_dataPath.empty()) TraceOnMonotonicClock(m_clock, "Data file closed", m_clock.Now());
   m_result.dataPath = m_data.CurrentPath();
   m_order = nullptr;
   m_levels = nullptr;
@@ -558,6 +572,10 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
     Fail(err);
   }
   NotePresentLatency(o.onset - asked);
+  if (!g_firstOnsetTraced) {
+    g_firstOnsetTraced = true;
+    TraceOnMonotonicClock(m_clock, "First onset", o.onset);
+  }
   if (first || ev.resetTimer) rtZero = o.onset;
   o.rtZero = rtZero;
 

@@ -21,6 +21,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace Orvane {
 
@@ -186,10 +187,14 @@ bool OVPlugIn::LocateAll(IPlugInLoadProgressDisplay* display) {
     if (loaded) continue;
     if (display) display->ShowText(wxString::Format(_("Loading %s..."), name));
     wxString error;
+    const auto started = std::chrono::steady_clock::now();
     if (!LoadOneFile(path, OrvaneSDK::OVPlugInLoader::KindFromFileName(name), error)) {
       LoadErrors().push_back(error);
       wxLogError("%s", error);
     }
+    // Start-up time is mostly plug-in loading: each file's share, when traced.
+    wxLogTrace("OVCustomPlugInLoaderThread", "Loaded %s in %.1f ms.", name,
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
   ConnectHardwareDevices();
   return LoadErrors().empty();
@@ -205,10 +210,21 @@ void OVPlugIn::DeleteAllObjects() {
     auto* presenter = dynamic_cast<OrvaneSDK::OVPresenterBase*>(object);
     if (presenter && presenter == OrvaneSDK::OVPresenterBase::GetActivePresenter())
       OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);
+    const auto started = std::chrono::steady_clock::now();
     object->DeInit();
     object->SetPlugInInfoObject(nullptr);
+    wxLogTrace("OVCustomPlugInLoaderThread", "Released %s in %.1f ms.",
+               wxFileName((*it)->GetFilePath()).GetFullName(),
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
-  while (!registry.empty()) registry.pop_back();
+  while (!registry.empty()) {
+    const wxString name = wxFileName(registry.back()->GetFilePath()).GetFullName();
+    const auto started = std::chrono::steady_clock::now();
+    registry.pop_back();
+    // Shut-down time is mostly the libraries' own clean-up as they are unloaded.
+    wxLogTrace("OVCustomPlugInLoaderThread", "Unloaded %s in %.1f ms.", name,
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+  }
 }
 
 OVSdkBase* OVPlugIn::GetSdkBasePtr(int id, int kind) {

@@ -13,9 +13,11 @@
 
 #include "DocumentWindowServices.h"
 #include "ExperimentCanvas.h"
+#include "FirstShowing.h"
 #include "FriendToElementDialogs.h"
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
+#include "OrvaneSDK/OVSdkDeferredStartup.h"
 #include "SimpleWebAnalytics.h"
 #include "TavrelLogHelpers.h"
 #include "InputSelectLaunchDialog.h"
@@ -81,6 +83,30 @@ void RefreshAllTitles(wxDocManager* manager) {
         const wxString title = OVExperimentView::TitleFor(*doc);
         if (frame->GetLabel() != title) frame->SetLabel(title);
       }
+}
+
+// Traces the window's mapping and first drawing, and starts what waits for it: nothing slow runs
+// between showing the window and drawing it.
+void WhenOnScreen(wxFrame* frame, OVExperiment* experiment, wxWindow* blocksList) {
+  wxWeakRef<wxWindow> blocks(blocksList);
+  Tavrel::WhenFirstOnScreen(
+      frame, [] { wxLogTrace("orvane", "Experiment window mapped."); },
+      [experiment, blocks] {
+        wxLogTrace("orvane", "Experiment window drawn.");
+        // An unattended run has nobody to double-click, and its sounds start the audio devices
+        // when they are prepared, away from the run's timing.
+        if (Tavrel::IsUnattendedSession()) return;
+        // The plug-ins' deferred work, and the block and trial editors, built once and hidden so
+        // that the first double click opens at once: after the window has been drawn and the
+        // editor has been idle (the list is gone when the window was closed meanwhile, and the
+        // experiment with it).
+        Tavrel::AfterNextIdle([experiment, blocks] {
+          OrvaneSDK::OVSdkFirstWindowDrawn();
+          if (!blocks) return;
+          FriendToElementDialogs::PrebuildSingleEditors(experiment, blocks.get());
+          wxLogTrace("orvane", "Hidden editors built.");
+        });
+      });
 }
 
 wxSize LastSavedFrameSize(const wxSize& fallback) {
@@ -194,6 +220,7 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
 
   m_frame->Layout();
   if (services.destroySplash) services.destroySplash();
+  WhenOnScreen(m_frame, GetExperimentPtr(), m_canvas->GetBlocksList());
   m_frame->Show(true);
   Activate(true);
   // A window opened from a file manager or another window must not stay behind it.
@@ -206,10 +233,6 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
   g_cascadeFrom = m_frame;
   g_cascadeFromAsked = pos;
   RefreshAllTitles(GetDocumentManager());
-  // The block and trial editors are built once, hidden, so the first double click opens at once.
-  // An unattended run has nobody to double-click: building them would only slow its start.
-  if (!Tavrel::IsUnattendedSession())
-    FriendToElementDialogs::PrebuildSingleEditors(GetExperimentPtr(), m_canvas->GetBlocksList());
   return true;
 }
 

@@ -128,6 +128,8 @@ void OVSdkPortAudioAudioCtrl::SetAudioMediaFile(boost::shared_ptr<OVSdkLibSndFil
   }
   // A file that did not decode has no rate or channels to open a stream with.
   if (!m_File || !loaded) return;
+  // The first sound needs the devices probed (or waits for the probe in the background to end).
+  if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) return;
   const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
   const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
   if (device == paNoDevice) wxLogError("No default audio device found.");

@@ -2,6 +2,7 @@
 
 #include "OVSdkLibSndFileSoundFile.h"
 
+#include <OrvaneSDK/OVSdkDeferredStartup.h>
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
 
 #include <wx/intl.h>
@@ -19,7 +20,9 @@ OVSdkPortAudioSoundPresenter::~OVSdkPortAudioSoundPresenter() {
 int OVSdkPortAudioSoundPresenter::Init() {
   const int base = OVSdkBase::Init();
   if (base < 0) return base;
-  if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) return -1;
+  // PortAudio starts when a sound is first opened; the device probe is done in the background
+  // once the editor's window is up, so that a sound rarely waits for it.
+  OVSdkAfterFirstWindowDrawn([] { Tavrel_Pa_Helpers::Start_PortAudioInBackground(); });
   if (!OVSdkLibSndFileSoundFile::ThirdPartyFunctionPointersHaveBeenFound()) {
     wxLogError("%s", _("Could not load the libSndFile plug-in!  Some required libSndFile symbols were missing."));
     return -1;

@@ -1,6 +1,7 @@
 #include "OVMediaPresenterQuickTime.h"
 
 #include <OrvaneSDK/OVLog.h>
+#include <OrvaneSDK/OVSdkDeferredStartup.h>
 #include <OrvaneSDK/OVSdkEventInstance.h>
 #include <OrvaneSDK/OVTimer.h>
 
@@ -16,7 +17,9 @@ namespace OrvaneSDK {
 int OVMediaPresenterQuickTime::Init() {
   const int base = OVSdkBase::Init();
   if (base < 0) return base;
-  if (!SinglePlaybackStreamQuickTime::ConfirmNecessaryQuickTimeVersion()) return -1;
+  // Starting GStreamer takes 30 ms, and a second while it builds a new registry: it is checked
+  // once the editor's window is drawn, and a movie that is opened starts it (or says why not).
+  OVSdkAfterFirstWindowDrawn([] { SinglePlaybackStreamQuickTime::ConfirmNecessaryQuickTimeVersion(); });
   InitializeWithQuickTimeSupportedTypes();
   return 0;
 }

@@ -237,3 +237,35 @@ TEST(EditorLifecycle, RunRequestForAMissingExperimentOpensANewOne) {
   EXPECT_NE(Find(log, "BOX Experiment file " + folder + "/missing.ov5 doesn't exist"), -1);
   EXPECT_NE(Find(log, "FACT documents at first tick 1"), -1);
 }
+
+// Nothing slow stands between starting with an experiment and its window on the screen: the
+// audio devices are probed, and the hidden block and trial editors built, only once the
+// experiment window has been drawn.
+TEST(EditorLifecycle, SlowStartUpWorkWaitsUntilTheWindowIsDrawn) {
+  const std::string folder = ovtest::TestFolder("first_window");
+  const std::string logPath = folder + "/log.txt";
+  ovtest::Scenario s;
+  s.args = {std::string(std::getenv("OV_SOURCE_DIR")) + "/examples/demo/Demo.ov5"};
+  s.timeoutSeconds = 120;
+  s.steps = {
+      OneDocumentOpen,
+      [logPath](ScriptedApp&) {
+        const auto log = ovtest::ReadLines(logPath);
+        return Find(log, "Hidden editors built.") != -1 && Find(log, "Audio device probe started.") != -1;
+      },
+      CloseAllDocumentWindows,
+  };
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+
+  const auto log = LogOf(folder);
+  const int loaded = Find(log, "Plug-ins loaded.");
+  const int mapped = Find(log, "Experiment window mapped.");
+  const int drawn = Find(log, "Experiment window drawn.");
+  ASSERT_NE(loaded, -1);
+  EXPECT_GT(mapped, loaded);
+  EXPECT_GT(drawn, mapped);
+  for (const char* later : {"Audio device probe started.", "Hidden editors built."}) {
+    SCOPED_TRACE(later);
+    EXPECT_GT(Find(log, later), drawn);
+  }
+}

@@ -6,9 +6,12 @@
 
 namespace Tavrel_Pa_Helpers {
 
-// Starts PortAudio for the process (once, however often it is called); false when it failed,
-// with the reason logged.
+// Starts PortAudio for the process (once, however often it is called; waits for a start in the
+// background); false when it failed, with the reason logged.
 OV_SDK_API bool Initialize_PortAudio();
+// Starts PortAudio on a thread of its own, so that its device probe is done before a sound is
+// needed without holding anything up; harmless when it was started already.
+OV_SDK_API void Start_PortAudioInBackground();
 // Ends what Initialize_PortAudio started; harmless when nothing was started.
 OV_SDK_API void Destroy_PortAudio();
 // Logs "Error in PortAudio. <context>. Code: <code>. Message: ..." for any code but 0 and

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace Tavrel {
@@ -39,16 +40,32 @@ bool RunningWithOrvaneSixPreviewEnabled() {
   return g_preview;
 }
 
+namespace {
+// The system's release as the toolkit reads it ("6.1.0-13-amd64" gives 6 and 1), from the kernel
+// itself: the toolkit runs "uname" twice through a shell for it, some 50 ms each time, and the
+// editor asks at start-up and before every unattended run.
+struct SystemVersion {
+  int major = 0, minor = 0;
+};
+const SystemVersion& RunningSystemVersion() {
+  static const SystemVersion version = [] {
+    SystemVersion v;
+    utsname name;
+    if (uname(&name) == 0 && std::sscanf(name.release, "%d.%d", &v.major, &v.minor) < 2) v.minor = 0;
+    return v;
+  }();
+  return version;
+}
+}  // namespace
+
 bool WeHaveAtLeastThisMinimumMacVersion(int major, int minor) {
-  int sysMajor = 0, sysMinor = 0;
-  wxGetOsVersion(&sysMajor, &sysMinor);
-  return sysMajor > major || (sysMajor == major && sysMinor >= minor);
+  const SystemVersion& v = RunningSystemVersion();
+  return v.major > major || (v.major == major && v.minor >= minor);
 }
 
 wxString BriefOperatingSystemVersionString() {
-  int sysMajor = 0, sysMinor = 0;
-  wxGetOsVersion(&sysMajor, &sysMinor);
-  return wxString::Format("mac%d_%d", sysMajor, sysMinor);
+  const SystemVersion& v = RunningSystemVersion();
+  return wxString::Format("mac%d_%d", v.major, v.minor);
 }
 
 bool LanguageNameIsDefinitelyNonEnglish(const wxString& canonicalName) {
