@@ -1,6 +1,7 @@
 #include "wxDialogPersistentPosition.h"
 
 #include "OrvaneSDK/OVException.h"
+#include "WindowModalSheet.h"
 
 #include <algorithm>
 
@@ -49,7 +50,10 @@ void wxDialogPersistentPosition::RestoreGeometry() {
   }
   // A missing entry leaves -1, which no display area contains wholly.
   const wxRect stored(x, y, w, h);
-  if (w > 0 && h > 0 && LiesOnMainDisplay(stored)) SetSize(x, y, w, h, wxSIZE_AUTO);
+  if (w > 0 && h > 0 && LiesOnMainDisplay(stored)) {
+    Tavrel::KeepPlaceAskedBeforeShowing(this);
+    SetSize(x, y, w, h, wxSIZE_AUTO);
+  }
   KeepOverTheWindowInUse();
 }
 
@@ -64,6 +68,7 @@ void wxDialogPersistentPosition::KeepOverTheWindowInUse() {
   const wxRect area = wxGetClientDisplayRect();
   const int left = std::max(area.x, std::min(over.x + (over.width - mine.width) / 2, area.GetRight() + 1 - mine.width));
   const int top = std::max(area.y, std::min(over.y + (over.height - mine.height) / 2, area.GetBottom() + 1 - mine.height));
+  Tavrel::KeepPlaceAskedBeforeShowing(this);
   Move(left, top);
 }
 

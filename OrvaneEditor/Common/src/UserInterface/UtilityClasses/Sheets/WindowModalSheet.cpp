@@ -293,6 +293,11 @@ std::optional<wxPoint> OuterPositionOnScreen(const wxTopLevelWindow* window) {
   return wxPoint(frame.x, frame.y);
 }
 
+void KeepPlaceAskedBeforeShowing(wxTopLevelWindow* window) {
+  GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+  if (widget && !window->IsShown() && !gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
+}
+
 void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent) {
   if (!window || !parent) return;
   const wxRect p = parent->GetScreenRect();
