@@ -12,6 +12,7 @@
 #include "OrvaneSDK/OVSdkStringInput.h"
 #include "OrvaneSDK/OVTimer.h"
 
+#include <wx/display.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/datstrm.h>
@@ -347,8 +348,8 @@ TEST(SettingsWindowLogic, CorrectsConflictingChoicesWithTheirMessages) {
   EXPECT_TRUE(w.On("check_done_ifclick"));
   EXPECT_FALSE(w.On("check_done_ifmaxchar"));
   EXPECT_FALSE(w.Get<wxWindow>("check_done_ifmaxchar")->IsEnabled());
-  // Without a presenter the area is 1 x 1: everything clamps into it.
-  EXPECT_EQ(w.Get<wxSpinCtrl>("spinWidth")->GetValue(), 1);
+  // Without a presenter the area is the screen a run covers: a box too wide clamps into it.
+  EXPECT_EQ(w.Get<wxSpinCtrl>("spinWidth")->GetValue(), wxDisplay(0u).GetGeometry().GetWidth());
   EXPECT_EQ(w.Get<wxSpinCtrl>("spin_timeout")->GetMax(), INT_MAX / 1000);
 
   // While the window is open: a limit makes "done at the maximum" possible, losing it moves the
