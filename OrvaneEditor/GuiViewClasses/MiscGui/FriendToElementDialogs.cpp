@@ -2,7 +2,6 @@
 
 #include <wx/log.h>
 #include <wx/textdlg.h>
-#include <wx/weakref.h>
 
 #include <map>
 #include <vector>
@@ -79,11 +78,7 @@ void FriendToElementDialogs::AddSingleEditor(SingleEditorBuilder build, std::fun
 
 void FriendToElementDialogs::PrebuildSingleEditors(OVExperiment* experiment, wxWindow* listWindow) {
   if (!experiment) return;
-  // Controls made in a hidden editor may take the toolkit's idea of the focus as they are made,
-  // and with it which window counts as the active one: the window in use keeps it.
-  wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
   for (const SingleEditor& editor : SingleEditors()) editor.build(experiment, listWindow);
-  if (focus && wxWindow::FindFocus() != focus.get()) focus->SetFocus();
 }
 
 void FriendToElementDialogs::DestroySingleEditors() {
