@@ -14,7 +14,6 @@
 #include "DocumentWindowServices.h"
 #include "ExperimentCanvas.h"
 #include "FirstShowing.h"
-#include "FriendToElementDialogs.h"
 #include "OVCore/OVExperiment.h"
 #include "OVListCtrlBTE.h"
 #include "OrvaneSDK/OVSdkDeferredStartup.h"
@@ -87,25 +86,18 @@ void RefreshAllTitles(wxDocManager* manager) {
 
 // Traces the window's mapping and first drawing, and starts what waits for it: nothing slow runs
 // between showing the window and drawing it.
-void WhenOnScreen(wxFrame* frame, OVExperiment* experiment, wxWindow* blocksList) {
-  wxWeakRef<wxWindow> blocks(blocksList);
+void WhenOnScreen(wxFrame* frame) {
   Tavrel::WhenFirstOnScreen(
       frame, [] { wxLogTrace("orvane", "Experiment window mapped."); },
-      [experiment, blocks] {
+      [] {
         wxLogTrace("orvane", "Experiment window drawn.");
-        // An unattended run has nobody to double-click, and its sounds start the audio devices
-        // when they are prepared, away from the run's timing.
+        // An unattended run's sounds start the audio devices when they are prepared, away from
+        // the run's timing.
         if (Tavrel::IsUnattendedSession()) return;
-        // The plug-ins' deferred work, and the block and trial editors, built once and hidden so
-        // that the first double click opens at once: after the window has been drawn and the
-        // editor has been idle (the list is gone when the window was closed meanwhile, and the
-        // experiment with it).
-        Tavrel::AfterNextIdle([experiment, blocks] {
-          OrvaneSDK::OVSdkFirstWindowDrawn();
-          if (!blocks) return;
-          FriendToElementDialogs::PrebuildSingleEditors(experiment, blocks.get());
-          wxLogTrace("orvane", "Hidden editors built.");
-        });
+        // The plug-ins' deferred work, after the window has been drawn and the editor has been
+        // idle. The block and trial editors are built on their first use: built hidden behind a
+        // window already on screen, their controls took the keyboard focus from it.
+        Tavrel::AfterNextIdle([] { OrvaneSDK::OVSdkFirstWindowDrawn(); });
       });
 }
 
@@ -220,7 +212,7 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
 
   m_frame->Layout();
   if (services.destroySplash) services.destroySplash();
-  WhenOnScreen(m_frame, GetExperimentPtr(), m_canvas->GetBlocksList());
+  WhenOnScreen(m_frame);
   m_frame->Show(true);
   Activate(true);
   // A window opened from a file manager or another window must not stay behind it.

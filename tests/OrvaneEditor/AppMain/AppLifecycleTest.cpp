@@ -239,8 +239,8 @@ TEST(EditorLifecycle, RunRequestForAMissingExperimentOpensANewOne) {
 }
 
 // Nothing slow stands between starting with an experiment and its window on the screen: the
-// audio devices are probed, and the hidden block and trial editors built, only once the
-// experiment window has been drawn.
+// audio devices are probed only once the experiment window has been drawn, and the block and
+// trial editors are built when first opened.
 TEST(EditorLifecycle, SlowStartUpWorkWaitsUntilTheWindowIsDrawn) {
   const std::string folder = ovtest::TestFolder("first_window");
   const std::string logPath = folder + "/log.txt";
@@ -251,7 +251,7 @@ TEST(EditorLifecycle, SlowStartUpWorkWaitsUntilTheWindowIsDrawn) {
       OneDocumentOpen,
       [logPath](ScriptedApp&) {
         const auto log = ovtest::ReadLines(logPath);
-        return Find(log, "Hidden editors built.") != -1 && Find(log, "Audio device probe started.") != -1;
+        return Find(log, "Audio device probe started.") != -1;
       },
       CloseAllDocumentWindows,
   };
@@ -264,8 +264,5 @@ TEST(EditorLifecycle, SlowStartUpWorkWaitsUntilTheWindowIsDrawn) {
   ASSERT_NE(loaded, -1);
   EXPECT_GT(mapped, loaded);
   EXPECT_GT(drawn, mapped);
-  for (const char* later : {"Audio device probe started.", "Hidden editors built."}) {
-    SCOPED_TRACE(later);
-    EXPECT_GT(Find(log, later), drawn);
-  }
+  EXPECT_GT(Find(log, "Audio device probe started."), drawn);
 }
