@@ -228,6 +228,9 @@ bool OVPresenterBase::InitSdkWindow() {
     int d = wxDisplay::GetFromPoint(wxPoint(0, 0));
     wxDisplay display(d == wxNOT_FOUND ? 0u : static_cast<unsigned>(d));
     frame->SetSize(display.GetGeometry());
+    // Full screen asked for before the window is mapped: a window manager then maps it full
+    // screen at once instead of placing it first and resizing it on request afterwards.
+    if (Tavrel::Gfx::WindowManagerTakesFullScreen()) frame->ShowFullScreen(true, wxFULLSCREEN_ALL);
     frame->Show();
     CoverScreen(frame);
   } else {

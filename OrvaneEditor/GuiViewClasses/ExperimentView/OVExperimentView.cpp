@@ -101,6 +101,16 @@ void WhenOnScreen(wxFrame* frame) {
       });
 }
 
+// The editing window of an experiment. The document classes raise it when it opens, and raising
+// maps it: in an unattended run it stays unmapped, the run's own window being the only one.
+class EditingFrame : public wxDocChildFrame {
+ public:
+  using wxDocChildFrame::wxDocChildFrame;
+  void Raise() override {
+    if (IsShown() || !Tavrel::IsUnattendedSession()) wxDocChildFrame::Raise();
+  }
+};
+
 wxSize LastSavedFrameSize(const wxSize& fallback) {
   wxConfigBase* config = wxConfigBase::Get();
   if (!config) return fallback;
@@ -174,7 +184,7 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
   if (dynamic_cast<wxDocChildFrame*>(parent)) parent = nullptr;
   const wxPoint pos = GetTheNextTiledCascadedPosition();
   const wxSize size = LastSavedFrameSize(kDefaultFrameSize);
-  auto* frame = new wxDocChildFrame(doc, this, dynamic_cast<wxFrame*>(parent), wxID_ANY, TitleFor(*doc), pos, size,
+  auto* frame = new EditingFrame(doc, this, dynamic_cast<wxFrame*>(parent), wxID_ANY, TitleFor(*doc), pos, size,
                                     wxDEFAULT_FRAME_STYLE);
   m_frame = frame;
 
@@ -213,11 +223,14 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
   m_frame->Layout();
   if (services.destroySplash) services.destroySplash();
   WhenOnScreen(m_frame);
-  m_frame->Show(true);
+  // An unattended run shows nobody the editing window: the run's own window is the only one.
+  if (!Tavrel::IsUnattendedSession()) m_frame->Show(true);
   Activate(true);
-  // A window opened from a file manager or another window must not stay behind it.
-  Tavrel::BringToFrontWithFocus(m_frame);
-  if (wxWindow* list = GetActiveList()) list->SetFocus();
+  if (m_frame->IsShown()) {
+    // A window opened from a file manager or another window must not stay behind it.
+    Tavrel::BringToFrontWithFocus(m_frame);
+    if (wxWindow* list = GetActiveList()) list->SetFocus();
+  }
 
   m_canvas->SetMinSize(m_canvas->GetBestSize());
   m_frame->SetMinSize(m_frame->GetBestSize());

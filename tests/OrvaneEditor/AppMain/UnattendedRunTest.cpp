@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -369,6 +371,96 @@ TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
   ASSERT_TRUE(incomplete.is_open());
   const long lines = std::count(std::istreambuf_iterator<char>(incomplete), std::istreambuf_iterator<char>(), '\n');
   EXPECT_LT(lines - 1, 6) << "every trial ran";
+}
+
+namespace {
+struct MappedWindow {
+  long pid = 0;
+  std::string name;
+};
+
+// The process and name of a window mapped on the root, or of the client inside it where a window
+// manager framed it; no process when it was gone before it could be asked.
+MappedWindow Describe(Display* d, Window w, int depth = 0) {
+  MappedWindow found;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data) {
+    if (count == 1 && format == 32) found.pid = long(*reinterpret_cast<unsigned long*>(data));
+    XFree(data);
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+      found.name = name;
+      XFree(name);
+    }
+    return found;
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (depth < 2 && XQueryTree(d, w, &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found.pid; ++i) found = Describe(d, children[i], depth + 1);
+    if (children) XFree(children);
+  }
+  return found;
+}
+}  // namespace
+
+// Nobody watches an unattended run: the only window it maps is the run's own, and when the
+// program has ended, every trial's row is in the data file. Other programs may share the display.
+TEST_F(UnattendedRun, MapsOnlyTheRunsWindowAndEndsWithTheDataComplete) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  // Windows are often gone before they can be asked about; that is no failure here.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  // The editor itself is the child, so its windows carry the child's process id.
+  const std::string cmd = "HOME='" + dir + "' exec '" + Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e " +
+                          Demo() + " -o '" + dir + "/out.txt' -n P1 >/dev/null 2>'" + dir + "/err'";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::vector<std::string> mapped;
+  const auto drain = [&] {
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type != MapNotify) continue;
+      const MappedWindow w = Describe(d, e.xmap.window);
+      if (w.pid == child) mapped.push_back(w.name);
+    }
+  };
+  int raw = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (waitpid(child, &raw, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) {
+      kill(child, SIGKILL);
+      waitpid(child, &raw, 0);
+      XCloseDisplay(d);
+      FAIL() << "still running after 120 s";
+    }
+    drain();
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 20);
+  }
+  drain();
+  XCloseDisplay(d);
+  const std::string err = Bytes("err");
+  ASSERT_TRUE(WIFEXITED(raw)) << err;
+  ASSERT_EQ(WEXITSTATUS(raw), 0) << err;
+  EXPECT_FALSE(mapped.empty()) << "the run's window was never mapped";
+  for (const std::string& name : mapped) EXPECT_EQ(name, "Orvane Experiment") << "a window no run needs was mapped";
+  // The quick demo's six trials, a row each after the header.
+  const std::string rows = Bytes("out.txt");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 7) << rows;
+  EXPECT_EQ(rows.back(), '\n');
 }
 
 // File names are bytes: a name that is not UTF-8 is written as given whatever the locale, and
