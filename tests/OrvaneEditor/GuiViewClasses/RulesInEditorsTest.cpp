@@ -16,6 +16,7 @@
 #include "RulesPanel.h"
 #include "RulesRowsPanels.h"
 #include "Screenshot.h"
+#include "SheetDialogCollectionExpression.h"
 #include "SheetDialogObjectNameOrRename.h"
 #include "WhenModal.h"
 #include "WxTestEnvironment.h"
@@ -202,7 +203,16 @@ std::string ShownRows(const std::vector<RuleComponentRowPanel*>& rows) {
   return out;
 }
 
-void ClickCheckBoxOf(wxCheckListBox* list, int item) {
+// Clicks the box of the condition starting with `label`. A ticked condition moves up among the
+// ticked ones, so it is found again by its label.
+void ClickCheckBoxOf(wxCheckListBox* list, const wxString& label) {
+  auto rowOf = [&] {
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+      if (list->GetString(i).StartsWith(label)) return int(i);
+    return -1;
+  };
+  const int item = rowOf();
+  ASSERT_GE(item, 0) << label;
   int y = -1;
   for (int at = 1; at < list->GetClientSize().y && y < 0; ++at)
     if (list->HitTest(wxPoint(30, at)) == item) y = at;
@@ -211,8 +221,20 @@ void ClickCheckBoxOf(wxCheckListBox* list, int item) {
   sim.MouseMove(list->ClientToScreen(wxPoint(12, y + 6)));
   ovtest::PumpFor(40);
   sim.MouseClick();
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return list->IsChecked(unsigned(item)); }, 5000));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return rowOf() >= 0 && list->IsChecked(unsigned(rowOf())); }, 5000)) << label;
   ovtest::PumpFor(150);
+}
+
+// Answers the sheet a collection criterion opens: "If collection contains the current trial".
+void ChooseCollectionHoldsThisTrial(RuleComponentRowPanel* row) {
+  SheetDialogCollectionExpression* sheet = nullptr;
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return (sheet = row->GetBook()->GetCollectionSheet()) && sheet->IsShown(); }, 5000));
+  ovtest::ClickOn(sheet->GetMembershipRadio());
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return sheet->GetMembershipRadio()->GetValue(); }, 5000));
+  ASSERT_EQ(sheet->GetMembershipChoice()->GetStringSelection(), "contains");
+  ovtest::ClickOn(sheet->FindWindow(wxID_OK));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return !sheet->IsShown(); }, 5000));
+  ovtest::PumpFor(100);
 }
 
 std::vector<std::vector<std::string>> ReadRows(const std::string& path) {
@@ -358,7 +380,7 @@ class RulesInEditors : public ::testing::Test {
   // Makes a rule in a block or trial editor: Create in the gears menu, the name typed into the
   // sheet, the rows, Apply, OK. Answers what the rows showed once applied.
   template <class D>
-  std::string MakeRule(D& d, const std::function<void(RulesPanel*)>& rows) {
+  std::string MakeRule(D& d, const char* name, const std::function<void(RulesPanel*)>& rows) {
     RulesPanel* p = RulesPageOf(d);
     DropdownButton* gears = p->GetGearsButton();
     wxWindow* bitmap = gears->GetBitmapButton();
@@ -366,7 +388,7 @@ class RulesInEditors : public ::testing::Test {
     SheetDialogObjectNameOrRename* sheet = nullptr;
     EXPECT_TRUE(ovtest::PumpUntil([&] { return (sheet = p->GetNameSheet()) && sheet->IsShown(); }, 5000));
     if (!sheet) return "";
-    Type(sheet->GetNameField(), "Rule");
+    Type(sheet->GetNameField(), name);
     ovtest::ClickOn(sheet->GetOkButton());
     EXPECT_TRUE(ovtest::PumpUntil([&] { return !sheet->IsShown() && p->PoolRules().size() == 1; }, 5000));
     ovtest::PumpFor(150);
@@ -410,10 +432,10 @@ class RulesInEditors : public ::testing::Test {
   std::string MakeFeedback(OVEditEventDlg& d, const wxString& condition,
                            const std::function<void(PanelForActionsRows*)>& rows) {
     EventFeedbackPanel& panel = FeedbackPage(d);
-    const int row = RowOf(panel, condition);
-    EXPECT_GE(row, 0) << condition;
-    ClickCheckBoxOf(panel.GetConditionList(), row);
-    EXPECT_TRUE(ovtest::PumpUntil([&] { return panel.GetConditionList()->GetSelection() == row; }, 3000));
+    ClickCheckBoxOf(panel.GetConditionList(), condition);
+    EXPECT_TRUE(ovtest::PumpUntil(
+        [&] { return RowOf(panel, condition) >= 0 && panel.GetConditionList()->GetSelection() == RowOf(panel, condition); },
+        3000));
     rows(panel.GetActionRows());
     ovtest::PumpFor(400);  // the page keeps the rows at idle time
     ovtest::SaveScreenshot(&d, wxString("rules_in_editors_") + testing::UnitTest::GetInstance()->current_test_info()->name() +
@@ -523,6 +545,83 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
          EXPECT_EQ(events[1], "Teal square picture");
          EXPECT_EQ(events[2], "Blue square picture");
        }},
+      {"block: six trials presented in it -> present the block Extra",
+       {{Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Number of trials presented in block"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice1"), "=");
+           Type(Field(r.criterion(0)), "6");
+           ChooseLeftHand(r.action(0), {"Present block"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Extra");
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Blue square", "Green disc", "Orange square", "Purple disc",
+                                          "Teal square", "Blue square", "Blue square"}));
+       }},
+      {"trial sets Speed to its last level; block: Speed is at its last level -> set the counter to 7",
+       {{Editor::Trial, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.action(0), {"Set trial level"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice2"), "Level 3 (fast)");
+         }},
+        {Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Trial Level", "Speed"});
+           ChooseInChoice(dynamic_cast<RuleRowRHSPanel08*>(Page(r.criterion(0)))->m_levelChoice, "Level 3 (fast)");
+           ChooseLeftHand(r.action(0), {"Set counter value"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "score");
+           Type(Field(r.action(0)), "7");
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["Speed"], (Names{"slow", "fast", "fast", "fast", "fast", "fast", "fast"}));
+         EXPECT_EQ(d["score"], (Names{"0", "0", "0", "0", "0", "0", "7"}));
+       }},
+      {"feedback: always -> add the trial to the collection and set Speed to its second level; trial: the "
+       "collection holds it -> skip the next trial; block: Speed is at its second level -> add 1",
+       {{Editor::Feedback, 0, "Always, at the end of the event",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.action(0), {"Add trial to collection"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "bag");
+           ChooseInRowMenu(r.action(0), "Add Action");
+           ChooseLeftHand(r.action(1), {"Set trial level"});
+           ChooseInChoice(Choice(r.action(1), "rule_rhs_choice1"), "Speed");
+           ChooseInChoice(Choice(r.action(1), "rule_rhs_choice2"), "Level 2 (medium)");
+         }},
+        {Editor::Trial, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Parameter", "bag"});
+           ChooseCollectionHoldsThisTrial(r.criterion(0));
+           ChooseLeftHand(r.action(0), {"Skip next trial"});
+         }},
+        {Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Trial Level", "Speed"});
+           ChooseInChoice(dynamic_cast<RuleRowRHSPanel08*>(Page(r.criterion(0)))->m_levelChoice, "Level 2 (medium)");
+           ChooseLeftHand(r.action(0), {"Increment counter"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "score");
+           Type(Field(r.action(0)), "1");
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"],
+                   (Names{"Red disc", "Green disc", "Orange square", "Purple disc", "Teal square", "Blue square"}));
+         EXPECT_EQ(d["Speed"], (Names{"slow", "medium", "medium", "medium", "medium", "medium"}));
+         EXPECT_EQ(d["score"], (Names{"0", "0", "0", "0", "0", "1"}));
+       }},
+      {"feedback: no response in time -> restart the trial (at most twice) and add 1 to the counter",
+       {{Editor::Feedback, 0, "There is no response",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.action(0), {"Restart trial"});
+           ChooseInRowMenu(r.action(0), "Add Action");
+           ChooseLeftHand(r.action(1), {"Increment counter"});
+           ChooseInChoice(Choice(r.action(1), "rule_rhs_choice1"), "score");
+           Type(Field(r.action(1)), "1");  // after the restart in the list, and still counted
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Red disc", "Red disc", "Blue square", "Green disc",
+                                          "Orange square", "Purple disc", "Teal square", "Blue square"}));
+         EXPECT_EQ(d["score"], (Names{"1", "2", "3", "3", "3", "3", "3", "3", "3"}));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -532,15 +631,16 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
       OVExperiment x;
       wxString problem;
       ASSERT_TRUE(x.LoadFromFile(path, problem)) << problem;
+      x.SetFilename(path);  // as opening the document does: stimuli resolve beside it
       for (const Made& m : c.made) {
         std::string s;
         if (m.editor == Editor::Trial)
           Launch<OVEditTrialDlg>(x, 1, m.element, [&](OVEditTrialDlg& d) {
-            s = MakeRule(d, [&](RulesPanel* p) { m.rows(RowsOf(p)); });
+            s = MakeRule(d, "Trial rule", [&](RulesPanel* p) { m.rows(RowsOf(p)); });
           });
         else if (m.editor == Editor::Block)
           Launch<OVEditBlockDlg>(x, 0, m.element, [&](OVEditBlockDlg& d) {
-            s = MakeRule(d, [&](RulesPanel* p) { m.rows(RowsOf(p)); });
+            s = MakeRule(d, "Block rule", [&](RulesPanel* p) { m.rows(RowsOf(p)); });
           });
         else
           Launch<OVEditEventDlg>(x, 2, m.element, [&](OVEditEventDlg& d) {
@@ -557,6 +657,7 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
     OVExperiment x;
     wxString problem;
     ASSERT_TRUE(x.LoadFromFile(path, problem)) << problem;
+    x.SetFilename(path);  // as opening the document does: stimuli resolve beside it
     for (size_t i = 0; i < c.made.size(); ++i) {
       const Made& m = c.made[i];
       std::string s;
