@@ -4,6 +4,7 @@
 #include "EventEditorDriving.h"
 #include "EventFeedbackPanel.h"
 #include "FriendToElementDialogs.h"
+#include "LogCapture.h"
 #include "ModelFixtures.h"
 #include "OVEditBlockDlg.h"
 #include "OVEditEventDlg.h"
@@ -13,6 +14,7 @@
 #include "DropdownButton.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 #include "RuleRowRHSPanels.h"
+#include "RulesFormsFixtures.h"
 #include "RulesPanel.h"
 #include "RulesRowsPanels.h"
 #include "Screenshot.h"
@@ -261,13 +263,21 @@ struct DataFile {
   }
 };
 
-// A message box would wait for a person: its text fails the test and it is answered OK.
+// A message box would wait for a person: it is answered OK, and its text fails the test unless
+// the test expects messages.
 class MessageBoxesFail : public wxModalDialogHook {
+ public:
+  bool expected = false;
+  std::string said;
+
  protected:
   int Enter(wxDialog* dialog) override {
     auto* box = dynamic_cast<wxMessageDialog*>(dialog);
     if (!box) return wxID_NONE;
-    ADD_FAILURE() << "message box: " << box->GetMessage();
+    if (expected)
+      said += box->GetMessage().utf8_string() + "\n";
+    else
+      ADD_FAILURE() << "message box: " << box->GetMessage();
     return wxID_OK;
   }
   void Exit(wxDialog*) override {}
@@ -379,19 +389,26 @@ class RulesInEditors : public ::testing::Test {
 
   // Makes a rule in a block or trial editor: Create in the gears menu, the name typed into the
   // sheet, the rows, Apply, OK. Answers what the rows showed once applied.
+  // Create in the gears menu and the name typed into the sheet.
   template <class D>
-  std::string MakeRule(D& d, const char* name, const std::function<void(RulesPanel*)>& rows) {
+  RulesPanel* CreateRule(D& d, const char* name) {
     RulesPanel* p = RulesPageOf(d);
     DropdownButton* gears = p->GetGearsButton();
     wxWindow* bitmap = gears->GetBitmapButton();
     ChooseInMenu(gears, bitmap, wxPoint(bitmap->GetSize().x / 2, bitmap->GetSize().y / 2), {"Create Rule..."});
     SheetDialogObjectNameOrRename* sheet = nullptr;
     EXPECT_TRUE(ovtest::PumpUntil([&] { return (sheet = p->GetNameSheet()) && sheet->IsShown(); }, 5000));
-    if (!sheet) return "";
+    if (!sheet) return p;
     Type(sheet->GetNameField(), name);
     ovtest::ClickOn(sheet->GetOkButton());
     EXPECT_TRUE(ovtest::PumpUntil([&] { return !sheet->IsShown() && p->PoolRules().size() == 1; }, 5000));
     ovtest::PumpFor(150);
+    return p;
+  }
+
+  template <class D>
+  std::string MakeRule(D& d, const char* name, const std::function<void(RulesPanel*)>& rows) {
+    RulesPanel* p = CreateRule(d, name);
     rows(p);
     const BlockTrialParts& parts = d.Parts();
     EXPECT_TRUE(ovtest::PumpUntil([&] { return parts.buttonApply->IsShownOnScreen(); }, 5000));
@@ -458,18 +475,30 @@ class RulesInEditors : public ::testing::Test {
     return ShownRows(panel.GetActionRows()->m_rows);
   }
 
-  // Runs the saved experiment unattended; its data file, or nothing when the run failed.
-  DataFile RunQuietly(const std::string& path) {
+  struct Outcome {
+    int status;
+    std::string err;
+    DataFile data;
+  };
+  static Outcome Run(const std::string& path) {
     const std::string dir = std::filesystem::path(path).parent_path().string();
+    std::filesystem::remove(dir + "/out.txt");
     const std::string cmd = "HOME='" + dir + "' timeout 120 '" + std::string(std::getenv("OV_TEST_BUILD_DIR")) +
                             "/bin/OrvaneEditor' -q -e '" + path + "' -o '" + dir + "/out.txt' -n P1 >/dev/null 2>'" +
                             dir + "/err'";
     const int status = std::system(cmd.c_str());
     std::ifstream errFile(dir + "/err");
-    const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << err;
-    EXPECT_EQ(err.find("Error"), std::string::npos) << err;
-    return DataFile{ReadRows(dir + "/out.txt")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            std::string((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>()),
+            DataFile{ReadRows(dir + "/out.txt")}};
+  }
+
+  // Runs the saved experiment unattended; its data file, or nothing when the run failed.
+  DataFile RunQuietly(const std::string& path) {
+    Outcome o = Run(path);
+    EXPECT_EQ(o.status, 0) << path << "\n" << o.err;
+    EXPECT_EQ(o.err.find("Error"), std::string::npos) << o.err;
+    return o.data;
   }
 
   MessageBoxesFail boxes;
@@ -672,5 +701,96 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
     FriendToElementDialogs::DestroySingleEditors();
     EXPECT_FALSE(x.IsModified());
     c.check(RunQuietly(path));
+  }
+}
+
+// An action naming nothing ("Start timer" in an experiment without timers) is refused at Apply in
+// the block editor and at OK on the Feedback page, with a message, and nothing of it is stored;
+// stored all the same, it stops the unattended run with a message naming it and a failing status.
+TEST_F(RulesInEditors, AnActionNamingNothingIsRefusedAndStopsTheRunWhenStored) {
+  const std::string path = MakeExperiment("naming-nothing");
+  OVExperiment x;
+  wxString problem;
+  ASSERT_TRUE(x.LoadFromFile(path, problem)) << problem;
+  x.SetFilename(path);
+  ovtest::LogCapture log;
+  boxes.expected = true;
+  auto refused = [&] { return log.text + boxes.said; };
+
+  Launch<OVEditBlockDlg>(x, 0, 0, [&](OVEditBlockDlg& d) {
+    RulesPanel* p = CreateRule(d, "Block rule");
+    ASSERT_EQ(p->PoolRules().size(), 1u);
+    const std::vector<uint8_t> before = p->PoolRules()[0]->m_actionData;
+    ChooseLeftHand(p->GetActionsPanel()->m_rows.at(0), {"Start timer"});
+    log.text.clear();
+    ovtest::ClickOn(d.Parts().buttonApply);
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !refused().empty(); }, 5000)) << "Apply took a row naming nothing";
+    EXPECT_NE(refused().find("rule \"Block rule\", action 1, names no parameter"), std::string::npos) << refused();
+    EXPECT_TRUE(p->EditsArePending()) << refused();
+    EXPECT_EQ(p->PoolRules()[0]->m_actionData, before);
+  });
+  log.text.clear();
+  boxes.said.clear();
+  Launch<OVEditEventDlg>(x, 2, 0, [&](OVEditEventDlg& d) {
+    EventFeedbackPanel& panel = FeedbackPage(d);
+    ClickCheckBoxOf(panel.GetConditionList(), "Always, at the end of the event");
+    ChooseLeftHand(panel.GetActionRows()->m_rows.at(0), {"Start timer"});
+    ovtest::PumpFor(400);
+    ovtest::ClickOn(d.FindWindow(wxID_OK));
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !refused().empty(); }, 5000)) << "OK took a row naming nothing";
+    EXPECT_NE(refused().find("Action 1 of the feedback \"Always, at the end of the event\" needs a parameter"),
+              std::string::npos)
+        << refused();
+    EXPECT_TRUE(d.IsModal());
+  });
+  FriendToElementDialogs::DestroySingleEditors();
+  const OVEvent* picture = x.GetElementAt<OVEvent>(0);
+  for (size_t i = 0; i < picture->m_feedbackSet.GetCount(); ++i) {
+    OVActionList stored;
+    if (OVActionList::Decode(picture->m_feedbackSet[i].m_actionData, stored, problem) == RulesBytesStatus::Ok) {
+      for (const OrderFormForActionCreation& a : stored.m_actions) EXPECT_NE(a.m_operation, 11) << "a timer action kept";
+    }
+  }
+  boxes.expected = false;
+
+  // Stored anyway, by another program: a block rule and a feedback each presenting nothing.
+  const struct {
+    const char* what;
+    std::function<void(OVExperiment&)> store;
+    const char* says;
+  } stored[] = {
+      {"block rule",
+       [](OVExperiment& e) {
+         auto* rule = OVTest::Add<OVRule>(e, "Nowhere");
+         rule->m_context = kContextBlockRules;
+         MetaTFPredicate always;
+         always.m_rows = {OVTest::Crit(kExprAlways, -1, -1, -1)};
+         rule->m_predicateData = always.Encode();
+         OVActionList a;
+         a.m_actions = {OVTest::Act(kActPresentBlock, -1)};
+         rule->m_actionData = a.Encode();
+         e.GetElementAt<OVBlock>(0)->LinkRule(rule);
+       },
+       "\"Nowhere\""},
+      {"feedback",
+       [](OVExperiment& e) {
+         OVActionList a;
+         a.m_actions = {OVTest::Act(kActPresentEvent, -1)};
+         e.GetElementAt<OVEvent>(0)->m_feedbackSet.AddFeedback(OVFeedback::AlwaysAtEventEnd).m_actionData = a.Encode();
+       },
+       "The feedback 1 of the event \"Red disc picture\""},
+  };
+  for (const auto& c : stored) {
+    SCOPED_TRACE(c.what);
+    const std::string file = MakeExperiment(std::string("stored-") + (c.what[0] == 'b' ? "block" : "feedback"));
+    OVExperiment e;
+    ASSERT_TRUE(e.LoadFromFile(file, problem)) << problem;
+    c.store(e);
+    ASSERT_TRUE(e.SaveToFile(file, problem)) << problem;
+    const Outcome o = Run(file);
+    EXPECT_NE(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("names no"), std::string::npos) << o.err;
+    EXPECT_TRUE(o.data.rows.empty());
   }
 }
