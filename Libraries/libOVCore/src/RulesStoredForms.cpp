@@ -317,11 +317,11 @@ class TargetCheck {
     const int type = ParameterType(name);
     if (type < 0) return false;
     if (kind <= 0 || type == kind) return true;
-    const char* noun = kind == OVParameter::Timer       ? "timer"
-                       : kind == OVParameter::Counter   ? "counter"
-                       : kind == OVParameter::Text      ? "text parameter"
-                       : kind == OVParameter::Response  ? "response parameter"
-                                                        : "trial collection";
+    const char* noun = kind == OVParameter::Timer      ? "timer"
+                       : kind == OVParameter::Counter  ? "counter"
+                       : kind == OVParameter::Text     ? "text parameter"
+                       : kind == OVParameter::Response ? "response parameter"
+                                                       : "trial collection";
     return Fail(", names the parameter " + Quoted(name) + ", which is not " + IndefiniteArticle(noun) + noun + ".");
   }
 

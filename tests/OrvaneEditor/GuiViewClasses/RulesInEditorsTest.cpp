@@ -227,10 +227,24 @@ void ClickCheckBoxOf(wxCheckListBox* list, const wxString& label) {
   ovtest::PumpFor(150);
 }
 
+// A criterion on the level of the trial variable "Speed".
+void ChooseSpeedLevel(RuleComponentRowPanel* row, const char* level) {
+  ChooseLeftHand(row, {"Trial Level", "Speed"});
+  ChooseInChoice(dynamic_cast<RuleRowRHSPanel08*>(Page(row))->m_levelChoice, level);
+}
+
+// An action of the kind on the counter "score" with the number typed.
+void ChooseScoreAction(RuleComponentRowPanel* row, const char* kind, const char* number) {
+  ChooseLeftHand(row, {kind});
+  ChooseInChoice(Choice(row, "rule_rhs_choice1"), "score");
+  Type(Field(row), number);
+}
+
 // Answers the sheet a collection criterion opens: "If collection contains the current trial".
 void ChooseCollectionHoldsThisTrial(RuleComponentRowPanel* row) {
   SheetDialogCollectionExpression* sheet = nullptr;
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return (sheet = row->GetBook()->GetCollectionSheet()) && sheet->IsShown(); }, 5000));
+  ASSERT_TRUE(
+      ovtest::PumpUntil([&] { return (sheet = row->GetBook()->GetCollectionSheet()) && sheet->IsShown(); }, 5000));
   ovtest::ClickOn(sheet->GetMembershipRadio());
   ASSERT_TRUE(ovtest::PumpUntil([&] { return sheet->GetMembershipRadio()->GetValue(); }, 5000));
   ASSERT_EQ(sheet->GetMembershipChoice()->GetStringSelection(), "contains");
@@ -451,7 +465,9 @@ class RulesInEditors : public ::testing::Test {
     EventFeedbackPanel& panel = FeedbackPage(d);
     ClickCheckBoxOf(panel.GetConditionList(), condition);
     EXPECT_TRUE(ovtest::PumpUntil(
-        [&] { return RowOf(panel, condition) >= 0 && panel.GetConditionList()->GetSelection() == RowOf(panel, condition); },
+        [&] {
+          return RowOf(panel, condition) >= 0 && panel.GetConditionList()->GetSelection() == RowOf(panel, condition);
+        },
         3000));
     rows(panel.GetActionRows());
     ovtest::PumpFor(400);  // the page keeps the rows at idle time
@@ -529,8 +545,7 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
       {"trial: Speed is its first level -> set Speed to its last level and repeat the trial",
        {{Editor::Trial, 0, "",
          [](const RuleRows& r) {
-           ChooseLeftHand(r.criterion(0), {"Trial Level", "Speed"});
-           ChooseInChoice(dynamic_cast<RuleRowRHSPanel08*>(Page(r.criterion(0)))->m_levelChoice, "Level 1 (slow)");
+           ChooseSpeedLevel(r.criterion(0), "Level 1 (slow)");
            ChooseLeftHand(r.action(0), {"Set trial level"});
            ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
            ChooseInChoice(Choice(r.action(0), "rule_rhs_choice2"), "Level 3 (fast)");
@@ -548,9 +563,7 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
            ChooseLeftHand(r.criterion(0), {"Parameter", "score"});
            ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice1"), "=");
            Type(Field(r.criterion(0)), "0");
-           ChooseLeftHand(r.action(0), {"Increment counter"});
-           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "score");
-           Type(Field(r.action(0)), "2");
+           ChooseScoreAction(r.action(0), "Increment counter", "2");
            ChooseInRowMenu(r.action(0), "Add Action");
            ChooseLeftHand(r.action(1), {"Skip next trial"});
          }}},
@@ -596,11 +609,8 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
          }},
         {Editor::Block, 0, "",
          [](const RuleRows& r) {
-           ChooseLeftHand(r.criterion(0), {"Trial Level", "Speed"});
-           ChooseInChoice(dynamic_cast<RuleRowRHSPanel08*>(Page(r.criterion(0)))->m_levelChoice, "Level 3 (fast)");
-           ChooseLeftHand(r.action(0), {"Set counter value"});
-           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "score");
-           Type(Field(r.action(0)), "7");
+           ChooseSpeedLevel(r.criterion(0), "Level 3 (fast)");
+           ChooseScoreAction(r.action(0), "Set counter value", "7");
          }}},
        [](const DataFile& d) {
          EXPECT_EQ(d["Speed"], (Names{"slow", "fast", "fast", "fast", "fast", "fast", "fast"}));
@@ -625,11 +635,8 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
          }},
         {Editor::Block, 0, "",
          [](const RuleRows& r) {
-           ChooseLeftHand(r.criterion(0), {"Trial Level", "Speed"});
-           ChooseInChoice(dynamic_cast<RuleRowRHSPanel08*>(Page(r.criterion(0)))->m_levelChoice, "Level 2 (medium)");
-           ChooseLeftHand(r.action(0), {"Increment counter"});
-           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "score");
-           Type(Field(r.action(0)), "1");
+           ChooseSpeedLevel(r.criterion(0), "Level 2 (medium)");
+           ChooseScoreAction(r.action(0), "Increment counter", "1");
          }}},
        [](const DataFile& d) {
          EXPECT_EQ(d["TrialName"],
@@ -642,14 +649,50 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
          [](const RuleRows& r) {
            ChooseLeftHand(r.action(0), {"Restart trial"});
            ChooseInRowMenu(r.action(0), "Add Action");
-           ChooseLeftHand(r.action(1), {"Increment counter"});
-           ChooseInChoice(Choice(r.action(1), "rule_rhs_choice1"), "score");
-           Type(Field(r.action(1)), "1");  // after the restart in the list, and still counted
+           ChooseScoreAction(r.action(1), "Increment counter", "1");  // after the restart, still counted
          }}},
        [](const DataFile& d) {
          EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Red disc", "Red disc", "Blue square", "Green disc",
                                           "Orange square", "Purple disc", "Teal square", "Blue square"}));
          EXPECT_EQ(d["score"], (Names{"1", "2", "3", "3", "3", "3", "3", "3", "3"}));
+       }},
+      {"trial: presented once in the block -> next level of Speed, exit the block",
+       {{Editor::Trial, 1, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Number of times this trial has been presented"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice1"), "=");
+           Type(Field(r.criterion(0)), "1");
+           ChooseLeftHand(r.action(0), {"Move to next trial level"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
+           ChooseInRowMenu(r.action(0), "Add Action");
+           ChooseLeftHand(r.action(1), {"Exit block"});
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Blue square", "Blue square"}));
+         EXPECT_EQ(d["Speed"], (Names{"slow", "slow", "medium"}));
+       }},
+      {"block: time since the start of the experiment > 0 -> tag all its trials blue and take 3 off the counter; "
+       "trial: its colour is blue -> add 10",
+       {{Editor::Trial, 1, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Trial's tag set", "Colour"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice2"), "blue");
+           ChooseScoreAction(r.action(0), "Increment counter", "10");
+         }},
+        {Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Time since start of experiment"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice1"), ">");
+           Type(Field(r.criterion(0)), "0");
+           ChooseLeftHand(r.action(0), {"Set tag on all trials in block"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Colour");
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice2"), "blue");
+           ChooseInRowMenu(r.action(0), "Add Action");
+           ChooseScoreAction(r.action(1), "Decrement counter", "3");
+         }}},
+       [](const DataFile& d) {
+         // The second block's "Blue square" is blue by then: 0 - 3 + 10.
+         EXPECT_EQ(d["score"], (Names{"0", "0", "0", "0", "0", "0", "7"}));
        }},
   };
   for (const Case& c : cases) {
@@ -748,7 +791,8 @@ TEST_F(RulesInEditors, AnActionNamingNothingIsRefusedAndStopsTheRunWhenStored) {
   for (size_t i = 0; i < picture->m_feedbackSet.GetCount(); ++i) {
     OVActionList stored;
     if (OVActionList::Decode(picture->m_feedbackSet[i].m_actionData, stored, problem) == RulesBytesStatus::Ok) {
-      for (const OrderFormForActionCreation& a : stored.m_actions) EXPECT_NE(a.m_operation, 11) << "a timer action kept";
+      for (const OrderFormForActionCreation& a : stored.m_actions)
+        EXPECT_NE(a.m_operation, 11) << "a timer action kept";
     }
   }
   boxes.expected = false;
