@@ -312,6 +312,19 @@ class TargetCheck {
     return -1;
   }
 
+  // An action on timers, counters, texts or collections works only on a parameter of that kind.
+  bool ParameterOfKind(const wxString& name, int32_t kind) {
+    const int type = ParameterType(name);
+    if (type < 0) return false;
+    if (kind <= 0 || type == kind) return true;
+    const char* noun = kind == OVParameter::Timer      ? "timer"
+                       : kind == OVParameter::Counter  ? "counter"
+                       : kind == OVParameter::Text     ? "text parameter"
+                       : kind == OVParameter::Response ? "response parameter"
+                                                       : "trial collection";
+    return Fail(", names the parameter " + Quoted(name) + ", which is not " + IndefiniteArticle(noun) + noun + ".");
+  }
+
   // The number of levels of an existing trial variable.
   int LevelCount(int32_t variableId) {
     auto* v = static_cast<const OVTrialVariable*>(m_x.GetElementByTypeAndID(OVTrialVariableType, uint32_t(variableId)));
@@ -407,7 +420,7 @@ bool ActionTargetsExist(const OVExperiment& x, const OrderFormForActionCreation&
     case kActSetBlockTag:
       return check.Exists(OVTagSetType, a.m_targetId, "tag set") && check.Exists(OVTagType, a.m_secondTargetId, "tag");
     case kActParameter:
-      return a.m_operation == kOperationBackground || check.ParameterType(a.m_parameterName) >= 0;
+      return a.m_operation == kOperationBackground || check.ParameterOfKind(a.m_parameterName, a.m_parameterType);
     case kActParameterFromParameter:
       return check.ParameterType(a.m_parameterName) >= 0 && check.ParameterType(a.m_text) >= 0;
     case kActTrialLevel: {

@@ -705,24 +705,38 @@ bool OVRunRules::BlockStatistic(const Criterion& f) {
   }
 }
 
+// Every action of the list acts, in order; the first one that changes the flow decides it, so
+// a counter listed after "Restart trial" still counts.
 OVFlow OVRunRules::Act(const OVActionList& list, int context) {
+  OVFlow flow = OVFlow::Continue;
+  auto steer = [&](OVFlow f, int target = -1) {
+    if (flow != OVFlow::Continue) return;
+    flow = f;
+    if (f == OVFlow::PresentBlock) m_flowTarget = target;
+  };
   for (const OrderFormForActionCreation& a : list.m_actions) {
     switch (a.m_kind) {
       case kActExitRun:
-        return OVFlow::EndRun;
+        steer(OVFlow::EndRun);
+        break;
       case kActExitBlock:
-        return OVFlow::EndBlock;
+        steer(OVFlow::EndBlock);
+        break;
       case kActRepeatBlock:
-        return OVFlow::RepeatBlock;
+        steer(OVFlow::RepeatBlock);
+        break;
       case kActPreviousBlock:
-        return OVFlow::PreviousBlock;
+        steer(OVFlow::PreviousBlock);
+        break;
       case kActRepeatTrial:
-        return OVFlow::RepeatTrial;
+        steer(OVFlow::RepeatTrial);
+        break;
       case kActPresentBlock:
-        m_flowTarget = a.m_targetId;
-        return OVFlow::PresentBlock;
+        steer(OVFlow::PresentBlock, a.m_targetId);
+        break;
       case kActTrialFlow:
-        return a.m_operation == kTrialFlowRestart ? OVFlow::RestartTrial : OVFlow::EndTrial;
+        steer(a.m_operation == kTrialFlowRestart ? OVFlow::RestartTrial : OVFlow::EndTrial);
+        break;
       case kActSkipNextTrial:
         m_skipNext = true;
         break;
@@ -761,7 +775,7 @@ OVFlow OVRunRules::Act(const OVActionList& list, int context) {
         break;
     }
   }
-  return OVFlow::Continue;
+  return flow;
 }
 
 void OVRunRules::ActOnParameter(const OrderFormForActionCreation& a) {

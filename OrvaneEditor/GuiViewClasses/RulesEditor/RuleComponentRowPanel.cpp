@@ -373,6 +373,13 @@ void Row::ReactToLatestLeftHandID(int id, bool silent) {
 
 void Row::PlaceRowGUIStateOntoThisForm(Orvane::OrderFormForActionCreation& form) const {
   Mappings::PlaceRowGUIStateOntoThisActionForm(m_lhsMenu->GetIdOfSelectedMenuItem(), *m_valueState, form);
+  // The state keeps the name the previous page chose; a page that shows no parameter (no timer
+  // in the experiment, say) names none, so Apply refuses the row instead of storing another one.
+  if (form.m_kind != Orvane::kActParameter || form.m_operation == Orvane::kOperationBackground) return;
+  const int page = m_rhsBook->GetSelection();
+  wxWindow* shown = page == wxNOT_FOUND ? nullptr : m_rhsBook->GetPage(size_t(page));
+  auto* choice = shown ? dynamic_cast<wxChoice*>(shown->FindWindow("rule_rhs_choice1")) : nullptr;
+  if (choice && choice->GetStringSelection().empty()) form.m_parameterName.clear();
 }
 
 void Row::PlaceRowGUIStateOntoThisForm(Orvane::ExpressionFromGUI& form) const {

@@ -4,6 +4,7 @@
 #include "EventEditorDriving.h"
 #include "EventFeedbackPanel.h"
 #include "FriendToElementDialogs.h"
+#include "LogCapture.h"
 #include "ModelFixtures.h"
 #include "OVEditBlockDlg.h"
 #include "OVEditEventDlg.h"
@@ -13,9 +14,11 @@
 #include "DropdownButton.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 #include "RuleRowRHSPanels.h"
+#include "RulesFormsFixtures.h"
 #include "RulesPanel.h"
 #include "RulesRowsPanels.h"
 #include "Screenshot.h"
+#include "SheetDialogCollectionExpression.h"
 #include "SheetDialogObjectNameOrRename.h"
 #include "WhenModal.h"
 #include "WxTestEnvironment.h"
@@ -202,7 +205,16 @@ std::string ShownRows(const std::vector<RuleComponentRowPanel*>& rows) {
   return out;
 }
 
-void ClickCheckBoxOf(wxCheckListBox* list, int item) {
+// Clicks the box of the condition starting with `label`. A ticked condition moves up among the
+// ticked ones, so it is found again by its label.
+void ClickCheckBoxOf(wxCheckListBox* list, const wxString& label) {
+  auto rowOf = [&] {
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+      if (list->GetString(i).StartsWith(label)) return int(i);
+    return -1;
+  };
+  const int item = rowOf();
+  ASSERT_GE(item, 0) << label;
   int y = -1;
   for (int at = 1; at < list->GetClientSize().y && y < 0; ++at)
     if (list->HitTest(wxPoint(30, at)) == item) y = at;
@@ -211,8 +223,34 @@ void ClickCheckBoxOf(wxCheckListBox* list, int item) {
   sim.MouseMove(list->ClientToScreen(wxPoint(12, y + 6)));
   ovtest::PumpFor(40);
   sim.MouseClick();
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return list->IsChecked(unsigned(item)); }, 5000));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return rowOf() >= 0 && list->IsChecked(unsigned(rowOf())); }, 5000)) << label;
   ovtest::PumpFor(150);
+}
+
+// A criterion on the level of the trial variable "Speed".
+void ChooseSpeedLevel(RuleComponentRowPanel* row, const char* level) {
+  ChooseLeftHand(row, {"Trial Level", "Speed"});
+  ChooseInChoice(dynamic_cast<RuleRowRHSPanel08*>(Page(row))->m_levelChoice, level);
+}
+
+// An action of the kind on the counter "score" with the number typed.
+void ChooseScoreAction(RuleComponentRowPanel* row, const char* kind, const char* number) {
+  ChooseLeftHand(row, {kind});
+  ChooseInChoice(Choice(row, "rule_rhs_choice1"), "score");
+  Type(Field(row), number);
+}
+
+// Answers the sheet a collection criterion opens: "If collection contains the current trial".
+void ChooseCollectionHoldsThisTrial(RuleComponentRowPanel* row) {
+  SheetDialogCollectionExpression* sheet = nullptr;
+  ASSERT_TRUE(
+      ovtest::PumpUntil([&] { return (sheet = row->GetBook()->GetCollectionSheet()) && sheet->IsShown(); }, 5000));
+  ovtest::ClickOn(sheet->GetMembershipRadio());
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return sheet->GetMembershipRadio()->GetValue(); }, 5000));
+  ASSERT_EQ(sheet->GetMembershipChoice()->GetStringSelection(), "contains");
+  ovtest::ClickOn(sheet->FindWindow(wxID_OK));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return !sheet->IsShown(); }, 5000));
+  ovtest::PumpFor(100);
 }
 
 std::vector<std::vector<std::string>> ReadRows(const std::string& path) {
@@ -239,13 +277,21 @@ struct DataFile {
   }
 };
 
-// A message box would wait for a person: its text fails the test and it is answered OK.
+// A message box would wait for a person: it is answered OK, and its text fails the test unless
+// the test expects messages.
 class MessageBoxesFail : public wxModalDialogHook {
+ public:
+  bool expected = false;
+  std::string said;
+
  protected:
   int Enter(wxDialog* dialog) override {
     auto* box = dynamic_cast<wxMessageDialog*>(dialog);
     if (!box) return wxID_NONE;
-    ADD_FAILURE() << "message box: " << box->GetMessage();
+    if (expected)
+      said += box->GetMessage().utf8_string() + "\n";
+    else
+      ADD_FAILURE() << "message box: " << box->GetMessage();
     return wxID_OK;
   }
   void Exit(wxDialog*) override {}
@@ -357,19 +403,26 @@ class RulesInEditors : public ::testing::Test {
 
   // Makes a rule in a block or trial editor: Create in the gears menu, the name typed into the
   // sheet, the rows, Apply, OK. Answers what the rows showed once applied.
+  // Create in the gears menu and the name typed into the sheet.
   template <class D>
-  std::string MakeRule(D& d, const std::function<void(RulesPanel*)>& rows) {
+  RulesPanel* CreateRule(D& d, const char* name) {
     RulesPanel* p = RulesPageOf(d);
     DropdownButton* gears = p->GetGearsButton();
     wxWindow* bitmap = gears->GetBitmapButton();
     ChooseInMenu(gears, bitmap, wxPoint(bitmap->GetSize().x / 2, bitmap->GetSize().y / 2), {"Create Rule..."});
     SheetDialogObjectNameOrRename* sheet = nullptr;
     EXPECT_TRUE(ovtest::PumpUntil([&] { return (sheet = p->GetNameSheet()) && sheet->IsShown(); }, 5000));
-    if (!sheet) return "";
-    Type(sheet->GetNameField(), "Rule");
+    if (!sheet) return p;
+    Type(sheet->GetNameField(), name);
     ovtest::ClickOn(sheet->GetOkButton());
     EXPECT_TRUE(ovtest::PumpUntil([&] { return !sheet->IsShown() && p->PoolRules().size() == 1; }, 5000));
     ovtest::PumpFor(150);
+    return p;
+  }
+
+  template <class D>
+  std::string MakeRule(D& d, const char* name, const std::function<void(RulesPanel*)>& rows) {
+    RulesPanel* p = CreateRule(d, name);
     rows(p);
     const BlockTrialParts& parts = d.Parts();
     EXPECT_TRUE(ovtest::PumpUntil([&] { return parts.buttonApply->IsShownOnScreen(); }, 5000));
@@ -410,10 +463,12 @@ class RulesInEditors : public ::testing::Test {
   std::string MakeFeedback(OVEditEventDlg& d, const wxString& condition,
                            const std::function<void(PanelForActionsRows*)>& rows) {
     EventFeedbackPanel& panel = FeedbackPage(d);
-    const int row = RowOf(panel, condition);
-    EXPECT_GE(row, 0) << condition;
-    ClickCheckBoxOf(panel.GetConditionList(), row);
-    EXPECT_TRUE(ovtest::PumpUntil([&] { return panel.GetConditionList()->GetSelection() == row; }, 3000));
+    ClickCheckBoxOf(panel.GetConditionList(), condition);
+    EXPECT_TRUE(ovtest::PumpUntil(
+        [&] {
+          return RowOf(panel, condition) >= 0 && panel.GetConditionList()->GetSelection() == RowOf(panel, condition);
+        },
+        3000));
     rows(panel.GetActionRows());
     ovtest::PumpFor(400);  // the page keeps the rows at idle time
     ovtest::SaveScreenshot(&d, wxString("rules_in_editors_") + testing::UnitTest::GetInstance()->current_test_info()->name() +
@@ -436,18 +491,30 @@ class RulesInEditors : public ::testing::Test {
     return ShownRows(panel.GetActionRows()->m_rows);
   }
 
-  // Runs the saved experiment unattended; its data file, or nothing when the run failed.
-  DataFile RunQuietly(const std::string& path) {
+  struct Outcome {
+    int status;
+    std::string err;
+    DataFile data;
+  };
+  static Outcome Run(const std::string& path) {
     const std::string dir = std::filesystem::path(path).parent_path().string();
+    std::filesystem::remove(dir + "/out.txt");
     const std::string cmd = "HOME='" + dir + "' timeout 120 '" + std::string(std::getenv("OV_TEST_BUILD_DIR")) +
                             "/bin/OrvaneEditor' -q -e '" + path + "' -o '" + dir + "/out.txt' -n P1 >/dev/null 2>'" +
                             dir + "/err'";
     const int status = std::system(cmd.c_str());
     std::ifstream errFile(dir + "/err");
-    const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << err;
-    EXPECT_EQ(err.find("Error"), std::string::npos) << err;
-    return DataFile{ReadRows(dir + "/out.txt")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            std::string((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>()),
+            DataFile{ReadRows(dir + "/out.txt")}};
+  }
+
+  // Runs the saved experiment unattended; its data file, or nothing when the run failed.
+  DataFile RunQuietly(const std::string& path) {
+    Outcome o = Run(path);
+    EXPECT_EQ(o.status, 0) << path << "\n" << o.err;
+    EXPECT_EQ(o.err.find("Error"), std::string::npos) << o.err;
+    return o.data;
   }
 
   MessageBoxesFail boxes;
@@ -478,8 +545,7 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
       {"trial: Speed is its first level -> set Speed to its last level and repeat the trial",
        {{Editor::Trial, 0, "",
          [](const RuleRows& r) {
-           ChooseLeftHand(r.criterion(0), {"Trial Level", "Speed"});
-           ChooseInChoice(dynamic_cast<RuleRowRHSPanel08*>(Page(r.criterion(0)))->m_levelChoice, "Level 1 (slow)");
+           ChooseSpeedLevel(r.criterion(0), "Level 1 (slow)");
            ChooseLeftHand(r.action(0), {"Set trial level"});
            ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
            ChooseInChoice(Choice(r.action(0), "rule_rhs_choice2"), "Level 3 (fast)");
@@ -497,9 +563,7 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
            ChooseLeftHand(r.criterion(0), {"Parameter", "score"});
            ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice1"), "=");
            Type(Field(r.criterion(0)), "0");
-           ChooseLeftHand(r.action(0), {"Increment counter"});
-           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "score");
-           Type(Field(r.action(0)), "2");
+           ChooseScoreAction(r.action(0), "Increment counter", "2");
            ChooseInRowMenu(r.action(0), "Add Action");
            ChooseLeftHand(r.action(1), {"Skip next trial"});
          }}},
@@ -523,6 +587,113 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
          EXPECT_EQ(events[1], "Teal square picture");
          EXPECT_EQ(events[2], "Blue square picture");
        }},
+      {"block: six trials presented in it -> present the block Extra",
+       {{Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Number of trials presented in block"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice1"), "=");
+           Type(Field(r.criterion(0)), "6");
+           ChooseLeftHand(r.action(0), {"Present block"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Extra");
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Blue square", "Green disc", "Orange square", "Purple disc",
+                                          "Teal square", "Blue square", "Blue square"}));
+       }},
+      {"trial sets Speed to its last level; block: Speed is at its last level -> set the counter to 7",
+       {{Editor::Trial, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.action(0), {"Set trial level"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice2"), "Level 3 (fast)");
+         }},
+        {Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ChooseSpeedLevel(r.criterion(0), "Level 3 (fast)");
+           ChooseScoreAction(r.action(0), "Set counter value", "7");
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["Speed"], (Names{"slow", "fast", "fast", "fast", "fast", "fast", "fast"}));
+         EXPECT_EQ(d["score"], (Names{"0", "0", "0", "0", "0", "0", "7"}));
+       }},
+      {"feedback: always -> add the trial to the collection and set Speed to its second level; trial: the "
+       "collection holds it -> skip the next trial; block: Speed is at its second level -> add 1",
+       {{Editor::Feedback, 0, "Always, at the end of the event",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.action(0), {"Add trial to collection"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "bag");
+           ChooseInRowMenu(r.action(0), "Add Action");
+           ChooseLeftHand(r.action(1), {"Set trial level"});
+           ChooseInChoice(Choice(r.action(1), "rule_rhs_choice1"), "Speed");
+           ChooseInChoice(Choice(r.action(1), "rule_rhs_choice2"), "Level 2 (medium)");
+         }},
+        {Editor::Trial, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Parameter", "bag"});
+           ChooseCollectionHoldsThisTrial(r.criterion(0));
+           ChooseLeftHand(r.action(0), {"Skip next trial"});
+         }},
+        {Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ChooseSpeedLevel(r.criterion(0), "Level 2 (medium)");
+           ChooseScoreAction(r.action(0), "Increment counter", "1");
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"],
+                   (Names{"Red disc", "Green disc", "Orange square", "Purple disc", "Teal square", "Blue square"}));
+         EXPECT_EQ(d["Speed"], (Names{"slow", "medium", "medium", "medium", "medium", "medium"}));
+         EXPECT_EQ(d["score"], (Names{"0", "0", "0", "0", "0", "1"}));
+       }},
+      {"feedback: no response in time -> restart the trial (at most twice) and add 1 to the counter",
+       {{Editor::Feedback, 0, "There is no response",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.action(0), {"Restart trial"});
+           ChooseInRowMenu(r.action(0), "Add Action");
+           ChooseScoreAction(r.action(1), "Increment counter", "1");  // after the restart, still counted
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Red disc", "Red disc", "Blue square", "Green disc",
+                                          "Orange square", "Purple disc", "Teal square", "Blue square"}));
+         EXPECT_EQ(d["score"], (Names{"1", "2", "3", "3", "3", "3", "3", "3", "3"}));
+       }},
+      {"trial: presented once in the block -> next level of Speed, exit the block",
+       {{Editor::Trial, 1, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Number of times this trial has been presented"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice1"), "=");
+           Type(Field(r.criterion(0)), "1");
+           ChooseLeftHand(r.action(0), {"Move to next trial level"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
+           ChooseInRowMenu(r.action(0), "Add Action");
+           ChooseLeftHand(r.action(1), {"Exit block"});
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Blue square", "Blue square"}));
+         EXPECT_EQ(d["Speed"], (Names{"slow", "slow", "medium"}));
+       }},
+      {"block: time since the start of the experiment > 0 -> tag all its trials blue and take 3 off the counter; "
+       "trial: its colour is blue -> add 10",
+       {{Editor::Trial, 1, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Trial's tag set", "Colour"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice2"), "blue");
+           ChooseScoreAction(r.action(0), "Increment counter", "10");
+         }},
+        {Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Time since start of experiment"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice1"), ">");
+           Type(Field(r.criterion(0)), "0");
+           ChooseLeftHand(r.action(0), {"Set tag on all trials in block"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Colour");
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice2"), "blue");
+           ChooseInRowMenu(r.action(0), "Add Action");
+           ChooseScoreAction(r.action(1), "Decrement counter", "3");
+         }}},
+       [](const DataFile& d) {
+         // The second block's "Blue square" is blue by then: 0 - 3 + 10.
+         EXPECT_EQ(d["score"], (Names{"0", "0", "0", "0", "0", "0", "7"}));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -532,15 +703,16 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
       OVExperiment x;
       wxString problem;
       ASSERT_TRUE(x.LoadFromFile(path, problem)) << problem;
+      x.SetFilename(path);  // as opening the document does: stimuli resolve beside it
       for (const Made& m : c.made) {
         std::string s;
         if (m.editor == Editor::Trial)
           Launch<OVEditTrialDlg>(x, 1, m.element, [&](OVEditTrialDlg& d) {
-            s = MakeRule(d, [&](RulesPanel* p) { m.rows(RowsOf(p)); });
+            s = MakeRule(d, "Trial rule", [&](RulesPanel* p) { m.rows(RowsOf(p)); });
           });
         else if (m.editor == Editor::Block)
           Launch<OVEditBlockDlg>(x, 0, m.element, [&](OVEditBlockDlg& d) {
-            s = MakeRule(d, [&](RulesPanel* p) { m.rows(RowsOf(p)); });
+            s = MakeRule(d, "Block rule", [&](RulesPanel* p) { m.rows(RowsOf(p)); });
           });
         else
           Launch<OVEditEventDlg>(x, 2, m.element, [&](OVEditEventDlg& d) {
@@ -557,6 +729,7 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
     OVExperiment x;
     wxString problem;
     ASSERT_TRUE(x.LoadFromFile(path, problem)) << problem;
+    x.SetFilename(path);  // as opening the document does: stimuli resolve beside it
     for (size_t i = 0; i < c.made.size(); ++i) {
       const Made& m = c.made[i];
       std::string s;
@@ -571,5 +744,97 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
     FriendToElementDialogs::DestroySingleEditors();
     EXPECT_FALSE(x.IsModified());
     c.check(RunQuietly(path));
+  }
+}
+
+// An action naming nothing ("Start timer" in an experiment without timers) is refused at Apply in
+// the block editor and at OK on the Feedback page, with a message, and nothing of it is stored;
+// stored all the same, it stops the unattended run with a message naming it and a failing status.
+TEST_F(RulesInEditors, AnActionNamingNothingIsRefusedAndStopsTheRunWhenStored) {
+  const std::string path = MakeExperiment("naming-nothing");
+  OVExperiment x;
+  wxString problem;
+  ASSERT_TRUE(x.LoadFromFile(path, problem)) << problem;
+  x.SetFilename(path);
+  ovtest::LogCapture log;
+  boxes.expected = true;
+  auto refused = [&] { return log.text + boxes.said; };
+
+  Launch<OVEditBlockDlg>(x, 0, 0, [&](OVEditBlockDlg& d) {
+    RulesPanel* p = CreateRule(d, "Block rule");
+    ASSERT_EQ(p->PoolRules().size(), 1u);
+    const std::vector<uint8_t> before = p->PoolRules()[0]->m_actionData;
+    ChooseLeftHand(p->GetActionsPanel()->m_rows.at(0), {"Start timer"});
+    log.text.clear();
+    ovtest::ClickOn(d.Parts().buttonApply);
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !refused().empty(); }, 5000)) << "Apply took a row naming nothing";
+    EXPECT_NE(refused().find("rule \"Block rule\", action 1, names no parameter"), std::string::npos) << refused();
+    EXPECT_TRUE(p->EditsArePending()) << refused();
+    EXPECT_EQ(p->PoolRules()[0]->m_actionData, before);
+  });
+  log.text.clear();
+  boxes.said.clear();
+  Launch<OVEditEventDlg>(x, 2, 0, [&](OVEditEventDlg& d) {
+    EventFeedbackPanel& panel = FeedbackPage(d);
+    ClickCheckBoxOf(panel.GetConditionList(), "Always, at the end of the event");
+    ChooseLeftHand(panel.GetActionRows()->m_rows.at(0), {"Start timer"});
+    ovtest::PumpFor(400);
+    ovtest::ClickOn(d.FindWindow(wxID_OK));
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !refused().empty(); }, 5000)) << "OK took a row naming nothing";
+    EXPECT_NE(refused().find("Action 1 of the feedback \"Always, at the end of the event\" needs a parameter"),
+              std::string::npos)
+        << refused();
+    EXPECT_TRUE(d.IsModal());
+  });
+  FriendToElementDialogs::DestroySingleEditors();
+  const OVEvent* picture = x.GetElementAt<OVEvent>(0);
+  for (size_t i = 0; i < picture->m_feedbackSet.GetCount(); ++i) {
+    OVActionList stored;
+    if (OVActionList::Decode(picture->m_feedbackSet[i].m_actionData, stored, problem) == RulesBytesStatus::Ok) {
+      for (const OrderFormForActionCreation& a : stored.m_actions)
+        EXPECT_NE(a.m_operation, 11) << "a timer action kept";
+    }
+  }
+  boxes.expected = false;
+
+  // Stored anyway, by another program: a block rule and a feedback each presenting nothing.
+  const struct {
+    const char* what;
+    std::function<void(OVExperiment&)> store;
+    const char* says;
+  } stored[] = {
+      {"block rule",
+       [](OVExperiment& e) {
+         auto* rule = OVTest::Add<OVRule>(e, "Nowhere");
+         rule->m_context = kContextBlockRules;
+         MetaTFPredicate always;
+         always.m_rows = {OVTest::Crit(kExprAlways, -1, -1, -1)};
+         rule->m_predicateData = always.Encode();
+         OVActionList a;
+         a.m_actions = {OVTest::Act(kActPresentBlock, -1)};
+         rule->m_actionData = a.Encode();
+         e.GetElementAt<OVBlock>(0)->LinkRule(rule);
+       },
+       "\"Nowhere\""},
+      {"feedback",
+       [](OVExperiment& e) {
+         OVActionList a;
+         a.m_actions = {OVTest::Act(kActPresentEvent, -1)};
+         e.GetElementAt<OVEvent>(0)->m_feedbackSet.AddFeedback(OVFeedback::AlwaysAtEventEnd).m_actionData = a.Encode();
+       },
+       "The feedback 1 of the event \"Red disc picture\""},
+  };
+  for (const auto& c : stored) {
+    SCOPED_TRACE(c.what);
+    const std::string file = MakeExperiment(std::string("stored-") + (c.what[0] == 'b' ? "block" : "feedback"));
+    OVExperiment e;
+    ASSERT_TRUE(e.LoadFromFile(file, problem)) << problem;
+    c.store(e);
+    ASSERT_TRUE(e.SaveToFile(file, problem)) << problem;
+    const Outcome o = Run(file);
+    EXPECT_NE(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("names no"), std::string::npos) << o.err;
+    EXPECT_TRUE(o.data.rows.empty());
   }
 }

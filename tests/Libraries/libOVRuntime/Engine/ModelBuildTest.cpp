@@ -206,6 +206,7 @@ TEST_F(ModelRun, StoredRulesChangeTheRun) {
 TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
   AddBlock("Only");
   const int side = AddVariable(OVTrialVariable::KindLocation, "Side", {"Left", "Right", "Middle"});
+  Add<OVParameter>(x, "count");
   struct Case {
     const char* what;
     std::vector<ExpressionFromGUI> when;
@@ -251,6 +252,10 @@ TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
        {OVTest::Crit(kExprTrialLevel, -1, kOpEqual, 3, -1, side)},
        {},
        "names level 4 of the trial variable \"Side\", which has 3 levels"},
+      {"a counter started as a timer",
+       {},
+       {OVTest::Act(kActParameter, -1, -1, 11, OVParameter::Timer, -1, "count")},
+       "names the parameter \"count\", which is not a timer"},
       {"a level set beyond the last",
        {},
        {OVTest::Act(kActTrialLevel, side, -1, kTrialLevelSpecific, -1, 4)},
