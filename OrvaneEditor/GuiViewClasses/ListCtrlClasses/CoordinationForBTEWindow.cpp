@@ -23,9 +23,13 @@ void CoordinationForBTEWindow::EventHandler_MDIFrameFocus(wxActivateEvent& event
   // The list that last had the focus gets it back when its window comes to the front.
   if (event.GetActive() && m_current && m_frame) {
     // After the activation has been handled, so the toolkit's own focus choice is overridden.
+    // Only while the window is still the active one: windows opened together are activated one
+    // after another, and a late focus into one taken over since brings it back to the front.
     wxWeakRef<wxWindow> current(m_current);
     m_frame->CallAfter([current] {
-      if (current && !wxGetTopLevelParent(current)->IsBeingDeleted() && current->IsShownOnScreen()) current->SetFocus();
+      if (!current) return;
+      auto* frame = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(current));
+      if (frame && !frame->IsBeingDeleted() && frame->IsActive() && current->IsShownOnScreen()) current->SetFocus();
     });
   }
 }

@@ -67,6 +67,21 @@ bool AllPlacedAndLastActive(ScriptedApp& app) {
   return !docs.empty() && FrameOf(docs.back())->IsActive();
 }
 
+// A condition that has held, without a break, for the given time: windows mapped together are
+// focused one after another by the window manager, so one look may catch the focus on its way.
+std::function<bool(ScriptedApp&)> HeldFor(std::function<bool(ScriptedApp&)> condition, int ms) {
+  auto since = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+  return [condition, ms, since](ScriptedApp& app) {
+    if (!condition(app)) {
+      since->reset();
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!*since) *since = now;
+    return now - **since >= std::chrono::milliseconds(ms);
+  };
+}
+
 wxString Step(const wxRect& from, const wxRect& to) {
   return wxString::Format("%d,%d", to.x - from.x, to.y - from.y);
 }
@@ -154,7 +169,7 @@ TEST(WindowPlacement, FilesOpenedTogetherStepFromWhereTheWindowManagerPutEachAnd
   s.args = {CopyDemo(folder, "a/Demo.ov5"), CopyDemo(folder, "b/Demo.ov5"), CopyDemo(folder, "Third.ov5")};
   s.steps = {
       [](ScriptedApp& app) { return app.GetDocManager()->GetDocumentsVector().size() == 3; },
-      Until(AllPlacedAndLastActive),
+      Until(HeldFor(AllPlacedAndLastActive, 1500)),
       Do([](ScriptedApp& app) {
         const auto docs = app.GetDocManager()->GetDocumentsVector();
         std::vector<wxRect> at;
@@ -170,7 +185,7 @@ TEST(WindowPlacement, FilesOpenedTogetherStepFromWhereTheWindowManagerPutEachAnd
         return at && at->GetPosition() == wxPoint(400, 300);
       }),
       Do([](ScriptedApp& app) { g_added = app.GetDocManager()->CreateDocument(CopyDemo(wxGetHomeDir().ToStdString(), "Fourth.ov5"), wxDOC_SILENT); }),
-      Until(AllPlacedAndLastActive),
+      Until(HeldFor(AllPlacedAndLastActive, 1500)),
       Do([](ScriptedApp& app) {
         const auto docs = app.GetDocManager()->GetDocumentsVector();
         Fact("step from the moved window " +
@@ -207,7 +222,7 @@ TEST(WindowPlacement, EventEditorsOpenOverTheWindowInUseAndNoToolTipStaysOverThe
   s.args = {CopyDemo(folder, "Demo.ov5")};
   s.steps = {
       [](ScriptedApp& app) { return app.GetDocManager()->GetDocumentsVector().size() == 1; },
-      Until(AllPlacedAndLastActive),
+      Until(HeldFor(AllPlacedAndLastActive, 1500)),
       Do(ClickIntoEvents),
       ovtest::Settled,
       // The pointer rests on the New tool until its tip shows; the click then opens the editor.
