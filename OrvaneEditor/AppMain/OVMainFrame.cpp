@@ -169,7 +169,10 @@ void OVMainFrame::SetMenuEnablednessForExperimentRun_EmptyCallOnMSWindows(bool e
 }
 
 void OVMainFrame::OnAbout(wxCommandEvent&) {
-  AboutOrvanePopup about(this, 10008, _("About Orvane"), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+  // Over the window in use: this frame is never shown.
+  wxWindow* inUse = wxGetTopLevelParent(wxGetActiveWindow());
+  if (!inUse || !inUse->IsShown()) inUse = this;
+  AboutOrvanePopup about(inUse, 10008, _("About Orvane"), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
   about.m_versionLabel->SetLabel("[Min OS: Lion].  " + VersionTextForAboutBox());
   about.m_versionLabel->Show();
   about.m_noticeLabel->SetLabel(LegalNoticeForAboutBox());
@@ -178,6 +181,7 @@ void OVMainFrame::OnAbout(wxCommandEvent&) {
   m_versionResultLabel = about.m_updateLabel;
   m_versionChecker.reset(new OVVersionCheckHelper);
   m_versionChecker->GetVersionInfo([this](bool ok, wxString message) { VersionCheckCallback(ok, message); });
+  Tavrel::KeepPlaceAskedBeforeShowing(&about);
   about.Centre(wxBOTH);
   about.ShowModal();
   // Closed before the answer came: the check ends here and no callback follows.

@@ -1,6 +1,7 @@
 #include "wxDialogPersistentPosition.h"
 
 #include "OrvaneSDK/OVException.h"
+#include "WindowModalSheet.h"
 
 #include <wx/config.h>
 #include <wx/display.h>
@@ -46,7 +47,10 @@ void wxDialogPersistentPosition::RestoreGeometry() {
   }
   // A missing entry leaves -1, which no display area contains wholly.
   const wxRect stored(x, y, w, h);
-  if (w > 0 && h > 0 && LiesOnMainDisplay(stored)) SetSize(x, y, w, h, wxSIZE_AUTO);
+  if (w > 0 && h > 0 && LiesOnMainDisplay(stored)) {
+    Tavrel::KeepPlaceAskedBeforeShowing(this);
+    SetSize(x, y, w, h, wxSIZE_AUTO);
+  }
 }
 
 void wxDialogPersistentPosition::SaveGeometry() {

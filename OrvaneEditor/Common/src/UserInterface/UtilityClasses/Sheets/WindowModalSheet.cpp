@@ -280,6 +280,11 @@ void BringToFrontWithFocus(wxTopLevelWindow* window) {
   g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), nullptr);
 }
 
+void KeepPlaceAskedBeforeShowing(wxTopLevelWindow* window) {
+  GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+  if (widget && !window->IsShown() && !gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
+}
+
 void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent) {
   if (!window || !parent) return;
   const wxRect p = parent->GetScreenRect();

@@ -51,6 +51,12 @@ class RAII_TemporaryHidingForOpenModalDialog {
 // request made earlier, while it is still being mapped, is easily lost).
 void BringToFrontWithFocus(wxTopLevelWindow* window);
 
+// Makes a place asked for a top-level window before it is first shown hold. wxGTK's first showing
+// realizes the window, waits for the window manager's frame sizes and only then shows it; GTK
+// then maps it where it was made (the screen's corner) and forgets the place asked. A window
+// realized before its first showing is shown at once, at the place asked. Call before moving.
+void KeepPlaceAskedBeforeShowing(wxTopLevelWindow* window);
+
 // Moves the window so that it is centred on the parent's screen rectangle; the size stays.
 void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent);
 
