@@ -273,8 +273,13 @@ bool OVDataFile::Open(const std::string& chosenPath, const bool (&options)[kSave
   if (!CheckChosenName(chosenPath, error)) return false;
   m_chosenPath = chosenPath;
   m_finalPath = FreeName(chosenPath);
-  m_currentPath = FreeName(IncompleteName(m_finalPath));
-  m_fd = ::open(m_currentPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // Runs started together beside one another can find the same name free; the one that creates
+  // it second looks again.
+  for (int attempt = 0;; ++attempt) {
+    m_currentPath = FreeName(IncompleteName(m_finalPath));
+    m_fd = ::open(m_currentPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (m_fd >= 0 || errno != EEXIST || attempt == 1000) break;
+  }
   if (m_fd < 0) {
     error = SysError("Unable to create the data file", m_currentPath);
     return false;
