@@ -689,8 +689,11 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
                          size_t(c.field - 1) < o.response.additional.size();
         row.extra.push_back(own ? o.response.additional[size_t(c.field - 1)] : std::string());
       }
-      for (const OVTagSetColumn& c : m_plan.tagSetColumns)
-        row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId));
+      for (const OVTagSetColumn& c : m_plan.tagSetColumns) {
+        std::string now;
+        const bool set = m_rules->TrialTagNow(trial.id, c.tagSetId, now);
+        row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId, set ? &now : nullptr));
+      }
       for (std::string& level : m_levels->SavedValues()) row.extra.push_back(std::move(level));
       m_heldRows.push_back(std::move(row));
     }

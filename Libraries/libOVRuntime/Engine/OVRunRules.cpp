@@ -264,6 +264,7 @@ class ProgramReader {
     for (unsigned i = 0; i < tags.Size(); ++i) {
       auto* t = static_cast<const OVTag*>(tags[i]);
       m_p.tagSetOfTag[int(t->GetElementID())] = int(t->GetParentTagsetID());
+      m_p.tagNames[int(t->GetElementID())] = Utf8(t->GetName());
     }
     const OVElementsList& trials = *m_x.GetElementsList(OVTrialType);
     for (unsigned i = 0; i < trials.Size(); ++i) {
@@ -379,6 +380,17 @@ void OVRunRules::RunStarted(IOVRunClock& clock, IOVRunDevices& devices) {
 }
 
 std::map<int, int>& OVRunRules::TagsOf(int trialId) { return m_tags[trialId]; }
+
+bool OVRunRules::TrialTagNow(int trialId, int tagSetId, std::string& name) {
+  auto trial = m_tags.find(trialId);
+  if (trial == m_tags.end()) return false;
+  auto tag = trial->second.find(tagSetId);
+  if (tag == trial->second.end()) return false;
+  auto named = m_program.tagNames.find(tag->second);
+  if (named == m_program.tagNames.end()) return false;
+  name = named->second;
+  return true;
+}
 
 bool OVRunRules::PresentBlock(const OVPlanBlock& block) {
   m_block = &block;

@@ -133,6 +133,9 @@ class IOVRunRules {
   // Every trial that was presented, whatever ended it, before AfterTrial.
   virtual void TrialEnded(const OVPlanTrial&) {}
   virtual OVFlow AfterTrial(const OVPlanTrial&) { return OVFlow::Continue; }
+  // The trial's tag in a tag set as it stands now ("Set trial's tag" changes it during a run);
+  // false when the rules hold none, and the trial's stored tag applies.
+  virtual bool TrialTagNow(int /*trialId*/, int /*tagSetId*/, std::string& /*name*/) { return false; }
   virtual OVFlow AfterBlock(const OVPlanBlock&) { return OVFlow::Continue; }
   // The actions of a feedback whose condition is true.
   virtual OVFlow OnFeedback(const OVPlanEvent&, const OVPlanFeedback&, const OVEventOutcome&) {

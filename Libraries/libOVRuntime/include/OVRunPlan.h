@@ -219,13 +219,15 @@ struct OVRunPlan {
   // long (0: the pause waits for a key).
   double pauseTimeoutMs = 0;
 
-  // The row's tag in a tag set: the event's, or else its trial's; empty when neither has one.
-  static std::string TagOfRow(const OVPlanTrial& trial, const OVPlanEvent& event, int tagSetId) {
-    for (const auto* tags : {&event.tags, &trial.tags}) {
-      auto found = tags->find(tagSetId);
-      if (found != tags->end()) return found->second;
-    }
-    return std::string();
+  // The row's tag in a tag set: the event's, or else its trial's (as rules have set it, when they
+  // have); empty when neither has one.
+  static std::string TagOfRow(const OVPlanTrial& trial, const OVPlanEvent& event, int tagSetId,
+                              const std::string* trialTagNow = nullptr) {
+    auto own = event.tags.find(tagSetId);
+    if (own != event.tags.end()) return own->second;
+    if (trialTagNow) return *trialTagNow;
+    auto stored = trial.tags.find(tagSetId);
+    return stored != trial.tags.end() ? stored->second : std::string();
   }
 
   const OVPlanResponse* FindResponse(int id) const {

@@ -29,6 +29,7 @@ struct OVRuleProgram {
   std::map<std::pair<int, int>, OVActionList> feedbackActions;      // (event id, feedback index)
   std::map<int, std::map<int, int>> trialTags;                      // trial id -> (tag set -> tag)
   std::map<int, int> tagSetOfTag;
+  std::map<int, std::string> tagNames;  // tag id -> name, for the data file's tag columns
   std::vector<int> blocksToPlan, eventsToPlan;  // targets of "Present block" / "Present event"
 
   bool Empty() const {
@@ -67,6 +68,7 @@ class OVRunRules : public IOVRunRules {
   int FlowTarget() override { return m_flowTarget; }
   std::string FlowSource() override { return m_flowSource; }
   std::vector<int> TakeEventsToPresent() override;
+  bool TrialTagNow(int trialId, int tagSetId, std::string& name) override;
 
  private:
   struct TrialRecord {

@@ -109,6 +109,15 @@ struct RulesRun {
     e.SetDataFile(dir + "/data.txt");
     return e.Run();
   }
+  // The data file's column headed `name`, a cell per row ("?" for a row without it).
+  std::vector<std::string> Column(const std::string& name) const {
+    const auto rows = ReadTable(dir + "/data.txt");
+    std::vector<std::string> values;
+    if (rows.empty()) return values;
+    const size_t column = size_t(std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin());
+    for (size_t i = 1; i < rows.size(); ++i) values.push_back(column < rows[i].size() ? rows[i][column] : "?");
+    return values;
+  }
   std::string Presented() const {
     std::string s;
     for (auto& p : dev.presented) s += (s.empty() ? "" : " ") + p;
@@ -413,12 +422,30 @@ TEST(RunRules, ParameterColumnsHoldTheValueAfterTheTrialsFeedbackAndRules) {
     r.program.trialRules[t.id] = {R({Always()}, {OVTest::Act(kActParameter, -1, -1, P::kIncrement, 2102, 10, "n")})};
   }
   ASSERT_TRUE(r.Run().complete);
-  const auto rows = ReadTable(r.dir + "/data.txt");
-  ASSERT_EQ(rows.size(), 7u);
-  const size_t column = size_t(std::find(rows[0].begin(), rows[0].end(), "n") - rows[0].begin());
-  std::vector<std::string> values;
-  for (size_t i = 1; i < rows.size(); ++i) values.push_back(column < rows[i].size() ? rows[i][column] : "?");
-  EXPECT_EQ(values, (std::vector<std::string>{"12", "12", "24", "24", "36", "36"}));
+  EXPECT_EQ(r.Column("n"), (std::vector<std::string>{"12", "12", "24", "24", "36", "36"}));
+}
+
+// The tag column shows the tag in effect when the row is written: a tag set by a trial's rules
+// shows from its next presentation on, one set by an event's feedback from the trial's next
+// event on, and an event's own tag still comes first.
+TEST(RunRules, TagColumnShowsTheTagInEffectWhenTheRowIsWritten) {
+  RulesRun r(1, 2);
+  r.plan.tagSetColumns = {{50, "Colour"}};
+  r.program.tagSetOfTag = {{51, 50}, {52, 50}, {53, 50}};
+  r.program.tagNames = {{51, "red"}, {52, "blue"}, {53, "green"}};
+  r.program.trialTags = {{11, {{50, 51}}}, {12, {{50, 51}}}};
+  for (OVPlanTrial& t : r.plan.blocks[0].trials) {
+    t.tags[50] = "red";
+    t.events.push_back(Ev(t.name + ".second", 50));
+    t.events[1].id = t.events[0].id + 50;
+  }
+  r.program.trialRules[11] = {R({C(kMeasurePresentations, kOpLess, 2)}, {A(kActSetTrialTag, 50, 52), A(kActRepeatTrial)})};
+  OVPlanTrial& t2 = r.plan.blocks[0].trials[1];
+  t2.events[0].feedbacks = {{kFbAlways, -1, 0, 0}};
+  r.program.feedbackActions[{t2.events[0].id, 0}].m_actions = {A(kActSetTrialTag, 50, 53)};
+  t2.events[0].tags[50] = "own";
+  ASSERT_TRUE(r.Run().complete);
+  EXPECT_EQ(r.Column("Colour"), (std::vector<std::string>{"red", "red", "blue", "blue", "own", "green"}));
 }
 
 TEST(RunRules, TagsAndBackground) {
