@@ -3,6 +3,7 @@
 // participant answers by real key presses. Each rule adds its own power of two to the counter,
 // so the counter column tells which rules held.
 #include "RulesInEditorsHarness.h"
+#include "SqueezedControls.h"
 
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
@@ -67,6 +68,19 @@ std::function<void(const std::atomic<bool>&)> AtTheRedDiscPress(std::vector<KeyS
   };
 }
 
+// The row's left-hand choice gets the room its label asks for, and its values stand right of it.
+void ShowsLeftHandWhole(RuleComponentRowPanel* row) {
+  ChoiceDropdownExtendedMenu* label = row->GetLeftHandMenu();
+  auto whole = [&] {
+    return label->GetSize().x >= label->GetEffectiveMinSize().x &&
+           row->GetBook()->GetScreenRect().x >= label->GetScreenRect().GetRight();
+  };
+  EXPECT_TRUE(ovtest::PumpUntil(whole, 3000))
+      << "\"" << label->GetTextOfSelectedMenuItem() << "\" shown in " << label->GetSize().x << " of "
+      << label->GetEffectiveMinSize().x << " pixels, ending at " << label->GetScreenRect().GetRight()
+      << "; the values start at " << row->GetBook()->GetScreenRect().x;
+}
+
 void Compare(RuleComponentRowPanel* row, const char* op, const char* value) {
   ChooseInChoice(Choice(row, "rule_rhs_choice1"), op);
   Type(Field(row), value);
@@ -89,6 +103,8 @@ TEST_F(RulesInEditors, CriteriaOnResponsesParametersAndTheBlockRunAsMade) {
            ChooseInRowMenu(r.action(0), "Add Action");
            ChooseLeftHand(r.action(1), {"Store participant's response"});
            ChooseInChoice(Choice(r.action(1), "rule_rhs_choice1"), "answer");
+           // Its label is longer than the one the new row was laid out for, and must show whole.
+           ShowsLeftHandWhole(r.action(1));
          }},
         {Editor::Trial, 0, "",
          [](const RuleRows& r) {
