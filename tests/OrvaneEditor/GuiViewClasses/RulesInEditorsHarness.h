@@ -43,9 +43,11 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 
 namespace ovtest_rules {
@@ -311,6 +313,7 @@ struct Made {
   int element;  // block, trial or event, by its place in the experiment
   wxString condition;  // Feedback: the condition ticked
   std::function<void(const RuleRows&)> rows;
+  bool whenToPresent = false;  // Block or Trial: the rows make the condition, not a rule
 };
 
 // Rule names are unique in an experiment: "Trial rule", "Trial rule 2", … by the order made.
@@ -325,6 +328,8 @@ struct Case {
   std::vector<Made> made;
   std::function<void(const DataFile&)> check;
   std::function<void(OVExperiment&)> prepare = {};
+  // Answers during the run, on its own thread, until the run is over.
+  std::function<void(const std::atomic<bool>& over)> participant = {};
 };
 
 class RulesInEditors : public ::testing::Test {
@@ -462,6 +467,38 @@ class RulesInEditors : public ::testing::Test {
     return shown;
   }
 
+  // Picks "only if the following criteria are met" by a click, makes the rows and presses OK;
+  // answers what the rows showed.
+  template <class D>
+  std::string MakeCondition(D& d, const std::function<void(const RuleRows&)>& rows) {
+    const BlockTrialParts& parts = WhenToPresentPageOf(d);
+    ovtest::ClickOn(parts.radioCriteria);
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return parts.radioCriteria->GetValue(); }, 5000));
+    ovtest::PumpFor(150);
+    CriteriaExpressionPanel* p = parts.criteriaPanel;
+    rows({[p](size_t i) { return p->m_rows.at(i); }, nullptr});
+    ovtest::SaveScreenshot(&d, wxString("rules_in_editors_") + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                   wxString::Format("_%d", ++shots));
+    const std::string shown = ShownRows(p->m_rows);
+    ovtest::ClickOn(parts.buttonOK);
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !d.IsModal(); }, 5000));
+    return shown;
+  }
+  template <class D>
+  std::string ConditionShownAgain(D& d) {
+    const BlockTrialParts& parts = WhenToPresentPageOf(d);
+    EXPECT_TRUE(parts.radioCriteria->GetValue()) << "the condition shows as \"always\"";
+    return ShownRows(parts.criteriaPanel->m_rows);
+  }
+  template <class D>
+  static const BlockTrialParts& WhenToPresentPageOf(D& d) {
+    wxNotebook* notebook = d.Parts().notebook;
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i)
+      if (notebook->GetPageText(i) == "When to Present") notebook->SetSelection(i);
+    ovtest::PumpFor(150);
+    return d.Parts();
+  }
+
   // The rule named, selected by a click on its row in the pool: ticked for this element, and its rows.
   template <class D>
   std::string ShownAgain(D& d, const wxString& name) {
@@ -559,6 +596,16 @@ class RulesInEditors : public ::testing::Test {
     return o.data;
   }
 
+  // The unattended run while the participant answers.
+  DataFile RunAnswered(const std::string& path, const std::function<void(const std::atomic<bool>&)>& participant) {
+    std::atomic<bool> over{false};
+    std::thread answering([&] { participant(over); });
+    DataFile data = RunQuietly(path);
+    over = true;
+    answering.join();
+    return data;
+  }
+
   // Makes the case's rules in the editors by real input, saves, shows each again as made, and
   // checks the data file of the unattended run.
   void RunCase(const Case& c, const std::string& folder) {
@@ -575,11 +622,13 @@ class RulesInEditors : public ::testing::Test {
         const std::string name = RuleName(c.made, &m);
         if (m.editor == Editor::Trial)
           Launch<OVEditTrialDlg>(x, 1, m.element, [&](OVEditTrialDlg& d) {
-            s = MakeRule(d, name.c_str(), [&](RulesPanel* p) { m.rows(RowsOf(p)); });
+            s = m.whenToPresent ? MakeCondition(d, m.rows)
+                                : MakeRule(d, name.c_str(), [&](RulesPanel* p) { m.rows(RowsOf(p)); });
           });
         else if (m.editor == Editor::Block)
           Launch<OVEditBlockDlg>(x, 0, m.element, [&](OVEditBlockDlg& d) {
-            s = MakeRule(d, name.c_str(), [&](RulesPanel* p) { m.rows(RowsOf(p)); });
+            s = m.whenToPresent ? MakeCondition(d, m.rows)
+                                : MakeRule(d, name.c_str(), [&](RulesPanel* p) { m.rows(RowsOf(p)); });
           });
         else
           Launch<OVEditEventDlg>(x, 2, m.element, [&](OVEditEventDlg& d) {
@@ -602,16 +651,20 @@ class RulesInEditors : public ::testing::Test {
       std::string s;
       const wxString name = RuleName(c.made, &m);
       if (m.editor == Editor::Trial)
-        Launch<OVEditTrialDlg>(x, 1, m.element, [&](OVEditTrialDlg& d) { s = ShownAgain(d, name); });
+        Launch<OVEditTrialDlg>(x, 1, m.element, [&](OVEditTrialDlg& d) {
+          s = m.whenToPresent ? ConditionShownAgain(d) : ShownAgain(d, name);
+        });
       else if (m.editor == Editor::Block)
-        Launch<OVEditBlockDlg>(x, 0, m.element, [&](OVEditBlockDlg& d) { s = ShownAgain(d, name); });
+        Launch<OVEditBlockDlg>(x, 0, m.element, [&](OVEditBlockDlg& d) {
+          s = m.whenToPresent ? ConditionShownAgain(d) : ShownAgain(d, name);
+        });
       else
         Launch<OVEditEventDlg>(x, 2, m.element, [&](OVEditEventDlg& d) { s = FeedbackShownAgain(d, m.condition); });
       EXPECT_EQ(s, shown[i]);
     }
     FriendToElementDialogs::DestroySingleEditors();
     EXPECT_FALSE(x.IsModified());
-    c.check(RunQuietly(path));
+    c.check(c.participant ? RunAnswered(path, c.participant) : RunQuietly(path));
   }
 
   MessageBoxesFail boxes;

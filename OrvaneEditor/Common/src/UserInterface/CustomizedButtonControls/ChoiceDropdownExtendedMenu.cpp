@@ -83,7 +83,14 @@ void ExtendedMenuImpl::ShowText(const wxString& text) {
   if (needed <= combo->GetSize().x) return;
   combo->SetMinSize(wxSize(needed, combo->GetMinSize().y));
   combo->SetSize(wxSize(needed, combo->GetSize().y));
-  if (wxWindow* row = combo->GetParent()) row->Layout();
+  combo->InvalidateBestSize();
+  // The windows around it grow too, up to the first that has room (a rule row takes it from its
+  // gap); laying out only the nearest one left the combo cut by a book sized for the old label.
+  for (wxWindow* w = combo->GetParent(); w && !w->IsTopLevel(); w = w->GetParent()) {
+    const bool hadRoom = w->GetSize().x >= w->GetBestSize().x;
+    w->Layout();
+    if (hadRoom) break;
+  }
 }
 
 wxMenu* ExtendedMenuImpl::GetCurrentMenu() const {
