@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "GetBitmapRsrc.h"
+#include "GrowToFit.h"
 #include "HelpersToPopulateGuiUsingExperimentContent.h"
 #include "OVCore/OVExperiment.h"
 #include "RuleRowRHSPanels.h"
@@ -275,14 +276,18 @@ int Book::SetSelection(size_t page) {
   const size_t position = EnsureChoicePanelExistence(page);
   m_lastRequestedPage = int(page);
   if (GetPageCount() == 0) return wxNOT_FOUND;
-  return Tavrel::TavrelChoiceBookWithHiddenCtrl::SetSelection(position);
+  const int before = Tavrel::TavrelChoiceBookWithHiddenCtrl::SetSelection(position);
+  ShowCurrentPageWhole();
+  return before;
 }
 
 int Book::ChangeSelection(size_t page) {
   if (m_addingPage) return Tavrel::TavrelChoiceBookWithHiddenCtrl::ChangeSelection(page);
   const size_t position = EnsureChoicePanelExistence(page);
   if (GetPageCount() == 0) return wxNOT_FOUND;
-  return Tavrel::TavrelChoiceBookWithHiddenCtrl::ChangeSelection(position);
+  const int before = Tavrel::TavrelChoiceBookWithHiddenCtrl::ChangeSelection(position);
+  ShowCurrentPageWhole();
+  return before;
 }
 
 wxWindow* Book::CurrentPagePanel() const {
@@ -431,24 +436,23 @@ wxBitmap Book::GetBitmapResource(const wxString& name) { return Orvane::GetBitma
 // Sizing
 // ------------------------------------------------------------------------------------------
 
-wxSize Book::GetMinSize() const {
+wxSize Book::GetMinSize() const { return SizeShowingCurrentPage(); }
+wxSize Book::GetMaxSize() const { return SizeShowingCurrentPage(); }
+wxSize Book::DoGetBestSize() const { return SizeShowingCurrentPage(); }
+wxSize Book::GetBestSize() const { return SizeShowingCurrentPage(); }
+
+// Every book takes the size of the largest page as measured without an experiment, so rows line
+// up; a page filled with the experiment's longer names is wider, and the book grows to show it.
+wxSize Book::SizeShowingCurrentPage() const {
   CalculateOurSize();
-  return m_preferredSizeBasedOnChildPanels;
+  wxSize size = m_preferredSizeBasedOnChildPanels;
+  if (wxWindow* page = CurrentPagePanel()) size.IncTo(page->GetBestSize());
+  return size;
 }
 
-wxSize Book::GetMaxSize() const {
-  CalculateOurSize();
-  return m_preferredSizeBasedOnChildPanels;
-}
-
-wxSize Book::DoGetBestSize() const {
-  CalculateOurSize();
-  return m_preferredSizeBasedOnChildPanels;
-}
-
-wxSize Book::GetBestSize() const {
-  CalculateOurSize();
-  return m_preferredSizeBasedOnChildPanels;
+void Book::ShowCurrentPageWhole() {
+  wxWindow* page = CurrentPagePanel();
+  if (page && page->GetBestSize().x > GetSize().x) Orvane::GrowAroundToFit(this);
 }
 
 void Book::CalculateOurSize() const {

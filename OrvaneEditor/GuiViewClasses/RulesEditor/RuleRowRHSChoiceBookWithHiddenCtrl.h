@@ -151,6 +151,8 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   wxWindow* MakePagePanel(unsigned long page, Orvane::OVExperiment* experiment);
   void AddPagePanel(wxWindow* panel, const wxString& text);
   void CalculateOurSize() const;
+  wxSize SizeShowingCurrentPage() const;
+  void ShowCurrentPageWhole();
   wxWindow* CurrentPagePanel() const;
   wxWindow* FindInCurrentPage(const wxString& name) const;
   wxChoice* SecondChoiceOfPage(unsigned long page);

@@ -202,6 +202,24 @@ inline std::string Shown(RuleComponentRowPanel* row) {
   return out;
 }
 
+// Each shown row's menu button lies whole, from left to right, inside every window around it: a
+// page wider than its book's measured size once pushed it past the dialog's edge. (Rows may lie
+// below what the page shows: it scrolls up and down.)
+inline void ExpectRowMenusInView(const std::vector<RuleComponentRowPanel*>& rows) {
+  for (RuleComponentRowPanel* row : rows) {
+    if (!row->IsShownOnScreen()) continue;
+    const wxRect button = row->GetRowMenuButton()->GetScreenRect();
+    for (wxWindow* w = row; w; w = w->GetParent()) {
+      const wxRect around = w->GetScreenRect();
+      EXPECT_TRUE(button.width > 0 && button.x >= around.x && button.GetRight() <= around.GetRight())
+          << "the menu of the row \"" << row->GetLeftHandMenu()->GetTextOfSelectedMenuItem() << "\" at x "
+          << button.x << ".." << button.GetRight() << " is cut by " << w->GetClassInfo()->GetClassName()
+          << " ending at " << w->GetScreenRect().GetRight();
+      if (w->IsTopLevel()) break;
+    }
+  }
+}
+
 inline std::string ShownRows(const std::vector<RuleComponentRowPanel*>& rows) {
   std::string out;
   for (RuleComponentRowPanel* row : rows) out += "{" + Shown(row) + "}";
@@ -456,6 +474,8 @@ class RulesInEditors : public ::testing::Test {
     rows(p);
     const BlockTrialParts& parts = d.Parts();
     EXPECT_TRUE(ovtest::PumpUntil([&] { return parts.buttonApply->IsShownOnScreen(); }, 5000));
+    ExpectRowMenusInView(p->GetCriteriaPanel()->m_rows);
+    ExpectRowMenusInView(p->GetActionsPanel()->m_rows);
     ovtest::SaveScreenshot(&d, wxString("rules_in_editors_") + testing::UnitTest::GetInstance()->current_test_info()->name() +
                                    wxString::Format("_%d", ++shots));
     ovtest::ClickOn(parts.buttonApply);
@@ -550,6 +570,7 @@ class RulesInEditors : public ::testing::Test {
         3000));
     rows(panel.GetActionRows());
     ovtest::PumpFor(400);  // the page keeps the rows at idle time
+    ExpectRowMenusInView(panel.GetActionRows()->m_rows);
     ovtest::SaveScreenshot(&d, wxString("rules_in_editors_") + testing::UnitTest::GetInstance()->current_test_info()->name() +
                                    wxString::Format("_%d", ++shots));
     const std::string shown = ShownRows(panel.GetActionRows()->m_rows);

@@ -1,5 +1,7 @@
 #include "ChoiceDropdownExtendedMenu.h"
 
+#include "GrowToFit.h"
+
 #include <wx/dcclient.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -83,14 +85,9 @@ void ExtendedMenuImpl::ShowText(const wxString& text) {
   if (needed <= combo->GetSize().x) return;
   combo->SetMinSize(wxSize(needed, combo->GetMinSize().y));
   combo->SetSize(wxSize(needed, combo->GetSize().y));
-  combo->InvalidateBestSize();
-  // The windows around it grow too, up to the first that has room (a rule row takes it from its
-  // gap); laying out only the nearest one left the combo cut by a book sized for the old label.
-  for (wxWindow* w = combo->GetParent(); w && !w->IsTopLevel(); w = w->GetParent()) {
-    const bool hadRoom = w->GetSize().x >= w->GetBestSize().x;
-    w->Layout();
-    if (hadRoom) break;
-  }
+  // The windows around it grow too (a rule row takes the room from its gap); laying out only the
+  // nearest one left the combo cut by a book sized for the old label.
+  Orvane::GrowAroundToFit(combo);
 }
 
 wxMenu* ExtendedMenuImpl::GetCurrentMenu() const {
