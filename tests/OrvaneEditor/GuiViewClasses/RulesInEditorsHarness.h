@@ -43,9 +43,11 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 
 namespace ovtest_rules {
@@ -325,6 +327,8 @@ struct Case {
   std::vector<Made> made;
   std::function<void(const DataFile&)> check;
   std::function<void(OVExperiment&)> prepare = {};
+  // What the participant does during the unattended run, on a thread of its own, until `over`.
+  std::function<void(const std::atomic<bool>& over)> participant = {};
 };
 
 class RulesInEditors : public ::testing::Test {
@@ -611,7 +615,13 @@ class RulesInEditors : public ::testing::Test {
     }
     FriendToElementDialogs::DestroySingleEditors();
     EXPECT_FALSE(x.IsModified());
-    c.check(RunQuietly(path));
+    std::atomic<bool> over{false};
+    std::thread participant;
+    if (c.participant) participant = std::thread([&] { c.participant(over); });
+    const DataFile data = RunQuietly(path);
+    over = true;
+    if (participant.joinable()) participant.join();
+    c.check(data);
   }
 
   MessageBoxesFail boxes;

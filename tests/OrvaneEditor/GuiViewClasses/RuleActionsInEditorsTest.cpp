@@ -1,0 +1,217 @@
+// The actions on parameters, collections, the flow of blocks and trials and the window, made as
+// a user makes them in the block editor, the trial editor and the event editor's Feedback page,
+// by real mouse clicks and key presses: applied, saved, read back and shown as made, then run
+// unattended. Each case is the rules it makes and the rows of its data file.
+#include "RulesInEditorsHarness.h"
+// X11 last: its macros clash with names above.
+#include "ScreenParticipant.h"
+
+#include <X11/keysym.h>
+
+WX_TEST_ENVIRONMENT_GUI();
+
+using namespace Orvane;
+using namespace ovtest_rules;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A parameter of the type whose value the data file shows.
+void SavedParameter(OVExperiment& x, const char* name, int type,
+                    const std::function<void(OrderFormForParameterCreation&)>& more = {}) {
+  auto* p = OVTest::Add<OVParameter>(x, name);
+  p->m_paramType = type;
+  OrderFormForParameterCreation record = p->GetOrderForm();
+  record.m_saveToDataFile = true;
+  if (more) more(record);
+  p->SetOrderForm(record);
+}
+
+// The action of the kind on the parameter named, with the text typed where the page asks for one.
+void ChooseParameterAction(RuleComponentRowPanel* row, const char* kind, const char* parameter,
+                           const char* text = nullptr) {
+  ChooseLeftHand(row, {kind});
+  ChooseInChoice(Choice(row, "rule_rhs_choice1"), parameter);
+  if (text) Type(Field(row), text);
+}
+
+void AddAction(const RuleRows& r, size_t after) { ChooseInRowMenu(r.action(after), "Add Action"); }
+
+// A criterion on the counter "score" being the number.
+void ScoreIs(RuleComponentRowPanel* row, const char* number) {
+  ChooseLeftHand(row, {"Parameter", "score"});
+  ChooseInChoice(Choice(row, "rule_rhs_choice1"), "=");
+  Type(Field(row), number);
+}
+
+std::vector<long> Numbers(const Names& cells) {
+  std::vector<long> out;
+  for (const std::string& c : cells) out.push_back(std::strtol(c.c_str(), nullptr, 10));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(RulesInEditors, ParameterAndCollectionActionsRunAsMade) {
+  const Case cases[] = {
+      {"trial: set the text to \"go\" and append \"!\"; third trial: reset it; fifth trial's feedback: append \"+\"",
+       {{Editor::Trial, 0, "",
+         [](const RuleRows& r) {
+           ChooseParameterAction(r.action(0), "Set text parameter", "note", "go");
+           AddAction(r, 0);
+           ChooseParameterAction(r.action(1), "Append to text parameter", "note", "!");
+         }},
+        {Editor::Trial, 2, "",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Reset parameter", "note"); }},
+        {Editor::Feedback, 4, "Always, at the end of the event",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Append to text parameter", "note", "+"); }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["note"], (Names{"go!", "go!", "start", "start", "start+", "start+", "start+"}));
+       },
+       [](OVExperiment& x) {
+         SavedParameter(x, "note", OVParameter::Text, [](auto& r) { r.m_initialText = "start"; });
+       }},
+
+      {"second trial: a random number into a counter from 1000 to 9999; fourth trial's feedback: reset it; block: "
+       "another random number; the first event's feedback starts a timer, the third trial pauses it",
+       {{Editor::Trial, 1, "",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Assign random number (to counter)", "dice"); }},
+        {Editor::Feedback, 3, "Always, at the end of the event",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Reset parameter", "dice"); }},
+        {Editor::Block, 0, "",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Assign random number (to counter)", "dice"); }},
+        {Editor::Feedback, 0, "Always, at the end of the event",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Start timer", "clock"); }},
+        {Editor::Trial, 2, "",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Pause timer", "clock"); }}},
+       [](const DataFile& d) {
+         const std::vector<long> dice = Numbers(d["dice"]);
+         ASSERT_EQ(dice.size(), 7u);
+         for (long v : dice) EXPECT_TRUE(v >= 1000 && v <= 9999) << v;
+         // Drawn after the second trial and after the block; reset to its first value after the fourth.
+         EXPECT_EQ(dice[0], 1000);
+         EXPECT_EQ(dice[2], dice[1]);
+         EXPECT_EQ((std::vector<long>(dice.begin() + 3, dice.end() - 1)), std::vector<long>(3, 1000));
+         EXPECT_TRUE(dice[1] != 1000 || dice[6] != 1000) << "no number drawn (a chance of 1 in 81 million)";
+         const std::vector<long> clock = Numbers(d["clock"]);
+         ASSERT_EQ(clock.size(), 7u);
+         // Running from the end of the first event to the end of the third trial, whose two
+         // events last 50 ms each; still after that.
+         EXPECT_GE(clock[0], 0);
+         EXPECT_GE(clock[2], clock[0] + 100);
+         EXPECT_EQ(std::vector<long>(clock.begin() + 2, clock.end()), std::vector<long>(5, clock[2]));
+       },
+       [](OVExperiment& x) {
+         SavedParameter(x, "dice", OVParameter::Counter, [](auto& r) {
+           r.m_hasMinimum = r.m_hasMaximum = true;
+           r.m_minimum = r.m_initialCounterValue = 1000;
+           r.m_maximum = 9999;
+         });
+         SavedParameter(x, "clock", OVParameter::Timer);
+       }},
+      {"first and second trials: add themselves to a collection; third trial: clear it; fourth trial: clear the "
+       "built-in trials collection; block: two trials presented in it -> add 1",
+       {{Editor::Trial, 0, "",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Add trial to collection", "box"); }},
+        {Editor::Trial, 1, "",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Add trial to collection", "box"); }},
+        {Editor::Trial, 2, "",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Clear collection", "box"); }},
+        {Editor::Trial, 3, "", [](const RuleRows& r) { ChooseLeftHand(r.action(0), {"Clear built-in trials collection"}); }},
+        {Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.criterion(0), {"Number of trials presented in block"});
+           ChooseInChoice(Choice(r.criterion(0), "rule_rhs_choice1"), "=");
+           Type(Field(r.criterion(0)), "2");
+           ChooseScoreAction(r.action(0), "Increment counter", "1");
+         }}},
+       [](const DataFile& d) {
+         // The second trial adds itself again in the block Extra.
+         EXPECT_EQ(d["box"], (Names{"1", "2", "0", "0", "0", "0", "1"}));
+         // The block counts the two trials after the fourth.
+         EXPECT_EQ(d["score"], (Names{"0", "0", "0", "0", "0", "0", "1"}));
+       },
+       [](OVExperiment& x) { SavedParameter(x, "box", OVParameter::CollectionOfTrials); }},
+  };
+  for (const Case& c : cases) RunCase(c, "params" + std::to_string(&c - cases));
+}
+
+TEST_F(RulesInEditors, FlowActionsRunAsMade) {
+  const Case cases[] = {
+      {"first trial: Speed to its last level; second trial: back one level; third trial: exit the experiment",
+       {{Editor::Trial, 0, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.action(0), {"Set trial level"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice2"), "Level 3 (fast)");
+         }},
+        {Editor::Trial, 1, "",
+         [](const RuleRows& r) {
+           ChooseLeftHand(r.action(0), {"Move to previous trial level"});
+           ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
+         }},
+        {Editor::Trial, 2, "", [](const RuleRows& r) { ChooseLeftHand(r.action(0), {"Exit experiment"}); }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Blue square", "Green disc"}));
+         EXPECT_EQ(d["Speed"], (Names{"slow", "fast", "medium"}));
+       }},
+      {"block Extra: the counter is 0 -> add 1 and go back to the previous block; first block: the counter is 1 "
+       "-> add 1 and repeat the block",
+       {{Editor::Block, 1, "",
+         [](const RuleRows& r) {
+           ScoreIs(r.criterion(0), "0");
+           ChooseScoreAction(r.action(0), "Increment counter", "1");
+           AddAction(r, 0);
+           ChooseLeftHand(r.action(1), {"Go back to previous block"});
+         }},
+        {Editor::Block, 0, "",
+         [](const RuleRows& r) {
+           ScoreIs(r.criterion(0), "1");
+           ChooseScoreAction(r.action(0), "Increment counter", "1");
+           AddAction(r, 0);
+           ChooseLeftHand(r.action(1), {"Repeat current block"});
+         }}},
+       [](const DataFile& d) {
+         const Names block = {"Red disc", "Blue square", "Green disc", "Orange square", "Purple disc", "Teal square"};
+         Names trials, scores;
+         for (const auto& [names, score] : {std::pair<Names, const char*>{block, "0"},
+                                            {{"Blue square"}, "0"},
+                                            {block, "1"},
+                                            {block, "2"},
+                                            {{"Blue square"}, "2"}}) {
+           trials.insert(trials.end(), names.begin(), names.end());
+           scores.insert(scores.end(), names.size(), score);
+         }
+         EXPECT_EQ(d["TrialName"], trials);
+         EXPECT_EQ(d["score"], scores);
+       }},
+      {"the first event's feedback stores the key pressed and skips the trial's second event",
+       {{Editor::Feedback, 0, "Always, at the end of the event",
+         [](const RuleRows& r) {
+           ChooseParameterAction(r.action(0), "Store participant's response", "answer");
+           AddAction(r, 0);
+           ChooseLeftHand(r.action(1), {"Skip remaining events in trial"});
+         }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Blue square", "Green disc", "Orange square", "Purple disc",
+                                          "Teal square", "Blue square"}));
+         EXPECT_EQ(d["answer"], Names(7, "j"));
+       },
+       [](OVExperiment& x) {
+         SavedParameter(x, "answer", OVParameter::Response);
+         // The first picture waits for a key; the trial's second picture follows it.
+         OVEvent* first = x.GetElementAt<OVEvent>(0);
+         first->m_timeLimitMs = 60000;
+         x.GetElementAt<OVTrial>(0)->LinkChild(x.GetElementAt<OVEvent>(1));
+       },
+       [](const std::atomic<bool>& over) {
+         ovtest::ScreenParticipant me;
+         while (!over) {
+           me.Tap(XK_j);
+           std::this_thread::sleep_for(std::chrono::milliseconds(250));
+         }
+       }},
+  };
+  for (const Case& c : cases) RunCase(c, "flow" + std::to_string(&c - cases));
+}
