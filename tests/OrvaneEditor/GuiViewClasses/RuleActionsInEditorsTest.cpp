@@ -3,6 +3,10 @@
 // by real mouse clicks and key presses: applied, saved, read back and shown as made, then run
 // unattended. Each case is the rules it makes and the rows of its data file.
 #include "RulesInEditorsHarness.h"
+
+#include "OrvaneSDK/OVSdkStringInput.h"
+
+#include <wx/mstream.h>
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
 
@@ -16,6 +20,8 @@ using namespace ovtest_rules;
 namespace {
 
 using Names = std::vector<std::string>;
+
+constexpr int kTypedTextInput = 2270;  // the keyboard's typed strings
 
 // A parameter of the type whose value the data file shows.
 void SavedParameter(OVExperiment& x, const char* name, int type,
@@ -34,6 +40,24 @@ void ChooseParameterAction(RuleComponentRowPanel* row, const char* kind, const c
   ChooseLeftHand(row, {kind});
   ChooseInChoice(Choice(row, "rule_rhs_choice1"), parameter);
   if (text) Type(Field(row), text);
+}
+
+// The event waits for a typed text (any text) instead of a key.
+void ListenForTypedText(OVExperiment& x, OVEvent& event) {
+  x.LoadInputPlugin(kTypedTextInput);
+  OrvaneSDK::OVSdkKeybStringResponse any;
+  any.SetAcceptsAnyText(true);
+  wxMemoryOutputStream mem;
+  wxDataOutputStream out(mem);
+  any.OnSaveToFile(out);
+  OVPlugInData stored;
+  stored.formatVersion = OVExperiment::kFormatVersion;
+  stored.bytes.resize(mem.GetSize());
+  mem.CopyTo(stored.bytes.data(), stored.bytes.size());
+  x.CreateDefaultResponses(kTypedTextInput, {{"typed", stored}});
+  const OVElementsList& responses = *x.GetElementsList(OVResponseType);
+  event.GetAcceptedResponses().AddChildElement(responses[responses.Size() - 1], 0);
+  event.m_timeLimitMs = 60000;
 }
 
 void AddAction(const RuleRows& r, size_t after) { ChooseInRowMenu(r.action(after), "Add Action"); }
@@ -210,6 +234,23 @@ TEST_F(RulesInEditors, FlowActionsRunAsMade) {
          while (!over) {
            me.Tap(XK_j);
            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+         }
+       }},
+      {"first trial: store the text typed",
+       {{Editor::Trial, 0, "",
+         [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Store participant's typed text", "typed"); }}},
+       [](const DataFile& d) {
+         EXPECT_EQ(d["typed"], Names(7, "cat"));
+       },
+       [](OVExperiment& x) {
+         SavedParameter(x, "typed", OVParameter::Text);
+         ListenForTypedText(x, *x.GetElementAt<OVEvent>(0));
+       },
+       [](const std::atomic<bool>& over) {
+         ovtest::ScreenParticipant me;
+         while (!over) {
+           for (KeySym k : {XK_c, XK_a, XK_t, XK_Return}) me.Tap(k);
+           std::this_thread::sleep_for(std::chrono::milliseconds(700));
          }
        }},
   };
