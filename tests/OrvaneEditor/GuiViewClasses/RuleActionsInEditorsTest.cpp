@@ -6,6 +6,7 @@
 
 #include "OrvaneSDK/OVSdkStringInput.h"
 
+#include <wx/clrpicker.h>
 #include <wx/mstream.h>
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
@@ -58,6 +59,75 @@ void ListenForTypedText(OVExperiment& x, OVEvent& event) {
   const OVElementsList& responses = *x.GetElementsList(OVResponseType);
   event.GetAcceptedResponses().AddChildElement(responses[responses.Size() - 1], 0);
   event.m_timeLimitMs = 60000;
+}
+
+// The GTK widgets under `w` whose type is named `type`, in the order shown.
+struct GtkSearch {
+  const char* type;
+  std::vector<GtkWidget*>* found;
+};
+void WidgetsOfType(GtkWidget* w, const char* type, std::vector<GtkWidget*>& found) {
+  if (std::string(G_OBJECT_TYPE_NAME(w)) == type && gtk_widget_get_visible(w)) found.push_back(w);
+  GtkSearch search{type, &found};
+  if (GTK_IS_CONTAINER(w))
+    gtk_container_forall(
+        GTK_CONTAINER(w),
+        [](GtkWidget* child, gpointer data) {
+          auto* s = static_cast<GtkSearch*>(data);
+          WidgetsOfType(child, s->type, *s->found);
+        },
+        &search);
+}
+
+GtkWidget* ShownColourDialog() {
+  GtkWidget* shown = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* i = all; i; i = i->next)
+    if (GTK_IS_COLOR_CHOOSER_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data))) shown = GTK_WIDGET(i->data);
+  g_list_free(all);
+  return shown;
+}
+
+// A real click in the middle of a GTK widget.
+void ClickOnGtk(GtkWidget* w) {
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(w)), &x, &y);
+  int wx = 0, wy = 0;
+  gtk_widget_translate_coordinates(w, gtk_widget_get_toplevel(w), 0, 0, &wx, &wy);
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  wxUIActionSimulator sim;
+  sim.MouseMove(x + wx + a.width / 2, y + wy + a.height / 2);
+  ovtest::PumpFor(60);
+  sim.MouseClick();
+  ovtest::PumpFor(100);
+}
+
+// The colour of the background action, picked from the colour dialog's palette by a click on
+// its swatch at `place` and on Select; answers the colour the row then shows.
+wxColour ChooseBackgroundColour(RuleComponentRowPanel* row, size_t place) {
+  ChooseLeftHand(row, {"Change background color"});
+  auto* page = dynamic_cast<RuleRowRHSPanel28*>(Page(row));
+  if (!page) {
+    ADD_FAILURE() << "no colour page";
+    return wxColour();
+  }
+  wxColourPickerCtrl* picker = page->m_colourPicker;
+  const wxColour before = picker->GetColour();
+  ovtest::ClickOn(picker->GetPickerCtrl());
+  GtkWidget* dialog = nullptr;
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return (dialog = ShownColourDialog()) != nullptr; }, 10000)) << "no colour dialog";
+  if (!dialog) return wxColour();
+  ovtest::PumpFor(200);
+  std::vector<GtkWidget*> swatches;
+  WidgetsOfType(dialog, "GtkColorSwatch", swatches);
+  EXPECT_GT(swatches.size(), place);
+  if (swatches.size() > place) ClickOnGtk(swatches[place]);
+  ClickOnGtk(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return !ShownColourDialog() && picker->GetColour() != before; }, 10000))
+      << picker->GetColour().GetAsString(wxC2S_HTML_SYNTAX);
+  ovtest::PumpFor(200);
+  return picker->GetColour();
 }
 
 void AddAction(const RuleRows& r, size_t after) { ChooseInRowMenu(r.action(after), "Add Action"); }
@@ -255,4 +325,38 @@ TEST_F(RulesInEditors, FlowActionsRunAsMade) {
        }},
   };
   for (const Case& c : cases) RunCase(c, "flow" + std::to_string(&c - cases));
+}
+
+// The new background shows only on the run's window: the screen is looked at during the run.
+// The colour fills what is erased after the rule, as the experiment's own colour does.
+TEST_F(RulesInEditors, TheBackgroundColourActionColoursTheRunsWindow) {
+  static wxColour chosen;
+  static std::atomic<size_t> most{0};  // the most pixels of the chosen colour on one look at the screen
+  // The colour dialog keeps its custom colours in the settings store: in memory, not a desktop's.
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  const Case c{"block: change the background colour; the block Extra shows its trial on it",
+               {{Editor::Block, 0, "", [](const RuleRows& r) { chosen = ChooseBackgroundColour(r.action(0), 2); }}},
+               [](const DataFile& d) {
+                 EXPECT_EQ(d["TrialName"].size(), 7u);
+                 // The colour fills what is erased from then on: the place of the last picture of
+                 // the first block, at least 100 x 100 pixels. The pictures hold no such colour.
+                 EXPECT_GE(most.load(), 10000u) << chosen.GetAsString(wxC2S_HTML_SYNTAX);
+               },
+               // The second trial's picture, last in the run, stays long enough to be seen.
+               [](OVExperiment& x) { x.GetElementAt<OVEvent>(1)->m_timeLimitMs = 1500; },
+               [](const std::atomic<bool>& over) {
+                 ovtest::ScreenParticipant me;
+                 while (!over) {
+                   const ovtest::ScreenParticipant::Shot shot = me.Screenshot();
+                   size_t same = 0;
+                   for (size_t i = 0; i + 2 < shot.rgb.size(); i += 3)
+                     same += shot.rgb[i] == chosen.Red() && shot.rgb[i + 1] == chosen.Green() &&
+                             shot.rgb[i + 2] == chosen.Blue();
+                   if (same > most) {
+                     most = same;
+                     shot.Save((ovtest::ScratchDir() + "/background.png").utf8_string());
+                   }
+                 }
+               }};
+  RunCase(c, "background");
 }
