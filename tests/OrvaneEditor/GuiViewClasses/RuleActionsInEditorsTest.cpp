@@ -35,10 +35,17 @@ void SavedParameter(OVExperiment& x, const char* name, int type,
   p->SetOrderForm(record);
 }
 
+// The action of the kind, its label shown whole however narrow the row's menu was made.
+void ChooseAction(RuleComponentRowPanel* row, const char* kind) {
+  ChooseLeftHand(row, {kind});
+  ChoiceDropdownExtendedMenu* combo = row->GetLeftHandMenu();
+  EXPECT_GE(combo->GetSize().x, combo->GetTextExtent(kind).x + combo->GetButtonSize().x) << kind << " is cut";
+}
+
 // The action of the kind on the parameter named, with the text typed where the page asks for one.
 void ChooseParameterAction(RuleComponentRowPanel* row, const char* kind, const char* parameter,
                            const char* text = nullptr) {
-  ChooseLeftHand(row, {kind});
+  ChooseAction(row, kind);
   ChooseInChoice(Choice(row, "rule_rhs_choice1"), parameter);
   if (text) Type(Field(row), text);
 }
@@ -106,7 +113,7 @@ void ClickOnGtk(GtkWidget* w) {
 // The colour of the background action, picked from the colour dialog's palette by a click on
 // its swatch at `place` and on Select; answers the colour the row then shows.
 wxColour ChooseBackgroundColour(RuleComponentRowPanel* row, size_t place) {
-  ChooseLeftHand(row, {"Change background color"});
+  ChooseAction(row, "Change background color");
   auto* page = dynamic_cast<RuleRowRHSPanel28*>(Page(row));
   if (!page) {
     ADD_FAILURE() << "no colour page";
@@ -212,7 +219,7 @@ TEST_F(RulesInEditors, ParameterAndCollectionActionsRunAsMade) {
          [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Add trial to collection", "box"); }},
         {Editor::Trial, 2, "",
          [](const RuleRows& r) { ChooseParameterAction(r.action(0), "Clear collection", "box"); }},
-        {Editor::Trial, 3, "", [](const RuleRows& r) { ChooseLeftHand(r.action(0), {"Clear built-in trials collection"}); }},
+        {Editor::Trial, 3, "", [](const RuleRows& r) { ChooseAction(r.action(0), "Clear built-in trials collection"); }},
         {Editor::Block, 0, "",
          [](const RuleRows& r) {
            ChooseLeftHand(r.criterion(0), {"Number of trials presented in block"});
@@ -236,16 +243,16 @@ TEST_F(RulesInEditors, FlowActionsRunAsMade) {
       {"first trial: Speed to its last level; second trial: back one level; third trial: exit the experiment",
        {{Editor::Trial, 0, "",
          [](const RuleRows& r) {
-           ChooseLeftHand(r.action(0), {"Set trial level"});
+           ChooseAction(r.action(0), "Set trial level");
            ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
            ChooseInChoice(Choice(r.action(0), "rule_rhs_choice2"), "Level 3 (fast)");
          }},
         {Editor::Trial, 1, "",
          [](const RuleRows& r) {
-           ChooseLeftHand(r.action(0), {"Move to previous trial level"});
+           ChooseAction(r.action(0), "Move to previous trial level");
            ChooseInChoice(Choice(r.action(0), "rule_rhs_choice1"), "Speed");
          }},
-        {Editor::Trial, 2, "", [](const RuleRows& r) { ChooseLeftHand(r.action(0), {"Exit experiment"}); }}},
+        {Editor::Trial, 2, "", [](const RuleRows& r) { ChooseAction(r.action(0), "Exit experiment"); }}},
        [](const DataFile& d) {
          EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Blue square", "Green disc"}));
          EXPECT_EQ(d["Speed"], (Names{"slow", "fast", "medium"}));
@@ -257,14 +264,14 @@ TEST_F(RulesInEditors, FlowActionsRunAsMade) {
            ScoreIs(r.criterion(0), "0");
            ChooseScoreAction(r.action(0), "Increment counter", "1");
            AddAction(r, 0);
-           ChooseLeftHand(r.action(1), {"Go back to previous block"});
+           ChooseAction(r.action(1), "Go back to previous block");
          }},
         {Editor::Block, 0, "",
          [](const RuleRows& r) {
            ScoreIs(r.criterion(0), "1");
            ChooseScoreAction(r.action(0), "Increment counter", "1");
            AddAction(r, 0);
-           ChooseLeftHand(r.action(1), {"Repeat current block"});
+           ChooseAction(r.action(1), "Repeat current block");
          }}},
        [](const DataFile& d) {
          const Names block = {"Red disc", "Blue square", "Green disc", "Orange square", "Purple disc", "Teal square"};
@@ -285,7 +292,7 @@ TEST_F(RulesInEditors, FlowActionsRunAsMade) {
          [](const RuleRows& r) {
            ChooseParameterAction(r.action(0), "Store participant's response", "answer");
            AddAction(r, 0);
-           ChooseLeftHand(r.action(1), {"Skip remaining events in trial"});
+           ChooseAction(r.action(1), "Skip remaining events in trial");
          }}},
        [](const DataFile& d) {
          EXPECT_EQ(d["TrialName"], (Names{"Red disc", "Blue square", "Green disc", "Orange square", "Purple disc",

@@ -78,12 +78,14 @@ void ExtendedMenuImpl::ShowText(const wxString& text) {
   if (!combo) return;
   combo->SetText(text);
   // A label longer than the control was made for ("Increment counter") widens it rather than
-  // showing cut: the row it stands in is laid out again.
+  // showing cut. The pages and books around it keep the size they had, so the windows up to the
+  // dialog are measured and laid out again.
   const int needed = combo->GetTextExtent(text).x + combo->GetButtonSize().x + kTextMargins;
   if (needed <= combo->GetSize().x) return;
   combo->SetMinSize(wxSize(needed, combo->GetMinSize().y));
   combo->SetSize(wxSize(needed, combo->GetSize().y));
-  if (wxWindow* row = combo->GetParent()) row->Layout();
+  combo->InvalidateBestSize();
+  if (wxWindow* top = wxGetTopLevelParent(combo)) top->Layout();
 }
 
 wxMenu* ExtendedMenuImpl::GetCurrentMenu() const {
