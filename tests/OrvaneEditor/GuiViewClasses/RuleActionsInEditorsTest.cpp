@@ -35,11 +35,19 @@ void SavedParameter(OVExperiment& x, const char* name, int type,
   p->SetOrderForm(record);
 }
 
-// The action of the kind, its label shown whole however narrow the row's menu was made.
+// The row's menu shows its label whole, however narrow it was made: wide enough, within the page
+// holding it and clear of the values beside it.
+void ShownWhole(RuleComponentRowPanel* row, const char* kind) {
+  ChoiceDropdownExtendedMenu* combo = row->GetLeftHandMenu();
+  const wxRect menu = combo->GetScreenRect(), page = combo->GetParent()->GetScreenRect();
+  EXPECT_GE(menu.width, combo->GetTextExtent(kind).x + combo->GetButtonSize().x) << kind;
+  EXPECT_LE(menu.GetRight(), page.GetRight()) << kind << " is cut by its page";
+  EXPECT_GT(row->GetBook()->GetScreenRect().x, menu.GetRight()) << kind << " is covered by its values";
+}
+
 void ChooseAction(RuleComponentRowPanel* row, const char* kind) {
   ChooseLeftHand(row, {kind});
-  ChoiceDropdownExtendedMenu* combo = row->GetLeftHandMenu();
-  EXPECT_GE(combo->GetSize().x, combo->GetTextExtent(kind).x + combo->GetButtonSize().x) << kind << " is cut";
+  ShownWhole(row, kind);
 }
 
 // The action of the kind on the parameter named, with the text typed where the page asks for one.
@@ -48,6 +56,7 @@ void ChooseParameterAction(RuleComponentRowPanel* row, const char* kind, const c
   ChooseAction(row, kind);
   ChooseInChoice(Choice(row, "rule_rhs_choice1"), parameter);
   if (text) Type(Field(row), text);
+  ShownWhole(row, kind);
 }
 
 // The event waits for a typed text (any text) instead of a key.

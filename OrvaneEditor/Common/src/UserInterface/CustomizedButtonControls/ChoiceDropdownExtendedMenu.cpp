@@ -4,6 +4,8 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 
+#include <vector>
+
 // ---- the invisible popup window ----
 
 wxBEGIN_EVENT_TABLE(InvisibleWindowNeverSeenAlwaysSizeZero,
@@ -78,14 +80,20 @@ void ExtendedMenuImpl::ShowText(const wxString& text) {
   if (!combo) return;
   combo->SetText(text);
   // A label longer than the control was made for ("Increment counter") widens it rather than
-  // showing cut. The pages and books around it keep the size they had, so the windows up to the
-  // dialog are measured and laid out again.
+  // showing cut. The pages and books around it keep their size unless each is measured and laid
+  // out again, from the scrolled area (or dialog) holding it down: a window whose own size stays
+  // lays out nothing inside it.
   const int needed = combo->GetTextExtent(text).x + combo->GetButtonSize().x + kTextMargins;
   if (needed <= combo->GetSize().x) return;
   combo->SetMinSize(wxSize(needed, combo->GetMinSize().y));
   combo->SetSize(wxSize(needed, combo->GetSize().y));
   combo->InvalidateBestSize();
-  if (wxWindow* top = wxGetTopLevelParent(combo)) top->Layout();
+  std::vector<wxWindow*> around;
+  for (wxWindow* w = combo->GetParent(); w; w = w->GetParent()) {
+    around.push_back(w);
+    if (w->IsTopLevel() || w->HasFlag(wxVSCROLL) || w->HasFlag(wxHSCROLL)) break;
+  }
+  for (auto w = around.rbegin(); w != around.rend(); ++w) (*w)->Layout();
 }
 
 wxMenu* ExtendedMenuImpl::GetCurrentMenu() const {
