@@ -350,16 +350,16 @@ TEST_F(RulesInEditors, TheBackgroundColourActionColoursTheRunsWindow) {
   static std::atomic<size_t> most{0};  // the most pixels of the chosen colour on one look at the screen
   // The colour dialog keeps its custom colours in the settings store: in memory, not a desktop's.
   setenv("GSETTINGS_BACKEND", "memory", 1);
-  const Case c{"block: change the background colour; the block Extra shows its trial on it",
-               {{Editor::Block, 0, "", [](const RuleRows& r) { chosen = ChooseBackgroundColour(r.action(0), 2); }}},
+  const Case c{"first trial: change the background colour; the pictures after it are erased to it",
+               {{Editor::Trial, 0, "", [](const RuleRows& r) { chosen = ChooseBackgroundColour(r.action(0), 2); }}},
                [](const DataFile& d) {
                  EXPECT_EQ(d["TrialName"].size(), 7u);
-                 // The colour fills what is erased from then on: the place of the last picture of
-                 // the first block, at least 100 x 100 pixels. The pictures hold no such colour.
+                 // The colour fills what is erased from then on: the places of the pictures
+                 // before the sixth, at least 100 x 100 pixels. The pictures hold no such colour.
                  EXPECT_GE(most.load(), 10000u) << chosen.GetAsString(wxC2S_HTML_SYNTAX);
                },
-               // The second trial's picture, last in the run, stays long enough to be seen.
-               [](OVExperiment& x) { x.GetElementAt<OVEvent>(1)->m_timeLimitMs = 1500; },
+               // The sixth picture stays long enough to be seen with the erased places around it.
+               [](OVExperiment& x) { x.GetElementAt<OVEvent>(5)->m_timeLimitMs = 1500; },
                [](const std::atomic<bool>& over) {
                  ovtest::ScreenParticipant me;
                  while (!over) {
