@@ -33,6 +33,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
+#include <wx/clrpicker.h>
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
 #include <wx/modalhook.h>
@@ -199,6 +200,8 @@ inline std::string Shown(RuleComponentRowPanel* row) {
     out += " | " + link->GetLabel().utf8_string();
   if (auto* field = dynamic_cast<wxTextCtrl*>(page->FindWindow("rule_rhs_field1")); field && field->IsShown())
     out += " | " + field->GetValue().utf8_string();
+  if (auto* colour = dynamic_cast<wxColourPickerCtrl*>(page->FindWindow("rule_color_picker")); colour && colour->IsShown())
+    out += " | " + colour->GetColour().GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
   return out;
 }
 

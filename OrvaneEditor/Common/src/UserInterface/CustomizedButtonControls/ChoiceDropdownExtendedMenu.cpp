@@ -6,6 +6,8 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 
+#include <vector>
+
 // ---- the invisible popup window ----
 
 wxBEGIN_EVENT_TABLE(InvisibleWindowNeverSeenAlwaysSizeZero,
@@ -80,7 +82,9 @@ void ExtendedMenuImpl::ShowText(const wxString& text) {
   if (!combo) return;
   combo->SetText(text);
   // A label longer than the control was made for ("Increment counter") widens it rather than
-  // showing cut: the row it stands in is laid out again.
+  // showing cut. The pages and books around it keep their size unless each is measured and laid
+  // out again, from the scrolled area (or dialog) holding it down: a window whose own size stays
+  // lays out nothing inside it.
   const int needed = combo->GetTextExtent(text).x + combo->GetButtonSize().x + kTextMargins;
   if (needed <= combo->GetSize().x) return;
   combo->SetMinSize(wxSize(needed, combo->GetMinSize().y));
