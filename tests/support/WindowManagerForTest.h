@@ -28,14 +28,14 @@ class WindowManagerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (WindowManagerRuns()) return;
-    m_pid = fork();
-    if (m_pid == 0) {
-      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!WindowManagerRuns() && std::chrono::steady_clock::now() < end)
+    Start();
+    // On a loaded machine openbox has been seen to give up at once ("Failed to open the display"):
+    // it is started again while time is left.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!WindowManagerRuns() && std::chrono::steady_clock::now() < end) {
+      if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid) Start();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_TRUE(WindowManagerRuns()) << "openbox did not start (scripts/setup installs it)";
   }
   void TearDown() override {
@@ -46,6 +46,14 @@ class WindowManagerEnvironment : public ::testing::Environment {
   }
 
  private:
+  void Start() {
+    m_pid = fork();
+    if (m_pid == 0) {
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
   pid_t m_pid = -1;
 };
 
