@@ -11,6 +11,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,7 +54,16 @@ inline size_t Column(const std::vector<std::string>& header, const std::string& 
 
 class ScreenParticipant {
  public:
-  ScreenParticipant() : m_d(XOpenDisplay(nullptr)) {}
+  // A loaded X server has been seen to refuse a new connection for a moment: it is asked again
+  // for a while. Without a connection every action does nothing and the test fails on what it
+  // then does not see, rather than crashing.
+  ScreenParticipant() : m_d(nullptr) {
+    for (int tries = 0; !m_d && tries < 200; ++tries) {
+      m_d = XOpenDisplay(nullptr);
+      if (!m_d) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!m_d) fprintf(stderr, "ScreenParticipant: cannot open the display\n");
+  }
   ~ScreenParticipant() {
     if (m_d) XCloseDisplay(m_d);
   }
@@ -63,6 +73,7 @@ class ScreenParticipant {
 
   // Press and release; returns how long the server took to take the press (ms).
   double Tap(KeySym key, unsigned modifiers = 0) {
+    if (!m_d) return -1;
     KeyCode mod = modifiers ? XKeysymToKeycode(m_d, modifiers) : 0;
     if (mod) XTestFakeKeyEvent(m_d, mod, True, CurrentTime);
     const double sent = TimerNow();
@@ -76,6 +87,7 @@ class ScreenParticipant {
     return took;
   }
   void Click(int x, int y) {
+    if (!m_d) return;
     XTestFakeMotionEvent(m_d, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(m_d, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_d, 1, False, CurrentTime);
@@ -83,6 +95,7 @@ class ScreenParticipant {
   }
   // Gives a spare key code the key symbol (for keys the test keyboard lacks, e.g. dead keys).
   KeySym MapSpareKey(KeySym sym) {
+    if (!m_d) return sym;
     int lo = 0, hi = 0;
     XDisplayKeycodes(m_d, &lo, &hi);
     KeySym list[1] = {sym};
@@ -116,6 +129,7 @@ class ScreenParticipant {
   };
   Shot Screenshot() {
     Shot s;
+    if (!m_d) return s;
     Window root = DefaultRootWindow(m_d);
     XWindowAttributes a;
     XGetWindowAttributes(m_d, root, &a);

@@ -440,6 +440,7 @@ double g_seenWithinMs = 0;
 void Participate(const std::vector<Press>& presses, const std::string& shotPath) {
   ovtest::ScreenParticipant p;
   Display* d = p.display();
+  if (!d) return;  // no connection to the display: nothing seen
   const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
   const int cx = screen.CentreX() + kX, cy = screen.CentreY() - kY;
   auto blue = [d, cx, cy] {

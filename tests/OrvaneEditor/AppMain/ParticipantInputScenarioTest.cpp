@@ -477,6 +477,7 @@ Steps ReopenSteps(const InputCase& c) {
 // screen's centre) shows.
 bool PictureShows(ovtest::ScreenParticipant& me, const std::atomic<bool>& over) {
   Display* d = me.display();
+  if (!d) return false;  // no connection to the display: nothing seen
   const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < giveUp && !over) {

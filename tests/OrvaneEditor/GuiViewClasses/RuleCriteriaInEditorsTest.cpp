@@ -41,6 +41,7 @@ void RedDiscLasts(OVExperiment& x, uint32_t ms) {
 // screen's centre, then gives it a moment before the keys.
 bool RedDiscShows(ovtest::ScreenParticipant& me, const std::atomic<bool>& over) {
   Display* d = me.display();
+  if (!d) return false;  // no connection to the display: nothing seen
   const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < giveUp && !over) {
