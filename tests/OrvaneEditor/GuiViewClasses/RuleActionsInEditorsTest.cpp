@@ -207,9 +207,11 @@ TEST_F(RulesInEditors, ParameterAndCollectionActionsRunAsMade) {
          const std::vector<long> clock = Numbers(d["clock"]);
          ASSERT_EQ(clock.size(), 7u);
          // Running from the end of the first event to the end of the third trial, whose two
-         // events last 50 ms each; still after that.
+         // events last 50 ms each from their onsets (stamped when the picture is flushed, so the
+         // timer may see up to a frame less of each on a loaded machine: 95 ms was seen); still
+         // after that.
          EXPECT_GE(clock[0], 0);
-         EXPECT_GE(clock[2], clock[0] + 100);
+         EXPECT_GE(clock[2], clock[0] + 100 - 2 * 17);
          EXPECT_EQ(std::vector<long>(clock.begin() + 2, clock.end()), std::vector<long>(5, clock[2]));
        },
        [](OVExperiment& x) {
