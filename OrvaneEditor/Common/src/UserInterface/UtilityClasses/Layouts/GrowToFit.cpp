@@ -12,6 +12,9 @@ namespace Orvane {
 void GrowAroundToFit(wxWindow* grown) {
   if (!grown) return;
   grown->InvalidateBestSize();  // also forgets the best sizes of the windows around it
+  // A control not on the screen (a page not chosen, a dialog not yet shown) is sized with the
+  // rest when it is shown; laid out now, GTK squeezes its neighbours into their old room.
+  if (!grown->IsShownOnScreen()) return;
   // The windows to lay out again: up to the first with room, or up to the dialog.
   std::vector<wxWindow*> around;
   wxWindow* w = grown->GetParent();
