@@ -10,6 +10,8 @@
 #include <X11/extensions/XTest.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -102,6 +104,27 @@ class ScreenParticipant {
     XChangeKeyboardMapping(m_d, hi - 1, 1, list, 1);
     XSync(m_d, False);
     return sym;
+  }
+
+  // One pixel of the screen as 0xRRGGBB; false when it cannot be read.
+  bool PixelAt(int x, int y, unsigned long& rgb) {
+    if (!m_d) return false;
+    XImage* img = XGetImage(m_d, DefaultRootWindow(m_d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return false;
+    rgb = XGetPixel(img, 0, 0) & 0xffffff;
+    XDestroyImage(img);
+    return true;
+  }
+  // Waits (at most `seconds`, and not once `over` is set) until the pixel's colour is `wanted`.
+  bool WaitForPixel(int x, int y, const std::function<bool(int r, int g, int b)>& wanted,
+                    const std::atomic<bool>& over, int seconds = 60) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < giveUp && !over) {
+      unsigned long v = 0;
+      if (PixelAt(x, y, v) && wanted(int(v >> 16) & 0xff, int(v >> 8) & 0xff, int(v & 0xff))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   // The screen as RGB rows (top-left origin).

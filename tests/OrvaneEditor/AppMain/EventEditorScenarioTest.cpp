@@ -443,11 +443,9 @@ void Participate(const std::vector<Press>& presses, const std::string& shotPath)
   if (!d) return;  // no connection to the display: nothing seen
   const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
   const int cx = screen.CentreX() + kX, cy = screen.CentreY() - kY;
-  auto blue = [d, cx, cy] {
-    XImage* img = XGetImage(d, DefaultRootWindow(d), cx, cy, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return false;
-    const unsigned long v = XGetPixel(img, 0, 0);
-    XDestroyImage(img);
+  auto blue = [&p, cx, cy] {
+    unsigned long v = 0;
+    if (!p.PixelAt(cx, cy, v)) return false;
     return ((v >> 16) & 0xff) < 60 && ((v >> 8) & 0xff) > 70 && ((v >> 8) & 0xff) < 120 && (v & 0xff) > 160;
   };
   using Clock = std::chrono::steady_clock;

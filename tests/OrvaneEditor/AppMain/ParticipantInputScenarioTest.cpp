@@ -476,21 +476,11 @@ Steps ReopenSteps(const InputCase& c) {
 // Waits (at most 60 s, and not after the run is over) until the blue picture (320 x 200 at the
 // screen's centre) shows.
 bool PictureShows(ovtest::ScreenParticipant& me, const std::atomic<bool>& over) {
-  Display* d = me.display();
-  if (!d) return false;  // no connection to the display: nothing seen
-  const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < giveUp && !over) {
-    // Near the picture's top left corner, where no entry box for typing covers it.
-    if (XImage* img = XGetImage(d, DefaultRootWindow(d), screen.CentreX() - 150, screen.CentreY() - 90, 1, 1, AllPlanes,
-                                ZPixmap)) {
-      const unsigned long v = XGetPixel(img, 0, 0);
-      XDestroyImage(img);
-      if (((v >> 16) & 0xff) < 60 && (v & 0xff) > 160) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  if (!me.display()) return false;  // no connection to the display: nothing seen
+  const ovtest::ScreenSize screen = ovtest::SizeOfScreen(me.display());
+  // Near the picture's top left corner, where no entry box for typing covers it.
+  return me.WaitForPixel(screen.CentreX() - 150, screen.CentreY() - 90,
+                         [](int r, int, int b) { return r < 60 && b > 160; }, over);
 }
 
 

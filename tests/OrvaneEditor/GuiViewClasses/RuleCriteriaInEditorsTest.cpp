@@ -40,21 +40,12 @@ void RedDiscLasts(OVExperiment& x, uint32_t ms) {
 // Waits (at most 60 s, and not after the run is over) until the red disc shows left of the
 // screen's centre, then gives it a moment before the keys.
 bool RedDiscShows(ovtest::ScreenParticipant& me, const std::atomic<bool>& over) {
-  Display* d = me.display();
-  if (!d) return false;  // no connection to the display: nothing seen
-  const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < giveUp && !over) {
-    if (XImage* img =
-            XGetImage(d, DefaultRootWindow(d), screen.CentreX() - 250, screen.CentreY(), 1, 1, AllPlanes, ZPixmap)) {
-      const unsigned long v = XGetPixel(img, 0, 0);
-      XDestroyImage(img);
-      if (((v >> 16) & 0xff) > 180 && ((v >> 8) & 0xff) < 90 && (v & 0xff) < 90) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!me.display()) return false;  // no connection to the display: nothing seen
+  const ovtest::ScreenSize screen = ovtest::SizeOfScreen(me.display());
+  if (me.WaitForPixel(screen.CentreX() - 250, screen.CentreY(), [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; },
+                      over)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return true;
   }
   ADD_FAILURE() << "the red disc never showed";
   return false;

@@ -6,8 +6,6 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 
-#include <vector>
-
 // ---- the invisible popup window ----
 
 wxBEGIN_EVENT_TABLE(InvisibleWindowNeverSeenAlwaysSizeZero,
@@ -82,9 +80,7 @@ void ExtendedMenuImpl::ShowText(const wxString& text) {
   if (!combo) return;
   combo->SetText(text);
   // A label longer than the control was made for ("Increment counter") widens it rather than
-  // showing cut. The pages and books around it keep their size unless each is measured and laid
-  // out again, from the scrolled area (or dialog) holding it down: a window whose own size stays
-  // lays out nothing inside it.
+  // showing cut.
   const int needed = combo->GetTextExtent(text).x + combo->GetButtonSize().x + kTextMargins;
   if (needed <= combo->GetSize().x) return;
   combo->SetMinSize(wxSize(needed, combo->GetMinSize().y));
