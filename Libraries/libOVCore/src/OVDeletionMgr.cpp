@@ -2,6 +2,10 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/RulesStoredForms.h"
@@ -25,20 +29,63 @@ OVDeletionMgr::OVDeletionMgr(wxWindow* parent, OVExperiment* experiment, OVEleme
 OVDeletionMgr::OVDeletionMgr(wxWindow* parent, OVExperiment* experiment, const std::vector<OVElement*>& elements)
     : m_parent(parent), m_experiment(experiment), m_elements(elements) {}
 
-wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVElement* element) {
-  unsigned users = 0;
+namespace {
+// Whether `user` links the target: as a child, a rule or a tag.
+bool Links(const OVElement* user, const Minimal_OVElement* target) {
+  if (user->IsChild(target)) return true;
+  if (const auto* rules = dynamic_cast<const Interface_UsesRules*>(user))
+    if (rules->GetUsedRules().ContainsThisElement(target)) return true;
+  if (const auto* trial = dynamic_cast<const OVTrial*>(user)) return trial->GetUsedTags().ContainsThisElement(target);
+  const auto* event = dynamic_cast<const OVEvent*>(user);
+  return event && event->GetUsedTags().ContainsThisElement(target);
+}
+
+// The elements whose links name the target, by type. A tag's own set holds it rather than uses
+// it; a tag set is used by whatever uses its tags; responses are named by events' settings.
+std::array<unsigned, OVElementTypeCount> CountUsers(const OVExperiment& experiment, const OVElement* element) {
+  std::vector<const Minimal_OVElement*> targets{element};
+  if (element->GetElementType() == OVTagSetType) {
+    const OVLinkT& tags = static_cast<const OVTagSet*>(element)->GetCollectionOfUsedTags_deprecated();
+    for (unsigned i = 0; i < tags.GetCount(); ++i)
+      if (const OVElement* tag = tags.GetElementPtr(i)) targets.push_back(tag);
+  }
+  const bool ofTags = element->GetElementType() == OVTagSetType || element->GetElementType() == OVTagType;
+  std::array<unsigned, OVElementTypeCount> users{};
   for (int t = 0; t < OVElementTypeCount; ++t) {
+    if (ofTags && t == OVTagSetType) continue;
     const OVElementsList* list = experiment.GetElementsList(static_cast<OVElementType>(t));
-    for (unsigned i = 0; i < list->Size(); ++i)
-      if ((*list)[i] != element && (*list)[i]->IsChild(element)) ++users;
+    for (unsigned i = 0; i < list->Size(); ++i) {
+      const OVElement* user = (*list)[i];
+      if (user != element && std::any_of(targets.begin(), targets.end(),
+                                         [user](const Minimal_OVElement* x) { return Links(user, x); }))
+        ++users[t];
+    }
   }
   if (element->GetElementType() == OVResponseType)
-    users += experiment.UseCountFromEventsForThisResponse(element->GetElementID());
-  if (element->GetElementType() == OVTagSetType)
-    users += static_cast<const OVTagSet*>(element)->GetNumberOfUsedTags() ? 1 : 0;
+    users[OVEventType] =
+        std::max(users[OVEventType], experiment.UseCountFromEventsForThisResponse(element->GetElementID()));
+  return users;
+}
+
+// "2 blocks and 1 participant group"
+wxString CountsInWords(const std::array<unsigned, OVElementTypeCount>& users) {
+  std::vector<wxString> parts;
+  for (int t = 0; t < OVElementTypeCount; ++t)
+    if (users[t])
+      parts.push_back(wxString::Format("%u %s%s", users[t], OVElement::TypeDisplayName(t).Lower(),
+                                       users[t] == 1 ? "" : "s"));
   wxString text;
-  if (users)
-    text = wxString::Format(_("The %s \"%s\" is used in %u place(s); those links will be removed."),
+  for (size_t i = 0; i < parts.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == parts.size() ? _(" and ") : wxString(", ")) + parts[i];
+  return text;
+}
+}  // namespace
+
+wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVElement* element) {
+  const wxString users = CountsInWords(CountUsers(experiment, element));
+  wxString text;
+  if (!users.empty())
+    text = wxString::Format(_("The %s \"%s\" is used by %s. It will be removed from them."),
                             element->GetTypeName().Lower(), element->GetName(), users);
   const wxString rules = DescribeRulesNaming(experiment, element);
   return text.empty() || rules.empty() ? text + rules : text + "\n" + rules;

@@ -6,6 +6,7 @@
 #include "ModelFixtures.h"
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVDeletionMgr.h"
+#include "OVCore/OVRule.h"
 #include "OrvaneSDK/OVException.h"
 
 using namespace Orvane;
@@ -119,6 +120,77 @@ TEST(Deletion, PurgesLinksMarksModifiedAndCutFillsClipboard) {
   for (unsigned i = 0; i < x->GetElementsList(OVEventType)->Size(); ++i)
     for (const auto& c : x->GetElementAt<OVEvent>(i)->GetSummaryInformationForEventEditorGUI())
       EXPECT_EQ(std::count(c->m_responses.begin(), c->m_responses.end(), rid), 0);
+}
+
+// The question names what uses the element, by kind; what nothing uses goes without one, and a
+// declined question keeps the element and every link to it.
+TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
+  OVExperiment x;
+  auto* main = OVTest::Add<OVBlock>(x, "Main");
+  auto* practice = OVTest::Add<OVBlock>(x, "Practice");
+  auto* red = OVTest::Add<OVTrial>(x, "Red disc");
+  auto* blue = OVTest::Add<OVTrial>(x, "Blue square");
+  auto* fixation = OVTest::Add<OVEvent>(x, "Fixation");
+  auto* spare = OVTest::Add<OVEvent>(x, "Spare");
+  auto* group = OVTest::Add<OVParticipantGroup>(x, "Group A");
+  auto* rule = OVTest::Add<OVRule>(x, "Speed up");
+  auto* colour = OVTest::Add<OVTagSet>(x, "Colour");
+  OVTag* tag = colour->AddTag("red");
+  main->LinkChild(red);
+  practice->LinkChild(red);
+  red->LinkChild(fixation);
+  blue->LinkChild(fixation);
+  group->m_usesAllBlocks = false;
+  group->AddUsedBlock(main);
+  red->LinkRule(rule);
+  blue->LinkRule(rule);
+  main->LinkRule(rule);
+  red->GetUsedTags().AddChildElement(tag, 0);
+
+  const struct {
+    OVElement* element;
+    const char* says;
+  } cases[] = {
+      {main, "The block \"Main\" is used by 1 participant group."},
+      {red, "The trial \"Red disc\" is used by 2 blocks."},
+      {fixation, "The event \"Fixation\" is used by 2 trials."},
+      {rule, "The rule \"Speed up\" is used by 1 block and 2 trials."},
+      {colour, "The tag set \"Colour\" is used by 1 trial."},
+      {tag, "The tag \"red\" is used by 1 trial."},
+      {spare, ""},
+      {practice, ""},
+  };
+  for (const auto& c : cases) {
+    const wxString said = OVDeletionMgr::DescribeUses(x, c.element);
+    if (*c.says)
+      EXPECT_TRUE(said.StartsWith(c.says)) << said;
+    else
+      EXPECT_EQ(said, "");
+  }
+
+  std::vector<wxString> questions;
+  bool agree = false;
+  OVDeletionMgr::SetConfirmer([&](wxWindow*, const wxString& q) {
+    questions.push_back(q);
+    return agree;
+  });
+  EXPECT_FALSE(OVDeletionMgr(nullptr, &x, rule).HandleDeletion(OVDeletionMgr::Delete, true, true));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].Contains("is used by 1 block and 2 trials")) << questions[0];
+  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 1u);
+  EXPECT_TRUE(red->UsesRule(rule) && blue->UsesRule(rule) && main->UsesRule(rule));
+  EXPECT_FALSE(OVDeletionMgr(nullptr, &x, main).HandleDeletion(OVDeletionMgr::Cut, true, true));
+  EXPECT_TRUE(group->ContainsBlockMatchingThisID(main->GetElementID()));
+
+  EXPECT_TRUE(OVDeletionMgr(nullptr, &x, spare).HandleDeletion(OVDeletionMgr::Delete, true, true));
+  EXPECT_EQ(questions.size(), 2u) << "what nothing uses goes without a question";
+  agree = true;
+  const uint32_t id = rule->GetElementID();
+  EXPECT_TRUE(OVDeletionMgr(nullptr, &x, rule).HandleDeletion(OVDeletionMgr::Delete, true, true));
+  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 0u);
+  EXPECT_EQ(red->GetUsedRules().GetIndexByID(id), -1);
+  EXPECT_EQ(main->GetUsedRules().GetIndexByID(id), -1);
+  OVDeletionMgr::SetConfirmer(nullptr);
 }
 
 TEST(ExperimentQueries, RunRelated) {
