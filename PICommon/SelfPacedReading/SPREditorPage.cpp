@@ -11,11 +11,13 @@
 #include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/filesys.h>
 #include <wx/fs_mem.h>
+#include <wx/xrc/xmlres.h>
 #include <wx/stattext.h>
 #include <wx/textfile.h>
 
-#include <set>
+#include <memory>
 
 // ------------------------------------------------------------------ panel
 
@@ -291,25 +293,22 @@ const char* const kSprSettingsLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
 </resource>)";
 }  // namespace
 
-wxXmlResource* SPRSettingsPanel::EnsureLayout(wxXmlResource* resource) {
-  static std::set<wxXmlResource*> done;
-  wxXmlResource* res = resource ? resource : wxXmlResource::Get();
-  if (done.insert(res).second) {
-    res->InitAllHandlers();
-    // The layout travels inside the plug-in and reaches the resources through memory files.
-    static bool fs = false;
-    if (!fs) {
-      wxFileSystem::AddHandler(new wxMemoryFSHandler);
-      wxMemoryFSHandler::AddFile(wxT("ev-PacedText-spr_settings.xrc"), wxString::FromUTF8(kSprSettingsLayout));
-      fs = true;
-    }
-    res->Load(wxT("memory:ev-PacedText-spr_settings.xrc"));
-  }
-  return res;
+wxXmlResource* SPRSettingsPanel::SegmentLayout() {
+  static std::unique_ptr<wxXmlResource> own;
+  if (own) return own.get();
+  own = std::make_unique<wxXmlResource>(wxXRC_USE_LOCALE);
+  own->InitAllHandlers();
+  // The layout travels inside the plug-in and reaches its resources through a memory file.
+  const wxString file = wxT("memory:ev-PacedText-spr_settings.xrc");
+  if (!wxFileSystem::HasHandlerForPath(file)) wxFileSystem::AddHandler(new wxMemoryFSHandler);
+  wxMemoryFSHandler::AddFile(wxT("ev-PacedText-spr_settings.xrc"), wxString::FromUTF8(kSprSettingsLayout));
+  if (!own->Load(file))
+    wxLogError(_("The segment settings layout of the self-paced reading event could not be read."));
+  return own.get();
 }
 
-SPRSettingsPanel::SPRSettingsPanel(wxWindow* parent, wxXmlResource* resource, SPREventObject* event)
-    : OVSdkVisualObjPropPanelBase(parent, EnsureLayout(resource), wxT("spr_settings"), event), m_pSpr(event) {
+SPRSettingsPanel::SPRSettingsPanel(wxWindow* parent, SPREventObject* event)
+    : OVSdkVisualObjPropPanelBase(parent, SegmentLayout(), wxT("spr_settings"), event), m_pSpr(event) {
   if (!m_pSpr) return;
   if (auto* c = Control<wxChoice>("ID_SPR_CUMULATIVE")) c->SetSelection(m_pSpr->GetDrawMethod());
   if (auto* t = Control<wxTextCtrl>("ID_SPR_PREVIEW_CHAR"))
@@ -335,7 +334,7 @@ bool SPRSettingsPanel::TransferDataFromWindow() {
 SPRTextSettings::SPRTextSettings(MiscEventSettingsOrderForm* form, OVSdkBaseEditorPageHost* host, SPREventObject* event,
                                  wxXmlResource* resource)
     : OVSdkTextSettingsDlg(form, nullptr, host, event, resource), m_pSpr(event) {
-  m_pSegmentPage = new SPRSettingsPanel(GetNotebook(), resource, event);
+  m_pSegmentPage = new SPRSettingsPanel(GetNotebook(), event);
   GetNotebook()->InsertPage(1, m_pSegmentPage, _("Segment Settings"), false);
   GetSizer()->Fit(this);
 }

@@ -109,10 +109,11 @@ class SPREditorPageEvtHandler : public wxEvtHandler {
 // The "Segment Settings" page, from the layout "spr_settings".
 class SPRSettingsPanel : public OVSdkVisualObjPropPanelBase {
  public:
-  SPRSettingsPanel(wxWindow* parent, wxXmlResource* resource, SPREventObject* event);
+  SPRSettingsPanel(wxWindow* parent, SPREventObject* event);
   bool TransferDataFromWindow() override;
-  // Puts the layout into the resources once (the global resources when none are given).
-  static wxXmlResource* EnsureLayout(wxXmlResource* resource);
+  // The plug-in's own resources holding the layout, read once. Never the host's: resources
+  // refuse layouts of another format version, and the editor's carry an older one.
+  static wxXmlResource* SegmentLayout();
 
  private:
   SPREventObject* m_pSpr;

@@ -8,6 +8,7 @@
 #include "WindowScreenshot.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
+#include "LogCapture.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -16,6 +17,9 @@
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/filesys.h>
+#include <wx/fs_mem.h>
+#include <wx/xrc/xmlres.h>
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -58,6 +62,28 @@ class Page : public ::testing::Test {
   std::unique_ptr<SPREditorPage> page;
   std::unique_ptr<SPREventObject> event;
 };
+
+// First here, while no settings dialog has been opened yet: the editor's own layouts, of an older
+// format version, are in the global resources, and the first dialog opens without a word about
+// versions, its segment page whole.
+TEST_F(Page, FirstSettingsBesideTheEditorsOwnLayoutsSayNothingAboutVersions) {
+  if (!wxFileSystem::HasHandlerForPath("memory:editor-own.xrc")) wxFileSystem::AddHandler(new wxMemoryFSHandler);
+  wxMemoryFSHandler::AddFile("editor-own.xrc", R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.3.0.1">
+  <object class="wxPanel" name="editor_own"><style>wxTAB_TRAVERSAL</style></object>
+</resource>)");
+  wxXmlResource::Get()->InitAllHandlers();
+  ASSERT_TRUE(wxXmlResource::Get()->Load("memory:editor-own.xrc"));
+  {
+    ovtest::LogCapture log;
+    SPRTextSettings dlg(nullptr, host.get(), event.get(), nullptr);
+    EXPECT_TRUE(dlg.GetSegmentPage()->IsLoaded());
+    EXPECT_TRUE(dlg.GetSegmentPage()->Control<wxChoice>("ID_SPR_CUMULATIVE"));
+    EXPECT_EQ(log.text, "");
+  }
+  wxXmlResource::Get()->Unload("memory:editor-own.xrc");
+  wxMemoryFSHandler::RemoveFile("editor-own.xrc");
+}
 
 TEST_F(Page, ImportWritesTheFilesNonEmptyLinesAtTheInsertionPoint) {
   EXPECT_EQ(panel->m_pTextSource->GetString(0), "Text That I Enter Below");
