@@ -27,6 +27,7 @@
 #include "ShellInterim.h"
 
 #include "ConnectionViaShmem.h"
+#include "DeletionQuestion.h"
 #include "OVCore/OVExperiment.h"
 #include "OVRunOptions.h"
 #include "OrvaneSDK/OVException.h"
@@ -316,6 +317,8 @@ bool OVApp::OnInit() {
     earlier->Flush();
   }
   if (!m_runSuspendingLog) m_runSuspendingLog = new LogThatSuspendsDuringExpRun;
+  // Deleting what others use asks first; an unattended run deletes nothing and asks nothing.
+  if (!Tavrel::IsUnattendedSession()) InstallDeletionQuestion();
 
   if (!wxGetEnv("TAVREL_VALGRIND_MEMDEBUGGING", nullptr) && m_startupOptions.GetLanguage() != wxLANGUAGE_UNKNOWN) {
     // A language the system cannot switch to would only produce a warning box.

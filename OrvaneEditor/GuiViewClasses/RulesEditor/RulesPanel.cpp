@@ -519,7 +519,11 @@ void RulesPanel::OnRenameRuleOK() {
 
 void RulesPanel::DeleteThisRule(OVRule* rule) {
   Orvane::OVDeletionMgr deletion(this, Experiment(), rule);
-  if (deletion.HandleDeletion(0, true, true)) {
+  // Asked first, then the editor's own copy lets go of the rule as well: its rule count would
+  // still show it, and OK would link the element to a rule that no longer exists.
+  if (!deletion.HandleDeletion(0, true, false)) return;
+  if (Orvane::Interface_UsesRules* temp = TempCopy()) temp->UnlinkRule(rule);
+  if (deletion.HandleDeletion(0, false, true)) {
     PopulatePoolOfRulesList();
     MarkModified();
     m_reloadPending = true;

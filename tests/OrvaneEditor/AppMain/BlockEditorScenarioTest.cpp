@@ -9,6 +9,8 @@
 #include "OVListCtrlBTE.h"
 
 #include <gdk/gdk.h>
+#include <wx/button.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -88,6 +90,98 @@ W* Control(int id) {
 }
 
 std::vector<ScriptedApp::Step> OpenEditSteps() { return {DoubleClickTheBlock, EditorIsUp, Settled}; }
+
+// --- deleting --------------------------------------------------------------------------------
+
+OVListCtrlBTE* ListOfType(ScriptedApp& app, int type) {
+  wxDocument* doc = app.GetDocManager()->GetDocumentsVector().front();
+  auto* view = dynamic_cast<OVExperimentView*>(doc->GetFirstView());
+  return view && view->GetCanvas() ? view->GetCanvas()->GetListOfType(type) : nullptr;
+}
+
+OVExperiment* TheExperiment(ScriptedApp& app) {
+  return dynamic_cast<OVExperiment*>(app.GetDocManager()->GetDocumentsVector().front());
+}
+
+// A click on the row's name (the trials' check boxes lie at its left end), then Delete once the
+// row is selected.
+ScriptedApp::Step SelectRowAndPressDelete(int type, long row) {
+  return [type, row, clicked = false](ScriptedApp& app) mutable {
+    OVListCtrlBTE* list = ListOfType(app, type);
+    if (!clicked) {
+      wxRect r;
+      if (!list || !list->GetItemRect(row, r)) return false;
+      wxUIActionSimulator sim;
+      sim.MouseMove(list->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
+      sim.MouseClick();
+      clicked = true;
+      return false;
+    }
+    if (list->GetSelectedAll() != std::vector<unsigned long>{static_cast<unsigned long>(row)}) return false;
+    wxUIActionSimulator().Char(WXK_DELETE);
+    clicked = false;
+    return true;
+  };
+}
+
+wxGenericMessageDialog* Question() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* box = dynamic_cast<wxGenericMessageDialog*>(w); box && box->IsModal() && box->IsShownOnScreen())
+      return box;
+  return nullptr;
+}
+
+wxButton* ButtonLabelled(wxWindow* window, const wxString& label) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabelText() == label) return b;
+    if (wxButton* b = ButtonLabelled(child, label)) return b;
+  }
+  return nullptr;
+}
+
+// Waits for the question, notes what it says and its caption, and clicks the button.
+ScriptedApp::Step AnswerQuestion(const wxString& label) {
+  return [label](ScriptedApp&) {
+    wxGenericMessageDialog* box = Question();
+    if (!box) return false;
+    wxString said = box->GetMessage();
+    said.Replace("\n", " ");
+    Fact("asked [" + box->GetTitle() + "] " + said);
+    wxButton* button = ButtonLabelled(box, label);
+    if (!button) {
+      Fact("no button " + label);
+      box->EndModal(wxID_CANCEL);
+      return true;
+    }
+    wxUIActionSimulator sim;
+    sim.MouseMove(CentreOf(button));
+    sim.MouseClick();
+    return true;
+  };
+}
+
+bool QuestionGone(ScriptedApp&) { return !Question(); }
+
+// Ten quiet ticks in which no question came; one that comes is noted and declined.
+bool NoQuestion(ScriptedApp&) {
+  static int quiet = 0;
+  if (wxGenericMessageDialog* box = Question()) {
+    Fact("asked about what nothing uses: " + box->GetMessage());
+    box->EndModal(wxID_CANCEL);
+    quiet = 0;
+    return false;
+  }
+  return ++quiet > 10;
+}
+
+void NoteTrials(const wxString& when, ScriptedApp& app) {
+  OVExperiment* x = TheExperiment(app);
+  const OVElementsList& blocks = *x->GetElementsList(OVBlockType);
+  int linked = 0;
+  for (unsigned i = 0; i < blocks.Size(); ++i) linked += int(static_cast<OVBlock*>(blocks[i])->GetNumberOfUsedTrials());
+  Fact(wxString::Format("%s: %u trials, %u blocks, %d trial links", when, x->GetElementsList(OVTrialType)->Size(),
+                        blocks.Size(), linked));
+}
 }  // namespace
 
 TEST(BlockEditorScenario, DoubleClickEditSaveAndRunFollowsTheBlockSettings) {
@@ -232,4 +326,71 @@ TEST(BlockEditorScenario, DoubleClickEditSaveAndRunFollowsTheBlockSettings) {
     firstPass.insert(names);
   }
   EXPECT_EQ(firstPass.size(), 6u) << "every trial once in the first pass";
+}
+
+// Delete on a trial that two blocks use asks first, naming them; Cancel keeps the trial and its
+// links, Continue deletes it; a block nothing uses goes at the key press.
+TEST(BlockEditorScenario, DeletingWhatIsUsedAsksFirstAndCancelKeepsIt) {
+  const std::string folder = ovtest::TestFolder("deletion_question");
+  for (const auto& entry : std::filesystem::directory_iterator(OV_QUICK_DEMO_DIR))
+    std::filesystem::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+  const std::string experiment = folder + "/Demo.ov5";
+  {
+    OVExperiment x;
+    wxString problem;
+    ASSERT_TRUE(x.LoadFromFile(experiment, problem)) << problem;
+    auto* extra = new OVBlock(&x);
+    extra->SetName("Extra");
+    x.AddNewElement(extra);
+    extra->LinkChild(x.GetElementAt<OVTrial>(0));
+    auto* spare = new OVBlock(&x);
+    spare->SetName("Spare");
+    x.AddNewElement(spare);
+    ASSERT_TRUE(x.SaveToFile(experiment, problem)) << problem;
+  }
+
+  ovtest::Scenario s;
+  s.args = {experiment};
+  s.timeoutSeconds = 60;
+  s.steps = {ovtest::OneDocumentOpen,
+             Settled,
+             Settled,
+             [](ScriptedApp& app) {
+               NoteTrials("before", app);
+               return true;
+             },
+             SelectRowAndPressDelete(OVTrialType, 0),
+             AnswerQuestion("Cancel"),
+             QuestionGone,
+             Settled,
+             [](ScriptedApp& app) {
+               NoteTrials("after Cancel", app);
+               return true;
+             },
+             SelectRowAndPressDelete(OVTrialType, 0),
+             AnswerQuestion("Continue"),
+             QuestionGone,
+             Settled,
+             [](ScriptedApp& app) {
+               NoteTrials("after Continue", app);
+               return true;
+             },
+             SelectRowAndPressDelete(OVBlockType, 2),
+             NoQuestion,
+             [](ScriptedApp& app) {
+               NoteTrials("after the unused block", app);
+               TheExperiment(app)->Modify(false);
+               return ovtest::CloseAllDocumentWindows(app);
+             }};
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const char* fact :
+       {"FACT before: 6 trials, 3 blocks, 7 trial links",
+        "FACT asked [Orvane] The trial \"Red disc\" is used by 2 blocks. It will be removed from them.",
+        "FACT after Cancel: 6 trials, 3 blocks, 7 trial links", "FACT after Continue: 5 trials, 3 blocks, 5 trial links",
+        "FACT after the unused block: 5 trials, 2 blocks, 5 trial links"})
+    EXPECT_NE(ovtest::Find(log, fact), -1) << "missing: " << fact;
+  EXPECT_EQ(ovtest::Count(log, "FACT asked"), 2);
+  EXPECT_EQ(ovtest::Find(log, "no button"), -1);
 }

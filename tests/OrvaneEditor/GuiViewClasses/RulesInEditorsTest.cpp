@@ -2,6 +2,12 @@
 // trial editor and the event editor's Feedback page: applied, saved, read back and shown as made,
 // then run unattended. Each case is the rules it makes and the rows of its data file.
 #include "RulesInEditorsHarness.h"
+#include "BTEDlgHeadingPanelWithNote.h"
+#include "DeletionQuestion.h"
+#include "OVCore/OVDeletionMgr.h"
+
+#include <wx/button.h>
+#include <wx/generic/msgdlgg.h>
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -282,4 +288,122 @@ TEST_F(RulesInEditors, AnActionNamingNothingIsRefusedAndStopsTheRunWhenStored) {
     EXPECT_NE(o.err.find("names no"), std::string::npos) << o.err;
     EXPECT_TRUE(o.data.rows.empty());
   }
+}
+
+namespace {
+// Counts the deletion questions; while `declineUnseen` is set they are declined before they show.
+class DeletionQuestions : public wxModalDialogHook {
+ public:
+  int asked = 0;
+  bool declineUnseen = false;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (!dynamic_cast<wxGenericMessageDialog*>(dialog)) return wxID_NONE;
+    ++asked;
+    return declineUnseen ? wxID_CANCEL : wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+wxButton* ButtonLabelled(wxWindow* window, const wxString& label) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabelText() == label) return b;
+    if (wxButton* b = ButtonLabelled(child, label)) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// Delete Rule on a rule that other trials use asks first, naming them; Cancel keeps the rule and
+// its links, Continue deletes it and the heading's rule count follows; a rule nothing uses goes at
+// once. OK then stores no link to the deleted rule.
+TEST_F(RulesInEditors, DeletingARuleInUseAsksFirstAndTheRuleCountFollows) {
+  const std::string path = MakeExperiment("delete-rule", [](OVExperiment& e) {
+    auto add = [&](const char* name, std::vector<int> trials) {
+      auto* rule = OVTest::Add<OVRule>(e, name);
+      rule->m_context = kContextTrialRules;
+      MetaTFPredicate always;
+      always.m_rows = {OVTest::Crit(kExprAlways, -1, -1, -1)};
+      rule->m_predicateData = always.Encode();
+      OVActionList a;
+      a.m_actions = {OVTest::Act(kActSkipNextTrial)};
+      rule->m_actionData = a.Encode();
+      for (int t : trials) e.GetElementAt<OVTrial>(unsigned(t))->LinkRule(rule);
+    };
+    add("Shared", {0, 1});
+    add("Own", {1});
+    add("Spare", {});
+  });
+  OVExperiment x;
+  wxString problem;
+  ASSERT_TRUE(x.LoadFromFile(path, problem)) << problem;
+  x.SetFilename(path);
+  InstallDeletionQuestion();
+  DeletionQuestions questions;
+  questions.Register();
+  const uint32_t sharedID = x.GetElementAt<OVRule>(0)->GetElementID();
+
+  Launch<OVEditTrialDlg>(x, 1, 1, [&](OVEditTrialDlg& d) {
+    RulesPanel* p = RulesPageOf(d);
+    const TextOverImagePanel* badge = d.Parts().heading->GetStrip()->RulesBadge();
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return badge->GetString() == "2"; }, 3000)) << badge->GetString();
+    // The rule's row selected by a click, then Delete Rule in the gears menu; the question, if
+    // one comes, answered by a click on the button labelled `answer`.
+    auto deleteRule = [&](const wxString& name, const wxString& answer) {
+      long row = -1;
+      for (size_t i = 0; i < p->PoolRules().size(); ++i)
+        if (p->PoolRules()[i]->GetName() == name) row = long(i);
+      EXPECT_GE(row, 0) << name;
+      OVListCtrlCheckableSimple* pool = p->GetPoolList();
+      wxRect r;
+      pool->GetItemRect(row, r);
+      wxUIActionSimulator sim;
+      sim.MouseMove(pool->ClientToScreen(wxPoint(r.x + r.width * 2 / 3, r.y + r.height / 2)));
+      ovtest::PumpFor(40);
+      sim.MouseClick();
+      EXPECT_TRUE(ovtest::PumpUntil([&] { return pool->GetSelection() == row; }, 3000)) << name;
+      wxString asked;
+      if (!answer.empty())
+        ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+          asked = "[" + box->GetTitle() + "] " + box->GetMessage();
+          wxButton* button = ButtonLabelled(box, answer);
+          EXPECT_TRUE(button) << answer;
+          if (!button) return box->EndModal(wxID_CANCEL);
+          wxUIActionSimulator click;
+          click.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+          click.MouseClick();
+        });
+      DropdownButton* gears = p->GetGearsButton();
+      wxWindow* bitmap = gears->GetBitmapButton();
+      ChooseInMenu(gears, bitmap, wxPoint(bitmap->GetSize().x / 2, bitmap->GetSize().y / 2), {"Delete Rule"});
+      ovtest::PumpFor(200);
+      return asked;
+    };
+
+    const wxString asked = deleteRule("Shared", "Cancel");
+    EXPECT_TRUE(asked.StartsWith("[Orvane] The rule \"Shared\" is used by 2 trials.")) << asked;
+    EXPECT_EQ(p->PoolRules().size(), 3u);
+    EXPECT_TRUE(x.GetElementAt<OVTrial>(0)->UsesRule(x.GetElementAt<OVRule>(0)));
+    EXPECT_EQ(badge->GetString(), "2");
+
+    EXPECT_NE(deleteRule("Shared", "Continue"), "");
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return badge->GetString() == "1"; }, 3000)) << badge->GetString();
+    EXPECT_EQ(p->PoolRules().size(), 2u);
+    EXPECT_EQ(x.GetElementAt<OVTrial>(0)->GetUsedRules().GetIndexByID(sharedID), -1);
+
+    questions.declineUnseen = true;
+    const int before = questions.asked;
+    deleteRule("Spare", "");
+    EXPECT_EQ(questions.asked, before) << "a rule nothing uses was asked about";
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return p->PoolRules().size() == 1u; }, 3000));
+    ovtest::ClickOn(d.Parts().buttonOK);
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !d.IsModal(); }, 5000));
+  });
+  questions.Unregister();
+  OVDeletionMgr::SetConfirmer(nullptr);
+  ASSERT_EQ(x.GetElementsList(OVRuleType)->Size(), 1u);
+  const OVTrial* edited = x.GetElementAt<OVTrial>(1);
+  EXPECT_EQ(edited->GetNumberOfUsedRules(), 1u);
+  EXPECT_TRUE(edited->UsesRule(x.GetElementAt<OVRule>(0)));
 }
