@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -18,6 +19,15 @@ W* Get(wxWindow* dialog, const char* name) {
   if (!w) w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, dialog));
   EXPECT_NE(w, nullptr) << name;
   return w;
+}
+
+// The button under `window` showing that label (with or without its mnemonic), or null.
+inline wxButton* ButtonLabelled(wxWindow* window, const wxString& label) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (auto* b = dynamic_cast<wxButton*>(child); b && (b->GetLabel() == label || b->GetLabelText() == label)) return b;
+    if (wxButton* b = ButtonLabelled(child, label)) return b;
+  }
+  return nullptr;
 }
 
 inline void Press(wxWindow* dialog, int id) {

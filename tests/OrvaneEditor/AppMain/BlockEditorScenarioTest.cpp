@@ -1,6 +1,7 @@
 // The block editor as a new user meets it, in the whole editor with real mouse and keyboard
 // input: a double click on the block opens it, the user sets random order for every pass, three
 // loops, at most 7 trials and a pause every 4, saves, and an unattended run follows the settings.
+#include "ControlEvents.h"
 #include "AppScenario.h"
 #include "ScenarioInput.h"
 #include "ExperimentCanvas.h"
@@ -131,13 +132,7 @@ wxGenericMessageDialog* Question() {
   return nullptr;
 }
 
-wxButton* ButtonLabelled(wxWindow* window, const wxString& label) {
-  for (wxWindow* child : window->GetChildren()) {
-    if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabelText() == label) return b;
-    if (wxButton* b = ButtonLabelled(child, label)) return b;
-  }
-  return nullptr;
-}
+using ovtest::ButtonLabelled;
 
 // Waits for the question, notes what it says and its caption, and clicks the button.
 ScriptedApp::Step AnswerQuestion(const wxString& label) {

@@ -32,6 +32,7 @@
 #include <gdk/gdk.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -764,6 +765,48 @@ std::string LineMasks(const kvdsim::KvdSimulator& pad) {
   return masks;
 }
 
+// A modal dialog over the event editor, or null.
+wxDialog* DialogOverEditor() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<wxDialog*>(w); d && d != g_editor && d->IsModal() && d->IsShownOnScreen()) return d;
+  return nullptr;
+}
+
+// The page's "Settings..." clicked, the dialog's pages noted and OK clicked. The first dialog of
+// the process once said that resource files must have the same version number.
+void OpenAndConfirmSettings(std::vector<ScriptedApp::Step>& s) {
+  s.insert(s.end(), {Do([] {
+                       std::function<wxWindow*(wxWindow*)> find = [&find](wxWindow* w) -> wxWindow* {
+                         for (wxWindow* child : w->GetChildren()) {
+                           if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == "Settings...") return b;
+                           if (wxWindow* deeper = find(child)) return deeper;
+                         }
+                         return nullptr;
+                       };
+                       if (wxWindow* button = find(Page()))
+                         ClickAt(CentreOf(button));
+                       else
+                         wxLogError("SCRIPT no Settings... button on the page");
+                     }),
+                     [](ScriptedApp&) { return DialogOverEditor() != nullptr; }, Settled,
+                     Do([] {
+                       wxDialog* d = DialogOverEditor();
+                       wxString pages;
+                       std::function<void(wxWindow*)> note = [&](wxWindow* w) {
+                         for (wxWindow* child : w->GetChildren()) {
+                           if (auto* tabs = dynamic_cast<wxNotebook*>(child))
+                             for (size_t i = 0; i < tabs->GetPageCount(); ++i) pages << tabs->GetPageText(i) << "|";
+                           note(child);
+                         }
+                       };
+                       note(d);
+                       Fact("settings pages " + pages);
+                       Shoot(d, "event-types-reading-settings");
+                       ClickAt(CentreOf(d->FindWindow(wxID_OK)));
+                     }),
+                     [](ScriptedApp&) { return DialogOverEditor() == nullptr; }, Settled});
+}
+
 // The walks; digital output drives the simulated pad, serial output writes to `port`.
 std::vector<TypeWalk> Walks(const std::string& picture, const std::string& sound, kvdsim::KvdSimulator& pad,
                             serialpty::Pty& port) {
@@ -797,6 +840,7 @@ std::vector<TypeWalk> Walks(const std::string& picture, const std::string& sound
       {"Self Paced Reading", "Reading",
        [](std::vector<ScriptedApp::Step>& s) {
          TypeText(s, [] { return static_cast<wxWindow*>(ShownOnPage<wxTextCtrl>()); }, "One two three");
+         OpenAndConfirmSettings(s);
        },
        [textOf](wxWindow*) { return textOf(ShownOnPage<wxTextCtrl>()); }, "One two three"},
       // Three segments of one word each, flashed one after another at the centre.
@@ -974,6 +1018,8 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
     wxArrayString types;
     for (const TypeWalk& walk : walks) types.Add(walk.type);
     EXPECT_NE(ovtest::Find(log, ("FACT offered " + SortedTypes(types)).ToStdString()), -1);
+    EXPECT_NE(ovtest::Find(log, "FACT settings pages "), -1);
+    EXPECT_NE(ovtest::Find(log, "Segment Settings|"), -1);
     for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
     if (HasFailure()) printLog();
     ASSERT_FALSE(HasFailure());

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include "ControlEvents.h"
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -129,13 +131,7 @@ wxAlert* OpenAlertOn(wxWindow* window) {
   return nullptr;
 }
 
-wxButton* ButtonLabelled(wxWindow* window, const wxString& label) {
-  for (wxWindow* child : window->GetChildren()) {
-    if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == label) return b;
-    if (wxButton* b = ButtonLabelled(child, label)) return b;
-  }
-  return nullptr;
-}
+using ovtest::ButtonLabelled;
 
 void Press(wxButton* button) {
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());

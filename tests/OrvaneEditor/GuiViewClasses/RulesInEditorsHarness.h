@@ -522,28 +522,33 @@ class RulesInEditors : public ::testing::Test {
     return d.Parts();
   }
 
+  // The row of the rule named, selected by a click on it in the pool; -1 when the pool lacks it.
+  static long ClickPoolRow(RulesPanel* p, const wxString& name) {
+    long row = -1;
+    for (size_t i = 0; i < p->PoolRules().size(); ++i)
+      if (p->PoolRules()[i]->GetName() == name) row = long(i);
+    EXPECT_GE(row, 0) << name;
+    Orvane::OVListCtrlCheckableSimple* pool = p->GetPoolList();
+    if (row < 0 || pool->GetSelection() == row) return row;
+    wxRect r;
+    pool->GetItemRect(row, r);
+    wxUIActionSimulator sim;
+    sim.MouseMove(pool->ClientToScreen(wxPoint(r.x + r.width * 2 / 3, r.y + r.height / 2)));
+    ovtest::PumpFor(40);
+    sim.MouseClick();
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return pool->GetSelection() == row; }, 3000)) << name;
+    ovtest::PumpFor(150);
+    return row;
+  }
+
   // The rule named, selected by a click on its row in the pool: ticked for this element, and its rows.
   template <class D>
   std::string ShownAgain(D& d, const wxString& name) {
     RulesPanel* p = RulesPageOf(d);
     ovtest::PumpFor(150);
-    long row = -1;
-    for (size_t i = 0; i < p->PoolRules().size(); ++i)
-      if (p->PoolRules()[i]->GetName() == name) row = long(i);
-    EXPECT_GE(row, 0) << name;
+    const long row = ClickPoolRow(p, name);
     if (row < 0) return "";
-    Orvane::OVListCtrlCheckableSimple* pool = p->GetPoolList();
-    if (pool->GetSelection() != row) {
-      wxRect r;
-      pool->GetItemRect(row, r);
-      wxUIActionSimulator sim;
-      sim.MouseMove(pool->ClientToScreen(wxPoint(r.x + r.width * 2 / 3, r.y + r.height / 2)));
-      ovtest::PumpFor(40);
-      sim.MouseClick();
-      EXPECT_TRUE(ovtest::PumpUntil([&] { return pool->GetSelection() == row; }, 3000)) << name;
-      ovtest::PumpFor(150);
-    }
-    EXPECT_TRUE(pool->IsChecked(row)) << name << " is not used here";
+    EXPECT_TRUE(p->GetPoolList()->IsChecked(row)) << name << " is not used here";
     return ShownRows(p->GetCriteriaPanel()->m_rows) + ShownRows(p->GetActionsPanel()->m_rows);
   }
 

@@ -1,6 +1,7 @@
 // Rules made as a user makes them, by real mouse clicks and key presses, in the block editor, the
 // trial editor and the event editor's Feedback page: applied, saved, read back and shown as made,
 // then run unattended. Each case is the rules it makes and the rows of its data file.
+#include "ControlEvents.h"
 #include "RulesInEditorsHarness.h"
 #include "BTEDlgHeadingPanelWithNote.h"
 #include "DeletionQuestion.h"
@@ -306,13 +307,7 @@ class DeletionQuestions : public wxModalDialogHook {
   void Exit(wxDialog*) override {}
 };
 
-wxButton* ButtonLabelled(wxWindow* window, const wxString& label) {
-  for (wxWindow* child : window->GetChildren()) {
-    if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabelText() == label) return b;
-    if (wxButton* b = ButtonLabelled(child, label)) return b;
-  }
-  return nullptr;
-}
+using ovtest::ButtonLabelled;
 }  // namespace
 
 // Delete Rule on a rule that other trials use asks first, naming them; Cancel keeps the rule and
@@ -351,18 +346,7 @@ TEST_F(RulesInEditors, DeletingARuleInUseAsksFirstAndTheRuleCountFollows) {
     // The rule's row selected by a click, then Delete Rule in the gears menu; the question, if
     // one comes, answered by a click on the button labelled `answer`.
     auto deleteRule = [&](const wxString& name, const wxString& answer) {
-      long row = -1;
-      for (size_t i = 0; i < p->PoolRules().size(); ++i)
-        if (p->PoolRules()[i]->GetName() == name) row = long(i);
-      EXPECT_GE(row, 0) << name;
-      OVListCtrlCheckableSimple* pool = p->GetPoolList();
-      wxRect r;
-      pool->GetItemRect(row, r);
-      wxUIActionSimulator sim;
-      sim.MouseMove(pool->ClientToScreen(wxPoint(r.x + r.width * 2 / 3, r.y + r.height / 2)));
-      ovtest::PumpFor(40);
-      sim.MouseClick();
-      EXPECT_TRUE(ovtest::PumpUntil([&] { return pool->GetSelection() == row; }, 3000)) << name;
+      ClickPoolRow(p, name);
       wxString asked;
       if (!answer.empty())
         ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {

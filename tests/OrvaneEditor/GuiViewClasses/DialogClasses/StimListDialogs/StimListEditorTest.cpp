@@ -18,6 +18,8 @@
 #include "wxAlert.h"
 
 #include <gtest/gtest.h>
+
+#include "ControlEvents.h"
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
@@ -419,13 +421,7 @@ void ClickOnScreen(wxWindow* window) {
   mouse.MouseClick();
 }
 
-wxButton* ButtonLabelled(wxWindow* window, const wxString& label) {
-  for (wxWindow* child : window->GetChildren()) {
-    if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == label) return b;
-    if (wxButton* b = ButtonLabelled(child, label)) return b;
-  }
-  return nullptr;
-}
+using ovtest::ButtonLabelled;
 }  // namespace
 
 // A new user's picture list through the real file dialogs: New clicked and a picture's path
