@@ -1020,6 +1020,7 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
     EXPECT_NE(ovtest::Find(log, ("FACT offered " + SortedTypes(types)).ToStdString()), -1);
     EXPECT_NE(ovtest::Find(log, "FACT settings pages "), -1);
     EXPECT_NE(ovtest::Find(log, "Segment Settings|"), -1);
+    EXPECT_EQ(ovtest::Find(log, "must have same version number"), -1) << "a box the user did not ask for";
     for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
     if (HasFailure()) printLog();
     ASSERT_FALSE(HasFailure());
