@@ -101,6 +101,8 @@ void wxAlert::CreateControls() {
     }
     auto* button = new wxButton(this, m_ButtonCount, m_Labels[i]);
     row->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // Escape answers as the Cancel button does; an alert with one button is closed by it.
+    if (m_Labels[i] == _("Cancel") || (m_Labels.size() == 1)) SetEscapeId(m_ButtonCount);
     if (static_cast<unsigned>(m_ButtonCount) == m_DefaultButton) {
       button->SetDefault();
       button->SetFocus();
