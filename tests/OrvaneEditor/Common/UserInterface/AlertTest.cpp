@@ -6,6 +6,7 @@
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -171,6 +172,11 @@ TEST_F(AlertTest, UnknownArtIdentifierGivesEmptyIconButWorkingAlert) {
   wxAlertBox(frame, 77, "No such icon", "", "Orvane", 0, "OK", "no-such-art-id");
   wxAlert* alert = FindAlert(frame);
   ASSERT_NE(alert, nullptr);
+  for (wxWindow* w : alert->GetChildren()) {
+    if (wxDynamicCast(w, wxStaticBitmap)) {
+      EXPECT_FALSE(w->IsShown()) << "no \"missing image\" picture";
+    }
+  }
   auto buttons = Buttons(alert);
   ASSERT_EQ(buttons.size(), 1u);
   wxCommandEvent click(wxEVT_BUTTON, 0);

@@ -183,6 +183,8 @@ void ModalSheetWHyperlink::SetHyperlinkUrl(wxString url) { m_Hyperlink->SetURL(u
 
 void ModalSheetWHyperlink::SetIconBitmap(wxBitmap bitmap) {
   m_Icon->SetBitmap(bitmap);
+  // No picture rather than the toolkit's "missing image" one.
+  m_Icon->Show(bitmap.IsOk());
   if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
 

@@ -70,6 +70,7 @@ void wxAlert::CreateControls() {
   auto* left = new wxBoxSizer(wxVERTICAL);
   top->Add(left, 0, wxGROW | wxALL, 5);
   m_IconCtrl = new wxStaticBitmap(this, wxID_STATIC, m_Icon.IsOk() ? m_Icon : wxNullBitmap);
+  m_IconCtrl->Show(m_Icon.IsOk());  // no picture rather than the toolkit's "missing image" one
   left->Add(m_IconCtrl, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);
 
   auto* right = new wxBoxSizer(wxVERTICAL);
