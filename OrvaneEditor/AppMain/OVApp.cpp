@@ -25,6 +25,7 @@
 #include "OVStartupDiagnostics.h"
 #include "OVVersionCheckHelper.h"
 #include "ShellInterim.h"
+#include "ThemeColours.h"
 
 #include "ConnectionViaShmem.h"
 #include "DeletionQuestion.h"
@@ -244,6 +245,8 @@ wxAppTraits* OVApp::CreateTraits() { return new OVAppTraits; }
 OVApp::OVApp() {
   SetAppName(kConfigAppName);
   SetVendorName(kConfigVendorName);
+  // The toolkit's own boxes (the save question on closing) are captioned as ours are.
+  SetAppDisplayName("Orvane");
 }
 
 OVApp::~OVApp() = default;
@@ -290,6 +293,7 @@ bool OVApp::OnInit() {
   }
 
   EnsureThatGUIDisplayEssentialsAreInitialized();
+  Tavrel::FitColoursToThemeEverywhere();
 
   // Trace lines only when asked for: scripts read standard error for the messages that count.
   if (wxGetEnv("ORVANE_TRACE", nullptr)) {

@@ -113,6 +113,22 @@ wxString OVStartupOptions::GetAutomaticOutputFileName(const wxString& outputPath
   return folder + name + ".txt";
 }
 
+namespace {
+wxString GroupNames(const OVElementsList& groups) {
+  wxString names;
+  for (unsigned i = 0; i < groups.Size(); ++i) names += (i ? ", " : "") + groups[i]->GetName();
+  return names;
+}
+
+wxString UnknownGroupRefusal(OVExperiment& experiment, const wxString& named) {
+  const wxString what = named.empty()
+                            ? wxString(_("The participant group was not specified."))
+                            : wxString::Format(_("The participant group that you specified, %s, does not exist."), named);
+  return what + wxString::Format(_("  Nothing was run: give one of the groups %s with -g."),
+                                 GroupNames(*experiment.GetElementsList(OVParticipantGroupType)));
+}
+}  // namespace
+
 bool OVStartupOptions::VerifyGroup(OVExperiment& experiment) {
   OVRunOptions& options = experiment.GetRunOptions();
   if (!m_groupName.empty()) {
@@ -149,6 +165,11 @@ bool OVStartupOptions::VerifyGroup(OVExperiment& experiment) {
     return true;
   }
 
+  if (m_unattended) {
+    // Nobody is there to pick a group: say what happened and what to give instead.
+    Tell(UnknownGroupRefusal(experiment, m_groupName), kWarningStyle);
+    return false;
+  }
   const wxString question = m_groupName.empty()
                                 ? wxString::Format(_("The participant group was not specified.  Would you like to "
                                                      "use the group %s instead?"),

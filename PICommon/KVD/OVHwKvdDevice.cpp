@@ -317,7 +317,9 @@ int OVHwKvdDevice::OnStartExperiment(RunningExperimentNecessities& necessities) 
                                              kAskBeforeSwitching | kAskIrreversibleSwitch)
                                 : nullptr;
     if (!found) {
-      wxLogError("Orvane couldn't find a \"%s\" connected to this computer for sending out Digital Output events.",
+      wxLogError("Orvane couldn't find a \"%s\" connected to this computer for sending out Digital Output events.  "
+                 "Check that it is plugged in, then run the experiment again, or change the Digital Output events "
+                 "that use it.",
                  model ? model->GetName() : wxString::Format("KVD model %d", id));
       result = kNotFound;
     } else {

@@ -163,7 +163,11 @@ bool OVHwPhySerial::MakeLineSettings(const OVHwSerialPortConfigInfo& c, termios&
 int OVHwPhySerial::Open() {
   if (m_Fd >= 0) return 0;
   m_LastError.clear();
-  if (m_PortName.empty()) return Fail(EINVAL, "no port is chosen.");
+  if (m_PortName.empty()) {
+    // There is no name to quote: say what to do instead.
+    m_LastError = "No serial port is chosen. Choose one in the settings of the input or device that uses it.";
+    return EINVAL;
+  }
   termios t{};
   wxString why;
   if (!MakeLineSettings(*this, t, why)) return Fail(EINVAL, why);

@@ -79,7 +79,7 @@ void BTEListHeading::OnPaint(wxPaintEvent&) {
   wxFont font(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
               m_highlighted ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, wxString(), wxFONTENCODING_DEFAULT);
   dc.SetFont(font);
-  dc.SetTextForeground(wxColour(0, 0, 160));
+  dc.SetTextForeground(GetForegroundColour());  // fitted to the theme
   dc.SetBackgroundMode(wxTRANSPARENT);
   dc.DrawText(GetLabel(), 0, 0);
 }

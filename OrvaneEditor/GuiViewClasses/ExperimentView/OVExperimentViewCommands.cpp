@@ -259,12 +259,10 @@ void OVExperimentView::OnItemManipulation(OrvaneDialogs::EditMode mode, wxComman
 }
 
 void OVExperimentView::OnListDClick(wxListEvent& event) {
-  if (m_canvas && !m_canvas->GetActiveList()) {
-    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-    const wxString name = window ? window->GetName() : wxString();
-    wxLogDebug("\t\tOVExperimentView::OnListDClick but no list!  name: %s", name);
-    m_canvas->UpdateListHeaderLabels(name);
-  }
+  // The list double-clicked is the one to edit from, whichever list the focus went back to
+  // when its window was brought to the front by the click.
+  auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+  if (m_canvas && window && m_canvas->GetActiveList() != window) m_canvas->UpdateListHeaderLabels(window->GetName());
   OnEditItem(event);
 }
 

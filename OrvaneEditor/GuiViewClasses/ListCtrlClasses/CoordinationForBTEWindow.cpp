@@ -22,12 +22,14 @@ void CoordinationForBTEWindow::EventHandler_MDIFrameFocus(wxActivateEvent& event
   event.Skip();
   // The list that last had the focus gets it back when its window comes to the front.
   if (event.GetActive() && m_current && m_frame) {
+    *m_clickedSinceActivation = false;
     // After the activation has been handled, so the toolkit's own focus choice is overridden.
     // Only while the window is still the active one: windows opened together are activated one
     // after another, and a late focus into one taken over since brings it back to the front.
+    // A click that brought the window to the front keeps the focus in the list it hit.
     wxWeakRef<wxWindow> current(m_current);
-    m_frame->CallAfter([current] {
-      if (!current) return;
+    m_frame->CallAfter([current, clicked = m_clickedSinceActivation] {
+      if (!current || *clicked) return;
       auto* frame = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(current));
       if (frame && !frame->IsBeingDeleted() && frame->IsActive() && current->IsShownOnScreen()) current->SetFocus();
     });
@@ -53,7 +55,10 @@ void CoordinationForBTEWindow::RepaintCheckBoxesBelow(OVListCtrlBTE* list) {
   }
 }
 
-void CoordinationForBTEWindow::OnLeftClickBaseVersion(OVListCtrlBTE* list) { RepaintCheckBoxesBelow(list); }
+void CoordinationForBTEWindow::OnLeftClickBaseVersion(OVListCtrlBTE* list) {
+  *m_clickedSinceActivation = true;
+  RepaintCheckBoxesBelow(list);
+}
 
 void CoordinationForBTEWindow::OnListItemFocusChange(OVListCtrlBTE* list) { RepaintCheckBoxesBelow(list); }
 

@@ -5,6 +5,8 @@
 #include <wx/docview.h>
 #include <wx/event.h>
 
+#include <memory>
+
 namespace Orvane {
 class OVListCtrlBTE;
 class OVListCtrlBTECheckable;
@@ -47,5 +49,7 @@ class CoordinationForBTEWindow {
   OVListCtrlBTECheckable* m_events;
   OVListCtrlBTE* m_current = nullptr;
   OVListCtrlBTE* m_previous = nullptr;
+  // Set by a click into a list after the window came to the front: that click chose the list.
+  std::shared_ptr<bool> m_clickedSinceActivation = std::make_shared<bool>(false);
 };
 }  // namespace Orvane

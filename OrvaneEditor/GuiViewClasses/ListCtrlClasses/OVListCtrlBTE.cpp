@@ -143,7 +143,8 @@ void OVListCtrlBTE::OnKeyDown_MacOnly(wxKeyEvent& event) {
 
 // ---------------------------------------------------------------------------------------------
 wxBEGIN_EVENT_TABLE(OVListCtrlBTECheckable, OVListCtrlBTE) EVT_LEFT_DOWN(OVListCtrlBTECheckable::OnLeftClick)
-    EVT_LEFT_DCLICK(OVListCtrlBTECheckable::OnLeftDClick) wxEND_EVENT_TABLE()
+    EVT_LEFT_DCLICK(OVListCtrlBTECheckable::OnLeftDClick) EVT_KEY_DOWN(OVListCtrlBTECheckable::OnKeyDown)
+        wxEND_EVENT_TABLE()
 
         OVListCtrlBTECheckable::OVListCtrlBTECheckable(wxWindow* parent, OVExperimentView* view,
                                                        OVListCtrlBTE* parentList, OVElementType type, OVElementType,
@@ -175,9 +176,8 @@ int OVListCtrlBTECheckable::OnGetItemImage(long row) const {
   if (!element) return -1;
   const int usesList = element->RecursiveSearchDoesThisElementUseAnyStimList() ? 1 : 0;
   int image = CHK_DISABLED + usesList;
-  if (m_view && m_parentList && m_view->GetActiveListType() + 1 == m_listboxType &&
-      m_parentList->GetSelectedItemCount() > 0)
-    image = 2 * CountParentElements(*element) + usesList;
+  // The links of the rows selected on the left, wherever the focus is.
+  if (m_parentList && m_parentList->GetSelectedItemCount() > 0) image = 2 * CountParentElements(*element) + usesList;
   const int count = m_images ? m_images->GetImageCount() : 8;
   return (image < -1 || image >= count) ? -1 : image;
 }
@@ -247,10 +247,15 @@ bool OVListCtrlBTECheckable::HandleClickAt(const wxPoint& point, bool altDown) {
     if (auto c = Coordinator()) c->OnLeftClickBaseVersion(this);
     return false;
   }
+  ToggleRow(row, altDown);
+  return true;
+}
+
+void OVListCtrlBTECheckable::ToggleRow(long row, bool allRows) {
   try {
     OVElement* element = ElementAt(row);
     if (element && m_parentList && m_parentList->GetSelectedItemCount() > 0) {
-      if (altDown)
+      if (allRows)
         ConnectItemsAll(CountParentElements(*element) != 1);
       else
         ToggleItemConnectivity(*element);
@@ -259,7 +264,18 @@ bool OVListCtrlBTECheckable::HandleClickAt(const wxPoint& point, bool altDown) {
   } catch (const OVExperimentLockedError&) {
     // A locked experiment keeps its links; the list itself says nothing.
   }
-  return true;
+}
+
+void OVListCtrlBTECheckable::OnKeyDown(wxKeyEvent& event) {
+  // Space ticks the focused row's box, as a click on it does (the keyboard's way to link).
+  if (event.GetKeyCode() == WXK_SPACE && !event.HasAnyModifiers()) {
+    const long row = GetFocusedItem();
+    if (row != wxNOT_FOUND) {
+      ToggleRow(row, false);
+      return;
+    }
+  }
+  event.Skip();  // the list's own keys
 }
 
 void OVListCtrlBTECheckable::OnLeftClick(wxMouseEvent& event) {

@@ -88,8 +88,11 @@ class OVListCtrlBTECheckable : public OVListCtrlBTE {
   // What a click at a point does, as the mouse handler decides it (tests drive this too).
   // Returns true when the point was on a row's check box.
   bool HandleClickAt(const wxPoint& point, bool altDown);
+  // Links or unlinks a row to the rows selected in the list to the left (every row when allRows).
+  void ToggleRow(long row, bool allRows);
 
  private:
+  void OnKeyDown(wxKeyEvent& event);
   void OnLeftClick(wxMouseEvent& event);
   void OnLeftDClick(wxMouseEvent& event);
   bool HitsCheckBox(const wxPoint& point, long* row) const;

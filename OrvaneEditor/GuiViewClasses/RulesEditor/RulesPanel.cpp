@@ -422,7 +422,7 @@ void RulesPanel::RuleWasDoubleClicked(long row) {
 // ---------------------------------------------------------------------------------------------
 
 void RulesPanel::EnsureNameSheet() {
-  if (!m_nameSheet) m_nameSheet = new SheetDialogObjectNameOrRename(wxGetTopLevelParent(this), wxID_ANY, "");
+  if (!m_nameSheet) m_nameSheet = new SheetDialogObjectNameOrRename(wxGetTopLevelParent(this), wxID_ANY, "Orvane");
 }
 
 void RulesPanel::OnGearsMenuSelection(wxCommandEvent& event) { ChooseGearsItem(event.GetInt()); }
@@ -651,11 +651,17 @@ void RulesPanel::RevertPanelToLastCommittedState() {
   RevertIfInUse(m_actionsPanel);
 }
 
+namespace {
+// "all 1 trials" reads wrong: one user is named as one.
+wxString ChangesApplyText(int users, bool trials) {
+  if (users == 1) return wxString::Format("Changes made apply to the one %s using this rule.", trials ? "trial" : "block");
+  return wxString::Format("Changes made apply to all %d %s using this rule.", users, trials ? "trials" : "blocks");
+}
+}  // namespace
+
 void RulesPanel::OnEntryIntoDirtyState_EditsHaveBegun(wxString) {
   const OVRule* rule = SelectedRule();
-  const wxString message = rule ? wxString::Format("Changes made apply to all %d %s using this rule.",
-                                                   UsageCount(*rule), m_context == 4 ? "trials" : "blocks")
-                                : wxString("Selection anomaly error.");
+  const wxString message = rule ? ChangesApplyText(UsageCount(*rule), m_context == 4) : wxString("Selection anomaly error.");
   m_editsPending = true;
   if (m_outerContainer) m_outerContainer->OnEntryIntoDirtyState_EditsHaveBegun(message);
   EnablePool(false);

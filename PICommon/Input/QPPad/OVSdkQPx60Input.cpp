@@ -143,6 +143,13 @@ bool OVSdkQPx60Input::ChangeModelIfTheHostAgrees(wxWindow* window, OVHwKvdModel*
   return notify.IsAllowed();
 }
 
+namespace {
+// What the user reads when the pad does not answer, with what to do about it.
+const char* const kPadNotFound =
+    "Orvane couldn't find a QP-x60 response pad connected to this computer.  Check that the pad is plugged in, "
+    "then run the experiment again, or choose another input in Participant Input (Experiment menu).";
+}  // namespace
+
 int OVSdkQPx60Input::OnStartExperiment(RunningExperimentNecessities& necessities) {
   if (int r = OVSdkKvdInput::OnStartExperiment(necessities)) return r;
   m_ConnectionIndex = -1;
@@ -151,7 +158,7 @@ int OVSdkQPx60Input::OnStartExperiment(RunningExperimentNecessities& necessities
   const unsigned id = unsigned(settings->GetModelID());
   OVHwKvdModel* model = device ? device->ReturnTargetedKvdModelInfo(id) : nullptr;
   if (!device) {
-    wxLogError("Orvane couldn't find a QP-x60 response pad connected to this computer.");
+    wxLogError("%s", kPadNotFound);
     return kNotFound;
   }
   const OVHwSerialPortConfigInfo& where = settings->GetPortConfig();
@@ -161,7 +168,7 @@ int OVSdkQPx60Input::OnStartExperiment(RunningExperimentNecessities& necessities
   if (m_ConnectionIndex == -1) {
     OVHwKvdModel* found = OnAutoDetect(model, false, nullptr);
     if (!found) {
-      wxLogError("Orvane couldn't find a QP-x60 response pad connected to this computer.");
+      wxLogError("%s", kPadNotFound);
       return kNotFound;
     }
     if (found != model) {

@@ -153,14 +153,15 @@ TEST(SerialPort, ErrorsNameThePortAndLeaveItClosed) {
       {pty.SlaveName(), 9600, 9, 0, 0, "9 data bits"},
       {pty.SlaveName(), 9600, 8, 7, 0, "parity setting 7"},
       {pty.SlaveName(), 9600, 8, 0, 1, "1.5 stop bits"},
-      {"", 9600, 8, 0, 0, "no port is chosen"},
+      {"", 9600, 8, 0, 0, "No serial port is chosen. Choose one in the settings"},
   };
   for (const Case& c : cases) {
     OVHwPhySerial port(1, c.name, c.baud, c.dataBits, c.parity, c.stopBits);
     EXPECT_NE(port.Open(), 0) << c.reason;
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(port.GetLastErrorText().Contains(c.reason)) << port.GetLastErrorText();
-    EXPECT_TRUE(port.GetLastErrorText().Contains("\"" + c.name + "\"")) << port.GetLastErrorText();
+    // A port without a name is not quoted as an empty name.
+    EXPECT_EQ(port.GetLastErrorText().Contains("\"" + c.name + "\""), !c.name.empty()) << port.GetLastErrorText();
     int written = 0;
     const unsigned char b = 1;
     EXPECT_NE(port.Write(&b, 1, written), 0);

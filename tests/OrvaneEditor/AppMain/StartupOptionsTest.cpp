@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -318,6 +319,13 @@ TEST_F(Fixture, GroupResolution) {
       // Unattended: the one-group notice lets the run go on; a question cannot be answered.
       {{"Only"}, true, "X", wxYES, true, 0, {}, false},
       {{"A", "B"}, true, "X", wxYES, false, -1, {}, true},
+      {{"A", "B"}, true, "", wxYES, false, -1, {}, true},
+  };
+  // What an unattended run prints instead of a question nobody can answer.
+  const std::map<wxString, std::string> refusals = {
+      {"X", "Error: The participant group that you specified, X, does not exist.  Nothing was run: give one of the "
+            "groups A, B with -g."},
+      {"", "Error: The participant group was not specified.  Nothing was run: give one of the groups A, B with -g."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group + (c.quiet ? " -q" : "") + wxString::Format(" %zu groups", c.groups.size()));
@@ -341,7 +349,11 @@ TEST_F(Fixture, GroupResolution) {
     ASSERT_TRUE(Parse(o, args));
     testing::internal::CaptureStderr();
     EXPECT_EQ(o.VerifyGroup(exp), c.ok);
-    testing::internal::GetCapturedStderr();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.quiet && c.groups.size() > 1) {
+      EXPECT_NE(err.find(refusals.at(c.group)), std::string::npos) << err;
+      EXPECT_EQ(err.find('?'), std::string::npos) << err;
+    }
     if (c.chosen >= 0) {
       EXPECT_EQ(exp.GetRunOptions().GetGroupID_CanReturnNegativeOne(), int(groups[size_t(c.chosen)]->GetElementID()));
     }

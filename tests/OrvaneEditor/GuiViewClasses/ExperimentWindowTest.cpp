@@ -268,10 +268,51 @@ TEST_F(ExperimentWindow, OpensWithThreeListsAndLinksThroughCheckBoxes) {
     EXPECT_TRUE(b1->IsChild((*exp->GetElementsList(OVTrialType))[i]) &&
                 b2->IsChild((*exp->GetElementsList(OVTrialType))[i]));
 
-  // With the trials list active the trials' boxes are not available.
+  // The boxes show the links of the blocks selected, whichever list has the focus.
   Activate(v, OVTrialType);
-  EXPECT_EQ(trials->OnGetItemImage(0), OVListCtrlBTECheckable::CHK_DISABLED);
+  EXPECT_EQ(trials->OnGetItemImage(0), OVListCtrlBTECheckable::CHK_CHECKED);
+  Activate(v, OVEventType);
+  EXPECT_EQ(trials->OnGetItemImage(0), OVListCtrlBTECheckable::CHK_CHECKED);
   EXPECT_EQ(c->GetEventsList()->OnGetItemImage(0), OVListCtrlBTECheckable::CHK_DISABLED) << "no trial selected";
+}
+
+// Keyboard only: Space ticks the focused row's box in the trials and the events list.
+TEST_F(ExperimentWindow, SpaceTicksTheFocusedRowsBox) {
+  OVExperimentView* v = Open(WriteExperiment("space", 1, 2, 2));
+  ASSERT_NE(v, nullptr);
+  ExperimentCanvas* c = Canvas(v);
+  OVExperiment* exp = v->GetExperimentPtr();
+  OVElement* b1 = (*exp->GetElementsList(OVBlockType))[0];
+  OVElement* t1 = (*exp->GetElementsList(OVTrialType))[0];
+  OVElement* t2 = (*exp->GetElementsList(OVTrialType))[1];
+  OVElement* e2 = (*exp->GetElementsList(OVEventType))[1];
+  v->GetFrame()->Raise();
+  c->GetBlocksList()->SetFocus();
+  if (!PumpUntil([&] { return v->GetActiveListType() == 0; }, 1500))
+    GTEST_SKIP() << "the display gives no keyboard focus to windows";
+  Select(c->GetBlocksList(), {0});
+
+  wxUIActionSimulator sim;
+  const auto focusRow = [&](int type, long row) {
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return v->GetActiveListType() == type; }));
+    c->GetListOfType(type)->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  };
+  focusRow(OVTrialType, 1);
+  sim.Char(' ');
+  EXPECT_TRUE(PumpUntil([&] { return b1->IsChild(t2); })) << "Space links the focused trial";
+  EXPECT_FALSE(b1->IsChild(t1));
+  EXPECT_EQ(c->GetTrialsList()->GetSelectedItemCount(), 0) << "Space leaves the selection alone";
+  sim.Char(' ');
+  EXPECT_TRUE(PumpUntil([&] { return !b1->IsChild(t2); })) << "a second Space unlinks it";
+
+  // An event linked to the trial selected.
+  Select(c->GetTrialsList(), {0});
+  focusRow(OVEventType, 1);
+  sim.Char(' ');
+  EXPECT_TRUE(PumpUntil([&] { return t1->IsChild(e2); })) << "Space links the focused event";
+  EXPECT_EQ(c->GetEventsList()->OnGetItemImage(1), OVListCtrlBTECheckable::CHK_CHECKED);
+  EXPECT_TRUE(exp->IsModified());
 }
 
 TEST_F(ExperimentWindow, LockedExperimentRefusesEveryChangeWithItsReason) {

@@ -291,6 +291,8 @@ TEST_F(KvdDetection, AMissingFirstModelStopsTheStart) {
   RunningExperimentNecessities n;
   EXPECT_EQ(device->OnStartExperiment(n), OVHwKvdDevice::kNotFound);
   EXPECT_NE(log.text.find("Orvane couldn't find a \"Pad 3002\""), std::string::npos) << log.text;
+  EXPECT_NE(log.text.find("then run the experiment again, or change the Digital Output events"), std::string::npos)
+      << log.text;
   EXPECT_TRUE(device->GetOpenConnections().empty());
   EXPECT_TRUE(sim.CommandsStartingWith("a1").empty());  // the second model was never searched
 }

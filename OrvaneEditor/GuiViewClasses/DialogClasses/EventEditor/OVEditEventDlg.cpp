@@ -1,4 +1,5 @@
 #include "OVEditEventDlg.h"
+#include "ThemeColours.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -545,6 +546,8 @@ EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
     m_feedback = new EventFeedbackPanel(this, m_pExperiment, m_feedbackPage, 10013, wxDefaultPosition, wxDefaultSize,
                                         wxTAB_TRAVERSAL);
     m_feedbackPage->GetSizer()->Add(m_feedback, 1, wxEXPAND);
+    // Made after its page was shown: its colours are fitted to the theme now.
+    Tavrel::FitColoursToTheme(m_feedback);
     m_feedbackPage->Layout();
     GrowToShowWhole(m_feedbackPage);
   }

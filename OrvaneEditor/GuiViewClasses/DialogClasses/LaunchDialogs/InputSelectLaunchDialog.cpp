@@ -68,7 +68,7 @@ void InputSelectLaunchDialog::CreateControls() {
   calm->SetSizer(calmSizer);
   auto* info = new wxStaticText(calm, wxID_STATIC,
                                 _("An experiment requires at least one input device.  You can change your settings at "
-                                  "any time by cliking on Experiment menu and choosing Participant Input."));
+                                  "any time by clicking on Experiment menu and choosing Participant Input."));
   info->SetForegroundColour(wxColour(64, 64, 64));
   info->Wrap(400);
   calmSizer->Add(info, 0, wxALL, 5);

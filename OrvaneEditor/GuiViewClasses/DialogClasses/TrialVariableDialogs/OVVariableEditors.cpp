@@ -123,7 +123,7 @@ bool OVColorVariableEditor::LocEditItem(int index) {
                     : nullptr;
   if (index >= 0 && !level) return false;
   const wxString own = level ? level->GetName() : wxString();
-  OVEditColorValueDlg dialog(m_page, GetValNames(own), 10096, _("Dialog"), wxDefaultPosition, wxSize(400, 300),
+  OVEditColorValueDlg dialog(m_page, GetValNames(own), 10096, "Orvane", wxDefaultPosition, wxSize(400, 300),
                              kValueDialogStyle);
   if (level) {
     dialog.m_name = level->GetName();

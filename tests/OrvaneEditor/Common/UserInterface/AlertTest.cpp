@@ -6,7 +6,9 @@
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <vector>
 
@@ -80,6 +82,49 @@ TEST_F(AlertTest, ReturnsAtOnceAndDeliversPressedButtonInClosedEvent) {
   EXPECT_EQ(FindAlert(frame), alert) << "a closed alert stays a hidden child of its parent";
 }
 
+// From the keyboard: Return answers with the default button, Escape with Cancel (or with the one
+// button there is); a question without either keeps waiting.
+TEST_F(AlertTest, ReturnPressesTheDefaultAndEscapeCancels) {
+  struct Case {
+    wxArrayString labels;
+    unsigned defaultIndex;
+    int key;
+    int expected;  // the button's index; -1 for none
+  };
+  const Case cases[] = {
+      {CreateChoices("Cancel", "Save as Locked"), 1, WXK_ESCAPE, 0},
+      {CreateChoices("Cancel", "Save as Locked"), 1, WXK_RETURN, 1},
+      {CreateChoices("OK"), 0, WXK_ESCAPE, 0},
+      {CreateChoices("Don't Save", "Save"), 1, WXK_ESCAPE, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labels[0] + wxString::Format(" key %d", c.key));
+    closedEvents = 0;
+    wxAlertBox(frame, 32402, "Question", "", "Orvane", c.defaultIndex, c.labels, wxART_WARNING);
+    wxAlert* alert = nullptr;
+    for (wxWindow* w : frame->GetChildren())
+      if (auto* a = wxDynamicCast(w, wxAlert); a && a->IsShown()) alert = a;
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(OVTest::PumpUntil([&] {
+      wxWindow* focus = wxWindow::FindFocus();
+      return focus && wxGetTopLevelParent(focus) == alert;
+    })) << "the alert has no keyboard focus";
+    EXPECT_EQ(wxWindow::FindFocus(), Buttons(alert)[c.defaultIndex]) << "the first focus is the default button";
+    wxUIActionSimulator().Char(c.key);
+    if (c.expected < 0) {
+      OVTest::PumpFor(300);
+      EXPECT_EQ(closedEvents, 0);
+      Tavrel::EndSheetOrModal(alert, 0);
+      ASSERT_TRUE(OVTest::PumpUntil([this] { return closedEvents > 0; }));
+    } else {
+      ASSERT_TRUE(OVTest::PumpUntil([this] { return closedEvents > 0; }));
+      EXPECT_EQ(returnCode, c.expected);
+    }
+    alert->Destroy();
+    OVTest::PumpFor(20);
+  }
+}
+
 TEST_F(AlertTest, ButtonRowFollowsLabelsGapsAndDefault) {
   struct Case {
     wxArrayString labels;
@@ -127,6 +172,11 @@ TEST_F(AlertTest, UnknownArtIdentifierGivesEmptyIconButWorkingAlert) {
   wxAlertBox(frame, 77, "No such icon", "", "Orvane", 0, "OK", "no-such-art-id");
   wxAlert* alert = FindAlert(frame);
   ASSERT_NE(alert, nullptr);
+  for (wxWindow* w : alert->GetChildren()) {
+    if (wxDynamicCast(w, wxStaticBitmap)) {
+      EXPECT_FALSE(w->IsShown()) << "no \"missing image\" picture";
+    }
+  }
   auto buttons = Buttons(alert);
   ASSERT_EQ(buttons.size(), 1u);
   wxCommandEvent click(wxEVT_BUTTON, 0);

@@ -185,6 +185,30 @@ TEST_F(SheetTest, HyperlinkSheetShowsAmpersandAndCloseBoxCancels) {
   EXPECT_EQ(returnCode, wxID_OK);
 }
 
+// Its first focus is OK, not the link: Return closes it instead of opening a web browser, and
+// Escape closes it too.
+TEST_F(SheetTest, HyperlinkSheetTakesReturnAndEscapeOnItsButton) {
+  for (int key : {WXK_RETURN, WXK_ESCAPE}) {
+    SCOPED_TRACE(key);
+    closedEvents = 0;
+    ModalSheetWHyperlinkBox(frame, "This input device may conflict.", "Click for additional information.",
+                            "https://example.org/help", 4005, wxART_WARNING);
+    ModalSheetWHyperlink* sheet = nullptr;
+    for (wxWindow* w : frame->GetChildren())
+      if (auto* s = wxDynamicCast(w, ModalSheetWHyperlink); s && s->IsShown()) sheet = s;
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(OVTest::PumpUntil([&] {
+      wxWindow* focus = wxWindow::FindFocus();
+      return focus && wxGetTopLevelParent(focus) == sheet;
+    })) << "the sheet has no keyboard focus";
+    EXPECT_EQ(wxWindow::FindFocus(), sheet->FindWindow(wxID_OK));
+    wxUIActionSimulator().Char(key);
+    ASSERT_TRUE(WaitClosed());
+    sheet->Destroy();
+    OVTest::PumpFor(20);
+  }
+}
+
 // A sheet on a dialog that runs modally must still get the user's input.
 TEST_F(SheetTest, SheetOnModalDialogReceivesClicks) {
   auto* dialog = new wxDialog(frame, wxID_ANY, "Modal", wxPoint(80, 80), wxSize(600, 400));
@@ -250,6 +274,7 @@ TEST_F(SheetTest, WindowMenuAddedOnceAtIndexFour) {
   Tavrel::ExecuteMacOnlyCodeToEnableWindowsMenu();
   ASSERT_EQ(bar->GetMenuCount(), 6u);
   EXPECT_EQ(bar->GetMenuLabelText(4), "Window");
+  EXPECT_EQ(bar->GetMenuLabel(4), "&Window") << "reached with Alt+W";
   EXPECT_EQ(bar->GetMenuLabelText(5), "Help");
   wxMenu* menu = bar->GetMenu(4);
   wxMenuItem* minimize = menu->FindItem(wxID_ICONIZE_FRAME);

@@ -200,7 +200,7 @@ TEST_F(RulesPanelTest, ARuleMadeInThePageIsStoredShownAgainAndRun) {
   static_cast<wxTextCtrl*>(CurrentPage(criterion)->FindWindow("rule_rhs_field1"))->SetValue("3");
   ChooseLeftHand(panel->GetActionsPanel()->m_rows[0], 15024);
   ovtest::PumpUntil([&] { return !host->editsText.empty(); }, 2000);
-  EXPECT_EQ(host->editsText, "Changes made apply to all 1 trials using this rule.");
+  EXPECT_EQ(host->editsText, "Changes made apply to the one trial using this rule.");
   EXPECT_FALSE(panel->GetPoolList()->IsEnabled());
   ovtest::SaveScreenshot(host, "rules_panel_editing");
   wxString reason;

@@ -156,6 +156,7 @@ TEST(QPPadRun, WithoutAStoredPortThePadIsSearched) {
   LogCapture log;
   EXPECT_EQ(other.Start(), OVSdkKvdInput::kNotFound);
   EXPECT_NE(log.text.find("Orvane couldn't find a QP-x60 response pad"), std::string::npos) << log.text;
+  EXPECT_NE(log.text.find("then run the experiment again, or choose another input"), std::string::npos) << log.text;
 }
 
 TEST(QPPadRun, PressesAndReleasesBecomeResponses) {

@@ -166,6 +166,8 @@ void ModalSheetWHyperlink::CreateControls() {
   m_OkButton =
       new wxButton(this, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "Okay Button");
   m_OkButton->SetDefault();
+  // The first focus is the button: Return must not open the link in a web browser.
+  m_OkButton->SetFocus();
   buttons->Add(m_OkButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 }
 
@@ -181,6 +183,8 @@ void ModalSheetWHyperlink::SetHyperlinkUrl(wxString url) { m_Hyperlink->SetURL(u
 
 void ModalSheetWHyperlink::SetIconBitmap(wxBitmap bitmap) {
   m_Icon->SetBitmap(bitmap);
+  // No picture rather than the toolkit's "missing image" one.
+  m_Icon->Show(bitmap.IsOk());
   if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
 

@@ -380,7 +380,7 @@ void AddWindowMenu(wxFrame* frame) {
   // After the first four menus, but always before Help, which desktops expect last.
   const int help = bar->FindMenu(_("&Help"));
   const size_t at = std::min<size_t>(help == wxNOT_FOUND ? 4 : static_cast<size_t>(help), 4);
-  bar->Insert(std::min<size_t>(at, bar->GetMenuCount()), menu, _("Window"));
+  bar->Insert(std::min<size_t>(at, bar->GetMenuCount()), menu, _("&Window"));
 }
 
 }  // namespace Tavrel

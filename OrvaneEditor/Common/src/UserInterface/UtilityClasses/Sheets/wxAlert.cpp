@@ -70,6 +70,7 @@ void wxAlert::CreateControls() {
   auto* left = new wxBoxSizer(wxVERTICAL);
   top->Add(left, 0, wxGROW | wxALL, 5);
   m_IconCtrl = new wxStaticBitmap(this, wxID_STATIC, m_Icon.IsOk() ? m_Icon : wxNullBitmap);
+  m_IconCtrl->Show(m_Icon.IsOk());  // no picture rather than the toolkit's "missing image" one
   left->Add(m_IconCtrl, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);
 
   auto* right = new wxBoxSizer(wxVERTICAL);
@@ -101,6 +102,8 @@ void wxAlert::CreateControls() {
     }
     auto* button = new wxButton(this, m_ButtonCount, m_Labels[i]);
     row->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // Escape answers as the Cancel button does; an alert with one button is closed by it.
+    if (m_Labels[i] == _("Cancel") || (m_Labels.size() == 1)) SetEscapeId(m_ButtonCount);
     if (static_cast<unsigned>(m_ButtonCount) == m_DefaultButton) {
       button->SetDefault();
       button->SetFocus();
