@@ -28,6 +28,7 @@
 #include "OVCore/OVModelElements.h"
 #include "OrvaneSDK/OVHwPhySerial.h"
 #include "OrvaneSDK/OVSdkVisualSettings.h"
+#include "TestScratch.h"
 
 #include <gdk/gdk.h>
 #include <wx/checkbox.h>
@@ -565,7 +566,7 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
   // The saved file run unattended: f on the first picture is correct, j on the second is not.
   const std::string out = folder + "/out.txt";
   std::thread participant(Participate, std::vector<Press>{{XK_f, 400}, {XK_j, 1000}},
-                          std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots/event-scenario-run.png");
+                          ovtest::ScreenshotPath("event-scenario-run.png"));
   const int rc = ovtest::RunUnattended(folder, experiment, out, "", "", folder + "/err");
   participant.join();
   std::string seenAndPressed = "picture seen within " + std::to_string(g_seenWithinMs) + " ms of coming up; keys at";
