@@ -28,6 +28,7 @@
 #include "OVCore/OVModelElements.h"
 #include "OrvaneSDK/OVHwPhySerial.h"
 #include "OrvaneSDK/OVSdkVisualSettings.h"
+#include "Platform/ServerTime.h"
 #include "TestScratch.h"
 
 #include <gdk/gdk.h>
@@ -590,12 +591,15 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
     EXPECT_EQ(table[i + 1][correct], "f");
     // The first picture was seen a moment after its onset, so its RT is at least the press's time
     // from the moment seen, and at most that plus how long the look that saw it took (the onset
-    // came after the look before it missed it) and 2 ms.
+    // came after the look before it missed it) and what the display server's stamps leave open:
+    // the press's and the onset's stamps each name a moment within a span (2 ms where the server
+    // reads a coarse clock).
     ASSERT_FALSE(table[i + 1][rt].empty());
     const double fromFirstOnset = std::stod(table[i + 1][onset]) - std::stod(table[1][onset]);
     const double recorded = std::stod(table[i + 1][rt]);
     EXPECT_GE(recorded, g_pressed[i].first - fromFirstOnset - 0.5);
-    EXPECT_LE(recorded, g_pressed[i].second + g_seenWithinMs - fromFirstOnset + 2.0);
+    EXPECT_LE(recorded,
+              g_pressed[i].second + g_seenWithinMs - fromFirstOnset + 2 * Tavrel::Gfx::ServerStampSpanMs());
   }
 }
 
