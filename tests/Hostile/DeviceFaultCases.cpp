@@ -10,6 +10,7 @@
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "OrvaneSDK/OVHwPhySerial.h"
+#include "TestScratch.h"
 
 #include <gtest/gtest.h>
 #include <wx/datstrm.h>
@@ -78,8 +79,7 @@ struct Session {
   std::unique_ptr<hostile::Child> child;
 
   Session() {
-    char tmpl[] = "/tmp/ovhostileXXXXXX";
-    if (mkdtemp(tmpl)) dir = tmpl;
+    dir = ovtest::NewScratchFolder("ovhostile");
   }
   ~Session() {
     child.reset();  // stops a run still going before its folder goes

@@ -1,4 +1,5 @@
 #include "HostileHarness.h"
+#include "TestScratch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,8 +70,7 @@ constexpr rlim_t kAddressSpaceLimit = rlim_t(4) << 30;
 }  // namespace
 
 Scratch::Scratch() {
-  char tmpl[] = "/tmp/ovhostileXXXXXX";
-  if (mkdtemp(tmpl)) m_dir = tmpl;
+  m_dir = ovtest::NewScratchFolder("ovhostile");
 }
 
 Scratch::~Scratch() {

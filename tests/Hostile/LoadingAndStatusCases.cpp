@@ -6,6 +6,7 @@
 #include "HostileHarness.h"
 
 #include "OVCore/OVExperiment.h"
+#include "TestScratch.h"
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
@@ -260,10 +261,8 @@ class LoadingAndStatus : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LoadingAndStatus, EndsAndTellsTheTruth) {
   const Case& c = GetParam();
-  char tmpl[] = "/tmp/ovhostileXXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
   Scene s;
-  s.dir = tmpl;
+  s.dir = ovtest::NewScratchFolder("ovhostile");
   s.home = s.dir + "/home";
   s.out = s.dir + "/out.txt";
   fs::create_directory(s.home);

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "TestScratch.h"
 
 extern char** environ;
 
@@ -26,9 +27,7 @@ class PulseTestServer {
  public:
   // Starts the server and points PULSE_SERVER at it; IsRunning tells whether that worked.
   PulseTestServer() {
-    char tmpl[] = "/tmp/ov-pulse-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    m_dir = tmpl;
+    m_dir = NewScratchFolder("ov-pulse");
     const std::string socket = m_dir + "/native";
     {
       std::ofstream script(m_dir + "/test.pa");

@@ -1,8 +1,10 @@
 // Window tests: pumping events for a while, clicking and typing as a user would, and saving what
-// the screen shows as <build>/screenshots/<name>.png (link PkgConfig::GTK3).
+// the screen shows as the screenshot <name>.png, kept in <build>/screenshots when the test fails
+// (link PkgConfig::GTK3).
 #pragma once
 
 #include "SqueezedControls.h"
+#include "TestScratch.h"
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -38,11 +40,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
 inline wxString SaveScreenshot(const wxWindow* window, const wxString& name) {
   PumpFor(150);  // let the window manager map and paint it
   const wxRect r = window->GetScreenRect().Inflate(4);
-  wxString dir = wxGetenv("OV_TEST_BUILD_DIR");
-  if (dir.empty()) dir = wxFileName::GetTempDir();
-  dir += "/screenshots";
-  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  const wxString path = dir + "/" + name + ".png";
+  const wxString path = wxString::FromUTF8(ScreenshotPath(name.utf8_string() + ".png"));
   // What the screenshot shows must be whole: no control cut below the toolkit's minimum.
   const std::string squeezed = SqueezedControls(wxGetTopLevelParent(const_cast<wxWindow*>(window)));
   if (!squeezed.empty()) ADD_FAILURE() << "cut off in " << name << ": " << squeezed;

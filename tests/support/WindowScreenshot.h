@@ -1,6 +1,8 @@
 // Keeps a picture of a window's client area as the screen shows it, for looking at afterwards.
 #pragma once
 
+#include "TestScratch.h"
+
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
@@ -13,7 +15,8 @@
 
 namespace ovtest {
 
-// Saves "<test temp dir>/<name>" as PNG; returns the path.
+// Saves the screenshot <name> as PNG (kept in <build>/screenshots when the test fails); returns
+// its path.
 inline std::string SaveWindowScreenshot(wxWindow* window, const std::string& name) {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   for (int i = 0; i < 5; ++i) wxYield();
@@ -23,7 +26,7 @@ inline std::string SaveWindowScreenshot(wxWindow* window, const std::string& nam
   wxMemoryDC mem(bmp);
   mem.Blit(0, 0, s.x, s.y, &dc, 0, 0);
   mem.SelectObject(wxNullBitmap);
-  const std::string path = testing::TempDir() + name;
+  const std::string path = ScreenshotPath(name);
   bmp.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
   return path;
 }

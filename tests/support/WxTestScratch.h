@@ -2,20 +2,17 @@
 // log target that keeps what was logged instead of showing it.
 #pragma once
 
+#include "TestScratch.h"
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
 namespace ovtest {
 
-// One fresh folder per test process, made on first use.
+// One fresh folder per test process, made on first use (removed with the program's scratch folder).
 inline wxString ScratchDir() {
-  static const wxString dir = [] {
-    wxString d = wxFileName::CreateTempFileName("ovtest");
-    wxRemoveFile(d);
-    wxMkdir(d);
-    return d;
-  }();
+  static const wxString dir = wxString::FromUTF8(NewScratchFolder("ovtest"));
   return dir;
 }
 

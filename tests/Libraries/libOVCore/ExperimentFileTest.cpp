@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 
 #include "ModelFixtures.h"
+#include "TestScratch.h"
 
 using namespace Orvane;
 
@@ -38,8 +39,7 @@ Bytes ReadFile(const wxString& path) {
 struct TempDir {
   wxString path;
   TempDir() {
-    char tmpl[] = "/tmp/ovfileXXXXXX";
-    path = mkdtemp(tmpl);
+    path = ovtest::NewScratchFolder("ovfile");
   }
   ~TempDir() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
   wxString File(const wxString& name) const { return path + "/" + name; }

@@ -9,6 +9,7 @@
 #include "ModelFixtures.h"
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVStimulusPaths.h"
+#include "TestScratch.h"
 
 using namespace Orvane;
 
@@ -45,8 +46,7 @@ namespace {
 struct Folder {
   wxString path;
   Folder() {
-    char tmpl[] = "/tmp/ovstimXXXXXX";
-    path = mkdtemp(tmpl);
+    path = ovtest::NewScratchFolder("ovstim");
   }
   ~Folder() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
 };

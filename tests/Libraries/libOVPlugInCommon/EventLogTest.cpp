@@ -1,6 +1,7 @@
 // The per-experiment event log: which user-debug lines reach its file, and that a closed or
 // forgotten log never receives a later run's lines.
 #include "OrvaneSDK/OVLog.h"
+#include "TestScratch.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -13,8 +14,7 @@ using OrvaneSDK::OVLog;
 
 namespace {
 wxString TempFolder() {
-  char pattern[] = "/tmp/ov-eventlog-XXXXXX";
-  return wxString(mkdtemp(pattern));
+  return ovtest::NewScratchFolder("ov-eventlog");
 }
 wxString Read(const wxString& path) {
   wxString text;

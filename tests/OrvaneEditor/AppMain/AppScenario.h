@@ -5,6 +5,7 @@
 #include "ExperimentSelectLaunchDialog.h"
 #include "InputSelectLaunchDialog.h"
 #include "OVApp.h"
+#include "TestScratch.h"
 
 #include <gtest/gtest.h>
 #include <wx/docview.h>
@@ -84,10 +85,9 @@ struct Scenario {
   int timeoutSeconds = 20;  // the whole script's
 };
 
-// A clean folder for one test under the build tree.
+// A clean folder for one test in the program's scratch folder.
 inline std::string TestFolder(const std::string& name) {
-  const char* base = std::getenv("OV_TEST_BUILD_DIR");
-  std::string dir = std::string(base ? base : "/tmp") + "/shell_app/" + name;
+  std::string dir = ScratchFolder() + "/shell_app/" + name;
   wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
   wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   return dir;

@@ -10,6 +10,7 @@
 #include "OVRunOptions.h"
 #include "OVCore/OVExperiment.h"
 #include "WindowManagerForTest.h"
+#include "TestScratch.h"
 
 #include <chrono>
 #include <gdk/gdk.h>
@@ -43,10 +44,7 @@ void SaveScreenArea(wxWindow* window, const std::string& name) {
   const int x = std::max(0, r.x), y = std::max(0, r.y);
   GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, x, y, r.GetRight() - x, r.GetBottom() - y);
   if (!shot) return;
-  const char* base = std::getenv("OV_TEST_BUILD_DIR");
-  const std::string dir = std::string(base ? base : "/tmp") + "/screenshots";
-  std::filesystem::create_directories(dir);
-  gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+  gdk_pixbuf_save(shot, ovtest::ScreenshotPath(name + ".png").c_str(), "png", nullptr, nullptr);
   g_object_unref(shot);
 }
 

@@ -2,8 +2,8 @@
 // window manager, at the screen sizes users have: the start-up dialog, the input sheet, the
 // experiment menu's dialogs and the editors they open, the element editors, the run dialog and
 // the About box. Each must open over the window in use, on the screen, with the focus in its
-// first field, and show no control cut, outside its window or covered. Screenshots go to
-// <build>/screenshots/walk_<screen>_<dialog>.png.
+// first field, and show no control cut, outside its window or covered. Screenshots
+// (walk_<screen>_<dialog>.png) are kept in <build>/screenshots when a test fails.
 #include "AppScenario.h"
 #include "ExperimentCanvas.h"
 #include "InputSelectLaunchDialog.h"
@@ -18,6 +18,7 @@
 #include "SqueezedControls.h"
 #include "WindowManagerForTest.h"
 #include "WindowModalSheet.h"
+#include "TestScratch.h"
 
 #include <gdk/gdk.h>
 #include <wx/bookctrl.h>
@@ -207,11 +208,9 @@ wxBookCtrlBase* BookOf(wxWindow* dialog) {
 void ShootWithFrame(wxWindow* window, const std::string& name) {
   const wxRect r = window->GetScreenRect().Inflate(8, 40);
   const int x = std::max(0, r.x), y = std::max(0, r.y);
-  const std::string dir = std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots";
-  std::filesystem::create_directories(dir);
   if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, r.GetRight() - x,
                                                     r.GetBottom() - y)) {
-    gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+    gdk_pixbuf_save(shot, ovtest::ScreenshotPath(name + ".png").c_str(), "png", nullptr, nullptr);
     g_object_unref(shot);
   }
 }

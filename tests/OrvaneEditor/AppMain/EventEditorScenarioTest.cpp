@@ -28,6 +28,8 @@
 #include "OVCore/OVModelElements.h"
 #include "OrvaneSDK/OVHwPhySerial.h"
 #include "OrvaneSDK/OVSdkVisualSettings.h"
+#include "Platform/ServerTime.h"
+#include "TestScratch.h"
 
 #include <gdk/gdk.h>
 #include <wx/checkbox.h>
@@ -566,7 +568,7 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
   // The saved file run unattended: f on the first picture is correct, j on the second is not.
   const std::string out = folder + "/out.txt";
   std::thread participant(Participate, std::vector<Press>{{XK_f, 400}, {XK_j, 1000}},
-                          std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots/event-scenario-run.png");
+                          ovtest::ScreenshotPath("event-scenario-run.png"));
   const int rc = ovtest::RunUnattended(folder, experiment, out, "", "", folder + "/err");
   participant.join();
   std::string seenAndPressed = "picture seen within " + std::to_string(g_seenWithinMs) + " ms of coming up; keys at";
@@ -590,12 +592,15 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
     EXPECT_EQ(table[i + 1][correct], "f");
     // The first picture was seen a moment after its onset, so its RT is at least the press's time
     // from the moment seen, and at most that plus how long the look that saw it took (the onset
-    // came after the look before it missed it) and 2 ms.
+    // came after the look before it missed it) and what the display server's stamps leave open:
+    // the press's and the onset's stamps each name a moment within a span (2 ms where the server
+    // reads a coarse clock).
     ASSERT_FALSE(table[i + 1][rt].empty());
     const double fromFirstOnset = std::stod(table[i + 1][onset]) - std::stod(table[1][onset]);
     const double recorded = std::stod(table[i + 1][rt]);
     EXPECT_GE(recorded, g_pressed[i].first - fromFirstOnset - 0.5);
-    EXPECT_LE(recorded, g_pressed[i].second + g_seenWithinMs - fromFirstOnset + 2.0);
+    EXPECT_LE(recorded,
+              g_pressed[i].second + g_seenWithinMs - fromFirstOnset + 2 * Tavrel::Gfx::ServerStampSpanMs());
   }
 }
 

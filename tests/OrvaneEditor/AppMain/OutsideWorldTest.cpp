@@ -10,6 +10,7 @@
 
 #include "ConnectionViaShmem.h"
 #include "TavrelThreads/AsynchronousServicesLayer.h"
+#include "TestScratch.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -181,9 +182,7 @@ TEST(CompanionProgram, StartsOnlyASafeProgramAndNeverThroughAShell) {
   auto* log = new ovtest::CaptureLog;
   wxLog* old = wxLog::SetActiveTarget(log);
   // A private folder; the program's name would split into two commands in a shell.
-  char pattern[] = "/tmp/ov-companion-XXXXXX";
-  ASSERT_TRUE(mkdtemp(pattern));
-  const wxString folder = pattern;
+  const wxString folder = ovtest::NewScratchFolder("ov-companion");
   const wxString marker = folder + "/started";
   struct Case {
     const char* name;

@@ -4,6 +4,7 @@
 #pragma once
 #include "AppScenario.h"
 #include "WindowModalSheet.h"
+#include "TestScratch.h"
 
 #include <gdk/gdk.h>
 #include <wx/uiaction.h>
@@ -15,13 +16,11 @@
 
 namespace ovtest {
 
-// What the window shows now, as <build>/screenshots/<name>.png.
+// What the window shows now, as the screenshot <name>.png.
 inline void Shoot(const wxWindow* window, const char* name) {
   const wxRect r = window->GetScreenRect().Inflate(4);
-  const std::string dir = std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/screenshots";
-  std::filesystem::create_directories(dir);
   if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height)) {
-    gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+    gdk_pixbuf_save(shot, ScreenshotPath(std::string(name) + ".png").c_str(), "png", nullptr, nullptr);
     g_object_unref(shot);
   }
 }

@@ -1,5 +1,5 @@
 // Small helpers of the shell's GUI tests: letting the toolkit catch up, comparing picture
-// regions and writing screenshots into the build folder.
+// regions and writing screenshots (kept in the build folder when a test fails).
 #pragma once
 #include <wx/app.h>
 #include <gtk/gtk.h>
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <thread>
+#include "TestScratch.h"
 
 namespace ovtest {
 inline void ProcessPendingEvents(int rounds = 20) {
@@ -28,17 +29,10 @@ inline bool SameRegion(const wxImage& a, const wxImage& b, const wxRect& r) {
   return true;
 }
 
-inline wxString ScreenshotPath(const wxString& name) {
-  wxString dir;
-  if (!wxGetEnv("OV_TEST_BUILD_DIR", &dir)) dir = wxFileName::GetTempDir();
-  dir += "/screenshots";
-  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  return dir + "/" + name + ".png";
-}
 
 inline void SaveImage(const wxImage& image, const wxString& name) {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-  image.SaveFile(ScreenshotPath(name), wxBITMAP_TYPE_PNG);
+  image.SaveFile(wxString::FromUTF8(ScreenshotPath(name.utf8_string() + ".png")), wxBITMAP_TYPE_PNG);
 }
 
 // The window as GTK draws it, independent of what else covers it on the screen.

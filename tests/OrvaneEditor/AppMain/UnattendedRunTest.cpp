@@ -4,6 +4,7 @@
 #include "OVCore/OVExperiment.h"
 #include "OVCore/RulesStoredForms.h"
 #include "WxTestEnvironment.h"
+#include "TestScratch.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,7 @@ std::string Timeout(int seconds) { return "timeout -k 10 " + std::to_string(seco
 struct UnattendedRun : ::testing::Test {
   std::string dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/ovcliXXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    dir = tmpl;
+    dir = ovtest::NewScratchFolder("ovcli");
   }
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 

@@ -39,6 +39,7 @@
 #include "wxAlert.h"
 #include "WxTestEnvironment.h"
 #include "ExperimentWindowHarness.h"
+#include "TestScratch.h"
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -140,10 +141,6 @@ void Press(wxButton* button) {
 }
 
 void SaveScreenshot(wxWindow* window, const wxString& name) {
-  wxString dir;
-  if (!wxGetEnv("OV_TEST_BUILD_DIR", &dir)) return;
-  dir += "/screenshots";
-  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   window->Raise();
   window->Update();
   Pump(300);
@@ -154,7 +151,7 @@ void SaveScreenshot(wxWindow* window, const wxString& name) {
   wxMemoryDC dst(bmp);
   dst.Blit(0, 0, rect.width, rect.height, &src, rect.x, rect.y);
   dst.SelectObject(wxNullBitmap);
-  bmp.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+  bmp.SaveFile(wxString::FromUTF8(ovtest::ScreenshotPath(name.utf8_string() + ".png")), wxBITMAP_TYPE_PNG);
 }
 }  // namespace
 

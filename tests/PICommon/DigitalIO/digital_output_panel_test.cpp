@@ -1,6 +1,6 @@
 // The digital-output settings panel and page under a test page host, used as a new user would:
 // the device menu, the lines and value, the accessory setup dialog and "Test Now" on a
-// simulated Pulsegate. Screenshots go to <build>/screenshots.
+// simulated Pulsegate. Screenshots are kept in <build>/screenshots when a test fails.
 #include "DigitalOutputEventPanel.h"
 #include "OVSdkDigitalOutput.h"
 #include "OVSdkDigitalOutputEditorPage.h"

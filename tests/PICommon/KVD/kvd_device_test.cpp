@@ -7,6 +7,7 @@
 #include "OrvaneSDK/OVTimer.h"
 
 #include "LogCapture.h"
+#include "TestScratch.h"
 
 #include <gtest/gtest.h>
 #include <wx/datstrm.h>
@@ -26,8 +27,7 @@ namespace {
 class ScratchFolder {
  public:
   ScratchFolder() {
-    char tmpl[] = "/tmp/ovkvdXXXXXX";
-    m_Path = mkdtemp(tmpl);
+    m_Path = ovtest::NewScratchFolder("ovkvd");
   }
   ~ScratchFolder() { std::system(("rm -rf '" + m_Path + "'").c_str()); }
   void Write(const std::string& name, const std::string& text) const { std::ofstream(m_Path + "/" + name) << text; }

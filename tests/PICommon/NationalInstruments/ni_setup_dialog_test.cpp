@@ -1,7 +1,7 @@
 // The National Instruments setup dialog against simulated boards, used as a person would: the
 // models, ports and their directions, the watched input lines, the manual board list and
-// auto-detection, and the digital-output panel's port menu after the dialog. Screenshots go to
-// <build>/screenshots.
+// auto-detection, and the digital-output panel's port menu after the dialog. Screenshots are kept
+// in <build>/screenshots when a test fails.
 #include "NiRig.h"
 #include "OVHwNatInstSetupDlg.h"
 #include "DigitalOutputEventPanel.h"

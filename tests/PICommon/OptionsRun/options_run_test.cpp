@@ -15,6 +15,7 @@
 
 #include "OVCompiledExperiment.h"
 #include "OVCore/OVExperiment.h"
+#include "TestScratch.h"
 
 #include <wx/image.h>
 
@@ -53,12 +54,6 @@ wxString WritePicture(const char* name, Rgb c) {
   return path;
 }
 
-std::string ScreenshotPath(const std::string& name) {
-  const char* build = getenv("OV_TEST_BUILD_DIR");
-  const std::string folder = std::string(build ? build : testing::TempDir().c_str()) + "/screenshots";
-  wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL);
-  return folder + "/" + name + ".png";
-}
 
 // Waits for each colour in turn at the screen centre, keeps a screenshot of the first sight of
 // each, then ends it with a key press and waits for it to go.
@@ -251,7 +246,7 @@ TEST_F(OptionsRun, BackgroundColourAndSensorPatchShowAsSet) {
     EXPECT_EQ(rows.size(), 2u) << c.name;
     ASSERT_EQ(watcher.shots.size(), 1u) << c.name;
     const auto& shot = watcher.shots[0];
-    shot.Save(ScreenshotPath(c.name));
+    shot.Save(ovtest::ScreenshotPath(std::string(c.name) + ".png"));
     for (const Look& l : c.looks) {
       const unsigned char* p = shot.At(l.x, l.y);
       const Rgb seen{p[0], p[1], p[2]};

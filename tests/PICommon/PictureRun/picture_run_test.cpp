@@ -15,6 +15,7 @@
 #include "OVCore/TrialVariables.h"
 #include "OrvaneSDK/OVLog.h"
 #include "OrvaneSDK/OVTimer.h"
+#include "TestScratch.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -72,7 +73,7 @@ struct Answer {
   const char* shot = nullptr;  // a screenshot of the whole screen under this name
 };
 
-// The screen as the participant's connection sees it, into <build>/screenshots/<name>.png.
+// The screen as the participant's connection sees it, as the screenshot <name>.png.
 void SaveRootScreenshot(Display* d, const char* name) {
   const ovtest::ScreenSize screen = ovtest::SizeOfScreen(d);
   const int w = screen.width, h = screen.height;
@@ -90,10 +91,7 @@ void SaveRootScreenshot(Display* d, const char* name) {
       p[2] = guchar(v & 0xff);
     }
   XDestroyImage(img);
-  const char* build = getenv("OV_TEST_BUILD_DIR");
-  const std::string folder = std::string(build ? build : testing::TempDir().c_str()) + "/screenshots";
-  g_mkdir_with_parents(folder.c_str(), 0755);
-  gdk_pixbuf_save(pb, (folder + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+  gdk_pixbuf_save(pb, ovtest::ScreenshotPath(std::string(name) + ".png").c_str(), "png", nullptr, nullptr);
   g_object_unref(pb);
 }
 

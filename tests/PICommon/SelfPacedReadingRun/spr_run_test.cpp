@@ -23,6 +23,7 @@
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
 #include "ScreenSize.h"
+#include "TestScratch.h"
 
 #include <X11/keysym.h>
 #include <wx/datstrm.h>
@@ -201,7 +202,7 @@ Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int owne
   p.presenter->SetPaintingListener(OrvaneSDK::OVPresenterBase::PaintingListener());
   EXPECT_TRUE(ok) << run.GetResult().error;
   for (size_t i = 0; i < out.shots.size(); ++i)
-    out.shots[i].Save(testing::TempDir() + name + "-segment" + std::to_string(i + 1) + ".png");
+    out.shots[i].Save(ovtest::ScreenshotPath(name + "-segment" + std::to_string(i + 1) + ".png"));
   out.table = ovtest::ReadDataFile(run.GetResult().dataPath);
   return out;
 }

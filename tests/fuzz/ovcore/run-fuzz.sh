@@ -31,9 +31,15 @@ if [ "$target" = plugin_settings ]; then
     -I"$src/Libraries/libOVPlugInCommon/include" "$here/../plugins/fuzz_plugin_settings.cpp" $wxlibs -ldl \
     -o "$out/fuzz_$target"
   export OV_PLUGIN_DIR=${OV_PLUGIN_DIR:-$build/bin/PlugIns}
+  # Seeds: the stored forms every shipped plug-in writes itself, at every format version, made by
+  # the build's bounded run from the same plug-in folder (so an input's first byte picks the same
+  # reader).
+  rm -rf "$out/seeds"
+  mkdir -p "$out/seeds"
+  "$build/tests/bin/fuzz_plugin_settings_bounded" --seeds "$out/seeds" >/dev/null
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
   # An allocation beyond what any stored settings need is a finding, like a crash.
-  exec "$out/fuzz_$target" "$out/corpus" -artifact_prefix="$out/artifacts/" -max_total_time="$seconds" \
+  exec "$out/fuzz_$target" "$out/corpus" "$out/seeds" -artifact_prefix="$out/artifacts/" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=64 -max_len=4096 -print_final_stats=1
 fi
 

@@ -5,6 +5,9 @@
 // bound every count and length by the bytes left in its stream.
 //
 // Usage: fuzz_plugin_settings_bounded [random inputs per reader]   (default 2000)
+//        fuzz_plugin_settings_bounded --seeds FOLDER
+//   The second form runs nothing: it writes the stored forms of every reader at every format
+//   version into FOLDER, one input per file, as a seed corpus for libFuzzer.
 #include "PlugInSettingsTarget.h"
 
 #include <dlfcn.h>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -117,7 +121,7 @@ void Try(const std::string& reader, const std::vector<uint8_t>& input) {
   if (g_largest > bound) {
     ++g_findings;
     if (g_findings <= 5) {
-      std::fprintf(stderr, "FINDING: the settings reader of %s allocated %zu bytes for a %zu-byte input:",
+      std::fprintf(stderr, "Error: finding: the settings reader of %s allocated %zu bytes for a %zu-byte input:",
                    reader.c_str(), g_largest.load(), input.size());
       for (uint8_t b : input) std::fprintf(stderr, " %02x", b);
       std::fprintf(stderr, "\n");
@@ -142,22 +146,52 @@ std::map<std::string, std::vector<std::vector<uint8_t>>> HandMadeForms() {
   return {{"dv-NIDaq.so", {board}}, {"dv-KVD.so", {connector}}};
 }
 
+// The stored forms a reader starts from: what the plug-in saves itself, and the hand-made ones.
+std::vector<std::vector<uint8_t>> StoredForms(const ovfuzz::Reader& reader) {
+  static const auto handMade = HandMadeForms();
+  std::vector<std::vector<uint8_t>> forms{reader.savedForm};
+  auto extra = handMade.find(reader.file);
+  if (extra != handMade.end()) forms.insert(forms.end(), extra->second.begin(), extra->second.end());
+  return forms;
+}
+
+int WriteSeeds(const std::vector<ovfuzz::Reader>& readers, const std::string& folder) {
+  int written = 0;
+  for (size_t r = 0; r < readers.size(); ++r) {
+    const auto forms = StoredForms(readers[r]);
+    for (size_t f = 0; f < forms.size(); ++f)
+      for (int version = ovfuzz::kOldestVersion; version <= ovfuzz::kNewestVersion; ++version) {
+        const std::vector<uint8_t> input = ovfuzz::MakeInput(r, version, forms[f]);
+        const std::string path =
+            folder + "/" + readers[r].file + "-" + std::to_string(f) + "-v" + std::to_string(version);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));
+        if (!out) {
+          std::fprintf(stderr, "Error: could not write the seed %s\n", path.c_str());
+          return 1;
+        }
+        ++written;
+      }
+  }
+  std::printf("%d seeds from %zu settings readers in %s\n", written, readers.size(), folder.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int randomPerReader = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const bool seedsOnly = argc > 2 && std::strcmp(argv[1], "--seeds") == 0;
+  const int randomPerReader = argc > 1 && !seedsOnly ? std::atoi(argv[1]) : 2000;
   LLVMFuzzerInitialize(&argc, &argv);
   const std::vector<ovfuzz::Reader>& readers = ovfuzz::Readers();
   if (readers.empty()) {
-    std::fprintf(stderr, "No plug-in with stored settings was found.\n");
+    std::fprintf(stderr, "Error: no plug-in with stored settings was found.\n");
     return 2;
   }
-  const auto handMade = HandMadeForms();
+  if (seedsOnly) return WriteSeeds(readers, argv[2]);
   std::mt19937 random(36);
   for (size_t r = 0; r < readers.size(); ++r) {
-    std::vector<std::vector<uint8_t>> seeds{readers[r].savedForm};
-    auto extra = handMade.find(readers[r].file);
-    if (extra != handMade.end()) seeds.insert(seeds.end(), extra->second.begin(), extra->second.end());
+    const std::vector<std::vector<uint8_t>> seeds = StoredForms(readers[r]);
     // Every field made huge in turn, at every version: the counts and lengths a file could lie about.
     for (const auto& seed : seeds)
       for (int version = ovfuzz::kOldestVersion; version <= ovfuzz::kNewestVersion; ++version) {
@@ -188,7 +222,7 @@ int main(int argc, char** argv) {
       Try(readers[r].file, ovfuzz::MakeInput(r, version, bytes));
     }
   }
-  std::fprintf(stderr, "%zu settings readers, %d inputs, %d findings.\n", readers.size(), g_inputs, g_findings);
-  for (const auto& reader : readers) std::fprintf(stderr, "  %s\n", reader.file.c_str());
+  std::printf("%zu settings readers, %d inputs, %d findings.\n", readers.size(), g_inputs, g_findings);
+  for (const auto& reader : readers) std::printf("  %s\n", reader.file.c_str());
   return g_findings == 0 ? 0 : 1;
 }

@@ -27,9 +27,11 @@ struct Loaded {
   OrvaneSDK::Interface_DynamicPluginSettingsManager* manager;
 };
 
+// Loaded once for the whole process and never unloaded: unloading at exit would unmap the
+// plug-ins' globals before the leak check, and what they hold would count as lost.
 std::vector<Loaded>& Managers() {
-  static std::vector<Loaded> managers;
-  return managers;
+  static auto* managers = new std::vector<Loaded>;
+  return *managers;
 }
 
 std::vector<Reader>& MutableReaders() {
@@ -54,7 +56,7 @@ void LoadReaders() {
   const char* dir = std::getenv("OV_PLUGIN_DIR");
   wxDir folder;
   if (!dir || !folder.Open(wxString::FromUTF8(dir))) {
-    std::fprintf(stderr, "OV_PLUGIN_DIR must name the plug-in folder.\n");
+    std::fprintf(stderr, "Error: OV_PLUGIN_DIR must name the plug-in folder.\n");
     std::exit(2);
   }
   wxArrayString files;

@@ -13,6 +13,7 @@
 
 #include "DataTable.h"
 #include "OVRunEngine.h"
+#include "TestScratch.h"
 
 namespace ovtest {
 
@@ -130,8 +131,7 @@ struct ScriptedDevices : IOVRunDevices {
 
 // A fresh empty folder for data files.
 inline std::string TempDir() {
-  char tmpl[] = "/tmp/ov-engine-XXXXXX";
-  return mkdtemp(tmpl);
+  return ovtest::NewScratchFolder("ov-engine");
 }
 
 // Small builders for tables of plans.

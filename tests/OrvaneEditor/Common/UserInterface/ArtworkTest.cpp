@@ -1,6 +1,7 @@
 #include "GetBitmapRsrc.h"
 #include "GuiTestSupport.h"
 #include "TavrelImagesArtworkEtc.h"
+#include "TestScratch.h"
 
 #include <gtest/gtest.h>
 
@@ -157,11 +158,7 @@ TEST(BitmapLookup, EveryResourceNameGivesAPictureOfItsSize) {
     ++i;
   }
   dc.SelectObject(wxNullBitmap);
-  wxString dir = wxGetenv("OV_TEST_BUILD_DIR");
-  if (!dir.empty()) {
-    wxFileName::Mkdir(dir + "/screenshots", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    sheet.SaveFile(dir + "/screenshots/artwork_by_resource_name.png", wxBITMAP_TYPE_PNG);
-  }
+  sheet.SaveFile(wxString::FromUTF8(ovtest::ScreenshotPath("artwork_by_resource_name.png")), wxBITMAP_TYPE_PNG);
 }
 
 TEST(BitmapLookup, AliasesShareOnePicture) {

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "TestScratch.h"
 
 #include <gtest/gtest.h>
 
@@ -87,12 +88,8 @@ void PumpFor(int ms) {
 }
 
 wxString SaveScreenshot(const wxRect& r, const wxString& name) {
-  wxString dir = wxGetenv("OV_TEST_BUILD_DIR");
-  if (dir.empty()) dir = wxFileName::GetTempDir();
-  dir += "/screenshots";
-  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   // Read straight from the X server: what is on the screen now, popups included.
-  const wxString path = dir + "/" + name + ".png";
+  const wxString path = wxString::FromUTF8(ovtest::ScreenshotPath(name.utf8_string() + ".png"));
   GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height);
   if (shot) {
     gdk_pixbuf_save(shot, path.utf8_str(), "png", nullptr, nullptr);

@@ -15,7 +15,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 4000);
 // Processes events (including idle processing) for about the given time.
 void PumpFor(int ms);
 // Saves what the screen shows in the window's rectangle (popups over it included) as
-// <build>/screenshots/<name>.png; returns the file path.
+// the screenshot <name>.png (kept in <build>/screenshots when the test fails); returns its path.
 wxString SaveScreenshot(const wxWindow* window, const wxString& name);
 wxString SaveScreenshot(const wxRect& screenRect, const wxString& name);
 // Clicks the left mouse button on the middle of the window, as a user would.

@@ -133,17 +133,26 @@ TEST_F(CoreGraphicsPresenter, EraseFillsWindowAndScreenAndMarksOnset) {
 // With a vertical-blank source the onset is the start of the first frame that shows the
 // stimulus, and frames set the period that durations are fitted to. No DRM device exists here,
 // so a 60 Hz frame clock on the monotonic clock stands in for one; a source that stops
-// answering puts the presenter back on flush onsets.
+// answering puts the presenter back on flush onsets. The checks are on the frame the presenter
+// chose from that clock, not on how soon a busy machine let it run.
 TEST_F(CoreGraphicsPresenter, WithVerticalBlanksTheOnsetIsTheNextFrame) {
   constexpr double kPeriod = 1.0 / 60;
   std::atomic<bool> answering{true};
-  Tavrel::Gfx::SetVerticalBlankSource([&answering](unsigned ahead, double& when) {
+  // The last wait for a coming frame: when it was asked for and the frame it gave (seconds).
+  std::atomic<double> askedAt{0}, frameGiven{0};
+  std::atomic<unsigned> framesWaited{0};
+  Tavrel::Gfx::SetVerticalBlankSource([&](unsigned ahead, double& when) {
     if (!answering) return false;
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     const double t = now.tv_sec + now.tv_nsec * 1e-9;
     when = (std::floor(t / kPeriod) + ahead) * kPeriod;
-    if (ahead) std::this_thread::sleep_for(std::chrono::duration<double>(when - t));
+    if (ahead) {
+      framesWaited += ahead;
+      askedAt = t;
+      frameGiven = when;
+      std::this_thread::sleep_for(std::chrono::duration<double>(when - t));
+    }
     return true;
   });
   auto restart = [] {
@@ -154,13 +163,20 @@ TEST_F(CoreGraphicsPresenter, WithVerticalBlanksTheOnsetIsTheNextFrame) {
   EXPECT_NEAR(p->FramePeriodMs(), 1000 * kPeriod, 1e-6);
   const double epochMs = -Orvane::OVTimer::FromMonotonicMs(0);
   for (int i = 0; i < 3; ++i) {
+    framesWaited = 0;
     const double before = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
     p->EraseScreen(true);
     const double after = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
     const double onset = p->LastStimOnsetExact();
+    EXPECT_EQ(framesWaited, 1u);
+    // The frame waited for after this flush, not the last one before it (which came before
+    // the drawing) and not a frame of an earlier update.
+    const double asked = Orvane::OVTimer::FromMonotonicMs(askedAt * 1000);
+    EXPECT_GE(asked, before);
+    EXPECT_LE(asked, after);
+    EXPECT_NEAR(onset, Orvane::OVTimer::FromMonotonicMs(frameGiven * 1000), 1e-6);
     EXPECT_GT(onset, before);
     EXPECT_LE(onset, after);
-    EXPECT_LT(onset - before, 1000 * kPeriod + 2);
     const double frames = (onset + epochMs) / (1000 * kPeriod);
     EXPECT_NEAR(frames, std::round(frames), 1e-4) << "onset not on a frame boundary";
   }

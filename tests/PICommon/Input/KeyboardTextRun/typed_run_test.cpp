@@ -20,6 +20,7 @@
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
 #include "ScreenSize.h"
+#include "TestScratch.h"
 
 #include <X11/keysym.h>
 
@@ -197,7 +198,7 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
     shot = me.Screenshot();
     me.Tap(XK_Return);
   });
-  shot.Save(testing::TempDir() + "typed-hello.png");
+  shot.Save(ovtest::ScreenshotPath("typed-hello.png"));
   // The settings rectangle (0, -200, 200 x 50) below the screen centre, y upwards.
   const ovtest::ScreenSize screen = ovtest::TestScreen();
   EXPECT_EQ(box.GetPosition(), wxPoint(screen.CentreX() - 100, screen.CentreY() + 200 - 25));
@@ -272,7 +273,7 @@ TEST_F(TypedRun, MultiLineReturnAndASubmitClickThatCountsOnlyAfterAKey) {
     me.Click(button.x, button.y);
   });
   EXPECT_FALSE(endedByEarlyClick);
-  shot.Save(testing::TempDir() + "typed-multiline.png");
+  shot.Save(ovtest::ScreenshotPath("typed-multiline.png"));
   EXPECT_EQ(r.Cell(1, "String"),
             "ab\xC2\xB6"
             "c");

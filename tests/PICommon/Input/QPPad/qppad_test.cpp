@@ -187,52 +187,34 @@ TEST(QPPadRun, ReleaseWaitEndsWhenEveryKeyIsUp) {
   EXPECT_LT(Now() - start, 500);
 }
 
-// Flushes while the pad sends packets without pause, until one flush meets no gap in the
-// stream (a pseudo-terminal delivers in bursts); the longest flush.
-double FlushDuringStream(PadRig& rig) {
-  std::atomic<bool> stop{false};
-  const std::string burst = [] {
-    std::string b;
-    for (int i = 0; i < 100; ++i) b += kvdsim::KvdSimulator::KeyPacket(0, 1, i % 2 == 0, 1);
-    return b;
-  }();
-  std::vector<std::thread> writers;
-  for (int w = 0; w < 3; ++w)
-    writers.emplace_back([&] {
-      while (!stop) rig.sim.Send(burst);
-    });
-  usleep(5000);
-  double took = 0;
-  for (int attempt = 0; attempt < 200 && took < OVSdkKvdInput::ms_FlushLimitMs; ++attempt) {
-    const double start = Now();
-    rig.pad.OnFlushInput();
-    took = std::max(took, Now() - start);
-  }
-  stop = true;
-  for (auto& w : writers) w.join();
-  usleep(20000);
-  rig.sim.Send("");
-  OVSdkKvdInput::ms_pKvdPort->FlushEx();
-  return took;
-}
-
-// A pseudo-terminal delivers in bursts with gaps of a few milliseconds, so the stream is kept
-// unbroken only for a shorter limit than the 101 ms of a run.
+// A flush that meets its limit stops there with input still waiting, and warns once per
+// experiment. A limit of 0 ms is met by the first read that finds input, so with more packets
+// waiting than one read takes the flush is slow for certain; a stream from a pseudo-terminal
+// pauses now and then (it delivers in bursts), and a fast machine drains it within any limit
+// long enough to measure.
 TEST(QPPadRun, ASlowFlushStopsAtItsLimitAndLogsOncePerExperiment) {
   EXPECT_EQ(OVSdkKvdInput::ms_FlushLimitMs, 101);
-  OVSdkKvdInput::ms_FlushLimitMs = 3;
+  OVSdkKvdInput::ms_FlushLimitMs = 0;
   PadRig rig;
   ASSERT_EQ(rig.Start(), 0);
   LogCapture log;
-  const double took = FlushDuringStream(rig);
-  EXPECT_GE(took, 2);  // whole milliseconds of the run timer
-  // Far below a stream's length; room for being descheduled on a loaded machine.
-  EXPECT_LT(took, 50);
-  EXPECT_EQ(log.Count("Flushing KVD input buffers took an unusally long time."), 1u);
+  std::string burst;
+  for (int i = 0; i < 100; ++i) burst += kvdsim::KvdSimulator::KeyPacket(0, 1, i % 2 == 0, uint32_t(i));
+  auto slowFlush = [&] {
+    rig.sim.Send(burst);
+    ASSERT_TRUE(rig.sim.WaitQueued(int(burst.size()), 2000));
+    rig.pad.OnFlushInput();
+    EXPECT_GT(rig.sim.Queued(), 0) << "the flush went on past its limit";
+    OVSdkKvdInput::ms_pKvdPort->FlushEx();
+  };
+  const char* warning = "Flushing KVD input buffers took an unusally long time.";
+  slowFlush();
+  slowFlush();
+  EXPECT_EQ(log.Count(warning), 1u);
   rig.pad.OnEndExperiment();
   ASSERT_EQ(rig.Start(), 0);
-  FlushDuringStream(rig);
-  EXPECT_EQ(log.Count("Flushing KVD input buffers took an unusally long time."), 2u);
+  slowFlush();
+  EXPECT_EQ(log.Count(warning), 2u);
   OVSdkKvdInput::ms_FlushLimitMs = 101;
 }
 

@@ -1,6 +1,6 @@
 // The pad in a real run under Xvfb: the presenter, picture event, KVD device and pad modules
 // loaded from their files, a simulated pad pressing at known delays after each onset; and the
-// pad's settings window. Screenshots go to <build>/screenshots.
+// pad's settings window. Screenshots are kept in <build>/screenshots when a test fails.
 #include "DataTable.h"
 #include "OVCompiledExperiment.h"
 #include "LoadedPlugIns.h"

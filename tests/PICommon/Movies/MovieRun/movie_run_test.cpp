@@ -24,6 +24,7 @@
 #include <regex>
 
 #include "ScreenPixel.h"  // last: X11 macros
+#include "TestScratch.h"
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -62,12 +63,8 @@ wxString Clip(const char* name, int frames) {
 
 // The screen as it is now, without letting events run (the run is going on).
 void SaveScreenNow(const wxRect& r, const char* name) {
-  wxString dir = wxGetenv("OV_TEST_BUILD_DIR");
-  if (dir.empty()) dir = wxFileName::GetTempDir();
-  dir += "/screenshots";
-  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height)) {
-    gdk_pixbuf_save(shot, (dir + "/" + name + ".png").utf8_str(), "png", nullptr, nullptr);
+    gdk_pixbuf_save(shot, ovtest::ScreenshotPath(std::string(name) + ".png").c_str(), "png", nullptr, nullptr);
     g_object_unref(shot);
   }
 }

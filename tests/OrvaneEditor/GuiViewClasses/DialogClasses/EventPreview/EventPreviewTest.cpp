@@ -19,6 +19,7 @@
 #include "ScreenSize.h"
 #include "TestPlugIns.h"
 #include "WxTestEnvironment.h"
+#include "TestScratch.h"
 
 // Last: X11 defines macros that clash with names above.
 #include <X11/Xlib.h>
@@ -76,10 +77,7 @@ class ScreenGrab {
         p[1] = (v >> 8) & 0xff;
         p[2] = v & 0xff;
       }
-    wxString dir = wxGetenv("OV_TEST_BUILD_DIR");
-    if (dir.empty()) dir = wxFileName::GetTempDir();
-    wxFileName::Mkdir(dir + "/screenshots", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    gdk_pixbuf_save(pb, (dir + "/screenshots/" + name + ".png").utf8_str(), "png", nullptr, nullptr);
+    gdk_pixbuf_save(pb, ovtest::ScreenshotPath(std::string(name) + ".png").c_str(), "png", nullptr, nullptr);
     g_object_unref(pb);
     XDestroyImage(img);
   }

@@ -58,6 +58,7 @@
 #include <X11/keysym.h>
 
 #include "ScreenParticipant.h"
+#include "TestScratch.h"
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -882,8 +883,7 @@ TEST_F(OnScreenEditor, PreviewOnTheFullScreenExperimentWindowOutlinesTheAreasUnt
   });
   participant.join();
   if (shot.width)
-    shot.Save(std::string(getenv("OV_TEST_BUILD_DIR") ? getenv("OV_TEST_BUILD_DIR") : "/tmp") +
-              "/screenshots/participant-input-preview.png");
+    shot.Save(ovtest::ScreenshotPath("participant-input-preview.png"));
   ASSERT_FALSE(outline.IsEmpty()) << "no outline on the experiment window";
   const wxPoint centre(shot.width / 2 + 200, shot.height / 2 - 100);
   EXPECT_NEAR(outline.x + outline.width / 2.0, centre.x, 2);
