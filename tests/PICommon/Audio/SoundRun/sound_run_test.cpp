@@ -20,6 +20,7 @@
 #include <iterator>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -59,8 +60,10 @@ class SoundRun : public ::testing::Test {
   }
 
   // A trial of the given sound events, each ending on a 50 ms time limit after it returns; the
-  // events are named s1, s2, ... across the experiment, each with a sound file of its own.
-  void AddTrial(Orvane::OVExperiment& x, Orvane::OVBlock* block, const std::vector<SoundEvent>& events) {
+  // events are named s1, s2, ... across the experiment, each with a sound file of its own in
+  // `folder`.
+  void AddTrial(Orvane::OVExperiment& x, Orvane::OVBlock* block, const std::vector<SoundEvent>& events,
+                const wxString& folder = ovtest::ScratchDir()) {
     using namespace Orvane;
     const OVElementsList* made = x.GetElementsList(OVEvent::kType);
     const int first = made ? int(made->Size()) : 0;
@@ -69,7 +72,7 @@ class SoundRun : public ::testing::Test {
     int n = first;
     for (const SoundEvent& e : events) {
       const wxString name = wxString::Format("s%d", ++n);
-      const wxString path = ovtest::ScratchPath(name + ".wav");
+      const wxString path = folder + wxFILE_SEP_PATH + name + ".wav";
       EXPECT_TRUE(ovtest::WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100L * e.ms / 1000,
                                          44100, true));
       std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(sound->CreateNewEventObject());
@@ -79,7 +82,7 @@ class SoundRun : public ::testing::Test {
       ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { obj->OnSaveToFile(nullptr, o); }));
       sound->DeleteEventObject(obj.release());
       auto* file = ovdemo::AddElement<OVStimFile>(x, name + ".wav");
-      file->Set(ovtest::ScratchDir(), name + ".wav", sound->GetPlugInID());
+      file->Set(folder, name + ".wav", sound->GetPlugInID());
       ev->GetUsedStimFiles().AddChildElement(file, 0);
       ev->m_timeLimitMs = 50;
       ev->m_endOnTimeLimit = true;
@@ -258,10 +261,17 @@ TEST_F(SoundRun, LongUnattendedRunsSideBySideKeepEveryRow) {
   server.reset(new ovtest::PulseTestServer);
   ASSERT_TRUE(server->IsRunning());
   constexpr int kTrials = 150, kRuns = 12;
+  const char* tmp = getenv("TMPDIR");
+  std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/ov-long-sound-runs-XXXXXX";
+  ASSERT_TRUE(mkdtemp(&made[0]));
+  const fs::path dir = made;
+  struct Removed {
+    fs::path dir;
+    ~Removed() { fs::remove_all(dir); }
+  } removed{dir};
   Orvane::OVExperiment x;
   auto* block = ovdemo::AddElement<Orvane::OVBlock>(x, "Sounds");
-  for (int t = 0; t < kTrials; ++t) AddTrial(x, block, {{20, 0}});
-  const fs::path dir = ovtest::ScratchDir().ToStdString();
+  for (int t = 0; t < kTrials; ++t) AddTrial(x, block, {{20, 0}}, wxString::FromUTF8(made.c_str()));
   const fs::path experiment = dir / "long.ov5";
   wxString saveError;
   ASSERT_TRUE(x.SaveToFile(wxString::FromUTF8(experiment.c_str()), saveError)) << saveError;
@@ -287,9 +297,13 @@ TEST_F(SoundRun, LongUnattendedRunsSideBySideKeepEveryRow) {
     std::ifstream err(home / "err");
     const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     EXPECT_EQ(status[i], 0) << "run " << i << ": " << errors;
+    // Standard error holds the run's own lines only, each starting with its level.
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(std::regex_search(line, std::regex("^(Error|Warning|Message|Trace): "))) << "run " << i << ": " << line;
     std::ifstream data(home / "data.txt");
-    int lines = 0;
-    for (std::string line; std::getline(data, line);) lines += !line.empty();
-    EXPECT_EQ(lines, kTrials + 1) << "run " << i << " (header and one row per sound): " << errors;
+    int rows = 0;
+    for (std::string line; std::getline(data, line);) rows += !line.empty();
+    EXPECT_EQ(rows, kTrials + 1) << "run " << i << " (header and one row per sound): " << errors;
   }
 }
