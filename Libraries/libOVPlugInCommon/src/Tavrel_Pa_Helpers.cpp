@@ -56,9 +56,13 @@ class QuietStandardError {
 // failure, from any of its threads) before it hands back the code we report. They go to the
 // trace log, a line at a time, never raw onto standard error.
 void LogPortAudioText(const char* text) {
-  static std::mutex mutex;
-  static std::string pending;
-  std::lock_guard<std::mutex> lock(mutex);
+  struct Pending {
+    std::mutex mutex;
+    std::string text;
+  };
+  static Pending* kept = new Pending;  // PortAudio may still print while the program exits
+  std::lock_guard<std::mutex> lock(kept->mutex);
+  std::string& pending = kept->text;
   pending += text ? text : "";
   for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
     const std::string line = pending.substr(0, end);
