@@ -90,7 +90,10 @@ void StreamingEventInstanceCommonCode::OnEndingEvent(bool flag) {
 }
 
 int StreamingEventInstanceCommonCode::OnEndingTrial(OVSdkBaseStimFile**, int) {
-  if (auto control = m_playbackControl.lock()) control->OnTrialEnd_TakeExtraordinaryHiddennessMeasures(true);
+  if (auto control = m_playbackControl.lock()) {
+    control->OnTrialEnd_TakeExtraordinaryHiddennessMeasures(true);
+    LifetimeManagerForStreamingObjects::OnTrialEnded(control.get());
+  }
   return 0;
 }
 

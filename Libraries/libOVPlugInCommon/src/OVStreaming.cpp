@@ -14,9 +14,14 @@
 namespace OrvaneSDK {
 namespace {
 
+struct KeptControl {
+  boost::shared_ptr<Interface_PlayableMediaOutputStream> control;
+  bool trialOver = false;
+};
+
 struct KeptFile {
   boost::shared_ptr<Interface_StreamableInputFile> file;
-  std::vector<boost::shared_ptr<Interface_PlayableMediaOutputStream>> controls;
+  std::vector<KeptControl> controls;
 };
 
 struct StreamingState {
@@ -27,6 +32,18 @@ struct StreamingState {
 StreamingState& State() {
   static StreamingState* state = new StreamingState;  // outlives the plug-ins' static objects
   return *state;
+}
+
+// A control holds an output stream (a connection to the sound server) while it lives, and the
+// server takes only so many: one whose trial is over is let go as soon as its sound has ended,
+// so a long run holds no more than one trial's worth.
+void ReleaseControlsOfEndedTrials() {
+  for (auto& f : State().files) {
+    auto& list = f.second.controls;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const KeptControl& k) { return k.trialOver && !k.control->IsPlaying(); }),
+               list.end());
+  }
 }
 
 wxString PlugInFolder() {
@@ -123,6 +140,7 @@ boost::shared_ptr<Interface_PlayableMediaOutputStream> LifetimeManagerForStreami
   (void)mediaEndAction;
   boost::shared_ptr<Interface_PlayableMediaOutputStream> control;
   if (!file) return control;
+  if (!forPreview) ReleaseControlsOfEndedTrials();
   control = file->CreatePlaybackCtrl_Private_ReservedForFacade(position, size, forPreview);
   if (!control || forPreview) return control;
   auto kept = State().files.find(file);
@@ -130,12 +148,17 @@ boost::shared_ptr<Interface_PlayableMediaOutputStream> LifetimeManagerForStreami
   // Earlier controls of this file that have finished are let go; one still playing (a sound
   // that plays on past its event) is kept until it ends.
   auto& list = kept->second.controls;
-  list.erase(
-      std::remove_if(list.begin(), list.end(),
-                     [](const boost::shared_ptr<Interface_PlayableMediaOutputStream>& c) { return !c->IsPlaying(); }),
-      list.end());
-  list.push_back(control);
+  list.erase(std::remove_if(list.begin(), list.end(), [](const KeptControl& k) { return !k.control->IsPlaying(); }),
+             list.end());
+  list.push_back({control, false});
   return control;
+}
+
+void LifetimeManagerForStreamingObjects::OnTrialEnded(const Interface_PlayableMediaOutputStream* control) {
+  for (auto& f : State().files)
+    for (KeptControl& k : f.second.controls)
+      if (k.control.get() == control) k.trialOver = true;
+  ReleaseControlsOfEndedTrials();
 }
 
 void LifetimeManagerForStreamingObjects::OnEndEvent(bool flag) { (void)flag; }

@@ -11,7 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
+
+// PortAudio's diagnostic printer, not in its public header.
+extern "C" {
+typedef void (*PaUtilLogCallback)(const char* log);
+void PaUtil_SetDebugPrintFunction(PaUtilLogCallback cb);
+}
 
 namespace Tavrel_Pa_Helpers {
 namespace {
@@ -45,6 +52,25 @@ class QuietStandardError {
   int m_saved = -1;
 };
 
+// PortAudio explains its failures in lines of its own ("Expression ... failed in ...", several per
+// failure, from any of its threads) before it hands back the code we report. They go to the
+// trace log, a line at a time, never raw onto standard error.
+void LogPortAudioText(const char* text) {
+  struct Pending {
+    std::mutex mutex;
+    std::string text;
+  };
+  static Pending* kept = new Pending;  // PortAudio may still print while the program exits
+  std::lock_guard<std::mutex> lock(kept->mutex);
+  std::string& pending = kept->text;
+  pending += text ? text : "";
+  for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+    const std::string line = pending.substr(0, end);
+    pending.erase(0, end + 1);
+    if (!line.empty()) wxLogTrace("orvane", "PortAudio: %s", wxString::FromUTF8(line.c_str()));
+  }
+}
+
 // JACK reports an absent server through its own error and information callbacks, which print
 // by default. Found at run time: PortAudio may be built without JACK.
 void SilenceJack() {
@@ -75,6 +101,7 @@ void AwaitBackgroundStart() {
 bool Start(bool background) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_started) return true;
+  PaUtil_SetDebugPrintFunction(&LogPortAudioText);
   if (!getenv("ORVANE_TRACE")) {
     snd_lib_error_set_handler(&SilentAlsaError);
     SilenceJack();

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 
 #include <cstdio>
+#include <fcntl.h>
 
 namespace OrvaneSDK {
 namespace {
@@ -36,12 +37,24 @@ void LayoutContainingSizer(wxStaticText* label) {
   if (wxSizer* s = label->GetContainingSizer()) s->Layout();
 }
 
+// libsndfile closes a descriptor it could not open as sound even when told to leave it open, so
+// it gets a copy of its own to close: ours is closed once, here, whatever it did with the copy.
+SNDFILE* OpenThroughDescriptor(const wxString& path, SF_INFO& info) {
+  wxFile file;
+  {
+    wxLogNull quiet;  // a file that cannot be opened is reported by the caller, once
+    if (!file.Open(path, wxFile::read)) return nullptr;
+  }
+  const int own = fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return nullptr;
+  return sf_open_fd(own, SFM_READ, &info, SF_TRUE);
+}
+
 }  // namespace
 
 struct OVSdkLibSndFileSoundFile::PrivateImpl {
   SNDFILE* handle = nullptr;
   SF_INFO info{};
-  wxFile file;
   std::recursive_mutex mutex;
 };
 
@@ -85,19 +98,13 @@ bool OVSdkLibSndFileSoundFile::LoadStimFile(const wxString& path) {
 bool OVSdkLibSndFileSoundFile::Load() {
   std::lock_guard<std::recursive_mutex> lock(m_pImpl->mutex);
   if (m_pImpl->handle) return true;
-  {
-    wxLogNull quiet;  // a file that cannot be opened is reported below, once
-    m_pImpl->file.Open(m_Path, wxFile::read);
-  }
-  m_pImpl->info.format = 0;
-  if (m_pImpl->file.IsOpened()) m_pImpl->handle = sf_open_fd(m_pImpl->file.fd(), SFM_READ, &m_pImpl->info, SF_FALSE);
+  m_pImpl->info = SF_INFO{};
+  m_pImpl->handle = OpenThroughDescriptor(m_Path, m_pImpl->info);
   if (!m_pImpl->handle) {
-    const wxString reason = wxString::FromUTF8(sf_strerror(nullptr));
     m_pImpl->info = SF_INFO{};
     m_pImpl->handle = sf_open(static_cast<const char*>(m_Path.mb_str(wxConvLibc)), SFM_READ, &m_pImpl->info);
     if (!m_pImpl->handle) {
-      m_pImpl->file.Close();
-      wxLogError("%s", reason);  // libsndfile's text may hold percent signs
+      wxLogError("%s", wxString::FromUTF8(sf_strerror(nullptr)));  // libsndfile's text may hold percent signs
       wxLogError("\tError loading file %s", m_Path);
       return false;
     }
@@ -106,7 +113,6 @@ bool OVSdkLibSndFileSoundFile::Load() {
   // A file that does not decode is no sound: close it so a later load tries again.
   sf_close(m_pImpl->handle);
   m_pImpl->handle = nullptr;
-  m_pImpl->file.Close();
   DeleteArray();
   wxLogError("\tError loading file %s", m_Path);
   return false;
@@ -165,7 +171,6 @@ bool OVSdkLibSndFileSoundFile::Unload() {
     // libsndfile frees the handle even when closing reports an error: never use it again.
     m_pImpl->handle = nullptr;
   }
-  m_pImpl->file.Close();
   DeleteArray();
   return closed;
 }

@@ -72,14 +72,18 @@ class OV_SDK_API LifetimeManagerForStreamingObjects {
   static void UnloadStreamableFile(OVSdkBaseStimFile* file);
 
   // A control for `file` (null: none, then the result is empty). Run-time controls are kept
-  // alive here until their file is unloaded or a later control of the file replaces a finished
-  // one; preview controls belong to the caller alone.
+  // alive here until their trial has ended and they have finished playing, their file is
+  // unloaded, or a later control of the file replaces a finished one; preview controls belong
+  // to the caller alone.
   static boost::shared_ptr<Interface_PlayableMediaOutputStream> CreatePlaybackCtrl(Interface_StreamableInputFile* file,
                                                                                    unsigned int mediaEndAction,
                                                                                    const OVSdkStimPosition& position,
                                                                                    const wxSize& size, bool forPreview);
 
   static void OnEndEvent(bool flag);
+  // The trial of a run-time control has ended: the control is let go now, or once its sound has
+  // played out, so that it stops holding an output stream.
+  static void OnTrialEnded(const Interface_PlayableMediaOutputStream* control);
 
   // How many run-time controls are kept (tests).
   static size_t KeptControlCount();

@@ -11,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -320,6 +325,44 @@ TEST_F(Playback, AStreamKeptRunningStartsEachSoundWhenItsOnsetSays) {
   }
   EXPECT_TRUE(h.disturbed || h.first >= 0);
   EXPECT_EQ(int(log.lines.size()), 1) << log.All();
+}
+
+namespace {
+
+// What `write` put straight onto standard error (the log of these tests goes elsewhere).
+template <class Write>
+std::string StandardErrorOf(Write write) {
+  const std::string path = ScratchPath("stderr.txt").ToStdString();
+  fflush(stderr);
+  const int saved = dup(2);
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, 2);
+  close(file);
+  write();
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// PortAudio explains a failure in lines of its own; they reach the trace log, never standard
+// error as raw lines without a level.
+TEST_F(Playback, PortAudioLinesOfAFailureGoToTheLog) {
+  const std::string server = getenv("PULSE_SERVER");
+  setenv("PULSE_SERVER", "unix:/nonexistent/ov-no-server", 1);
+  wxLog::AddTraceMask("orvane");
+  CapturedLog log;
+  bool ready = true;
+  const std::string raw = StandardErrorOf([&] { ready = Control(100)->IsReadyToPlay(); });
+  wxLog::RemoveTraceMask("orvane");
+  setenv("PULSE_SERVER", server.c_str(), 1);
+  EXPECT_FALSE(ready);
+  EXPECT_EQ(raw, "");
+  EXPECT_EQ(log.Count("Error in PortAudio. Open stream. Code: "), 1) << log.All();
+  EXPECT_GE(log.Count("PortAudio: Expression "), 1) << log.All();
 }
 
 // Last: it restarts PortAudio without the server.

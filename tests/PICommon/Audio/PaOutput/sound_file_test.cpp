@@ -10,7 +10,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
+#include <string>
 
 using namespace OrvaneSDK;
 using ovtest::CapturedLog;
@@ -101,19 +105,62 @@ TEST(SoundFile, LengthAndUnknownSubtypes) {
             "This information is currently not available for this format.");
 }
 
+namespace {
+
+// A PCM WAV header with the given channel count and rate, and a few bytes of data.
+std::string WavHeader(uint16_t channels, uint32_t rate) {
+  std::string b;
+  auto put = [&b](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += char((v >> (8 * i)) & 0xff);
+  };
+  b += "RIFF";
+  put(44, 4);
+  b += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);
+  put(channels, 2);
+  put(rate, 4);
+  put(rate * 2u * channels, 4);
+  put(2u * channels, 2);
+  put(16, 2);
+  b += "data";
+  put(8, 4);
+  return b + std::string(8, '\0');
+}
+
+long OpenDescriptors() {
+  namespace fs = std::filesystem;
+  return long(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+}  // namespace
+
+// Files libsndfile rejects fail to load with their name, their descriptor closed exactly once:
+// no complaint about closing it and none left open.
 TEST(SoundFile, UnreadableFilesFailToLoadWithTheirName) {
-  const wxString garbage = ScratchPath("noise %s %d.wav");
-  std::ofstream(garbage.ToStdString()) << "this is not a sound file at all, just text %s %n";
-  const wxString missing = ScratchPath("missing.wav");
-  for (const wxString& path : {garbage, missing}) {
+  std::string noise(4096, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+  const std::pair<const char*, std::string> cases[] = {
+      {"text %s %d.wav", "this is not a sound file at all, just text %s %n"},
+      {"random bytes.wav", noise},
+      {"no channels.wav", WavHeader(0, 44100)},
+      {"rate zero.wav", WavHeader(1, 0)},
+      {"missing.wav", ""},
+  };
+  for (const auto& c : cases) {
+    const wxString path = ScratchPath(c.first);
+    if (!c.second.empty()) std::ofstream(path.ToStdString(), std::ios::binary) << c.second;
+    const long before = OpenDescriptors();
     auto file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(path);
     CapturedLog log;
-    EXPECT_FALSE(file->LoadStimFile(path));
+    EXPECT_FALSE(file->LoadStimFile(path)) << c.first;
     EXPECT_EQ(log.Count("\tError loading file " + path), 1) << log.All();
+    EXPECT_EQ(log.Count("descriptor"), 0) << log.All();
     EXPECT_EQ(file->GetBufferedSampleCount(), 0u);
     // No stream for a file that did not load.
     EXPECT_FALSE(file->CreatePlaybackCtrl_Private_ReservedForFacade(OVSdkStimPosition(), wxSize(), false));
     EXPECT_TRUE(file->Unload());
+    EXPECT_EQ(OpenDescriptors(), before) << c.first;
   }
 }
 

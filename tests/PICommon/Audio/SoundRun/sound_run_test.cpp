@@ -15,8 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <sys/wait.h>
 #include <thread>
 
 WX_TEST_ENVIRONMENT_GUI();
@@ -54,17 +59,20 @@ class SoundRun : public ::testing::Test {
     log.reset();
   }
 
-  // One trial of the given sound events, each ending on a 50 ms time limit after it returns.
-  bool Run(const std::vector<SoundEvent>& events, std::string& error) {
+  // A trial of the given sound events, each ending on a 50 ms time limit after it returns; the
+  // events are named s1, s2, ... across the experiment, each with a sound file of its own in
+  // `folder`.
+  void AddTrial(Orvane::OVExperiment& x, Orvane::OVBlock* block, const std::vector<SoundEvent>& events,
+                const wxString& folder = ovtest::ScratchDir()) {
     using namespace Orvane;
-    OVExperiment x;
-    auto* block = ovdemo::AddElement<OVBlock>(x, "Sounds");
-    auto* trial = ovdemo::AddElement<OVTrial>(x, "t");
+    const OVElementsList* made = x.GetElementsList(OVEvent::kType);
+    const int first = made ? int(made->Size()) : 0;
+    auto* trial = ovdemo::AddElement<OVTrial>(x, wxString::Format("t%d", first));
     block->LinkChild(trial);
-    int n = 0;
+    int n = first;
     for (const SoundEvent& e : events) {
       const wxString name = wxString::Format("s%d", ++n);
-      const wxString path = ovtest::ScratchPath(name + ".wav");
+      const wxString path = folder + wxFILE_SEP_PATH + name + ".wav";
       EXPECT_TRUE(ovtest::WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100L * e.ms / 1000,
                                          44100, true));
       std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(sound->CreateNewEventObject());
@@ -74,13 +82,20 @@ class SoundRun : public ::testing::Test {
       ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { obj->OnSaveToFile(nullptr, o); }));
       sound->DeleteEventObject(obj.release());
       auto* file = ovdemo::AddElement<OVStimFile>(x, name + ".wav");
-      file->Set(ovtest::ScratchDir(), name + ".wav", sound->GetPlugInID());
+      file->Set(folder, name + ".wav", sound->GetPlugInID());
       ev->GetUsedStimFiles().AddChildElement(file, 0);
       ev->m_timeLimitMs = 50;
       ev->m_endOnTimeLimit = true;
       ev->m_recordResponse = true;
       trial->LinkChild(ev);
     }
+  }
+
+  // One trial of the given sound events, run by the engine in this process.
+  bool Run(const std::vector<SoundEvent>& events, std::string& error) {
+    using namespace Orvane;
+    OVExperiment x;
+    AddTrial(x, ovdemo::AddElement<OVBlock>(x, "Sounds"), events);
     const std::string data = testing::TempDir() + "sound-run.txt";
     std::remove(data.c_str());
     x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(data.c_str()));
@@ -236,4 +251,59 @@ TEST_F(SoundRun, EscapeStopsAWaitingSoundAndKeepsTheData) {
   std::string header, row;
   std::getline(in, header);
   EXPECT_TRUE(std::getline(in, row)) << result.dataPath;
+}
+
+// An output stream is a connection to the sound server, which takes 64: what a run holds is what
+// one trial needs, however many sound events it has, so twelve unattended runs of 150 sound
+// trials each, side by side on one server, all go to the end with every row.
+TEST_F(SoundRun, LongUnattendedRunsSideBySideKeepEveryRow) {
+  namespace fs = std::filesystem;
+  server.reset(new ovtest::PulseTestServer);
+  ASSERT_TRUE(server->IsRunning());
+  constexpr int kTrials = 150, kRuns = 12;
+  const char* tmp = getenv("TMPDIR");
+  std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/ov-long-sound-runs-XXXXXX";
+  ASSERT_TRUE(mkdtemp(&made[0]));
+  const fs::path dir = made;
+  struct Removed {
+    fs::path dir;
+    ~Removed() { fs::remove_all(dir); }
+  } removed{dir};
+  Orvane::OVExperiment x;
+  auto* block = ovdemo::AddElement<Orvane::OVBlock>(x, "Sounds");
+  for (int t = 0; t < kTrials; ++t) AddTrial(x, block, {{20, 0}}, wxString::FromUTF8(made.c_str()));
+  const fs::path experiment = dir / "long.ov5";
+  wxString saveError;
+  ASSERT_TRUE(x.SaveToFile(wxString::FromUTF8(experiment.c_str()), saveError)) << saveError;
+  const char* build = getenv("OV_TEST_BUILD_DIR");
+  ASSERT_TRUE(build);
+  std::vector<int> status(kRuns, -1);
+  std::vector<std::thread> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const fs::path home = dir / ("home" + std::to_string(i));
+    fs::create_directories(home);
+    // Stopped (and then killed) if it hangs, so a stuck run fails here instead of holding CI.
+    const std::string cmd = "HOME='" + home.string() + "' timeout -k 10 400 '" + build + "/bin/OrvaneEditor' -q -e '" +
+                            experiment.string() + "' -o '" + (home / "data.txt").string() + "' -n P" +
+                            std::to_string(i) + " >/dev/null 2>'" + (home / "err").string() + "'";
+    runs.emplace_back([cmd, &status, i] {
+      const int raw = std::system(cmd.c_str());
+      status[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    });
+  }
+  for (auto& r : runs) r.join();
+  for (int i = 0; i < kRuns; ++i) {
+    const fs::path home = dir / ("home" + std::to_string(i));
+    std::ifstream err(home / "err");
+    const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status[i], 0) << "run " << i << ": " << errors;
+    // Standard error holds the run's own lines only, each starting with its level.
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(std::regex_search(line, std::regex("^(Error|Warning|Message|Trace): "))) << "run " << i << ": " << line;
+    std::ifstream data(home / "data.txt");
+    int rows = 0;
+    for (std::string line; std::getline(data, line);) rows += !line.empty();
+    EXPECT_EQ(rows, kTrials + 1) << "run " << i << " (header and one row per sound): " << errors;
+  }
 }
