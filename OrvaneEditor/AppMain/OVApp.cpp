@@ -124,11 +124,12 @@ class OVAppTraits : public wxGUIAppTraits {
 // the status bar shows the whole path.
 class EditorFileHistory : public wxFileHistory {
  public:
+  // The list is read in other working folders: it keeps names in full.
   void AddFileToHistory(const wxString& file) override {
     if (Tavrel::IsUnattendedSession())
-      wxFileHistoryBase::AddFileToHistory(file);
+      wxFileHistoryBase::AddFileToHistory(Tavrel::AbsolutePath(file));
     else
-      wxFileHistory::AddFileToHistory(file);
+      wxFileHistory::AddFileToHistory(Tavrel::AbsolutePath(file));
     ShortenLabels();
   }
   void RemoveFileFromHistory(size_t i) override {

@@ -6,10 +6,13 @@
 #include <wx/dialog.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/radiobut.h>
 #include <wx/stdpaths.h>
 #include <wx/textfile.h>
 #include <wx/xrc/xmlres.h>
+
+#include <memory>
 
 namespace Orvane {
 const char* const kConfigAppName = "Orvane 5";
@@ -38,6 +41,25 @@ DuplicatePreferencesChoice AskWithEmbeddedDialog() {
 }
 
 bool StartsGroup(const wxString& line) { return line.Strip(wxString::leading).StartsWith("["); }
+
+// Settings are written at many points of a session; a file that cannot be written is said once,
+// not at each of them, until a write succeeds again.
+class OVFileConfig : public wxFileConfig {
+ public:
+  using wxFileConfig::wxFileConfig;
+  ~OVFileConfig() override {
+    Flush();
+    DisableAutoSave();  // the base would write (and complain) once more
+  }
+  bool Flush(bool currentOnly = false) override {
+    std::unique_ptr<wxLogNull> quiet(m_failed ? new wxLogNull : nullptr);
+    m_failed = !wxFileConfig::Flush(currentOnly);
+    return !m_failed;
+  }
+
+ private:
+  bool m_failed = false;
+};
 }  // namespace
 
 wxString ConfigFilePath() {
@@ -104,7 +126,7 @@ bool ConfigureTheSingletonWxConfigObject() {
   wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   ValidateConfigFile(path);
   wxConfigBase::Set(
-      new wxFileConfig(kConfigAppName, kConfigVendorName, wxEmptyString, wxEmptyString, kConfigStyle, wxConvAuto()));
+      new OVFileConfig(kConfigAppName, kConfigVendorName, wxEmptyString, wxEmptyString, kConfigStyle, wxConvAuto()));
   return true;
 }
 

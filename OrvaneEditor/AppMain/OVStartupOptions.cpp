@@ -125,7 +125,9 @@ void OVStartupOptions::Create(wxCmdLineParser& parser) {
     path.clear();
   }
 
-  for (size_t i = 0; i < parser.GetParamCount(); ++i) m_filesToOpen.Add(parser.GetParam(i));
+  // Names given relative to the working folder are kept in full: the editor later resolves and
+  // stores other names (stimuli, recent files) against them, never against the working folder.
+  for (size_t i = 0; i < parser.GetParamCount(); ++i) m_filesToOpen.Add(Tavrel::AbsolutePath(parser.GetParam(i)));
 
   m_zeroParameters = !m_run && path.empty() && m_filesToOpen.empty();
   m_parser = nullptr;
@@ -147,7 +149,7 @@ uint32_t OVStartupOptions::GetRepetitionCount() const {
 
 bool OVStartupOptions::Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path) {
   if (!path.Upper().EndsWith(".TXT")) {
-    m_expPaths.Add(path);
+    m_expPaths.Add(Tavrel::AbsolutePath(path));
     return true;
   }
 
@@ -167,7 +169,7 @@ bool OVStartupOptions::Convert_e_ArgumentIntoOneOrMorePaths(const wxString& path
       wxFileName name(line);
       // Lists do not nest: a list naming itself would otherwise be opened as an experiment.
       if (name.IsOk() && !name.GetFullName().empty() && IsRegularFile(line) && !line.Upper().EndsWith(".TXT"))
-        m_expPaths.Add(line);
+        m_expPaths.Add(Tavrel::AbsolutePath(line));
       else
         invalid.Add(line);
     }

@@ -189,6 +189,10 @@ const Case kCases[] = {
        EXPECT_TRUE(o.exited) << "ended by signal " << o.signal << "\n" << o.err;
        EXPECT_NE(o.status, 0);
        EXPECT_TRUE(Contains(o.err, "Error: Failed to update user configuration file.")) << o.err;
+       // Said once, however often the session writes its settings.
+       size_t told = 0;
+       for (size_t at = 0; (at = o.err.find("user configuration file", at)) != std::string::npos; ++at) ++told;
+       EXPECT_EQ(told, 1u) << o.err;
        EXPECT_FALSE(Contains(o.err, "Gtk:")) << o.err;
        EXPECT_TRUE(EveryLineHasALevel(o.err)) << o.err;
      }},

@@ -1,7 +1,7 @@
 // Generates the demo experiment: a few pictures (PNG, JPEG and BMP) it draws itself and an
 // experiment file that shows them one per trial and takes the keys F and J as responses. Every
 // trial ends by itself after its time limit, so the demo also runs when nobody answers.
-// Usage: make-demo <output folder> [plug-in folder]
+// Usage: make-demo <output folder> [plug-in folder] [time limit in ms]
 #include "PictureExperiment.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -45,11 +46,30 @@ wxString DefaultPlugInFolder() {
   return wxFileName(wxString::FromUTF8(self)).GetPath() + "/PlugIns";
 }
 
+const char kUsage[] = "usage: make-demo <output folder> [plug-in folder] [time limit in ms]\n";
+
+// An option such as --help is never taken for a folder to create.
+bool AnyArgumentIsAnOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-') return true;
+  return false;
+}
+
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: make-demo <output folder> [plug-in folder] [time limit in ms]\n");
+  if (AsksForHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc < 2 || AnyArgumentIsAnOption(argc, argv)) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   wxInitializer init;

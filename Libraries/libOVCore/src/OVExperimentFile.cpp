@@ -3,6 +3,7 @@
 // checked against what is actually there before anything is allocated or parsed, and a file
 // is parsed into a fresh experiment that replaces the document only when all of it was good.
 #include "OVCore/OVExperiment.h"
+#include "OVCore/OVReplacementFile.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -484,105 +485,27 @@ bool OVExperiment::LoadFromFile(const wxString& path, wxString& error) {
   return true;
 }
 
-namespace {
-constexpr size_t kRandomPart = 6;  // the XXXXXX of mkostemp
-
-// ".name." before the random part of a save's temporary file, its name part cut so that the
-// whole fits the file system's 255 bytes: any name that can be saved gets a temporary name.
-std::string TemporaryPrefix(const std::string& fileName) {
-  constexpr size_t kLongestName = 255;
-  const size_t room = kLongestName - kRandomPart - 2;
-  return "." + fileName.substr(0, std::min(room, fileName.size())) + ".";
-}
-
-// A save killed before its rename leaves ".name.XXXXXX" behind. One older than a day belongs
-// to no save still going on, so the next save of the same file clears it away.
-void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& fileName) {
-  constexpr time_t kStaleAfter = 24 * 60 * 60;
-  const std::string prefix = TemporaryPrefix(fileName);
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  const time_t now = ::time(nullptr);
-  while (const dirent* entry = ::readdir(d)) {
-    const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + kRandomPart || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string full = dir + "/" + name;
-    struct stat st;
-    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        now - st.st_mtime > kStaleAfter)
-      ::unlink(full.c_str());
-  }
-  ::closedir(d);
-}
-}  // namespace
-
 bool OVExperiment::SaveToFile(const wxString& path, wxString& error) const {
   const std::vector<uint8_t> bytes = SerializeToBytes();
-  auto fail = [&](const wxString& what, int err) {
+  auto fail = [&](const char* what) {
     error = wxString::Format(_("Cannot save the experiment \"%s\": %s (%s). The file on disk was not changed."), path,
-                             what, wxString::FromUTF8(std::strerror(err)));
+                             what, wxString::FromUTF8(std::strerror(errno)));
     return false;
   };
-
-  // Replace the file a symbolic link points at, not the link.
-  wxString target = path;
-  if (char* real = ::realpath(path.fn_str(), nullptr)) {
-    target = wxString(real, wxConvFile);
-    std::free(real);
-  }
-  const wxFileName fn(target);
-  const wxString dir = fn.GetPath().empty() ? wxString(".") : fn.GetPath();
-  const std::string fileName(fn.GetFullName().fn_str());
-  RemoveStaleTemporaryFiles(std::string(dir.fn_str()), fileName);
-  std::string tmpPath = std::string(dir.fn_str()) + "/" + TemporaryPrefix(fileName) + std::string(kRandomPart, 'X');
-  const int fd = ::mkostemp(&tmpPath[0], O_CLOEXEC);
-  if (fd < 0) return fail("cannot create a temporary file in its folder", errno);
-  auto abandon = [&](const wxString& what) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(tmpPath.c_str());
-    return fail(what, err);
-  };
-
-  // Keep the permissions of the file being replaced; a new file gets the usual ones.
-  struct stat st;
-  mode_t mode;
-  if (::stat(target.fn_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd, mode) != 0) return abandon("cannot set the permissions of the temporary file");
-
+  OVReplacementFile file;
+  const char* failed = nullptr;
+  if (!file.Create(std::string(path.fn_str()), failed)) return fail(failed);
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(file.Fd(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
-      return abandon("writing failed");
+      return fail("writing failed");
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) return abandon("flushing to disk failed");
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmpPath.c_str());
-    return fail("writing failed", err);
-  }
-  if (::rename(tmpPath.c_str(), target.fn_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmpPath.c_str());
-    return fail("cannot replace the file", err);
-  }
-  // Make the rename itself durable.
-  const int dfd = ::open(dir.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (!file.Commit(failed)) return fail(failed);
   return true;
 }
 

@@ -16,7 +16,10 @@ wxString StimulusPathToStore(const wxString& fullPath, const wxString& experimen
   if (fullPath.empty() || experimentFolder.empty()) return fullPath;
   wxFileName folder = wxFileName::DirName(experimentFolder, wxPATH_UNIX);
   folder.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, wxString(), wxPATH_UNIX);
-  wxFileName path(ResolveStimulusPath(fullPath, folder.GetPath(wxPATH_GET_VOLUME, wxPATH_UNIX)), wxPATH_UNIX);
+  // A full path that is relative came from an experiment named relative to the working folder,
+  // and is relative to that folder too: never to the experiment's, which would name it twice.
+  wxFileName path(fullPath, wxPATH_UNIX);
+  path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, wxString(), wxPATH_UNIX);
   const wxArrayString& under = folder.GetDirs();
   const wxArrayString& dirs = path.GetDirs();
   if (dirs.size() < under.size()) return fullPath;

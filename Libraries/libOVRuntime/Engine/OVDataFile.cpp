@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -346,8 +347,43 @@ void OVDataFile::KeepWholeRows(size_t writtenNow) {
   }
 }
 
+// The open file's current name: the kernel follows renames of the file and its folders.
+std::string OVDataFile::NameOfOpenFile() const {
+  char link[PATH_MAX + 1];
+  const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+  const ssize_t n = ::readlink(self.c_str(), link, sizeof link - 1);
+  if (n <= 0) return std::string();
+  const std::string name(link, size_t(n));
+  struct stat open, named;
+  if (::fstat(m_fd, &open) != 0 || ::stat(name.c_str(), &named) != 0 || open.st_dev != named.st_dev ||
+      open.st_ino != named.st_ino)
+    return std::string();
+  return name;
+}
+
+bool OVDataFile::StillWhereItWas(std::string& error) {
+  struct stat open, named;
+  if (::fstat(m_fd, &open) != 0) return true;  // nothing to compare; a write will say what is wrong
+  if (::stat(m_currentPath.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino)
+    return true;
+  const std::string was = m_currentPath;
+  // Removed, or moved where it cannot be found: no later message may name a file that is not there.
+  m_currentPath = open.st_nlink > 0 ? NameOfOpenFile() : std::string();
+  if (open.st_nlink == 0)
+    error = "The data file " + Quoted(was) + " was deleted during the run (or its folder was removed); the rows "
+            "collected before that are lost.";
+  else if (m_currentPath.empty())
+    error = "The data file " + Quoted(was) + " was moved during the run (or its folder was renamed) to a place "
+            "that cannot be found.";
+  else
+    error = "The data file " + Quoted(was) + " was moved during the run (or its folder was renamed).";
+  return false;
+}
+
 bool OVDataFile::EndTrial(std::string& error) {
-  if (m_fd < 0 || !m_opt[kSaveEveryTrial]) return true;
+  if (m_fd < 0) return true;
+  if (!m_currentPath.empty() && !StillWhereItWas(error)) return false;
+  if (!m_opt[kSaveEveryTrial]) return true;
   if (!WritePending(false, error)) return false;
   if (!m_sync) m_sync.reset(new DiskSync(m_fd));
   if (const int failed = m_sync->Failure()) {
@@ -363,7 +399,13 @@ bool OVDataFile::Finish(bool complete, std::string& error) {
   if (m_fd < 0) return true;
   int failed = m_sync ? m_sync->Drain() : 0;
   m_sync.reset();
+  std::string moved;
+  const bool inPlace = m_currentPath.empty() || StillWhereItWas(moved);
   bool ok = WritePending(true, error);
+  if (!inPlace) {
+    error = moved;
+    ok = false;
+  }
   if (ok && failed) {
     errno = failed;
     error = SysError("Unable to write the data file", m_currentPath);

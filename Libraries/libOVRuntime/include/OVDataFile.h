@@ -4,6 +4,7 @@
 // a file whose name says it is incomplete, holding every trial finished before the end. An
 // existing file is never replaced: the next free name "<name> 1<ext>", "<name> 2<ext>", ... is used instead.
 // A row reaches the file whole or not at all, and a run that recorded no row leaves no file.
+// A file deleted or moved during the run is noticed at the end of the next trial.
 #pragma once
 
 #include <memory>
@@ -80,6 +81,10 @@ class OVDataFile {
  private:
   std::string FormatRow(const OVDataRow& row) const;
   bool WritePending(bool sync, std::string& error);
+  // False with a message when the file is no longer under its name (deleted, moved, its folder
+  // removed or renamed); the current path then names where it went, or nothing.
+  bool StillWhereItWas(std::string& error);
+  std::string NameOfOpenFile() const;
   // After a write that stopped short: the file goes back to its last whole row.
   void KeepWholeRows(size_t writtenNow);
   // Syncs to disk on a thread of its own, so a slow disk never delays the next trial.

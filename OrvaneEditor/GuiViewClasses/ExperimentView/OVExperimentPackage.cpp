@@ -4,9 +4,11 @@
 
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
+#include "OVCore/OVReplacementFile.h"
 #include "TavrelSystemHelpers.h"
 
 #include <wx/datetime.h>
+#include <wx/file.h>
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -243,16 +245,18 @@ bool OVExperimentView::DoPack(const wxString& experimentPath, wxString& archiveP
 
   // The streams' own complaints would come as extra boxes; one message names what failed.
   wxLogNull quiet;
-  // Written under a fresh temporary name beside the archive and renamed over it at the end, so
-  // a failure never leaves a partial archive under the chosen name.
-  wxTempFileOutputStream file(archivePath);
+  // Written under a hidden temporary name beside the archive and renamed over it at the end, so
+  // a failure (or a kill) never leaves a partial archive under the chosen name nor in sight.
+  OVReplacementFile replacement;
+  const char* failedStep = nullptr;
   // A missing stimulus fails the packing, but an archive that cannot be written is said first.
-  const bool opened = file.IsOk();
+  const bool opened = replacement.Create(std::string(archivePath.fn_str()), failedStep);
   if (!opened || !missing.empty()) {
-    if (opened) file.Discard();
     ReportPackingError(m_frame, opened ? missing : archivePath);
     return false;
   }
+  wxFile handle(replacement.Fd());
+  wxFileOutputStream file(handle);
   std::unique_ptr<wxZlibOutputStream> compression;
   std::unique_ptr<wxArchiveOutputStream> archive;
   if (type == kArchiveZip)
@@ -278,12 +282,15 @@ bool OVExperimentView::DoPack(const wxString& experimentPath, wxString& archiveP
   for (size_t i = 1; failed.empty() && i < packageEntries.size(); ++i)
     if (!DoPackFile(*archive, packageEntries[i].second, packageEntries[i].first))
       failed = packageEntries[i].first.GetFullPath();
-  if (failed.empty() && (!archive->Close() || (compression && !compression->Close()) || !file.Commit()))
+  if (failed.empty() && (!archive->Close() || (compression && !compression->Close()) || !file.Close() ||
+                          !file.IsOk()))
     failed = archivePath;
+  archive.reset();
+  compression.reset();
+  handle.Detach();  // the replacement closes it
+  if (failed.empty() && !replacement.Commit(failedStep)) failed = archivePath;
   if (!failed.empty()) {
-    archive.reset();
-    compression.reset();
-    file.Discard();
+    replacement.Discard();
     ReportPackingError(m_frame, failed);
     return false;
   }

@@ -122,6 +122,27 @@ TEST(StimulusPaths, AnExperimentFolderMovedWholeStillFindsItsStimuliAndSaveAsKee
   for (const wxString& path : after) EXPECT_TRUE(wxFileName::FileExists(path)) << path;
 }
 
+// Opened by a name relative to the working folder and saved under it, an experiment keeps its
+// stimuli where they are (not "rel/rel/pics/p.png").
+TEST(StimulusPaths, AnExperimentOpenedByARelativeNameIsSavedWithItsStimuliInPlace) {
+  Folder root;
+  Touch(root.path + "/rel/pics/p.png");
+  {
+    OVExperiment x;
+    AddStimFile(x, root.path + "/rel/pics/p.png");
+    ASSERT_TRUE(x.OnSaveDocument(root.path + "/rel/exp.ov5"));
+  }
+  const wxString was = wxGetCwd();
+  ASSERT_TRUE(wxSetWorkingDirectory(root.path));
+  auto opened = Load("rel/exp.ov5");
+  const bool saved = opened->OnSaveDocument("rel/exp.ov5");
+  wxSetWorkingDirectory(was);
+  ASSERT_TRUE(saved);
+  auto again = Load(root.path + "/rel/exp.ov5");
+  EXPECT_EQ(again->GetElementAt<OVStimFile>(0)->GetFolder(), "pics");
+  EXPECT_EQ(again->GetElementAt<OVStimFile>(0)->GetFullPath(), root.path + "/rel/pics/p.png");
+}
+
 namespace {
 // A picture stored relative to the experiment, one outside its folder given in full, and a list
 // event whose list names its picture relative to the experiment; a trial shows all three and a

@@ -168,6 +168,27 @@ TEST_F(Fixture, ListFileGivesTrimmedPathsInOrder) {
   EXPECT_FALSE(o.HasZeroParameters());
 }
 
+// Names relative to the working folder are kept in full, whether given with -e, listed in a list
+// file (relative to the working folder too) or named to be opened.
+TEST_F(Fixture, RelativeNamesAreKeptInFull) {
+  File("a.ov5");
+  File("b.ov5");
+  File("runs.txt", "a.ov5\n./b.ov5\n");
+  const wxString was = wxGetCwd();
+  ASSERT_TRUE(wxSetWorkingDirectory(dir));
+  Orvane::OVStartupOptions single, listed;
+  const bool parsed = Parse(single, {"-e", "./a.ov5", "b.ov5"}) && Parse(listed, {"-e", "runs.txt"});
+  wxSetWorkingDirectory(was);
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(std::vector<wxString>(single.GetExpPaths().begin(), single.GetExpPaths().end()),
+            std::vector<wxString>{dir + "/a.ov5"});
+  EXPECT_EQ(std::vector<wxString>(single.GetFilesToOpen().begin(), single.GetFilesToOpen().end()),
+            std::vector<wxString>{dir + "/b.ov5"});
+  EXPECT_EQ(std::vector<wxString>(listed.GetExpPaths().begin(), listed.GetExpPaths().end()),
+            (std::vector<wxString>{dir + "/a.ov5", dir + "/b.ov5"}));
+}
+
 TEST_F(Fixture, ListFileWithOneMissingPathOpensNothing) {
   std::string body;
   for (int i = 0; i < 5; ++i)

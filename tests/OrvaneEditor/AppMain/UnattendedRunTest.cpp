@@ -372,6 +372,47 @@ TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
   EXPECT_LT(lines - 1, 6) << "every trial ran";
 }
 
+// An experiment named relative to the working folder is taken in full: the recent-experiments
+// list names it so from anywhere, and the expanded copy of the data-hook test mode finds its
+// pictures wherever it is run from.
+TEST_F(UnattendedRun, AnExperimentNamedRelativeToTheWorkingFolderIsTakenInFull) {
+  namespace fs = std::filesystem;
+  CopyDemo(dir + "/work/demo");
+  fs::create_directory(dir + "/out");
+  Outcome o = Run("-q -e demo/Demo.ov5 -o '" + dir + "/out/data.txt'",
+                  "cd '" + dir + "/work' && ORVANE_ENABLE_DATA_HOOK_PLUGIN_OPERATION=1 XDG_CONFIG_HOME='" + dir +
+                      "/config' ");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(ReadAll(dir + "/config/Orvane 5.conf").find("file1=" + dir + "/work/demo/Demo.ov5\n"), std::string::npos)
+      << ReadAll(dir + "/config/Orvane 5.conf");
+  ASSERT_TRUE(Exists("out/Demo.ov5"));
+  o = Run("-q -e '" + dir + "/out/Demo.ov5' -o '" + dir + "/again.txt'");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Exists("again.txt"));
+}
+
+// The demo maker takes an option for no folder name: it prints the usage and makes nothing.
+TEST_F(UnattendedRun, DemoMakerMakesNothingWhenGivenAnOption) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* args;
+    bool help;
+  } cases[] = {{"--help", true}, {"-h", true}, {"made --help", true}, {"-x", false}, {"made '' -5", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string cmd = "cd '" + dir + "' && " + Timeout(60) + "'" + Env("OV_TEST_BUILD_DIR") + "/bin/make-demo' " +
+                            c.args + " >out 2>err";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw) == 0, c.help);
+    EXPECT_NE(Bytes(c.help ? "out" : "err").find("usage: make-demo"), std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"err", "out"}));
+  }
+}
+
 namespace {
 struct MappedWindow {
   long pid = 0;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -273,6 +275,38 @@ TEST_F(ExperimentPackage, AFailureNamesItsFileAndLeavesNoPartialArchive) {
   EXPECT_FALSE(Pack(view, unwritable));
   ASSERT_EQ(m_dialogs.messages.size(), 1u);
   EXPECT_EQ(m_dialogs.messages[0], "Error writing archive file\n\n" + unwritable);
+}
+
+// Packing killed half-way leaves no partial archive in sight: it is written under a hidden name,
+// and one that a pack long gone left behind is removed by the next pack of that name.
+TEST_F(ExperimentPackage, TheArchiveIsWrittenUnderAHiddenNameAndOldLeftoversAreRemoved) {
+  const wxString exp = m_root + "/Exp";
+  WriteFile(exp + "/a.png", "picture");
+  OVExperimentView* view = OpenExperimentWindow(WriteExperiment(exp + "/exp.ov5", {exp + "/a.png"}));
+  ASSERT_TRUE(view);
+  const wxString out = Folder(m_root + "/out");
+  WriteFile(out + "/.pack.zip.Ab12Cd", "left by a pack killed two days ago");
+  WriteFile(out + "/.pack.zip.Xy34Zw", "a pack going on now");
+  const utimbuf twoDaysAgo{time(nullptr) - 2 * 24 * 3600, time(nullptr) - 2 * 24 * 3600};
+  ASSERT_EQ(utime((out + "/.pack.zip.Ab12Cd").fn_str(), &twoDaysAgo), 0);
+
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, out.fn_str(), IN_CREATE), 0);
+  wxString archive = out + "/pack.zip";
+  const bool packed = Pack(view, archive);
+  std::vector<wxString> created;
+  alignas(inotify_event) char events[16 * 1024];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+    for (char* at = events; at < events + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+      created.push_back(reinterpret_cast<inotify_event*>(at)->name);
+  close(watch);
+
+  ASSERT_TRUE(packed);
+  ASSERT_FALSE(created.empty());
+  for (const wxString& name : created) EXPECT_TRUE(name == "pack.zip" || name.StartsWith(".pack.zip.")) << name;
+  EXPECT_EQ(FilesIn(out), (std::vector<wxString>{".pack.zip.Xy34Zw", "pack.zip"}));
+  EXPECT_EQ(ZipEntries(archive), (std::vector<wxString>{"pack/experiment/exp.ov5", "pack/experiment/a.png"}));
 }
 
 TEST_F(ExperimentPackage, ANameTheUserDidNotConfirmIsNotReplacedWithoutAsking) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <fstream>
 
 #include <sys/resource.h>
@@ -206,4 +208,56 @@ TEST(DataFile, InputsExtraValuesFollowTheStandardColumnsAndStayEmptyElsewhere) {
   f.AddRow(other);
   ASSERT_TRUE(f.Finish(true, err));
   EXPECT_EQ(Slurp(f.FinalPath()), "Response\tRT\tCorrectness\tString\nhello\t10.000\tC\thel lo\n\t\tNR\t\n");
+}
+
+// A data folder removed or renamed while the run goes on stops the run at the end of the next
+// trial, with a message that names only a file that is there: where the rows went, or none.
+TEST(DataFile, AFolderRemovedOrRenamedMidRunStopsTheRunAndNamesOnlyWhatIsThere) {
+  struct MovingDevices : ScriptedDevices {
+    using ScriptedDevices::ScriptedDevices;
+    std::function<void()> atSecondTrial;
+    bool StartTrial(const OVPlanTrial& t, const std::vector<size_t>& order, std::string& error) override {
+      if (t.name == "T2" && atSecondTrial) atSecondTrial();
+      return ScriptedDevices::StartTrial(t, order, error);
+    }
+  };
+  const std::string root = TempDir();
+  const struct {
+    const char* what;
+    const char* command;  // run in the root folder while the second trial starts
+    const char* message;
+    const char* rowsIn;  // empty: the rows are gone
+  } cases[] = {
+      {"folder removed", "rm -rf data", "was deleted during the run", ""},
+      {"folder renamed", "mv data elsewhere", "was moved during the run", "elsewhere/out (incomplete).txt"},
+      {"file renamed, another under its name", "mv 'data/out (incomplete).txt' data/kept.txt && touch "
+       "'data/out (incomplete).txt'", "was moved during the run", "data/kept.txt"},
+  };
+  for (bool everyTrial : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (everyTrial ? ", saved every trial" : ""));
+      ASSERT_EQ(std::system(("cd '" + root + "' && rm -rf data elsewhere && mkdir data").c_str()), 0);
+      VirtualClock clock;
+      MovingDevices dev{clock};
+      dev.atSecondTrial = [&] { ASSERT_EQ(std::system(("cd '" + root + "' && " + c.command).c_str()), 0); };
+      OVRunPlan plan;
+      plan.saveOptions[kSaveEveryTrial] = everyTrial;
+      plan.blocks = {Bl("B", {Tr("T1", {Ev("e")}), Tr("T2", {Ev("e")}), Tr("T3", {Ev("e")})})};
+      OVRunEngine engine(plan, dev, clock);
+      engine.SetDataFile(root + "/data/out.txt");
+      const OVRunResult r = engine.Run();
+      EXPECT_FALSE(r.complete);
+      EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+      EXPECT_NE(r.error.find(root + "/data/out (incomplete).txt"), std::string::npos) << r.error;
+      EXPECT_EQ(std::count(dev.calls.begin(), dev.calls.end(), "trial+ T3"), 0) << "the run went on";
+      if (*c.rowsIn) {
+        EXPECT_EQ(r.dataPath, root + "/" + c.rowsIn);
+        // Both trials' rows: the second's were written once the move had been noticed.
+        EXPECT_EQ(ReadTable(r.dataPath).size(), 3u);
+      } else {
+        EXPECT_EQ(r.dataPath, "");
+        EXPECT_FALSE(Exists(root + "/data")) << "the run made the folder again";
+      }
+    }
+  std::system(("rm -rf '" + root + "'").c_str());
 }

@@ -1,5 +1,6 @@
 #include "TavrelSystemHelpers.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <wx/sizer.h>
@@ -99,6 +100,13 @@ bool CurrSystemMatchesLocalHostName(wxString pattern) {
   if (gethostname(buf, sizeof buf - 1) != 0) return false;
   buf[sizeof buf - 1] = '\0';  // a truncated name need not be terminated
   return HostNameContainsPattern(wxString::FromAscii(buf), pattern);
+}
+
+wxString AbsolutePath(const wxString& path) {
+  if (path.empty()) return path;
+  wxFileName name(path);
+  name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+  return name.GetFullPath();
 }
 
 bool CheckIfFileIsValidUTF8(wxString path) {

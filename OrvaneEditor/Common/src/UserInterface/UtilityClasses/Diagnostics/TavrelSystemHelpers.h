@@ -29,6 +29,10 @@ bool SystemLanguageIsDefinitelyNonEnglish();
 // Whether the file begins with non-empty valid UTF-8 text (its first 1003 bytes are examined).
 bool CheckIfFileIsValidUTF8(wxString path);
 
+// The path in full: a relative one is taken from the working folder, "." and ".." are resolved
+// by name. Empty stays empty.
+wxString AbsolutePath(const wxString& path);
+
 // Every byte of the UTF-8 form as %XX, letters and digits included.
 wxString UrlEncodeAll(const wxString& text);
 // Percent-encodes "%" and a fixed set of ASCII punctuation; everything else passes unchanged.
