@@ -297,9 +297,12 @@ wxXmlResource* SPRSettingsPanel::EnsureLayout(wxXmlResource* resource) {
   if (done.insert(res).second) {
     res->InitAllHandlers();
     // The layout travels inside the plug-in and reaches the resources through memory files.
+    // A handler of the host's is used where there is one: one made here would be deleted by the
+    // toolkit at exit, after the plug-in and its code are gone.
     static bool fs = false;
     if (!fs) {
-      wxFileSystem::AddHandler(new wxMemoryFSHandler);
+      if (!wxFileSystem::HasHandlerForPath(wxT("memory:ev-PacedText-spr_settings.xrc")))
+        wxFileSystem::AddHandler(new wxMemoryFSHandler);
       wxMemoryFSHandler::AddFile(wxT("ev-PacedText-spr_settings.xrc"), wxString::FromUTF8(kSprSettingsLayout));
       fs = true;
     }
