@@ -2,6 +2,10 @@
 
 #include "MainMenuCommandIds.h"
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 wxIMPLEMENT_CLASS(DummyWindowForMainMenuBarCode, wxMDIParentFrame);
 
 wxBEGIN_EVENT_TABLE(DummyWindowForMainMenuBarCode, wxMDIParentFrame) wxEND_EVENT_TABLE()
@@ -24,11 +28,27 @@ bool DummyWindowForMainMenuBarCode::Create(wxWindow* parent, wxWindowID id, cons
   return true;
 }
 
+namespace {
+
+// GTK gives a stock item whose label names no shortcut the stock one; New's Ctrl+N belongs to
+// "One New ..." of the Edit menu in an experiment window, so New is left without one.
+void TakeOffStockShortcutOfNew(wxMenu* file, wxMenuItem* item) {
+#ifdef __WXGTK__
+  if (item->GetMenuItem() && file->m_accel)
+    gtk_widget_remove_accelerator(item->GetMenuItem(), file->m_accel, GDK_KEY_n, GDK_CONTROL_MASK);
+#else
+  (void)file;
+  (void)item;
+#endif
+}
+
+}  // namespace
+
 wxMenuBar* DummyWindowForMainMenuBarCode::CreateMenuBar() {
   auto* menuBar = new wxMenuBar;
 
   auto* file = new wxMenu;
-  file->Append(wxID_NEW, _("&New"), _("Opens a new window"), wxITEM_NORMAL);
+  TakeOffStockShortcutOfNew(file, file->Append(wxID_NEW, _("&New"), _("Opens a new window"), wxITEM_NORMAL));
   file->Append(wxID_OPEN, _("&Open\tCtrl-O"), wxEmptyString, wxITEM_NORMAL);
   file->Append(wxID_CLOSE, _("&Close\tCtrl-W"), wxEmptyString, wxITEM_NORMAL);
   file->Append(wxID_SAVE, _("&Save\tCtrl-S"), wxEmptyString, wxITEM_NORMAL);

@@ -472,8 +472,11 @@ void DigitalOutputEventPanel::OnDeviceChanged(wxCommandEvent&) {
   }
   m_pPort->Enable(usable);
   m_pSetup->Enable(setupPossible);
-  if (m_pPort->GetContainingSizer()) m_pPort->GetContainingSizer()->Layout();
   m_pPort->SetSelection(0);
+  // The port's text sets its width ("(No available port found)" is long): the whole page is laid
+  // out again, not only its row, else "Setup..." is squeezed over the port.
+  m_pPort->InvalidateBestSize();
+  Layout();
   // Without any device the lines are numbered instead of named.
   if (!replaced || noDevice) m_pPage->UpdateOutputLineNames(m_pLinesBook->m_pPage0Sizer);
 }

@@ -66,6 +66,11 @@ OVSdkTextSettingsDlg::OVSdkTextSettingsDlg(MiscEventSettingsOrderForm* form, wxW
   top->Add(m_pNotebook, 1, wxEXPAND | wxALL, 8);
   top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(top);
+  // The first field has the focus, not the default button GTK would give it.
+  Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& init) {
+    init.Skip();
+    m_pX->SetFocus();
+  });
 }
 
 bool OVSdkTextSettingsDlg::TransferDataFromWindow() {

@@ -9,7 +9,6 @@
 #include <wx/statbmp.h>
 
 #include "CoordinationForBTEWindow.h"
-#include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
 
 namespace Orvane {
@@ -102,13 +101,16 @@ void ExperimentCanvas::Init() {
   m_infoPanel = nullptr;
   m_activeList = nullptr;
   m_view = nullptr;
+  m_experiment = nullptr;
   m_handlersPopped = false;
 }
 
-ExperimentCanvas::ExperimentCanvas(OVExperimentView* view, int id, const wxPoint& pos, const wxSize& size, long style) {
+ExperimentCanvas::ExperimentCanvas(wxWindow* parent, OVExperimentView* view, OVExperiment& experiment, int id,
+                                   const wxPoint& pos, const wxSize& size, long style) {
   Init();
   m_view = view;
-  Create(view->GetFrame(), id, pos, size, style);
+  m_experiment = &experiment;
+  Create(parent, id, pos, size, style);
 }
 
 ExperimentCanvas::~ExperimentCanvas() {
@@ -150,7 +152,7 @@ void ExperimentCanvas::CreateControls() {
   auto* listsRow = new wxBoxSizer(wxHORIZONTAL);
   m_topSizer->Add(listsRow, 1, wxEXPAND);
 
-  OVExperiment& experiment = *m_view->GetExperimentPtr();
+  OVExperiment& experiment = *m_experiment;
   auto addColumn = [&](const wxString& label, int frameId, BTEListHeading*& heading) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     listsRow->Add(column, 1, wxEXPAND);

@@ -12,6 +12,7 @@ class wxButton;
 class wxHyperlinkCtrl;
 
 namespace Orvane {
+class OVExperiment;
 class OVExperimentView;
 class OVListCtrlBTE;
 class OVListCtrlBTECheckable;
@@ -48,7 +49,9 @@ class ExperimentCanvas : public wxPanel {
   enum { ID_CHANGELOG_LINK = 10201, ID_FEEDBACK_BUTTON = 10202 };
 
   ExperimentCanvas() { Init(); }
-  ExperimentCanvas(Orvane::OVExperimentView* view, int id, const wxPoint& pos, const wxSize& size, long style);
+  // The view is only handed on to the lists that open editors; the canvas itself shows the experiment.
+  ExperimentCanvas(wxWindow* parent, Orvane::OVExperimentView* view, Orvane::OVExperiment& experiment, int id,
+                   const wxPoint& pos, const wxSize& size, long style);
   ~ExperimentCanvas() override;
 
   bool Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style);
@@ -94,6 +97,7 @@ class ExperimentCanvas : public wxPanel {
   wxPanel* m_infoPanel;
   Orvane::OVListCtrlBTE* m_activeList;
   Orvane::OVExperimentView* m_view;
+  Orvane::OVExperiment* m_experiment;
   boost::shared_ptr<Orvane::CoordinationForBTEWindow> m_coordinator;
   bool m_handlersPopped;
 };

@@ -204,7 +204,7 @@ bool OVExperimentView::OnCreate(wxDocument* doc, long) {
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   SetFrame(m_frame);
-  m_canvas = new ExperimentCanvas(this, kCanvasId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN);
+  m_canvas = new ExperimentCanvas(m_frame, this, *GetExperimentPtr(), kCanvasId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN);
   sizer->Add(m_canvas, 1, wxEXPAND);
 
   RefreshUpdateNotice();

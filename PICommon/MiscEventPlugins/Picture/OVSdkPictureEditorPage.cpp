@@ -115,9 +115,13 @@ void OVSdkPictureEditorPage::SetPageValues(PageData data) {
   } else {
     // A picture read before its file was deleted keeps its labels and the thumbnail as it was,
     // with the warning that a run would not find it.
-    if (!wxFileName::FileExists(bitmap->GetPath())) {
-      wxLogError(_("Sorry, there does not appear to be a file at \"%s\". Please select a new file."),
-                 bitmap->GetPath());
+    const bool missing = !wxFileName::FileExists(bitmap->GetPath());
+    if (!missing) m_reportedMissing.clear();
+    if (missing) {
+      if (m_reportedMissing != bitmap->GetPath())
+        wxLogError(_("Sorry, there does not appear to be a file at \"%s\". Please select a new file."),
+                   bitmap->GetPath());
+      m_reportedMissing = bitmap->GetPath();
     } else if (!bitmap->IsValid()) {
       wxLogError(_("Sorry, Orvane can't open the file at \"%s\". Please select a new file."), bitmap->GetPath());
     } else if (m_pThumbnail) {

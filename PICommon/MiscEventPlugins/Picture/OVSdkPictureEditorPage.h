@@ -50,6 +50,8 @@ class OVSdkPictureEditorPage : public OVSdkBaseEditorPage {
   PictureThumbnailPanel* GetThumbnail() const { return m_pThumbnail; }
 
  private:
+  // The missing file already reported: the page is filled several times for one type switch.
+  wxString m_reportedMissing;
   OVSdkPictureEditorPageEvtHandler* m_pHandler = nullptr;  // owned, from SetupPage to CleanUpPage
   PictureThumbnailPanel* m_pThumbnail = nullptr;           // the panel's "ID_THUMBNAIL"
 };

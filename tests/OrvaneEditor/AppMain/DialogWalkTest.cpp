@@ -2,8 +2,9 @@
 // window manager, at the screen sizes users have: the start-up dialog, the input sheet, the
 // experiment menu's dialogs and the editors they open, the element editors, the run dialog and
 // the About box. Each must open over the window in use, on the screen, with the focus in its
-// first field, and show no control cut, outside its window or covered. Screenshots
-// (walk_<screen>_<dialog>.png) are kept in <build>/screenshots when a test fails.
+// first field, and show no control cut, outside its window or covered, and no window the user did
+// not ask for. The element editors are opened five times and must open at the size they closed
+// with. Screenshots (walk_<screen>_<dialog>.png) are kept in <build>/screenshots when a test fails.
 #include "AppScenario.h"
 #include "ExperimentCanvas.h"
 #include "InputSelectLaunchDialog.h"
@@ -12,6 +13,9 @@
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
 #include "OVMainFrame.h"
+#include "OVListCtrlCheckableSimple.h"
+#include "OVParticipantInputDlg.h"
+#include "OVPlugIn.h"
 #include "OVRunDlg.h"
 #include "ScenarioInput.h"
 #include "ScreenSize.h"
@@ -34,7 +38,9 @@
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <set>
 
 using ovtest::Fact;
@@ -48,22 +54,47 @@ const auto* const g_wm = ::testing::AddGlobalTestEnvironment(new ovtest::WindowM
 // up, and how the user ends it (Cancel when not said).
 struct Visit {
   using Action = std::function<void(wxWindow*)>;
+  // A state of the dialog looked at after its pages (an input's page, a device chosen), named for
+  // the screenshot.
+  struct View {
+    std::string name;
+    Action show;
+  };
+  using Views = std::function<std::vector<View>(wxWindow*)>;
   // The field that must have the focus where the dialog puts it elsewhere than its first field on
   // purpose (the run dialog's participant, the start-up dialog's keys answer anywhere in it).
   using Field = std::function<wxWindow*(wxWindow*)>;
-  Visit(std::string n, Action o, std::vector<Visit> in = {}, Action up = {}, Action end = {}, Field f = {})
+  Visit(std::string n, Action o, std::vector<Visit> in = {}, Action up = {}, Action end = {}, Field f = {},
+        Views v = {})
       : name(std::move(n)),
         open(std::move(o)),
         inside(std::move(in)),
         whenUp(std::move(up)),
         close(std::move(end)),
-        field(std::move(f)) {}
+        field(std::move(f)),
+        views(std::move(v)) {}
   std::string name;
   Action open;
   std::vector<Visit> inside;
   Action whenUp, close;
   Field field;
+  Views views;
+  std::string repeats;  // the visit this one opens again: it must open at the size that one closed with
 };
+
+// The visit once more, as the n-th opening of the same dialog.
+Visit Again(const Visit& first, int n) {
+  Visit again = first;
+  again.name = first.name + "_" + std::to_string(n);
+  again.repeats = first.name;
+  return again;
+}
+
+std::string FileNamePart(const wxString& text) {
+  std::string out;
+  for (const char c : std::string(text.utf8_str())) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return out;
+}
 
 wxFrame* FrameOf(wxDocument* doc) {
   wxView* view = doc ? doc->GetFirstView() : nullptr;
@@ -119,17 +150,119 @@ std::function<void(wxWindow*)> NewOf(int type) {
   };
 }
 
-std::vector<Visit> ExperimentWindowVisits() {
-  const int newButton = XRCID("ID_NEW");
-  return {
+wxWindow* NameFieldOf(wxWindow* dialog) {
+  return dynamic_cast<Orvane::OVEditEventDlg*>(dialog)->GetNameField();
+}
+
+// The event type chosen in the event editor's type menu, as the user chooses it.
+std::function<void(wxWindow*)> ChooseType(const wxString& type) {
+  return [type](wxWindow* dialog) {
+    auto* types = wxDynamicCast(dialog->FindWindow(XRCID("ID_MN_EVENT_TYPE")), wxChoice);
+    if (!types || !types->SetStringSelection(type)) {
+      Fact("no event type " + type);
+      return;
+    }
+    types->SetFocus();
+    wxCommandEvent chosen(wxEVT_CHOICE, types->GetId());
+    chosen.SetEventObject(types);
+    chosen.SetInt(types->GetSelection());
+    chosen.SetString(type);
+    types->GetEventHandler()->ProcessEvent(chosen);
+  };
+}
+
+// The type menu keeps the focus after the user chose from it.
+wxWindow* TypeMenuOf(wxWindow* dialog) { return dialog->FindWindow(XRCID("ID_MN_EVENT_TYPE")); }
+
+// A control of the shown event type's settings page.
+wxWindow* OnTypePage(wxWindow* dialog, int id) {
+  auto* editor = dynamic_cast<Orvane::OVEditEventDlg*>(dialog);
+  Orvane::OVEditEventDlg::PlugInInfo* active = editor ? editor->ActivePlugInInfo() : nullptr;
+  return active && active->panel ? active->panel->FindWindow(id) : nullptr;
+}
+
+void Choose(wxChoice* choice, int row) {
+  choice->SetSelection(row);
+  wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+  chosen.SetEventObject(choice);
+  chosen.SetInt(row);
+  chosen.SetString(choice->GetString(unsigned(row)));
+  choice->GetEventHandler()->ProcessEvent(chosen);
+}
+
+// Every device the digital-output page offers, each chosen in turn.
+std::vector<Visit::View> EveryOutputDevice(wxWindow* dialog) {
+  std::vector<Visit::View> views;
+  auto* devices = wxDynamicCast(OnTypePage(dialog, 10065 /* device */), wxChoice);
+  if (!devices) {
+    Fact("digital output page without a device choice");
+    return views;
+  }
+  for (unsigned i = 0; i < devices->GetCount(); ++i)
+    views.push_back({"device_" + FileNamePart(devices->GetString(i)), [i](wxWindow* d) {
+                       if (auto* choice = wxDynamicCast(OnTypePage(d, 10065), wxChoice)) Choose(choice, int(i));
+                     }});
+  return views;
+}
+
+// Every input's page of Participant Input, as it shows unticked (its description) and ticked (its
+// settings); then the row the dialog opened with.
+std::vector<Visit::View> EveryInputPage(wxWindow* dialog) {
+  std::vector<Visit::View> views;
+  auto* inputs = dynamic_cast<Orvane::OVParticipantInputDlg*>(dialog);
+  if (!inputs) return views;
+  for (size_t i = 0; i < inputs->GetInputPlugIns().size(); ++i)
+    for (const bool ticked : {false, true})
+      views.push_back({FileNamePart(inputs->GetInputPlugIns()[i]->GetShortName()) + (ticked ? "_ticked" : "_unticked"),
+                       [i, ticked](wxWindow* d) {
+                         auto* dlg = static_cast<Orvane::OVParticipantInputDlg*>(d);
+                         dlg->GetDevicesList()->SetSelection(int(i));
+                         dlg->DoSelectDevice(int(i), ticked);
+                       }});
+  const int first = inputs->GetDevicesList()->GetSelection();
+  if (first >= 0)
+    views.push_back({"as_opened", [first](wxWindow* d) {
+                       auto* dlg = static_cast<Orvane::OVParticipantInputDlg*>(d);
+                       dlg->DoSelectDevice(int(first), dlg->GetDevicesList()->IsChecked(first));
+                     }});
+  return views;
+}
+
+// The element editors, each opened five times.
+std::vector<Visit> ElementEditorVisits() {
+  const std::vector<Visit> editors = {
       {"block_editor", EditFirstOf(Orvane::OVBlockType), {}},
       {"trial_editor", EditFirstOf(Orvane::OVTrialType), {}},
       {"event_editor", EditFirstOf(Orvane::OVEventType), {}},
       // A new event is named first; its type follows on the first page.
-      {"new_event_editor", NewOf(Orvane::OVEventType), {}, {}, {},
-       [](wxWindow* dialog) { return static_cast<wxWindow*>(dynamic_cast<Orvane::OVEditEventDlg*>(dialog)->GetNameField()); }},
+      {"new_event_editor", NewOf(Orvane::OVEventType), {}, {}, {}, NameFieldOf},
+  };
+  std::vector<Visit> visits;
+  for (int n = 1; n <= 5; ++n)
+    for (const Visit& editor : editors) visits.push_back(n == 1 ? editor : Again(editor, n));
+  return visits;
+}
+
+std::vector<Visit> ExperimentWindowVisits() {
+  const int newButton = XRCID("ID_NEW");
+  std::vector<Visit> visits = ElementEditorVisits();
+  const std::vector<Visit> others = {
+      {"digital_output_event", NewOf(Orvane::OVEventType), {}, ChooseType("Digital Output"), {}, TypeMenuOf,
+       EveryOutputDevice},
+      {"self_paced_reading_event",
+       NewOf(Orvane::OVEventType),
+       {{"self_paced_reading_settings", [](wxWindow* editor) {
+           if (wxWindow* settings = OnTypePage(editor, 10020 /* "Settings..." */)) {
+             auto* click = new wxCommandEvent(wxEVT_BUTTON, settings->GetId());
+             click->SetEventObject(settings);
+             settings->GetEventHandler()->QueueEvent(click);
+           }
+         }}},
+       ChooseType("Self Paced Reading"),
+       {},
+       TypeMenuOf},
       {"tag_sets", Command(ID_TAG_SETS), {{"tag_set_editor", Button(newButton), {}}}},
-      {"participant_input", Command(ID_PARTICIPANT_INPUT), {}},
+      {"participant_input", Command(ID_PARTICIPANT_INPUT), {}, {}, {}, {}, EveryInputPage},
       {"participant_groups", Command(ID_PARTICIPANT_GROUPS), {{"participant_group_editor", Button(newButton), {}}}},
       {"parameters", Command(ID_PARAMETERS), {}},
       {"trial_levels", Command(ID_TRIAL_LEVELS), {{"trial_level_editor", Button(10045 /* Create... */), {}}}},
@@ -153,6 +286,8 @@ std::vector<Visit> ExperimentWindowVisits() {
                       "server of this network does not know it");
        }},
   };
+  visits.insert(visits.end(), others.begin(), others.end());
+  return visits;
 }
 
 // Every visit's name, nested ones included.
@@ -264,6 +399,7 @@ class Walk {
         visit = &top.visit->inside[top.next++];
         owner = top.dialog;
       } else {
+        if (top.dialog) m_closedSize[SizeKey(*top.visit)] = top.dialog->GetSize();
         if (top.visit->close && top.dialog)
           top.visit->close(top.dialog);
         else
@@ -272,6 +408,9 @@ class Walk {
         return false;
       }
     } else if (m_index < m_visits.size()) {
+      if (m_index == 0)
+        for (wxWindow* w : wxTopLevelWindows)
+          if (w->IsShown()) m_before.insert(w);
       visit = &m_visits[m_index++];
     } else {
       return true;
@@ -311,7 +450,8 @@ class Walk {
     m_state = State::Looking;
   }
 
-  // Settles, then looks at each page of the dialog's notebook in turn (the first as it opened).
+  // Settles, then looks at each page of the dialog's notebook in turn (the first as it opened),
+  // then at each of its views.
   void Looking() {
     if (++m_ticks < 6) return;
     m_ticks = 0;
@@ -321,23 +461,54 @@ class Walk {
       m_state = State::Closing;
       return;
     }
+    const bool opening = m_page == 0 && !m_viewing;
     // A window manager may activate the owner once more just after the dialog came up; the
     // dialog must win the focus back (5 s at most).
-    if (m_page == 0 && !FocusInFirstField(open) && ++m_focusWaits < 100) return;
-    if (m_page == 0) LookAtOpening(open);
-    const std::string page = m_page == 0 ? "" : "_page" + std::to_string(m_page);
+    if (opening && !FocusInFirstField(open) && ++m_focusWaits < 100) return;
+    if (opening) LookAtOpening(open);
+    const std::string page = m_viewing      ? "_" + m_views[m_view - 1].name
+                             : m_page == 0 ? ""
+                                           : "_page" + std::to_string(m_page);
     Fact(open.visit->name + page + ": faults [" + ovtest::LayoutFaults(dialog) + ovtest::CrowdedFrames(dialog) + "]");
+    Fact(open.visit->name + page + ": windows not asked for [" + NotAskedFor() + "]");
     ShootWithFrame(dialog, "walk_" + ScreenName() + "_" + open.visit->name + page);
-    wxBookCtrlBase* book = BookOf(dialog);
-    if (book && m_page + 1 < book->GetPageCount()) {
-      if (m_page == 0) m_firstPage = book->GetSelection();
-      ++m_page;
-      // Every page but the one it opened with, in order.
-      book->SetSelection(m_page <= size_t(m_firstPage) ? m_page - 1 : m_page);
+    if (!m_viewing) {
+      wxBookCtrlBase* book = BookOf(dialog);
+      if (book && m_page + 1 < book->GetPageCount()) {
+        if (m_page == 0) m_firstPage = book->GetSelection();
+        ++m_page;
+        // Every page but the one it opened with, in order.
+        book->SetSelection(m_page <= size_t(m_firstPage) ? m_page - 1 : m_page);
+        return;
+      }
+      if (book && m_page > 0) book->SetSelection(m_firstPage);
+      if (open.visit->views) {
+        m_views = open.visit->views(dialog);
+        m_view = 0;
+        m_viewing = true;
+      }
+    }
+    if (m_viewing && m_view < m_views.size()) {
+      m_views[m_view++].show(dialog);
       return;
     }
-    if (book && m_page > 0) book->SetSelection(m_firstPage);
+    m_viewing = false;
+    m_views.clear();
     m_state = State::Next;
+  }
+
+  static std::string SizeKey(const Visit& visit) { return visit.repeats.empty() ? visit.name : visit.repeats; }
+
+  // Shown windows that were not there when the walk began and are none of the dialogs it opened.
+  std::string NotAskedFor() const {
+    std::string titles;
+    for (wxWindow* w : wxTopLevelWindows) {
+      if (!w->IsShown() || m_before.count(w)) continue;
+      bool opened = false;
+      for (const Open& o : m_stack) opened = opened || o.dialog == w;
+      if (!opened) titles += (titles.empty() ? "" : ", ") + std::string(ovtest::Named(w).utf8_str());
+    }
+    return titles;
   }
 
   static wxWindow* ExpectedFocus(const Open& open) {
@@ -349,7 +520,7 @@ class Walk {
     return Inside(wxWindow::FindFocus(), first ? first : static_cast<wxWindow*>(open.dialog));
   }
 
-  void LookAtOpening(const Open& open) {
+  void LookAtOpening(const Open& open) const {
     wxTopLevelWindow* dialog = open.dialog;
     const std::string& name = open.visit->name;
     const wxRect r = dialog->GetScreenRect();
@@ -360,6 +531,9 @@ class Walk {
     Fact(wxString::Format("%s: over its window %d (%d,%d %dx%d over %d,%d %dx%d)", name, over.Contains(middle), r.x,
                           r.y, r.width, r.height, over.x, over.y, over.width, over.height));
     Fact(wxString::Format("%s: on the screen %d", name, screen.Contains(r)));
+    if (const auto closed = m_closedSize.find(SizeKey(*open.visit)); closed != m_closedSize.end())
+      Fact(wxString::Format("%s: opens at the size it closed with %d (%dx%d, closed %dx%d)", name,
+                            r.GetSize() == closed->second, r.width, r.height, closed->second.x, closed->second.y));
     wxWindow* focus = wxWindow::FindFocus();
     wxWindow* first = ExpectedFocus(open);
     const bool inFirst = FocusInFirstField(open);
@@ -387,6 +561,11 @@ class Walk {
   size_t m_page = 0;
   int m_firstPage = 0;
   int m_focusWaits = 0;
+  std::vector<Visit::View> m_views;
+  size_t m_view = 0;
+  bool m_viewing = false;
+  std::map<std::string, wxSize> m_closedSize;
+  std::set<wxWindow*> m_before;
 };
 
 Walk* g_walk = nullptr;
@@ -487,13 +666,27 @@ TEST(DialogWalk, EveryDialogOpensWholeOverTheWindowInUseWithTheFocusInItsFirstFi
         ADD_FAILURE() << "missing" << fact << (seen >= 0 ? " — " + log[seen] : "");
       }
     }
-    // Every page shown has no faults.
-    for (const auto& line : log) {
-      const bool faultsLine = line.find("FACT " + name + ": faults [") != std::string::npos ||
-                              line.find("FACT " + name + "_page") != std::string::npos;
-      if (faultsLine) {
-        EXPECT_NE(line.find("faults []"), std::string::npos) << line;
-      }
+    if (name.size() > 2 && name[name.size() - 2] == '_' && std::isdigit(static_cast<unsigned char>(name.back()))) {
+      EXPECT_NE(ovtest::Find(log, "FACT " + name + ": opens at the size it closed with 1"), -1)
+          << log[std::max(0, ovtest::Find(log, "FACT " + name + ": opens at the size"))];
     }
   }
+  for (const char* fact : {"FACT no event type", "FACT digital output page without"})
+    EXPECT_EQ(ovtest::Find(log, fact), -1) << fact;
+  // Every page and view shown has no faults and nothing over it that the user did not ask for.
+  for (const auto& line : log) {
+    if (line.find(": faults [") != std::string::npos) {
+      EXPECT_NE(line.find("faults []"), std::string::npos) << line;
+    }
+    if (line.find(": windows not asked for [") != std::string::npos) {
+      EXPECT_NE(line.find("not asked for []"), std::string::npos) << line;
+    }
+  }
+  EXPECT_NE(ovtest::Find(log, "FACT participant_input_"), -1) << "no input page was looked at";
+  EXPECT_NE(ovtest::Find(log, "FACT digital_output_event_device_"), -1) << "no output device was chosen";
+  // Nothing went wrong on the way: no error or warning was shown to the user.
+  for (const auto& line : log)
+    if (line.rfind("1 ", 0) == 0 || line.rfind("2 ", 0) == 0) {
+      ADD_FAILURE() << line;
+    }
 }

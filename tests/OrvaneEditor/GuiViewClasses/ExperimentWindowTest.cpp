@@ -2,9 +2,12 @@
 // focus chain, the element commands, save and lock, closing, window placement.
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "ControlEvents.h"
 #include <wx/button.h>
@@ -468,6 +471,48 @@ TEST_F(ExperimentWindow, ActiveListDecidesTextsTipsAndNewElements) {
   EXPECT_EQ(v->GetActiveListType(), -999);
   EXPECT_FALSE(UpdateUI(v, ID_NEW_ONE_ITEM).GetEnabled());
   EXPECT_FALSE(UpdateUI(v, ID_SELECT_ALL).GetEnabled());
+}
+
+// The shortcuts GTK shows beside the menu items, each with how many items show it.
+void CountShownShortcuts(wxMenu* menu, std::map<std::string, int>& shown) {
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSubMenu()) CountShownShortcuts(item->GetSubMenu(), shown);
+    if (!item->GetMenuItem()) continue;
+    GList* closures = gtk_widget_list_accel_closures(item->GetMenuItem());
+    for (GList* c = closures; c; c = c->next) {
+      auto* closure = static_cast<GClosure*>(c->data);
+      GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure);
+      GtkAccelKey* key = group ? gtk_accel_group_find(
+                                     group, [](GtkAccelKey*, GClosure* cl, gpointer wanted) { return gboolean(cl == wanted); },
+                                     closure)
+                               : nullptr;
+      if (key && key->accel_key && (key->accel_flags & GTK_ACCEL_VISIBLE)) {
+        gchar* name = gtk_accelerator_name(key->accel_key, GdkModifierType(key->accel_mods));
+        ++shown[name];
+        g_free(name);
+      }
+    }
+    g_list_free(closures);
+  }
+}
+
+std::map<std::string, int> ShownShortcuts(wxFrame* frame) {
+  std::map<std::string, int> shown;
+  for (size_t i = 0; i < frame->GetMenuBar()->GetMenuCount(); ++i) CountShownShortcuts(frame->GetMenuBar()->GetMenu(i), shown);
+  return shown;
+}
+
+// Ctrl+N makes a new block, trial or event here: no other item (File > New) may show it.
+TEST_F(ExperimentWindow, CtrlNIsShownBesideTheOneItemItDoes) {
+  OVExperimentView* v = Open(WriteExperiment("shortcuts", 1, 1, 1));
+  ASSERT_NE(v, nullptr);
+  auto* frame = static_cast<wxFrame*>(v->GetFrame());
+  for (int type : {OVTrialType, OVBlockType}) {
+    Activate(v, type);
+    frame->GetMenuBar()->UpdateMenus();
+    const std::map<std::string, int> shown = ShownShortcuts(frame);
+    EXPECT_EQ(shown.count("<Primary>n") ? shown.at("<Primary>n") : 0, 1) << "Ctrl+N beside File > New as well";
+  }
 }
 
 TEST_F(ExperimentWindow, TabRunsAroundTheThreeLists) {

@@ -8,6 +8,7 @@
 #include "KvdSimulator.h"
 #include "LogCapture.h"
 #include "Screenshot.h"
+#include "SqueezedControls.h"
 #include "TestPageHost.h"
 #include "WxTestEnvironment.h"
 
@@ -144,6 +145,9 @@ TEST_F(PanelFixture, AReflectiveAccessoryPortIsOfferedOnlyAfterSetup) {
   EXPECT_EQ(panel->GetPortMenu()->GetStringSelection(), "(No available port found)");
   EXPECT_FALSE(panel->GetPortMenu()->IsEnabled());
   EXPECT_TRUE(panel->GetSetupButton()->IsEnabled());
+  // The long port text takes its room: "Setup..." is whole and covers none of it.
+  PumpFor(60);
+  EXPECT_EQ(ovtest::LayoutFaults(panel), "");
   // The names of the port that could drive lines: four boxes, values 0 to 15.
   EXPECT_EQ(VisibleLineBoxes(), 4);
   EXPECT_EQ(panel->GetValueBox()->GetMax(), 15);

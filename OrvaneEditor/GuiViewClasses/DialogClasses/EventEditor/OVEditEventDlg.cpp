@@ -346,12 +346,15 @@ OVEditEventDlg::PlugInInfo* OVEditEventDlg::ActivePlugInInfo() {
 
 void OVEditEventDlg::SwitchPlugIn(int index) {
   if (index < 0 || index >= int(m_pages.size()) || index == m_activePage) return;
+  // Building and filling a type's page may leave no control with the focus; the user's stays.
+  wxWindow* focus = wxWindow::FindFocus();
   if (PlugInInfo* active = ActivePlugInInfo(); active->host) active->host->GetPageValues(true);
   m_plugInSwitcher->SelectPanel(BuildPage(size_t(index)).panel);
   m_activePage = index;
   m_pages[size_t(index)]->host->SetPageValues();
   DoSelectStaticOrStimList(Event().IsListEvent() ? 1 : 0);
   RefreshTagsVisibility();
+  if (focus && focus == m_eventType && wxWindow::FindFocus() != focus) focus->SetFocus();
 }
 
 void OVEditEventDlg::OnSwitchEventType(wxCommandEvent& event) { SwitchPlugIn(event.GetSelection()); }

@@ -132,15 +132,13 @@ void OVEditEventDlg::SetCorrectResponsesOntoGUI_WhenTagOrStimListBased() {
       return;
     }
     const int32_t id = int32_t((*responses)[unsigned(row)]->GetElementID());
+    // An item given no kind of its own yet has no record: any response, nothing ticked. That is
+    // the usual state of an item just clicked, not missing data.
     int m = 0;
-    for (int i = 0; i < n; ++i) {
-      const ScoreTypeAndChosenResponsesForGUI* record =
-          event.GetCorrectResponses(int32_t(pool->GetUserData(selected[size_t(i)])));
-      if (record)
+    for (int i = 0; i < n; ++i)
+      if (const ScoreTypeAndChosenResponsesForGUI* record =
+              event.GetCorrectResponses(int32_t(pool->GetUserData(selected[size_t(i)]))))
         m += std::count(record->m_responses.begin(), record->m_responses.end(), id) > 0;
-      else if (kind != 0)
-        wxLogError("Experiment data not found for a selected pool item.");
-    }
     if (n > 0 && m > 0 && m < n)
       m_responses->CheckUnknown(int(row));
     else

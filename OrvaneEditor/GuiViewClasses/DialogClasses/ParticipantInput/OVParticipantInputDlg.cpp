@@ -1,5 +1,7 @@
 #include "OVParticipantInputDlg.h"
 
+#include <wx/stattext.h>
+
 #include "ExperimentDialogs.h"
 #include "FriendToElementDialogs.h"
 #include "MainMenuCommandIds.h"
@@ -274,7 +276,12 @@ void OVParticipantInputDlg::PopulateNotebook() {
       pictured = input && input->AttachInputPluginSplashPanel(m_switcherBmp);
     } else if (panel && plugIn->GetResources()->GetResourceNode("device_picture")) {
       // Asked first: a missing resource would be logged as an error the user sees.
-      pictured = plugIn->GetResources()->LoadPanel(m_switcherBmp, "device_picture") != nullptr;
+      wxPanel* picture = plugIn->GetResources()->LoadPanel(m_switcherBmp, "device_picture");
+      pictured = picture != nullptr;
+      // GTK would wrap the large title into the width of the description below it and show
+      // its first line only: it keeps the width of its one line.
+      if (auto* title = picture ? wxDynamicCast(picture->FindWindow(XRCID("text_device_title")), wxStaticText) : nullptr)
+        title->SetMinSize(title->GetTextExtent(title->GetLabelText()) + wxSize(4, 2));
     }
     // Pages and pictures must stay in step with the rows: a plug-in without either gets an
     // empty one.
@@ -587,7 +594,6 @@ void OVParticipantInputDlg::PseudoDestructor() {
     delete m_clickHandler;
     m_clickHandler = nullptr;
   }
-  bool anyDropped = false;
   for (size_t i = 0; i < m_plugIns.size(); ++i) {
     OVPlugIn* plugIn = m_plugIns[i];
     wxWindow* panel = plugIn->GetConfigPanelNoCreate();
@@ -595,9 +601,9 @@ void OVParticipantInputDlg::PseudoDestructor() {
     Tavrel::GeneralAppHelpers::PopRemoveDeleteAllCustomEventHandlers(
         i < m_switcherMain->GetPanelCount() ? m_switcherMain->GetPanel(int(i)) : panel, false);
     if (panel && m_devices->IsChecked(long(i))) {
+      // A page nobody looked at holds no choice of the user's: its input keeps its settings.
       auto* tracked = dynamic_cast<Tavrel::PanelWithVisibilityTracking*>(panel);
       const bool shown = !tracked || tracked->WasDisplayedVisiblyAtSomePoint();
-      anyDropped = anyDropped || !shown;
       OrvaneSDK::OVSdkInputPlugin* input = InputOf(plugIn);
       if (shown && input && !m_pExperiment->IsLocked()) {
         boost::shared_ptr<OrvaneSDK::Interface_ParticipantInputWindowHelper> logic =
@@ -610,8 +616,6 @@ void OVParticipantInputDlg::PseudoDestructor() {
     }
     plugIn->OnCloseConfigDlg();
   }
-  // Values of a page nobody saw are the controls' defaults, not a choice: they are not applied.
-  if (anyDropped) wxLogWarning("Panel unable to save values.");
 }
 
 void RegisterParticipantInputDialog() {

@@ -255,11 +255,14 @@ void OVRunDlg::OnGroupSelect(wxCommandEvent&) {
 }
 
 void OVRunDlg::OnEditGroups(wxCommandEvent&) {
+  const unsigned before = m_groupChoice->GetCount();
   // Not a new group, so the launcher tests no lock; a locked experiment opens the editor read-only.
   if (m_experiment && FriendToElementDialogs::EitherExplainThatCreationIsDisallowed_Or_LaunchDialog<OVEditGroupDlg>(
                           this, m_experiment, m_groupChoice, false, false, -1, 0,
                           boost::shared_ptr<OrvaneSDK::Interface_EditResponseWindowHelper>()))
     m_experiment->Modify(true);
+  // With no group chosen the editor made a new one, added at the end: it is the one to run.
+  if (m_groupChoice->GetCount() > before) m_groupChoice->SetSelection(int(m_groupChoice->GetCount()) - 1);
   wxCommandEvent none;
   OnGroupSelect(none);
 }

@@ -10,6 +10,7 @@
 #include <wx/listbox.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -29,8 +30,8 @@ Stored ReadStored() {
   wxConfigBase* c = wxConfigBase::Get();
   c->Read("/PlaceTestDialog/window_x", &s.x);
   c->Read("/PlaceTestDialog/window_y", &s.y);
-  c->Read("/PlaceTestDialog/window_width", &s.w);
-  c->Read("/PlaceTestDialog/window_height", &s.h);
+  c->Read("/PlaceTestDialog/client_width", &s.w);
+  c->Read("/PlaceTestDialog/client_height", &s.h);
   return s;
 }
 
@@ -56,13 +57,15 @@ TEST_F(DialogPersistence, HidingSavesRectangleAndNextShowingRestoresIt) {
   d->SetSize(210, 230, 340, 260);
   OVTest::PumpFor(60);
   const wxRect placed = d->GetRect();
+  const wxSize inside = d->GetClientSize();
   d->Show(false);
   const Stored s = ReadStored();
-  EXPECT_EQ(wxRect(s.x, s.y, s.w, s.h), placed);
+  EXPECT_EQ(wxRect(s.x, s.y, s.w, s.h), wxRect(placed.GetPosition(), inside));
   d->Destroy();
 
   PlaceDialog* again = ShowFresh();
   EXPECT_EQ(again->GetRect(), placed);
+  EXPECT_EQ(again->GetClientSize(), inside);
   again->Destroy();
 }
 
@@ -71,34 +74,43 @@ TEST_F(DialogPersistence, ModalRunSavesGeometryWhenItEnds) {
   d->SetSize(150, 160, 320, 210);
   d->CallAfter([d] { d->EndModal(wxID_OK); });
   EXPECT_EQ(d->ShowModal(), wxID_OK);
-  EXPECT_EQ(ReadStored().w, d->GetRect().width);
+  EXPECT_EQ(ReadStored().w, d->GetClientSize().x);
   d->Destroy();
 }
 
-TEST_F(DialogPersistence, RectangleNotWhollyOnMainDisplayIsNeitherSavedNorRestored) {
+// A place or size remembered on a larger screen, or partly off it, comes back inside the work area.
+TEST_F(DialogPersistence, RememberedRectangleThatDoesNotFitIsBroughtInsideTheWorkArea) {
   const wxRect area = wxGetClientDisplayRect();
+  struct Case {
+    const char* what;
+    long x, y, w, h;
+  };
+  const Case cases[] = {
+      {"off the right edge", area.GetRight() - 50, 10, 300, 200},
+      {"above and left of the screen", area.x - 500, area.y - 400, 300, 200},
+      {"taller and wider than the screen", area.x + 20, area.y + 30, area.width + 400, area.height + 300},
+  };
   wxConfigBase* c = wxConfigBase::Get();
-  // Stored geometry that no longer fits the display is ignored.
-  c->Write("/PlaceTestDialog/window_x", long(area.GetRight() - 50));
-  c->Write("/PlaceTestDialog/window_y", 10L);
-  c->Write("/PlaceTestDialog/window_width", 300L);
-  c->Write("/PlaceTestDialog/window_height", 200L);
-  PlaceDialog* d = ShowFresh();
-  EXPECT_EQ(d->GetPosition(), wxPoint(100, 120));
-
-  // Hiding while partly off the display keeps the previously stored place.
-  d->Move(area.GetRight() - 100, 40);
-  OVTest::PumpFor(60);
-  d->Show(false);
-  EXPECT_EQ(ReadStored().x, area.GetRight() - 50);
-  d->Destroy();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    c->Write("/PlaceTestDialog/window_x", k.x);
+    c->Write("/PlaceTestDialog/window_y", k.y);
+    c->Write("/PlaceTestDialog/client_width", k.w);
+    c->Write("/PlaceTestDialog/client_height", k.h);
+    PlaceDialog* d = ShowFresh();
+    const wxRect r = d->GetRect();
+    EXPECT_TRUE(area.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    EXPECT_EQ(d->GetClientSize(), wxSize(std::min<long>(k.w, area.width - (r.width - d->GetClientSize().x)),
+                                         std::min<long>(k.h, area.height - (r.height - d->GetClientSize().y))));
+    d->Destroy();
+  }
 }
 
 TEST_F(DialogPersistence, GroupMissingAnEntryRestoresNothing) {
   wxConfigBase* c = wxConfigBase::Get();
   c->Write("/PlaceTestDialog/window_x", 400L);
   c->Write("/PlaceTestDialog/window_y", 300L);
-  c->Write("/PlaceTestDialog/window_width", 250L);
+  c->Write("/PlaceTestDialog/client_width", 250L);
   PlaceDialog* d = ShowFresh();
   EXPECT_EQ(d->GetPosition(), wxPoint(100, 120));
   d->Destroy();
@@ -108,8 +120,8 @@ TEST_F(DialogPersistence, SwitchedOffNothingIsReadOrWritten) {
   wxConfigBase* c = wxConfigBase::Get();
   c->Write("/PlaceTestDialog/window_x", 400L);
   c->Write("/PlaceTestDialog/window_y", 300L);
-  c->Write("/PlaceTestDialog/window_width", 250L);
-  c->Write("/PlaceTestDialog/window_height", 150L);
+  c->Write("/PlaceTestDialog/client_width", 250L);
+  c->Write("/PlaceTestDialog/client_height", 150L);
   Orvane::wxDialogPersistentPosition::UsePersistence(false);
   PlaceDialog* d = ShowFresh();
   EXPECT_EQ(d->GetPosition(), wxPoint(100, 120));

@@ -168,6 +168,7 @@ TEST_F(SheetTest, HyperlinkSheetShowsAmpersandAndCloseBoxCancels) {
                           wxART_WARNING);
   auto* sheet = FindChild<ModalSheetWHyperlink>(frame);
   ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->GetTitle(), "Orvane");  // as every other box of the editor
   EXPECT_EQ(wxDynamicCast(sheet->FindWindow(10026), wxStaticText)->GetLabelText(), "Keys & buttons conflict.");
   auto* link = wxDynamicCast(sheet->FindWindow(10023), wxHyperlinkCtrl);
   ASSERT_NE(link, nullptr);

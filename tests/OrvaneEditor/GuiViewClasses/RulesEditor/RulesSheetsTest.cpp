@@ -334,7 +334,7 @@ TEST_F(RulesSheets, LinkDialogLinksCheckedParentsAndUnlinksTheOthersOnlyOnOk) {
   for (OVTrial* t : trials) EXPECT_FALSE(t->UsesRule(rule)) << t->GetName();
   // Its geometry is remembered for the next one.
   long width = 0;
-  EXPECT_TRUE(wxConfigBase::Get()->Read("/AttachRuleToMultipleParentsDialog/window_width", &width));
+  EXPECT_TRUE(wxConfigBase::Get()->Read("/AttachRuleToMultipleParentsDialog/client_width", &width));
   EXPECT_GT(width, 0);
   dialog->Destroy();
 

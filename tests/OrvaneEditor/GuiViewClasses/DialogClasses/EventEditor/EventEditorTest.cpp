@@ -29,6 +29,7 @@
 #include <wx/mstream.h>
 #include <wx/notebook.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <typeinfo>
 #include <wx/xrc/xmlres.h>
@@ -111,6 +112,17 @@ class EventEditor : public ::testing::Test {
   }
   static int TypeIndex(wxWindow* dialog, const wxString& name) {
     return Get<wxChoice>(dialog, "ID_MN_EVENT_TYPE")->FindString(name);
+  }
+
+  // A tag set "Colour" for events and lists with the tags "red" and "green".
+  OVTagSet* AddColourTags(OVTag*& red) {
+    auto* colour = new OVTagSet(&x);
+    colour->SetName("Colour");
+    colour->SetContext(OVTagSet::ContextEventsAndStimLists);
+    x.AddNewElement(colour);
+    red = colour->AddTag("red", -1);
+    colour->AddTag("green", -1);
+    return colour;
   }
 
   int Run(bool create, bool keepAdding, const std::function<void(OVEditEventDlg&)>& act) {
@@ -307,12 +319,8 @@ TEST_F(EventEditor, GoNoGoAndTheProblemCheckOfCorrectResponses) {
 }
 
 TEST_F(EventEditor, TagsFillTheGridColumnsAndTagBasedResponsesScoreByTag) {
-  auto* colour = new OVTagSet(&x);
-  colour->SetName("Colour");
-  colour->SetContext(OVTagSet::ContextEventsAndStimLists);
-  x.AddNewElement(colour);
-  OVTag* red = colour->AddTag("red", -1);
-  colour->AddTag("green", -1);
+  OVTag* red = nullptr;
+  OVTagSet* colour = AddColourTags(red);
   auto* f = AddResponse("f");
   auto* e = AddEvent("Target", kNumberB, 0);
   events->SetSelection(0);
@@ -342,6 +350,49 @@ TEST_F(EventEditor, TagsFillTheGridColumnsAndTagBasedResponsesScoreByTag) {
   ASSERT_NE(e->GetCorrectResponses(int32_t(red->GetElementID())), nullptr);
   EXPECT_EQ(e->GetCorrectResponses(int32_t(red->GetElementID()))->m_responses,
             std::vector<int32_t>{int32_t(f->GetElementID())});
+}
+
+// Correct responses per item: with "One or more of the following:" and a tick on the first item,
+// a click on the second item (which has no kind of its own yet) is no error, and the first keeps
+// its tick.
+TEST_F(EventEditor, ClickingAnItemWithoutCorrectResponsesIsNoErrorAndTheFirstKeepsItsTicks) {
+  OVTag* red = nullptr;
+  AddColourTags(red);
+  AddResponse("f");
+  auto* j = AddResponse("j");
+  AddResponse("k");
+  AddEvent("Target", kNumberB, 0);
+  events->SetSelection(0);
+  Run(false, false, [&](OVEditEventDlg& d) {
+    Tick(Get<wxCheckBox>(&d, "check_use_tag_values"), true);
+    auto* values = Get<OVSimpleListView>(&d, "listbox_tag_values");
+    ASSERT_EQ(values->GetCount(), 2);
+    auto* kind = Get<wxChoice>(&d, "choice_correct_response");
+    auto* ticks = Get<OVListCtrlResponses>(&d, "checklist_responses");
+    values->SetSelection(0);
+    Choose(kind, 2);
+    ticks->CheckItem(1, true);  // j
+    auto* book = Get<wxNotebook>(&d, "notebook");
+    for (size_t page = 0; page < book->GetPageCount(); ++page)
+      if (book->GetPageText(page).Contains("Correct")) book->SetSelection(page);
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return values->IsShownOnScreen(); }, 3000));
+    ovtest::PumpFor(60);
+    m_log->all.clear();
+    wxRect row;
+    ASSERT_TRUE(values->GetItemRect(1, row));
+    wxUIActionSimulator mouse;
+    const wxPoint at = values->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2));
+    mouse.MouseMove(at.x, at.y);
+    ovtest::PumpFor(30);
+    mouse.MouseClick();
+    ovtest::PumpUntil([&] { return values->GetSelection() == 1; }, 3000);
+    ovtest::PumpFor(60);
+    EXPECT_FALSE(m_log->Has("Experiment data not found")) << m_log->all;
+    ASSERT_NE(d.WorkingCopy().GetCorrectResponses(int32_t(red->GetElementID())), nullptr);
+    EXPECT_EQ(d.WorkingCopy().GetCorrectResponses(int32_t(red->GetElementID()))->m_responses,
+              std::vector<int32_t>{int32_t(j->GetElementID())});
+    Press(&d, wxID_CANCEL);
+  });
 }
 
 TEST_F(EventEditor, LockedExperimentRefusesCreationOpensReadOnlyAndOkActsAsCancel) {

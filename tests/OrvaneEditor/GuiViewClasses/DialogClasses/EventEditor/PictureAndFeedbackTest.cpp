@@ -279,8 +279,10 @@ TEST_F(PictureAndFeedback, ASavedPictureShowsItsThumbnailAndAVanishedOneKeepsIts
     auto* type = Get<wxChoice>(&d, "ID_MN_EVENT_TYPE");
     ChooseType(d, type->GetString(type->GetString(0) == "Picture File" ? 1 : 0));
     ChooseType(d, "Picture File");
-    EXPECT_TRUE(m_log->Has("Sorry, there does not appear to be a file at \"" + picture + "\". Please select a new file."))
-        << m_log->all;
+    const wxString missing = "Sorry, there does not appear to be a file at \"" + picture + "\". Please select a new file.";
+    size_t told = 0;
+    for (size_t at = m_log->all.find(missing); at != wxString::npos; at = m_log->all.find(missing, at + 1)) ++told;
+    EXPECT_EQ(told, 1u) << "once for one type switch\n" << m_log->all;
     EXPECT_FALSE(m_log->Has("Unable to load stimulus file")) << m_log->all;
     EXPECT_EQ(Label(&d, "st_file_name"), "blue.png");
     EXPECT_EQ(Label(&d, "st_pixel_dimensions"), "320 x 200");

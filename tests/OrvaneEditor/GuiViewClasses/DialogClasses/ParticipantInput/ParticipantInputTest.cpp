@@ -399,6 +399,22 @@ TEST_F(ParticipantInput, OnlyAChangeMarksTheExperimentModified) {
   EXPECT_TRUE(x->IsModified());
 }
 
+// Two inputs ticked and Done without looking at the second one's page: nothing was chosen there, so
+// nothing of it is applied, and there is nothing to warn about.
+TEST_F(ParticipantInput, APageNeverLookedAtIsLeftAsItWasWithoutAWarning) {
+  const int typed = 2270;
+  x->LoadInputPlugin(kKeyboard);
+  x->LoadInputPlugin(typed);
+  bool bothTicked = false;
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    bothTicked = dialog.GetDevicesList()->IsChecked(Row(dialog, kKeyboard)) &&
+                 dialog.GetDevicesList()->IsChecked(Row(dialog, typed));
+    Click(&dialog, wxID_CANCEL);  // "Done"
+  });
+  EXPECT_TRUE(bothTicked);
+  EXPECT_FALSE(m_log->all.Contains("Panel unable to save values.")) << m_log->all;
+}
+
 // Real keys and clicks into the typed-string page and its response editor, as shipped.
 class TypedStringPage : public ParticipantInput {
  protected:

@@ -195,3 +195,36 @@ TEST_F(RunDialogTest, TheEditButtonOpensTheGroupEditorOnTheChosenGroup) {
   }
   dlg.Hide();
 }
+
+TEST_F(RunDialogTest, AGroupMadeWithTheEditButtonIsTheOneChosen) {
+  wxInitAllImageHandlers();
+  wxXmlResource::Get()->InitAllHandlers();
+  Init_ui_db_XRC();
+  wxDialogPersistentPosition::UsePersistence(false);
+  OVRunOptions options;
+  OVRunDlg dlg(nullptr, &exp, options, lab, OVRunDlg::ID_RUN_DIALOG, "Run Experiment");
+  dlg.TransferDataToWindow();
+  auto* groups = Find<wxChoice>(dlg, OVRunDlg::ID_GROUP_CHOICE);
+  ASSERT_TRUE(groups);
+  EXPECT_EQ(groups->GetCount(), 0u);
+  dlg.Show();
+  ovtest::WhenModal<OVEditGroupDlg>([&](OVEditGroupDlg* editor) {
+    auto* name = dynamic_cast<wxTextCtrl*>(editor->FindWindow(XRCID("text_name")));
+    ASSERT_TRUE(name);
+    name->SetValue("Adults");
+    editor->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(editor->FindWindow(wxID_OK));
+    editor->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(click);
+  });
+  auto* edit = Find<wxButton>(dlg, OVRunDlg::ID_EDIT_GROUP);
+  wxCommandEvent press(wxEVT_BUTTON, OVRunDlg::ID_EDIT_GROUP);
+  press.SetEventObject(edit);
+  edit->GetEventHandler()->ProcessEvent(press);
+  ASSERT_EQ(exp.GetElementsList(OVParticipantGroupType)->Size(), 1u);
+  EXPECT_EQ(groups->GetStringSelection(), "Adults");
+  dlg.TransferDataFromWindow();
+  EXPECT_EQ(options.GetGroupID_CanReturnNegativeOne(),
+            int((*exp.GetElementsList(OVParticipantGroupType))[0]->GetElementID()));
+  dlg.Hide();
+}

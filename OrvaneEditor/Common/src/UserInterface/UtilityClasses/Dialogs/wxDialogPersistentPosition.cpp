@@ -18,8 +18,6 @@ void wxDialogPersistentPosition::UsePersistence(bool use) { ms_UsePersistence = 
 
 namespace {
 
-bool LiesOnMainDisplay(const wxRect& r) { return wxGetClientDisplayRect().Intersect(r) == r; }
-
 // Switches the configuration path for a scope, restoring the caller's path afterwards.
 class ConfigPathScope {
  public:
@@ -33,28 +31,54 @@ class ConfigPathScope {
   wxString m_Old;
 };
 
+wxRect WorkAreaOf(const wxWindow* window) {
+  const int display = wxDisplay::GetFromWindow(window);
+  return wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+}
+
 }  // namespace
 
 void wxDialogPersistentPosition::RestoreGeometry() {
   wxConfigBase* config = wxConfigBase::Get();
-  if (!config) return;
   const wxString name = GetPersistenceName();
-  if (!config->HasGroup("/" + name)) return;
-  long x = -1, y = -1, w = -1, h = -1;
-  {
-    ConfigPathScope scope(config, "/" + name + "/");
-    config->Read("window_x", &x);
-    config->Read("window_y", &y);
-    config->Read("window_width", &w);
-    config->Read("window_height", &h);
+  if (config && config->HasGroup("/" + name)) {
+    long x = -1, y = -1, w = -1, h = -1;
+    {
+      ConfigPathScope scope(config, "/" + name + "/");
+      config->Read("window_x", &x);
+      config->Read("window_y", &y);
+      config->Read("client_width", &w);
+      config->Read("client_height", &h);
+    }
+    if (w > 0 && h > 0) {
+      Tavrel::KeepPlaceAskedBeforeShowing(this);
+      SetClientSize(w, h);
+      Move(x, y);
+    }
   }
-  // A missing entry leaves -1, which no display area contains wholly.
-  const wxRect stored(x, y, w, h);
-  if (w > 0 && h > 0 && LiesOnMainDisplay(stored)) {
-    Tavrel::KeepPlaceAskedBeforeShowing(this);
-    SetSize(x, y, w, h, wxSIZE_AUTO);
-  }
+  KeepInsideWorkArea();
   KeepOverTheWindowInUse();
+}
+
+void wxDialogPersistentPosition::KeepInsideWorkArea() {
+  const wxRect area = WorkAreaOf(this);
+  // The window manager's frame as far as the toolkit knows it before the dialog is shown.
+  const wxSize frame = GetSize() - GetClientSize();
+  wxSize most = area.GetSize() - frame;
+  wxSize least = GetMinSize();
+  if (least.IsFullySpecified() && (least.x > area.width || least.y > area.height)) {
+    least.DecTo(area.GetSize());
+    SetMinSize(least);
+  }
+  wxSize inside = GetClientSize();
+  inside.DecTo(most);
+  if (inside != GetClientSize()) SetClientSize(inside);
+  const wxRect r = GetRect();
+  const int left = std::max(area.x, std::min(r.x, area.GetRight() + 1 - r.width));
+  const int top = std::max(area.y, std::min(r.y, area.GetBottom() + 1 - r.height));
+  if (left == r.x && top == r.y) return;
+  Tavrel::KeepPlaceAskedBeforeShowing(this);
+  Move(left, top);
 }
 
 void wxDialogPersistentPosition::KeepOverTheWindowInUse() {
@@ -65,7 +89,7 @@ void wxDialogPersistentPosition::KeepOverTheWindowInUse() {
   const wxRect over = parent->GetScreenRect();
   const wxRect mine = GetRect();
   if (over.Contains(wxPoint(mine.x + mine.width / 2, mine.y + mine.height / 2))) return;
-  const wxRect area = wxGetClientDisplayRect();
+  const wxRect area = WorkAreaOf(this);
   const int left = std::max(area.x, std::min(over.x + (over.width - mine.width) / 2, area.GetRight() + 1 - mine.width));
   const int top = std::max(area.y, std::min(over.y + (over.height - mine.height) / 2, area.GetBottom() + 1 - mine.height));
   Tavrel::KeepPlaceAskedBeforeShowing(this);
@@ -73,15 +97,15 @@ void wxDialogPersistentPosition::KeepOverTheWindowInUse() {
 }
 
 void wxDialogPersistentPosition::SaveGeometry() {
-  const wxRect r = GetRect();
-  if (!LiesOnMainDisplay(r)) return;
   wxConfigBase* config = wxConfigBase::Get();
   if (!config) return;
+  const wxPoint place = GetPosition();
+  const wxSize inside = GetClientSize();
   ConfigPathScope scope(config, "/" + GetPersistenceName() + "/");
-  config->Write("window_x", static_cast<long>(r.x));
-  config->Write("window_y", static_cast<long>(r.y));
-  config->Write("window_width", static_cast<long>(r.width));
-  config->Write("window_height", static_cast<long>(r.height));
+  config->Write("window_x", static_cast<long>(place.x));
+  config->Write("window_y", static_cast<long>(place.y));
+  config->Write("client_width", static_cast<long>(inside.x));
+  config->Write("client_height", static_cast<long>(inside.y));
 }
 
 bool wxDialogPersistentPosition::Show(bool show) {

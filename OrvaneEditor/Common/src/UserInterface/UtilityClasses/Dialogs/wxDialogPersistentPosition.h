@@ -1,9 +1,12 @@
 #pragma once
-// Dialog base that reappears where the user last left it. The outer rectangle is kept in the
-// global configuration under "/<persistence name>/" as window_x, window_y, window_width and
-// window_height; it is read when the dialog shows and written when it hides, each only when the
-// rectangle lies wholly inside the main display's client area. A remembered place that is not
-// over the dialog's parent window gives way to centring on that window.
+// Dialog base that reappears where and as large as the user last left it. The place of the outer
+// frame and the size inside it are kept in the global configuration under "/<persistence name>/"
+// as window_x, window_y, client_width and client_height; they are read when the dialog shows and
+// written when it hides. The size inside the frame is what is kept because the window manager's
+// frame is not known until the dialog is on the screen: an outer size would come back larger by
+// the frame each time. A remembered size or place that does not fit the work area of the display
+// is brought inside it, and a place that is not over the dialog's parent window gives way to
+// centring on that window.
 #include <wx/dialog.h>
 
 namespace Orvane {
@@ -22,6 +25,7 @@ class wxDialogPersistentPosition : public wxDialog {
  private:
   void RestoreGeometry();
   void SaveGeometry();
+  void KeepInsideWorkArea();
   void KeepOverTheWindowInUse();
 };
 

@@ -190,7 +190,7 @@ void ModalSheetWHyperlink::SetIconBitmap(wxBitmap bitmap) {
 
 int ModalSheetWHyperlinkBox(wxWindow* parent, wxString message, wxString hyperlinkLabel, wxString hyperlinkUrl, int id,
                             wxString artId) {
-  auto* sheet = new ModalSheetWHyperlink(parent, id, wxEmptyString, wxDefaultPosition, wxSize(500, 100),
+  auto* sheet = new ModalSheetWHyperlink(parent, id, "Orvane", wxDefaultPosition, wxSize(500, 100),
                                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
   sheet->SetMessageLabel(message);
   sheet->SetHyperlinkLabel(hyperlinkLabel);
