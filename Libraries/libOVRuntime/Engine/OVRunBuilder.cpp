@@ -570,6 +570,10 @@ class OVRunPlanBuilder {
       setup.patchColour = wxColour(pc.red, pc.green, pc.blue);
     }
     if (m_options.IsDataSaved()) m_run.m_dataPath = m_options.GetDataFilePath();
+    const OVPlugInLookup& lookup = m_run.m_lookup;
+    setup.portsInUse = SerialPortsOfExperiment(
+        m_exp, [&](int id) -> OrvaneSDK::OVSdkBase* { return lookup.event ? lookup.event(id) : nullptr; },
+        [&](int id) -> OrvaneSDK::OVSdkBase* { return lookup.input ? lookup.input(id) : nullptr; });
     return true;
   }
 
