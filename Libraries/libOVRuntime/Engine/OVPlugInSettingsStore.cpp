@@ -78,7 +78,8 @@ std::vector<OrvaneSDK::OVHwPortInUse> SerialPortsOfExperiment(
   std::vector<OrvaneSDK::OVHwPortInUse> ports;
   std::set<int32_t> eventPlugIns;
   const OVElementsList& events = *exp.GetElementsList(OVEventType);
-  for (unsigned i = 0; i < events.Size(); ++i) eventPlugIns.insert(static_cast<const OVEvent*>(events[i])->GetPlugInID());
+  for (unsigned i = 0; i < events.Size(); ++i)
+    eventPlugIns.insert(static_cast<const OVEvent*>(events[i])->GetPlugInID());
   for (int32_t id : eventPlugIns)
     if (event) AddSerialPort(event(id), exp.GetPlugInSettings(id), ports);
   for (int32_t id : exp.GetUsedInputPlugInIDs())

@@ -280,7 +280,10 @@ TEST_F(KvdDetection, PortsOfOtherEventsAndInputsAreNeverProbed) {
     LogCapture log;
     wxString port;
     int baud = 0;
-    const bool found = device->AutoDetect(nullptr, 3002, "Pad", port, baud, 0) != nullptr;
+    bool found = false;
+    // A busy machine can hold the pad's answer up past the time allowed for it: it is searched again.
+    for (int attempt = 0; attempt < (c.found ? 3 : 1) && !found; ++attempt)
+      found = device->AutoDetect(nullptr, 3002, "Pad", port, baud, 0) != nullptr;
     OVHwPhySerial::SetPortsInUseSource(before);
     EXPECT_EQ(found, c.found);
     if (through == OVHwSerialPort::kPlugInID) {

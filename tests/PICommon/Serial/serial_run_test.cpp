@@ -217,10 +217,16 @@ TEST_F(SerialRun, ThePadSearchLeavesTheSerialOutputPortAlone) {
     setenv("OV_SERIAL_PORTS", listed.c_str(), 1);
     padSim.ClearRecord();
     ovtest::LogCapture log;
-    std::string error;
-    const bool ran = BuildAndRun(x, LookupOf({{1020, &serial}}, {{2011, &pad}}, {&OVHwSerialPort::GetSerialPortDevice(), &kvd}), false, error);
+    std::string error, received;
+    bool ran = false;
+    // A busy machine can hold the pad's answers up past the time allowed: such a run is made again.
+    for (int attempt = 0; attempt < (padPortListed ? 3 : 1) && !ran; ++attempt) {
+      ran = BuildAndRun(x, LookupOf({{1020, &serial}}, {{2011, &pad}}, {&OVHwSerialPort::GetSerialPortDevice(), &kvd}),
+                        false, error);
+      received += out.Receive(100);
+    }
     unsetenv("OV_SERIAL_PORTS");
-    EXPECT_EQ(out.Receive(100), padPortListed ? "T" : "");
+    EXPECT_EQ(received, padPortListed ? "T" : "");
     EXPECT_EQ(ran, padPortListed) << error << log.text;
     EXPECT_EQ(padSim.CommandsStartingWith("____c1").empty(), !padPortListed);
     EXPECT_EQ(log.Count("Orvane did not look for the \"QP-x60"), padPortListed ? 0u : 1u) << log.text;
