@@ -164,7 +164,8 @@ OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsi
       window ? wxGetTopLevelParent(window) : nullptr, _("Auto-Detect"), unsigned(portCount * 5 + 1));
   progress.UpdateTheText(wxString::Format(_("Searching for %s..."), name));
   OVHwKvdModel* found = nullptr;
-  bool kvdSeen = false, cancelled = false;
+  bool kvdSeen = false, cancelled = false, probed = false;
+  std::vector<wxString> othersPorts;
   // A port whose device was met once is settled for the whole search: a pseudo-terminal answers
   // at every rate, and asking or switching again would only repeat what was answered.
   std::vector<wxString> settled;
@@ -179,6 +180,11 @@ OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsi
       }
       const wxString& port = ports[size_t(p)];
       if (std::find(settled.begin(), settled.end(), port) != settled.end()) continue;
+      // A probe would reach the equipment behind another event's or input's port.
+      if (OVHwPhySerial::PortIsUsedByAnotherDevice(port, kPlugInID)) {
+        if (std::find(othersPorts.begin(), othersPorts.end(), port) == othersPorts.end()) othersPorts.push_back(port);
+        continue;
+      }
       std::vector<unsigned> candidates;
       for (unsigned id : modelIDs) {
         OVHwKvdModel* known = ReturnTargetedKvdModelInfo(id);
@@ -188,6 +194,7 @@ OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsi
       // One device answers for every candidate model: it is probed, asked and switched once.
       OVHwPhyKvd probe(0, port, rates[b], 'a', kProbeInterByteDelay, 8, 0, 0);
       if (probe.Open() != 0) continue;
+      probed = true;
       char reply[200];
       probe.PerformKVDCommandThatIgnoresNullBytesInResponse("____c1", 6, reply, sizeof reply, 6);
       if (std::strstr(reply, "_kvd")) {
@@ -204,6 +211,10 @@ OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsi
   }
   ShowSearching(window, false);
   progress.HideAndDestroy();
+  if (!found && !cancelled && !probed && !othersPorts.empty()) {
+    TellNoPortWasLeft(window, name, othersPorts);
+    return nullptr;
+  }
   if (!found && !cancelled && !name.empty() && !(flags & kNoClosingMessage) && window) {
     const wxString text =
         kvdSeen ? wxString::Format(_("Orvane found an KVD device attached to this computer but it is either not the "
@@ -213,6 +224,19 @@ OVHwKvdModel* OVHwKvdDevice::AutoDetect(wxWindow* window, const std::vector<unsi
     wxMessageBox(text, "Orvane", wxOK | wxICON_INFORMATION, window);
   }
   return found;
+}
+
+void OVHwKvdDevice::TellNoPortWasLeft(wxWindow* window, const wxString& name, const std::vector<wxString>& ports) {
+  wxString list;
+  for (const wxString& port : ports) list += (list.empty() ? "" : ", ") + port;
+  const wxString text = wxString::Format(
+      _("Orvane did not look for the \"%s\": the only serial ports of this computer (%s) are used by other events or "
+        "inputs of this experiment, and a search would send bytes to their equipment."),
+      name.empty() ? wxString(_("KVD device")) : name, list);
+  if (window)
+    wxMessageBox(text, "Orvane", wxOK | wxICON_INFORMATION, window);
+  else
+    wxLogError("%s", text);
 }
 
 OVHwKvdModel* OVHwKvdDevice::OnDetectedKvdDevice(wxWindow* window, unsigned modelID, const wxString& name,
@@ -273,6 +297,8 @@ int OVHwKvdDevice::Open(OVSdkBase& user, OVHwKvdModel* model, int baud, const wx
   OVHwPhyKvd* connection = FindOpenConnectionPtr(model->GetID());
   std::unique_ptr<OVHwPhyKvd> built;
   if (!connection) {
+    // A remembered port that another event or input uses now is left alone: the caller searches.
+    if (OVHwPhySerial::PortIsUsedByAnotherDevice(port, kPlugInID)) return -1;
     built.reset(
         new OVHwPhyKvd(model->GetID(), port, baud, model->GetOutputCommandChar(), model->GetInterByteDelay(), 8, 0, 0));
     connection = built.get();

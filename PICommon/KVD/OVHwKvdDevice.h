@@ -61,6 +61,8 @@ class OV_SDK_API OVHwKvdDevice : public OVHwDeviceT<OVHwPhyKvd> {
 
  private:
   wxXmlResource* DialogResources();
+  // Every port was another event's or input's: nothing was probed, and the user is told why.
+  static void TellNoPortWasLeft(wxWindow* window, const wxString& name, const std::vector<wxString>& ports);
   // The first of `modelIDs` that the probed device is, after at most one question and one
   // switch into KVD mode; a device that is none of them is put back into its own mode.
   OVHwKvdModel* DetectAmongModels(wxWindow* window, const std::vector<unsigned>& modelIDs, const wxString& name,

@@ -330,6 +330,31 @@ int OVHwPhySerial::EnumerateConnections(std::vector<wxString>& ports) {
   return static_cast<int>(ports.size());
 }
 
+// ---- ports the experiment uses
+
+namespace {
+std::mutex g_InUseMutex;
+OVHwPhySerial::PortsInUseSource g_InUse;
+}  // namespace
+
+OVHwPhySerial::PortsInUseSource OVHwPhySerial::SetPortsInUseSource(PortsInUseSource source) {
+  std::lock_guard<std::mutex> lock(g_InUseMutex);
+  std::swap(g_InUse, source);
+  return source;
+}
+
+bool OVHwPhySerial::PortIsUsedByAnotherDevice(const wxString& portName, int devicePlugInID) {
+  PortsInUseSource source;
+  {
+    std::lock_guard<std::mutex> lock(g_InUseMutex);
+    source = g_InUse;
+  }
+  if (!source || portName.empty()) return false;
+  for (const OVHwPortInUse& used : source())
+    if (used.devicePlugInID != devicePlugInID && DevicePath(used.port) == DevicePath(portName)) return true;
+  return false;
+}
+
 // ---- the serial-port device
 
 bool OVHwSerialPort::GetString(int id, wxString& text) const {

@@ -3,6 +3,7 @@
 #include <wx/log.h>
 
 #include "OVPlugIn.h"
+#include "OVPlugInSettingsStore.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
 #include "OrvaneSDK/OVSdkEventPlugin.h"
@@ -69,6 +70,8 @@ bool OVCompiledExperiment::Run(bool preview, bool showGrid) {
   if (preview)
     for (auto& ev : m_setup.events) ev.instance->OverrideSettingsForPreview();
 
+  const std::vector<OrvaneSDK::OVHwPortInUse> ports = m_setup.portsInUse;
+  OVPortsInUseScope portsInUse([ports] { return ports; });
   OVMonotonicRunClock timer;
   OVPlugInRunDevices devices(m_setup);
   OVRunEngine engine(m_plan, devices, m_clock ? *m_clock : timer);

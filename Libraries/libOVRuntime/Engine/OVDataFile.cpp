@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <climits>
 #include <cstring>
@@ -240,9 +241,17 @@ std::vector<std::string> OVDataFile::FixedHeaderColumns(const bool (&opt)[kSaveO
   return h;
 }
 
+// A name met before gets the first free " 2", " 3", ...: an experiment stored with a trial
+// variable or parameter named like another column still gives every column a name of its own.
 std::vector<std::string> OVDataFile::HeaderColumns() const {
   std::vector<std::string> h = FixedHeaderColumns(m_opt);
-  for (const std::string& x : m_extraHeaders) h.push_back(Field(x));
+  std::set<std::string> taken(h.begin(), h.end());
+  for (const std::string& x : m_extraHeaders) {
+    std::string name = Field(x);
+    for (int n = 2; taken.count(name); ++n) name = Field(x + " " + std::to_string(n));
+    taken.insert(name);
+    h.push_back(name);
+  }
   return h;
 }
 

@@ -21,6 +21,7 @@
 #include "OrvaneSDK/OVSdkQuestions.h"
 #include "OrvaneSDK/OVSdkResponse.h"
 #include "OrvaneSDK/OVSdkSettings.h"
+#include "OrvaneSDK/OVSdkStringInput.h"
 
 namespace Orvane {
 
@@ -391,9 +392,9 @@ class OVRunPlanBuilder {
       if (!BindEventObject(*e, files, 0, pe.slot)) return false;
       if (!PlanEventPosition(*e, *m_run.m_setup.events[size_t(pe.slot)].instance, pe)) return false;
     }
-    PlanEventInputs(*e, pe);
     PlanEventEnding(*e, pe);
     PlanScoringAndFeedback(*e, pe);
+    PlanEventInputs(*e, pe);
     return true;
   }
 
@@ -474,12 +475,51 @@ class OVRunPlanBuilder {
     return true;
   }
 
-  // The inputs the event listens to: those of its chosen responses, or every input.
+  // The inputs the event listens to: those of its chosen responses; with none chosen, every input
+  // but those that give way to another (after its correct responses are planned).
   void PlanEventInputs(const OVEvent& e, OVPlanEvent& pe) {
     std::set<int> eventInputs;
-    for (auto& r : m_run.m_setup.events[size_t(pe.slot)].responses) eventInputs.insert(r.second->GetInputPlugInID());
-    if (!e.GetAcceptedResponses().GetCount()) eventInputs.clear();
+    if (e.GetAcceptedResponses().GetCount()) {
+      for (auto& r : m_run.m_setup.events[size_t(pe.slot)].responses) eventInputs.insert(r.second->GetInputPlugInID());
+    } else {
+      const std::set<int> asked = InputsOfCorrectResponses(pe);
+      for (const auto& in : m_inputs)
+        if (!GivesWay(in.first, asked)) eventInputs.insert(in.first);
+      if (eventInputs.size() == m_inputs.size()) eventInputs.clear();  // every input
+    }
     pe.inputPluginIds.assign(eventInputs.begin(), eventInputs.end());
+  }
+
+  std::set<int> InputsOfCorrectResponses(const OVPlanEvent& pe) const {
+    std::set<int> inputs;
+    auto add = [&](const OVCorrectSpec& spec) {
+      if (spec.kind != kCorrectOneOf) return;
+      for (int id : spec.responseIds)
+        for (const OVPlanResponse& r : m_run.m_plan.responses)
+          if (r.id == id) inputs.insert(r.inputPluginId);
+    };
+    add(pe.correct);
+    for (const auto& c : pe.correctByKey) add(c.second);
+    return inputs;
+  }
+
+  // Two inputs that read the same keys (typed answers and single keys) never listen together:
+  // the one the event's correct responses come from does; else the one that is not a typed
+  // answer, so the answer box shows only where a typed answer is asked for and takes no keys
+  // meant for other events.
+  bool GivesWay(int id, const std::set<int>& asked) const {
+    if (asked.count(id)) return false;
+    OrvaneSDK::OVSdkInputPlugin* in = m_inputs.at(id);
+    for (const auto& other : m_inputs) {
+      if (other.first == id || !(in->HasResponseConflicts(other.first) || other.second->HasResponseConflicts(id)))
+        continue;
+      if (asked.count(other.first) || (TakesTypedText(*in) && !TakesTypedText(*other.second))) return true;
+    }
+    return false;
+  }
+
+  static bool TakesTypedText(const OrvaneSDK::OVSdkInputPlugin& in) {
+    return bool(boost::dynamic_pointer_cast<OrvaneSDK::OVSdkKeybStringResponse>(in.CreateNewResponse()));
   }
 
   void PlanEventEnding(const OVEvent& e, OVPlanEvent& pe) {
@@ -530,6 +570,10 @@ class OVRunPlanBuilder {
       setup.patchColour = wxColour(pc.red, pc.green, pc.blue);
     }
     if (m_options.IsDataSaved()) m_run.m_dataPath = m_options.GetDataFilePath();
+    const OVPlugInLookup& lookup = m_run.m_lookup;
+    setup.portsInUse = SerialPortsOfExperiment(
+        m_exp, [&](int id) -> OrvaneSDK::OVSdkBase* { return lookup.event ? lookup.event(id) : nullptr; },
+        [&](int id) -> OrvaneSDK::OVSdkBase* { return lookup.input ? lookup.input(id) : nullptr; });
     return true;
   }
 

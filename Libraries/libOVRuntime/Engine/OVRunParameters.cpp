@@ -11,7 +11,14 @@ namespace Orvane {
 std::vector<std::string> DynamicRuntimeEnvironment::GetVectorOfBuiltInParamNames() {
   bool all[kSaveOptionCount];
   std::fill(std::begin(all), std::end(all), true);
-  return OVDataFile::FixedHeaderColumns(all);
+  std::vector<std::string> names = OVDataFile::FixedHeaderColumns(all);
+  names.push_back(kListItemHeader);
+  return names;
+}
+
+bool DynamicRuntimeEnvironment::IsBuiltInParamName(const std::string& name) {
+  const std::vector<std::string> names = GetVectorOfBuiltInParamNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 OVRunParameters::OVRunParameters(const std::vector<OVPlanParameter>& parameters, uint64_t seed)

@@ -14,6 +14,7 @@
 
 #include "OVRunEngine.h"
 #include "OrvaneSDK/Interface_DREForPlugins.h"
+#include "OrvaneSDK/OVHwPhySerial.h"
 
 namespace OrvaneSDK {
 class OVSdkBase;
@@ -63,6 +64,9 @@ struct OVPlugInRunSetup {
   bool sensorPatch = false;
   int patchX = 0, patchY = 0, patchSize = 40;
   wxColour patchColour = *wxWHITE;
+  // Serial ports the experiment's events and inputs use: device searches at the start leave
+  // them to their users.
+  std::vector<OrvaneSDK::OVHwPortInUse> portsInUse;
 };
 
 class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OVCore/OVFields.h"
+#include "OrvaneSDK/OVHwPhySerial.h"
 
 namespace OrvaneSDK {
 class OVSdkBase;
@@ -28,5 +29,26 @@ void StorePlugInSettingsInExperiment(OVExperiment& exp, const std::vector<Orvane
 // experiment uses, any other plug-in's by its id) and marks the experiment modified when they
 // differ from those it kept. False when there was nothing to keep.
 bool KeepChangedPlugInSettings(OVExperiment& exp, OrvaneSDK::OVSdkBase& plugin);
+
+// The serial ports the experiment's events and inputs are set to use, each with the device its
+// plug-in reaches it through: an event plug-in's settings kept with the experiment (else its
+// current ones) and an input's current ones (those its settings window shows, or a run applied).
+std::vector<OrvaneSDK::OVHwPortInUse> SerialPortsOfExperiment(
+    const OVExperiment& exp, const std::function<OrvaneSDK::OVSdkBase*(int id)>& event,
+    const std::function<OrvaneSDK::OVSdkBase*(int id)>& input);
+
+// Device searches during its lifetime leave the ports of `source` alone; the previous source is
+// put back at its end.
+class OVPortsInUseScope {
+ public:
+  explicit OVPortsInUseScope(OrvaneSDK::OVHwPhySerial::PortsInUseSource source)
+      : m_previous(OrvaneSDK::OVHwPhySerial::SetPortsInUseSource(std::move(source))) {}
+  ~OVPortsInUseScope() { OrvaneSDK::OVHwPhySerial::SetPortsInUseSource(std::move(m_previous)); }
+  OVPortsInUseScope(const OVPortsInUseScope&) = delete;
+  OVPortsInUseScope& operator=(const OVPortsInUseScope&) = delete;
+
+ private:
+  OrvaneSDK::OVHwPhySerial::PortsInUseSource m_previous;
+};
 
 }  // namespace Orvane

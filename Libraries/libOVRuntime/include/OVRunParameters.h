@@ -14,8 +14,9 @@ namespace Orvane {
 
 class DynamicRuntimeEnvironment {
  public:
-  // Names user parameters may not take: the data file's fixed column headers.
+  // Names user parameters and trial variables may not take: the data file's own column headers.
   static std::vector<std::string> GetVectorOfBuiltInParamNames();
+  static bool IsBuiltInParamName(const std::string& name);
 };
 
 class OVRunParameters {

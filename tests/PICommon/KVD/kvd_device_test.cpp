@@ -253,6 +253,52 @@ TEST_F(KvdDetection, UnattendedRunsAnswerNoWithoutAsking) {
   EXPECT_EQ(log.Count("unattended"), 1u) << "once for the device, not once per baud rate: " << log.text;
 }
 
+// The experiment's other events and inputs keep their ports: a search never sends a byte there,
+// even where a KVD device would answer, and says why when no other port is left. A port the
+// experiment reaches through this device (the pad's own) is searched.
+TEST_F(KvdDetection, PortsOfOtherEventsAndInputsAreNeverProbed) {
+  kvdsim::KvdSimulator taken, other;
+  const std::string takenName = taken.Path().substr(std::string("/dev/").size());  // "pts/N" names it too
+  const struct {
+    const char* name;
+    std::vector<kvdsim::KvdSimulator*> ports;
+    int takenThrough;  // the device plug-in the experiment reaches the taken port through
+    bool found;
+  } cases[] = {
+      {"another device's port is passed over", {&taken, &other}, OVHwSerialPort::kPlugInID, true},
+      {"no port is left", {&taken}, OVHwSerialPort::kPlugInID, false},
+      {"the pad's own port is searched", {&taken}, OVHwKvdDevice::kPlugInID, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    taken.ClearRecord();
+    other.ClearRecord();
+    Ports ports(c.ports);
+    const int through = c.takenThrough;
+    OVHwPhySerial::PortsInUseSource before = OVHwPhySerial::SetPortsInUseSource(
+        [&] { return std::vector<OVHwPortInUse>{{wxString::FromUTF8(takenName), through}}; });
+    LogCapture log;
+    wxString port;
+    int baud = 0;
+    bool found = false;
+    // A busy machine can hold the pad's answer up past the time allowed for it: it is searched again.
+    for (int attempt = 0; attempt < (c.found ? 3 : 1) && !found; ++attempt)
+      found = device->AutoDetect(nullptr, 3002, "Pad", port, baud, 0) != nullptr;
+    OVHwPhySerial::SetPortsInUseSource(before);
+    EXPECT_EQ(found, c.found);
+    if (through == OVHwSerialPort::kPlugInID) {
+      EXPECT_EQ(taken.Commands().size(), 0u);
+      EXPECT_EQ(port, found ? wxString::FromUTF8(other.Path()) : wxString());
+    } else {
+      EXPECT_EQ(port, wxString::FromUTF8(taken.Path()));
+    }
+    EXPECT_EQ(log.Count("Orvane did not look for the \"Pad\": the only serial ports of this computer (" +
+                        taken.Path() + ") are used by other events or inputs of this experiment"),
+              found ? 0u : 1u)
+        << log.text;
+  }
+}
+
 TEST_F(KvdDetection, RunStartOpensAndConfiguresTheUsedModels) {
   kvdsim::Config gate;
   gate.product = "5";

@@ -1,10 +1,14 @@
 // Runs built from an experiment with serial-output events and the PST box: the port settings a
 // dialog changed are kept with the experiment by plug-in id, survive saving and reopening and
-// are applied to the next run; the box's presses are timed against the write time.
+// are applied to the next run; the box's presses are timed against the write time; a pad's
+// search at the run's start leaves the output's port alone.
 #include "ExperimentBuilding.h"
+#include "KvdSimulator.h"
+#include "LogCapture.h"
 #include "OVCompiledExperiment.h"
 #include "OVPlugInSettingsStore.h"
 #include "OVSdkPSTInput.h"
+#include "OVSdkQPx60Input.h"
 #include "OVSdkSerialOutput.h"
 #include "SerialPty.h"
 #include "WxTestEnvironment.h"
@@ -44,7 +48,7 @@ struct SerialRun : ::testing::Test {
 
   void TearDown() override {
     wxRemoveFile(wxString::FromUTF8(file));
-    wxRemoveFile(wxString::FromUTF8(data));
+    if (wxFileExists(wxString::FromUTF8(data))) wxRemoveFile(wxString::FromUTF8(data));  // not every run writes one
   }
   static void Reset(OVSdkBase& p) {
     p.SettingsManager()->ApplySettingsSuiteToCurrentPluginState(p.SettingsManager()->CreateSettingsSuite());
@@ -176,4 +180,57 @@ TEST_F(SerialRun, BoxResponseTimesMatchTheWriteTimes) {
   }
   std::sort(err.begin(), err.end());
   EXPECT_LE(err[err.size() / 2], 1.0) << "median |recorded - true| in ms: " << all;
+}
+
+// A pad searched for at the start of a run never probes the port of the experiment's
+// serial-output event (listed first, so it would be tried first): the equipment there gets the
+// event's bytes and nothing else. With no other port the run does not start, and says why.
+TEST_F(SerialRun, ThePadSearchLeavesTheSerialOutputPortAlone) {
+  kvdsim::KvdSimulator padSim;
+  OVHwKvdDevice kvd(wxString::FromUTF8(std::getenv("OV_SOURCE_DIR")) + "/PICommon/KVD/devconfig");
+  OVSdkQPx60Input pad;
+  pad.SetHwDevicePtr(&kvd, 1);
+  for (const bool padPortListed : {true, false}) {
+    SCOPED_TRACE(padPortListed ? "the pad's port is listed" : "only the output's port");
+    OVExperiment x;
+    x.LoadInputPlugin(2011);
+    auto* b = Add<OVBlock>(x, "B");
+    auto* t = Add<OVTrial>(x, "T");
+    b->LinkChild(t);
+    OVSdkSerialOutputObject trigger;
+    trigger.SetStringOutput("T", 2);
+    auto* send = Add<OVEvent>(x, "trigger");
+    send->SetPlugInID(1020);
+    send->SetPlugInData(Stored(trigger));
+    send->m_endImmediately = true;
+    send->m_endOnTimeLimit = send->m_endOnAnyResponse = send->m_recordResponse = false;
+    t->LinkChild(send);
+    OVSdkSerialOutput::GetCurrentSettings()->GetPortConfig() = OVHwSerialPortConfigInfo(wxString::FromUTF8(out.Path()));
+    ASSERT_TRUE(KeepChangedPlugInSettings(x, serial));
+    // The pad was never found: no port is remembered for it.
+    boost::shared_ptr<OVSdkKvdInputSettings> never(new OVSdkKvdInputSettings);
+    never->SetModelID(3002);
+    never->GetPortConfig().m_Baud = OVSdkKvdInputSettings::kNoPortFound;
+    pad.SettingsManager()->ApplySettingsSuiteToCurrentPluginState(never);
+    ASSERT_TRUE(KeepChangedPlugInSettings(x, pad));
+    const std::string listed = out.Path() + (padPortListed ? ":" + padSim.Path() : "");
+    setenv("OV_SERIAL_PORTS", listed.c_str(), 1);
+    padSim.ClearRecord();
+    ovtest::LogCapture log;
+    std::string error, received;
+    bool ran = false;
+    // A busy machine can hold the pad's answers up past the time allowed: such a run is made again.
+    for (int attempt = 0; attempt < (padPortListed ? 3 : 1) && !ran; ++attempt) {
+      ran = BuildAndRun(x, LookupOf({{1020, &serial}}, {{2011, &pad}}, {&OVHwSerialPort::GetSerialPortDevice(), &kvd}),
+                        false, error);
+      received += out.Receive(100);
+    }
+    unsetenv("OV_SERIAL_PORTS");
+    EXPECT_EQ(received, padPortListed ? "T" : "");
+    EXPECT_EQ(ran, padPortListed) << error << log.text;
+    EXPECT_EQ(padSim.CommandsStartingWith("____c1").empty(), !padPortListed);
+    EXPECT_EQ(log.Count("Orvane did not look for the \"QP-x60"), padPortListed ? 0u : 1u) << log.text;
+    pad.OnEndExperiment();
+    kvd.OnEndExperiment();
+  }
 }

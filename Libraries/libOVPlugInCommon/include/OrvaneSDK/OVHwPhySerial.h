@@ -3,6 +3,9 @@
 #include "OrvaneSDK/OVHwDevice.h"
 #include "OrvaneSDK/OVSdkResponse.h"
 
+#include <functional>
+#include <vector>
+
 struct termios;
 class wxChoice;
 
@@ -30,6 +33,13 @@ class OV_SDK_API OVHwSerialPortConfigInfo {
   int m_Parity;
   int m_StopBits;
   int m_Handshaking;
+};
+
+// A serial port the experiment uses, and the device plug-in its user reaches it through
+// (OVHwSerialPort::kPlugInID for a plug-in that talks to the port itself).
+struct OV_SDK_API OVHwPortInUse {
+  wxString port;
+  int devicePlugInID = -1;
 };
 
 // One serial connection. Built closed; Open applies the configuration.
@@ -73,6 +83,13 @@ class OV_SDK_API OVHwPhySerial : public OVHwSerialPortConfigInfo {
   static int EnumerateConnections(std::vector<wxString>& ports);
   static void SetEnumerationOverride(const std::vector<wxString>& ports);
   static void ClearEnumerationOverride();
+  // The ports the experiment being edited or run uses, asked when a device is searched for: a
+  // search never sends anything to a port that is another device's. The host sets the source
+  // while it has such an experiment; the previous source is returned so it can be put back.
+  typedef std::function<std::vector<OVHwPortInUse>()> PortsInUseSource;
+  static PortsInUseSource SetPortsInUseSource(PortsInUseSource source);
+  // Whether the experiment reaches `portName` through another device than `devicePlugInID`.
+  static bool PortIsUsedByAnotherDevice(const wxString& portName, int devicePlugInID);
 
  protected:
   int Fail(int code, const wxString& what);

@@ -83,9 +83,7 @@ bool ParamEditPanelBase::TrimAndCheckIfParamNameIsReserved() {
   if (!m_nameBox) return false;
   wxString name = m_nameBox->GetValue();
   name.Trim(true);
-  bool reserved = false;
-  for (const std::string& builtIn : Orvane::DynamicRuntimeEnvironment::GetVectorOfBuiltInParamNames())
-    if (name == wxString::FromUTF8(builtIn)) reserved = true;
+  const bool reserved = Orvane::DynamicRuntimeEnvironment::IsBuiltInParamName(name.utf8_string());
   if (name.empty()) wxLogError("A parameter name must have at least one non-whitespace character in it.");
   if (reserved) wxLogError("Sorry, but this name is reserved for Orvane use.");
   m_nameBox->SetValue(name);

@@ -188,6 +188,13 @@ OVParticipantInputDlg::OVParticipantInputDlg(wxWindow* parent, OVExperiment* exp
   if (!FindWindow(wxID_CANCEL)) wxLogError("Failed to locate button for button event.");
 
   OVPlugIn::GetPlugInsList(m_plugIns, OrvaneSDK::kPlugInKindInput);
+  m_portsInUse.reset(new OVPortsInUseScope([experiment] {
+    const auto plugIn = [](int id) -> OrvaneSDK::OVSdkBase* {
+      OVPlugIn* p = OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(id);
+      return p ? p->GetSdkBasePtr() : nullptr;
+    };
+    return SerialPortsOfExperiment(*experiment, plugIn, plugIn);
+  }));
   // The pages show this experiment's settings of the inputs it uses, not those of the last run.
   for (int32_t id : experiment->GetUsedInputPlugInIDs())
     if (OVInputDevice* device = experiment->GetInputDevice(id))
@@ -587,6 +594,7 @@ void OVParticipantInputDlg::OnDone(wxCommandEvent& event) {
 }
 
 void OVParticipantInputDlg::PseudoDestructor() {
+  m_portsInUse.reset();
   if (m_closed) return;
   m_closed = true;
   if (m_clickHandler) {

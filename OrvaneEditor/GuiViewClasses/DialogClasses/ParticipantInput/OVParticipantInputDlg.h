@@ -14,6 +14,7 @@
 #include <wx/listctrl.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class OVPanelSwitcher;
@@ -28,6 +29,7 @@ class OVListCtrlCheckableSimple;
 class OVParticipantInputDlg;
 class OVElement;
 class OVPlugIn;
+class OVPortsInUseScope;
 class OVResponse;
 class OVSimpleListView;
 
@@ -127,6 +129,8 @@ class OVParticipantInputDlg : public OVDialogBase {
   ResponsesEditorAdapter m_adapter;
   bool m_closed = false;
   std::map<const OVPlugIn*, OVPlugInData> m_opened;
+  // While the dialog is open a pad's search leaves the experiment's other serial ports alone.
+  std::unique_ptr<OVPortsInUseScope> m_portsInUse;
 };
 
 // Makes Experiment > Participant Input... open this dialog.

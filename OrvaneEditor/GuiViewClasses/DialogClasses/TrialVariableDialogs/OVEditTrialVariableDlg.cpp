@@ -1,6 +1,7 @@
 #include "OVEditTrialVariableDlg.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/log.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
@@ -8,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "GetBitmapRsrc.h"
+#include "OVRunParameters.h"
 #include "TLSPPanels.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 
@@ -236,7 +238,14 @@ bool OVEditTrialVariableDlg::GetDialogValues(OVTrialVariable& element) {
 }
 
 bool OVEditTrialVariableDlg::CheckElementName_PossiblyEditingTheTextControl() {
-  return OVEditElementEndInsertDlgNoXRCT<OVTrialVariable>::CheckElementName_PossiblyEditingTheTextControl();
+  if (!OVEditElementEndInsertDlgNoXRCT<OVTrialVariable>::CheckElementName_PossiblyEditingTheTextControl()) return false;
+  // A saved level gets a column named after the variable; the data file's own columns keep theirs.
+  if (DynamicRuntimeEnvironment::IsBuiltInParamName(m_textName->GetValue().utf8_string())) {
+    wxLogError("Sorry, but this name is reserved for Orvane use.");
+    m_textName->SetFocus();
+    return false;
+  }
+  return true;
 }
 
 bool OVEditTrialVariableDlg::Validate() {

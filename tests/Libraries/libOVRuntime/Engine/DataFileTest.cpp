@@ -261,3 +261,18 @@ TEST(DataFile, AFolderRemovedOrRenamedMidRunStopsTheRunAndNamesOnlyWhatIsThere) 
     }
   std::system(("rm -rf '" + root + "'").c_str());
 }
+
+// Trial variables and parameters stored under a column's name (files from before names were
+// checked, or hand-made) still give every column a name of its own.
+TEST(DataFile, ExtraColumnsNamedLikeAnotherColumnGetANameOfTheirOwn) {
+  bool opts[kSaveOptionCount] = {};
+  opts[kSaveHeader] = true;
+  std::string err;
+  OVDataFile f;
+  f.SetExtraColumns({"ListItem", "RT", "Score", "Score", "RT", "RT 2"});
+  ASSERT_TRUE(f.Open(TempDir() + "/same-names.txt", opts, err)) << err;
+  f.AddRow(OVDataRow());
+  ASSERT_TRUE(f.Finish(true, err));
+  const std::string text = Slurp(f.FinalPath());
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Response\tRT\tCorrectness\tListItem\tRT 2\tScore\tScore 2\tRT 3\tRT 2 2");
+}

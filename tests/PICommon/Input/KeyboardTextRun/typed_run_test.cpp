@@ -35,6 +35,7 @@ struct PlugIns {
   ovtest::LoadedPlugIns files;
   OrvaneSDK::OVSdkEventPlugin* spr = files.Load<OrvaneSDK::OVSdkEventPlugin>("ev-PacedText");
   OrvaneSDK::OVSdkInputPlugin* typed = files.Load<OrvaneSDK::OVSdkInputPlugin>("in-KeyboardText");
+  OrvaneSDK::OVSdkInputPlugin* keys = files.Load<OrvaneSDK::OVSdkInputPlugin>("in-KeyboardKeys");
   OrvaneSDK::OVPresenterBase* presenter = files.Load<OrvaneSDK::OVPresenterBase>("pr-CoreGraphics");
 };
 
@@ -43,6 +44,7 @@ struct PlugIns {
 struct Seen {
   double onset = -1;
   wxRect box, button;
+  bool boxShown = false;
 };
 
 class Watch {
@@ -54,6 +56,7 @@ class Watch {
       Seen s;
       if (wxWindow* box = wxWindow::FindWindowById(11334)) {
         s.box = box->GetScreenRect();
+        s.boxShown = box->IsShown();
         for (wxWindow* c : box->GetChildren())
           if (dynamic_cast<wxButton*>(c)) s.button = c->GetScreenRect();
       }
@@ -101,6 +104,50 @@ struct Result {
   }
 };
 
+// Runs `x`, its data file named `name`, while the participant script plays; the data file's
+// table comes back with a header and one row per event.
+template <class Script>
+Result RunExperiment(PlugIns& p, Orvane::OVExperiment& x, const std::string& name, Script script) {
+  using namespace Orvane;
+  const std::string dataPath = testing::TempDir() + name + ".txt";
+  std::remove(dataPath.c_str());
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
+  OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  OVPlugInLookup lookup;
+  lookup.event = [&](int id) { return id == 340 ? p.spr : nullptr; };
+  lookup.input = [&](int id) -> OrvaneSDK::OVSdkInputPlugin* {
+    return id == 2270 ? p.typed : id == 2001 ? p.keys : nullptr;
+  };
+  lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
+  lookup.presenter = [&] { return p.presenter; };
+  run.SetPlugInLookup(lookup);
+  wxString error;
+  EXPECT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
+  Watch watch;
+  watch.Install(p.presenter);
+  std::thread participant([&] {
+    ovtest::ScreenParticipant me;
+    script(me, watch);
+  });
+  bool ok = false;
+  {
+    // Runs start from the editor's running event loop, which carries key presses to windows.
+    wxEventLoop loop;
+    wxTheApp->CallAfter([&] {
+      ok = run.Run(false, false);
+      loop.Exit();
+    });
+    loop.Run();
+  }
+  participant.join();
+  p.presenter->SetPaintingListener(OrvaneSDK::OVPresenterBase::PaintingListener());
+  EXPECT_TRUE(ok) << run.GetResult().error;
+  Result r;
+  r.table = ovtest::ReadDataFile(run.GetResult().dataPath);
+  EXPECT_EQ(r.table.size(), x.GetElementsList(OVEventType)->Size() + 1) << name;
+  return r;
+}
+
 // Question (typed answer, up to 10 s), then "Done" (0.5 s, nobody answers). The participant
 // script runs on its own thread with the watch.
 template <class Script>
@@ -131,41 +178,7 @@ Result RunTyped(PlugIns& p, const OVSdkKeybStringSettings& settings, const std::
     ev->m_recordResponse = true;
     trial->LinkChild(ev);
   }
-  const std::string dataPath = testing::TempDir() + name + ".txt";
-  std::remove(dataPath.c_str());
-  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
-  OVCompiledExperiment run{boost::function<void(bool, bool)>()};
-  OVPlugInLookup lookup;
-  lookup.event = [&](int id) { return id == 340 ? p.spr : nullptr; };
-  lookup.input = [&](int id) { return id == 2270 ? p.typed : nullptr; };
-  lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
-  lookup.presenter = [&] { return p.presenter; };
-  run.SetPlugInLookup(lookup);
-  wxString error;
-  EXPECT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
-  Watch watch;
-  watch.Install(p.presenter);
-  std::thread participant([&] {
-    ovtest::ScreenParticipant me;
-    script(me, watch);
-  });
-  bool ok = false;
-  {
-    // Runs start from the editor's running event loop, which carries key presses to windows.
-    wxEventLoop loop;
-    wxTheApp->CallAfter([&] {
-      ok = run.Run(false, false);
-      loop.Exit();
-    });
-    loop.Run();
-  }
-  participant.join();
-  p.presenter->SetPaintingListener(OrvaneSDK::OVPresenterBase::PaintingListener());
-  EXPECT_TRUE(ok) << run.GetResult().error;
-  Result r;
-  r.table = ovtest::ReadDataFile(run.GetResult().dataPath);
-  EXPECT_EQ(r.table.size(), 3u) << name;
-  return r;
+  return RunExperiment(p, x, name, script);
 }
 
 void TypeText(ovtest::ScreenParticipant& me, const char* text) {
@@ -298,6 +311,83 @@ TEST_F(TypedRun, ADeadKeyAndItsLetterArriveAsOneComposedCharacter) {
   EXPECT_EQ(r.Cell(1, "String"),
             "\xC3\xA9"
             "te");
+}
+
+// Single keys and typed answers in one experiment, each taking only the answers defined for the
+// event: "Look" and "Read" end on the key F, "Question" asks for the typed answer "hello". The
+// answer box shows only during the question; a defined answer typed during the others is no
+// answer to them, and F typed into the box is part of the answer.
+TEST_F(TypedRun, TheBoxAndItsKeysBelongOnlyToTheEventThatAsksForATypedAnswer) {
+  using namespace Orvane;
+  ASSERT_TRUE(p.keys);
+  OVExperiment x;
+  OVSdkKeybStringSettings typed;
+  typed.m_KeySettings.m_OnlyDefinedResponses = true;
+  x.LoadInputPlugin(2270)->SetSettingsData(ovdemo::StoredForm([&](wxDataOutputStream& o) { typed.OnSaveToFile(o); }));
+  OrvaneSDK::OVSdkDiscreteKeySettings keys;
+  keys.m_OnlyDefinedResponses = true;
+  x.LoadInputPlugin(2001)->SetSettingsData(ovdemo::StoredForm([&](wxDataOutputStream& o) { keys.OnSaveToFile(o); }));
+  OrvaneSDK::OVSdkKeybStringResponse hello;
+  hello.SetText("HELLO");
+  x.CreateDefaultResponses(2270,
+                           {{"hello", ovdemo::StoredForm([&](wxDataOutputStream& o) { hello.OnSaveToFile(o); })}});
+  boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> f = p.keys->CreateNewResponse();
+  f->SetKeyCode('f');
+  f->SetRespType(OrvaneSDK::ResponseType::kPress);
+  x.CreateDefaultResponses(2001, {{"left", ovdemo::StoredForm([&](wxDataOutputStream& o) { f->OnSaveToFile(o); })}});
+  int helloId = -1;
+  const OVElementsList& responses = *x.GetElementsList(OVResponseType);
+  for (unsigned i = 0; i < responses.Size(); ++i)
+    if (responses[i]->GetName() == "hello") helloId = int(responses[i]->GetElementID());
+  ASSERT_GT(helloId, 0);
+  auto* block = ovdemo::AddElement<OVBlock>(x, "Block");
+  auto* trial = ovdemo::AddElement<OVTrial>(x, "Trial");
+  block->LinkChild(trial);
+  for (const char* name : {"Look", "Question", "Read"}) {
+    OrvaneSDK::SPREventObject text;
+    text.SetText(name);
+    text.GetStimulusPosition().m_Y = 100;
+    auto* ev = ovdemo::AddElement<OVEvent>(x, name);
+    ev->SetPlugInID(340);
+    ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { text.OnSaveToFile(nullptr, o); }));
+    ev->m_endOnAnyResponse = true;
+    ev->m_endOnTimeLimit = true;
+    ev->m_timeLimitMs = 10000;
+    ev->m_recordResponse = true;
+    if (std::string(name) == "Question") ev->LinkCorrectResponse(0, helloId);
+    trial->LinkChild(ev);
+  }
+  std::vector<Seen> seen;
+  const Result r = RunExperiment(p, x, "typed-and-keys", [&](ovtest::ScreenParticipant& me, Watch& w) {
+    seen.push_back(w.Wait(0));
+    TypeText(me, "hello");
+    me.Tap(XK_Return);
+    me.Tap(XK_f);
+    seen.push_back(w.Wait(1));
+    TypeText(me, "f");
+    me.Tap(XK_BackSpace);
+    TypeText(me, "hello");
+    me.Tap(XK_Return);
+    seen.push_back(w.Wait(2));
+    TypeText(me, "hello");
+    me.Tap(XK_Return);
+    me.Tap(XK_f);
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  const struct {
+    const char* event;
+    bool box;
+    const char* response;
+    const char* typed;
+  } rows[] = {{"Look", false, "left", ""}, {"Question", true, "hello", "hello"}, {"Read", false, "left", ""}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(rows[i].event);
+    EXPECT_GE(seen[i].onset, 0) << "never shown";
+    EXPECT_EQ(seen[i].boxShown, rows[i].box);
+    EXPECT_EQ(r.Cell(i + 1, "EventName"), std::string(rows[i].event) + " [1]");  // a passage's one segment
+    EXPECT_EQ(r.Cell(i + 1, "Response"), rows[i].response);
+    EXPECT_EQ(r.Cell(i + 1, "String"), rows[i].typed);
+  }
 }
 
 }  // namespace

@@ -206,3 +206,31 @@ TEST_F(TrialVariableEditor, AStoredPolicyOutOfRangeOpensOnSequentialAndOkStoresI
   EXPECT_EQ(tv->GetVariable()->GetSelectionPolicy(), Tavrel::Var::TLSP_Sequential);
   EXPECT_EQ(tv->GetVariable()->GetRestartPoint(), Tavrel::Var::RestartAtEachExperiment);
 }
+
+// A saved level goes into a column named after the variable: the data file's own column names
+// are refused, as parameters refuse them; the same letters in another case are free.
+TEST_F(TrialVariableEditor, ColumnNamesOfTheDataFileAreRefused) {
+  auto* tv = new OVTrialVariable(&x, OVTrialVariable::KindTimeLimit);
+  tv->SetName("Delay");
+  x.AddNewElement(tv);
+  auto* list = new OVSimpleListView(frame, wxID_ANY);
+  list->AppendWithData("Delay", static_cast<OVElement*>(tv));
+  list->SetSelection(0);
+  WhenModal<OVEditTrialVariableDlg>([&](OVEditTrialVariableDlg* editor) {
+    for (const char* reserved : {"RT", "ListItem", "Response", "TrialName"}) {
+      SCOPED_TRACE(reserved);
+      m_log->all.clear();
+      TypeInto(editor->GetNameField(), reserved);
+      ovtest::ClickOn(editor->FindWindow(wxID_OK));
+      EXPECT_TRUE(editor->IsModal());
+      EXPECT_TRUE(m_log->Has("Sorry, but this name is reserved for Orvane use.")) << m_log->all;
+    }
+    m_log->all.clear();
+    TypeInto(editor->GetNameField(), "rt");
+    ClickOk(editor);
+  });
+  EXPECT_TRUE(OVEditTrialVariableDlg::EitherExplainThatCreationIsDisallowed_Or_LaunchTrialVarDialog(frame, &x, list,
+                                                                                                    false, false, 0));
+  EXPECT_EQ(tv->GetName(), "rt");
+  EXPECT_TRUE(m_log->all.empty()) << m_log->all;
+}
