@@ -79,11 +79,22 @@ void OVSdkVisualEditorPageEvtHandler::FillFileOrListChooser(wxWindow* window) {
   source->SetSelection(0);
 }
 
+namespace {
+// A deep folder would otherwise widen the page or wrap under the rows below it: the line is
+// shortened in its middle where it lacks room, and the whole text is in its tip.
+void ShowPathPart(wxWindow* window, const wxString& text) {
+  auto* label = dynamic_cast<wxStaticText*>(window);
+  if (!label) return;
+  label->SetLabel(text);
+  label->SetToolTip(text);
+  label->SetMinSize(wxSize(label->GetCharWidth() * 8, -1));
+}
+}  // namespace
+
 void OVSdkVisualEditorPageEvtHandler::FillFileInfo(wxWindow* window, const wxFileName& file) {
   if (!window) return;
-  if (auto* name = dynamic_cast<wxStaticText*>(window->FindWindow("st_file_name"))) name->SetLabel(file.GetFullName());
-  if (auto* folder = dynamic_cast<wxStaticText*>(window->FindWindow("st_file_folder")))
-    folder->SetLabel(file.GetFullName().empty() ? wxString() : file.GetPath());
+  ShowPathPart(window->FindWindow("st_file_name"), file.GetFullName());
+  ShowPathPart(window->FindWindow("st_file_folder"), file.GetFullName().empty() ? wxString() : file.GetPath());
 }
 
 }  // namespace OrvaneSDK

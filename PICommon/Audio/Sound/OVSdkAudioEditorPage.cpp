@@ -126,8 +126,13 @@ void OVSdkAudioEditorPage::BuildLayout(wxWindow* window) {
       {"Samples:", "st_num_of_samples"}};
   for (auto& row : rows) {
     grid->Add(new wxStaticText(info, wxID_ANY, wxGetTranslation(row[0])));
-    grid->Add(new wxStaticText(info, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, row[1]));
+    // A long file or folder name is shortened in its middle (the whole one in its tip), not wrapped.
+    const bool path = std::string(row[1]) == "st_file_name" || std::string(row[1]) == "st_file_folder";
+    grid->Add(new wxStaticText(info, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                               path ? wxST_ELLIPSIZE_MIDDLE : 0, row[1]),
+              0, path ? wxEXPAND : 0);
   }
+  grid->AddGrowableCol(1);
   info->SetSizer(grid);
   sizer->Add(info, 0, wxEXPAND | wxALL, 4);
   sizer->Add(new wxButton(window, XRCID("ID_BT_PREVIEW"), _("Play"), wxDefaultPosition, wxDefaultSize, 0,
