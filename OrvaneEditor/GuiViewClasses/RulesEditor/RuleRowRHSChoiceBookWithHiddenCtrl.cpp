@@ -218,6 +218,7 @@ Book::~RuleRowRHSChoiceBookWithHiddenCtrl() {
 
 void Book::Init() {
   for (wxWindow*& panel : m_pagePanels) panel = nullptr;
+  for (bool& stale : m_pageStale) stale = false;
   if (!m_trialSubset) m_trialSubset.reset(new Orvane::TrialSubsetDescription);
   if (!m_collectionFunction) m_collectionFunction.reset(new Orvane::CollectionFunctionInfo);
 }
@@ -249,6 +250,7 @@ void Book::FirstTimeOnly_CreateControls() {
 
 size_t Book::EnsureChoicePanelExistence(unsigned long page) {
   if (page < kPageCount && m_pagePanels[page]) {
+    RefillPageIfStale(page);
     const int position = FindPage(m_pagePanels[page]);
     return position == wxNOT_FOUND ? 0 : size_t(position);
   }
@@ -417,8 +419,24 @@ void Book::PlayDead(bool dead) {
 
 void Book::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment) {
   m_experiment = experiment;
-  for (unsigned long page = 0; page < kPageCount; ++page)
-    if (m_pagePanels[page] && kPages[page].refill) kPages[page].refill(m_pagePanels[page], this, experiment);
+  wxWindow* current = CurrentPagePanel();
+  for (unsigned long page = 0; page < kPageCount; ++page) {
+    if (!m_pagePanels[page] || !kPages[page].refill) continue;
+    m_pageStale[page] = true;
+    if (m_pagePanels[page] == current) RefillPageIfStale(page);
+  }
+}
+
+void Book::RefillPageIfStale(unsigned long page) {
+  if (!m_pageStale[page]) return;
+  m_pageStale[page] = false;
+  kPages[page].refill(m_pagePanels[page], this, m_experiment);
+}
+
+wxWindow* Book::GetPagePanel(unsigned long page) {
+  if (page >= kPageCount || !m_pagePanels[page]) return nullptr;
+  RefillPageIfStale(page);
+  return m_pagePanels[page];
 }
 
 void Book::AcceptNewSubsetSettings(const Orvane::TrialSubsetDescription& subset) {
@@ -487,6 +505,8 @@ void Book::SaveLatestSizeToConfig(const wxSize& size) {
   config->Write(kRefreshKey, SecondsNow());
   config->Write(kHeightKey, long(size.GetHeight()));
   config->Write(kWidthKey, long(size.GetWidth()));
+  // On disk now: a session that ends by a crash or a kill would otherwise measure again next time.
+  config->Flush();
 }
 
 void Book::ForgetCommonSize() {
