@@ -140,8 +140,11 @@ std::vector<std::string> OVRunTrialLevels::SavedHeaders() const {
 std::vector<std::string> OVRunTrialLevels::SavedValues() const {
   std::vector<std::string> out;
   for (const State& s : m_states)
-    if (s.v->saveToData)
-      out.push_back(s.usedByTrial && s.current >= 0 ? s.v->labels[size_t(s.current)] : std::string());
+    if (s.v->saveToData) {
+      // A manual variable is not drawn by trials: only actions move it, so every row shows its level.
+      const bool shown = s.usedByTrial || s.v->policy == OVPlanVariable::kManual;
+      out.push_back(shown && s.current >= 0 ? s.v->labels[size_t(s.current)] : std::string());
+    }
   return out;
 }
 

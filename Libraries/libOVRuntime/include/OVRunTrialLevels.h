@@ -34,7 +34,7 @@ class OVRunTrialLevels {
   // A colour variable's level in use (0xRRGGBB); false when there is none.
   bool Colour(int variableId, uint32_t& rgb) const;
   // Data-file texts of the variables that save their level, in plan order: the level in use for a
-  // variable the current trial uses, else empty.
+  // variable the current trial uses or that only actions move (manual), else empty.
   std::vector<std::string> SavedHeaders() const;
   std::vector<std::string> SavedValues() const;
 

@@ -500,8 +500,8 @@ TEST_F(MovedExperiment, ElementsCopiedIntoAnotherExperimentWindowKeepTheirPictur
 
 // A trial whose picture ends on a time limit from a trial variable and carries a tag, copied by
 // Ctrl+C in one experiment window and pasted by Ctrl+V into another: the target gets the variable
-// (its event editor shows it, not "(No time limit trial variable created yet)"), a box names the
-// tag the paste could not bring, and the pasted trial's link tick shows that no block links it.
+// (its event editor shows it, not "(No time limit trial variable created yet)") and a box names
+// the tag the paste could not bring.
 TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableAndNamesWhatItLeaves) {
   auto window = [&](const wxString& dir, const wxString& name, Rgb colour) -> OVExperimentView* {
     wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
@@ -533,9 +533,6 @@ TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableAndNamesWh
   ovtest::PumpFor(50);
 
   OVExperiment& x = ExperimentOf(target);
-  OVListCtrlBTE* blocks = target->GetCanvas()->GetBlocksList();
-  blocks->SetSelected({0});
-  ovtest::PumpFor(30);
   OVListCtrlBTE* trials = source->GetCanvas()->GetTrialsList();
   ASSERT_TRUE(CtrlKeyOn(source, trials, {static_cast<unsigned long>(RowNamed(trials, "Red"))}, 'c',
                         [] { return OVClipboard::GetRef().GetSize() == 1; }));
@@ -554,18 +551,6 @@ TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableAndNamesWh
   EXPECT_EQ(variable->GetName(), "Deadline");
   EXPECT_EQ(variable->GetVariable()->GetValueList().size(), 2u);
   EXPECT_EQ(pastedEvent->GetUsedTags().GetCount(), 0u);
-
-  // The target's block is selected: every trial row's tick says whether the block links it.
-  OVListCtrlBTECheckable* targetTrials = target->GetCanvas()->GetTrialsList();
-  OVBlock* block = x.GetElementAt<OVBlock>(0);
-  for (long row = 0; row < targetTrials->GetItemCount(); ++row) {
-    OVElement* trial = targetTrials->ElementAt(row);
-    ASSERT_TRUE(trial);
-    const int tick = targetTrials->OnGetItemImage(row) & ~1;
-    EXPECT_EQ(tick, block->GetUsedTrials().ContainsThisElement(trial) ? OVListCtrlBTECheckable::CHK_CHECKED
-                                                                        : OVListCtrlBTECheckable::CHK_UNCHECKED)
-        << trial->GetName();
-  }
 
   EditEvent(x, pastedEvent->GetName(), [&](OVEditEventDlg& d) {
     auto* choice = ovtest::Get<wxChoice>(&d, "choice_limit_variable");

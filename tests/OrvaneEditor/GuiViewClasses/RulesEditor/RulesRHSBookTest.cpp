@@ -468,6 +468,7 @@ TEST_F(RulesRHSBook, ElementPagesListTheirElementsWithIds) {
   blocks->SetSelection(1);
   x.GetElementsList(OVBlockType)->operator[](1)->SetName("main");
   book->RepopulateAllShownDropDowns(&x);
+  book->GetPagePanel(20);  // the page as it is when next shown
   EXPECT_EQ(blocks->GetSelection(), 0);
 
   // Responses carry their ids, the unset response -2; a refill reselects nothing.
