@@ -218,7 +218,6 @@ Book::~RuleRowRHSChoiceBookWithHiddenCtrl() {
 
 void Book::Init() {
   for (wxWindow*& panel : m_pagePanels) panel = nullptr;
-  for (bool& stale : m_pageStale) stale = false;
   if (!m_trialSubset) m_trialSubset.reset(new Orvane::TrialSubsetDescription);
   if (!m_collectionFunction) m_collectionFunction.reset(new Orvane::CollectionFunctionInfo);
 }
@@ -250,7 +249,6 @@ void Book::FirstTimeOnly_CreateControls() {
 
 size_t Book::EnsureChoicePanelExistence(unsigned long page) {
   if (page < kPageCount && m_pagePanels[page]) {
-    RefillPageIfStale(page);
     const int position = FindPage(m_pagePanels[page]);
     return position == wxNOT_FOUND ? 0 : size_t(position);
   }
@@ -419,24 +417,8 @@ void Book::PlayDead(bool dead) {
 
 void Book::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment) {
   m_experiment = experiment;
-  wxWindow* current = CurrentPagePanel();
-  for (unsigned long page = 0; page < kPageCount; ++page) {
-    if (!m_pagePanels[page] || !kPages[page].refill) continue;
-    m_pageStale[page] = true;
-    if (m_pagePanels[page] == current) RefillPageIfStale(page);
-  }
-}
-
-void Book::RefillPageIfStale(unsigned long page) {
-  if (!m_pageStale[page]) return;
-  m_pageStale[page] = false;
-  kPages[page].refill(m_pagePanels[page], this, m_experiment);
-}
-
-wxWindow* Book::GetPagePanel(unsigned long page) {
-  if (page >= kPageCount || !m_pagePanels[page]) return nullptr;
-  RefillPageIfStale(page);
-  return m_pagePanels[page];
+  for (unsigned long page = 0; page < kPageCount; ++page)
+    if (m_pagePanels[page] && kPages[page].refill) kPages[page].refill(m_pagePanels[page], this, experiment);
 }
 
 void Book::AcceptNewSubsetSettings(const Orvane::TrialSubsetDescription& subset) {

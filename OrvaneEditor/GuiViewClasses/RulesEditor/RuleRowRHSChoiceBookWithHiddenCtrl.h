@@ -58,13 +58,11 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   // Both take page numbers, not positions.
   int SetSelection(size_t page) override;
   int ChangeSelection(size_t page) override;
-  // The panel of a page number with the experiment's latest content, null until it has been made.
-  wxWindow* GetPagePanel(unsigned long page);
+  // The panel of a page number, null until it has been made.
+  wxWindow* GetPagePanel(unsigned long page) const { return page < kPageCount ? m_pagePanels[page] : nullptr; }
   int GetLastRequestedPage() const { return m_lastRequestedPage; }
 
   void PlayDead(bool dead);
-  // Refills the page on show; the others are refilled when next shown or asked for (a page of
-  // every event of a large experiment is costly to fill).
   void RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment);
   void SetNotificationFunctor(boost::function<void()> functor) { m_notificationFunctor = functor; }
   void NotifyRealHumanClick() { m_realHumanClick = true; }
@@ -158,7 +156,6 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   wxWindow* CurrentPagePanel() const;
   wxWindow* FindInCurrentPage(const wxString& name) const;
   wxChoice* SecondChoiceOfPage(unsigned long page);
-  void RefillPageIfStale(unsigned long page);
   void RefillTagsOfPage(unsigned long page, int tagSetId, bool withPreviousTrialItem = false);
 
   void OnPageChanged(wxBookCtrlEvent& event);
@@ -166,7 +163,6 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   void OnCollectionSheetTimer(wxTimerEvent& event);
 
   wxWindow* m_pagePanels[kPageCount];
-  bool m_pageStale[kPageCount];  // made, but not refilled since the experiment's content was handed over
   int m_rulesContext = -1;
   std::vector<wxWindow*> m_registeredControls;
   bool m_automaticForcedEventsEnabled = true;

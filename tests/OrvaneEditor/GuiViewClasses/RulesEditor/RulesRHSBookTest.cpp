@@ -145,10 +145,10 @@ TEST_F(RulesRHSBook, FirstBookBuildsAndMeasuresEveryPageLaterBooksMakePagesOnDem
   EXPECT_EQ(second->GetPageCount(), 2u);
 }
 
-// With no saved layout the first book makes every page; handed the experiment, it fills only the
-// page it shows, and a page that lists every event is filled when it is shown. The measured
-// layout is on disk at once, not only after a normal quit.
-TEST_F(RulesRHSBook, FreshBookFillsPagesWhenShownAndSavesItsLayoutAtOnce) {
+// With no saved layout the first book makes every page and measures it; the measured layout is
+// on disk at once, not only after a normal quit. Handed the experiment, a page that lists every
+// event lists them all.
+TEST_F(RulesRHSBook, FreshBookSavesItsLayoutAtOnceAndListsEveryEvent) {
   OVExperiment x;
   for (const char* name : {"Fixation", "Target", "Mask"}) OVTest::Add<OVEvent>(x, name);
   Book* book = AddBook();
@@ -159,17 +159,13 @@ TEST_F(RulesRHSBook, FreshBookFillsPagesWhenShownAndSavesItsLayoutAtOnce) {
                   .Read("/RulesRowLayoutCaching/Width", &stored));
   EXPECT_EQ(stored, width);
 
-  book->SetSelection(2);
-  book->RepopulateAllShownDropDowns(&x);
   constexpr unsigned long kPresentEventPage = 21;
+  book->SetSelection(kPresentEventPage);
+  book->RepopulateAllShownDropDowns(&x);
   auto* events = dynamic_cast<wxChoice*>(book->GetPage(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
   ASSERT_TRUE(events);
-  EXPECT_EQ(events->GetCount(), 1u) << "a page not shown was filled";
-  book->SetSelection(kPresentEventPage);
   ASSERT_EQ(events->GetCount(), 3u);
   EXPECT_EQ(events->GetString(1), "Target");
-  EXPECT_EQ(events->GetSelection(), 0);
-  // Content handed over again reaches the shown page at once.
   OVTest::Add<OVEvent>(x, "Feedback");
   book->RepopulateAllShownDropDowns(&x);
   EXPECT_EQ(events->GetCount(), 4u);
@@ -468,7 +464,6 @@ TEST_F(RulesRHSBook, ElementPagesListTheirElementsWithIds) {
   blocks->SetSelection(1);
   x.GetElementsList(OVBlockType)->operator[](1)->SetName("main");
   book->RepopulateAllShownDropDowns(&x);
-  book->GetPagePanel(20);  // the page as it is when next shown
   EXPECT_EQ(blocks->GetSelection(), 0);
 
   // Responses carry their ids, the unset response -2; a refill reselects nothing.
