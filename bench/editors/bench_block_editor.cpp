@@ -1,21 +1,81 @@
-// Re-targets the one block editor at a block of 10,000 trials (or as many as the first argument
-// says), fills it and shows it, as a double click in the experiment window does; prints the
-// median and spread of that round (needs a display; not a pass/fail test).
+// Opens the block editor and the trial editor for the first time, as a person who has no saved
+// settings does (a first session, after a crash), on experiments of 1,000, 5,000 and 10,000 trials
+// of two events each (or the trial counts given as arguments): building the hidden editor, filling
+// it and showing it. Then re-targets the open block editor at its block again, as a double click
+// does, and prints the median of those rounds (needs a display; not a pass/fail test).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 
 #include "ModelFixtures.h"
 #include "OVEditBlockDlg.h"
+#include "OVEditTrialDlg.h"
+#include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 
 using namespace Orvane;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// Settings as a first session has them: an empty configuration file and nothing measured yet.
+void FreshSettings(const wxString& folder, int round) {
+  const wxString path = folder + wxString::Format("/settings%d", round);
+  delete wxConfigBase::Set(new wxFileConfig("OrvaneBench", "", path, "", wxCONFIG_USE_LOCAL_FILE));
+  RuleRowRHSChoiceBookWithHiddenCtrl::ForgetCommonSize();
+}
+
+OVSimpleListView* ListOf(wxFrame* frame, OVExperiment& x, OVElementType type) {
+  auto* list = new OVSimpleListView(frame, wxID_ANY);
+  list->InitColumns();
+  const OVElementsList& elements = *x.GetElementsList(type);
+  for (unsigned long i = 0; i < elements.Size(); ++i) list->AppendWithData(elements[i]->GetName(), elements[i]);
+  list->SetSelection(0);
+  return list;
+}
+
+template <class Element>
+using Singleton = std::function<OVEditElementBaseDlgNoXRCT<Element>*(OVExperiment*, wxWindow*, bool, bool, bool)>;
+
+// Builds the editor hidden as an experiment window does, then opens it on the list's first element.
+template <class Element>
+double FirstOpening(const Singleton<Element>& editorOf, OVExperiment& x, wxWindow* list) {
+  const auto t0 = Clock::now();
+  editorOf(&x, list, true, false, true);
+  auto* editor = editorOf(&x, list, false, false, false);
+  editor->InitDialog();
+  editor->Show();
+  wxTheApp->Yield(true);
+  const double ms = MsSince(t0);
+  editor->Hide();
+  editor->SimulateDestruction();
+  return ms;
+}
+
+double RetargetMedian(OVExperiment& x, wxWindow* list) {
+  std::vector<double> ms;
+  for (int round = 0; round < 7; ++round) {
+    const auto t0 = Clock::now();
+    auto* editor = OVEditBlockDlg::GetSingletonBlockEditor(&x, list, false, false, false);
+    editor->InitDialog();
+    editor->Show();
+    wxTheApp->Yield(true);
+    ms.push_back(MsSince(t0));
+    editor->Hide();
+    editor->SimulateDestruction();
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
 class BenchApp : public wxApp {
  public:
   bool OnInit() override {
@@ -25,45 +85,49 @@ class BenchApp : public wxApp {
   }
 
  private:
-  void Run() {
-    long trials = 10000;
-    if (argc > 1 && (!wxString(argv[1]).ToLong(&trials) || trials < 1)) trials = 10000;
-    auto x = OVTest::MakeFullExperiment(OVTest::Size{1, unsigned(trials), 1});
-    auto* block = x->GetElementAt<OVBlock>(0);
-
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
-    auto* list = new OVSimpleListView(frame, wxID_ANY);
-    list->InitColumns();
-    for (unsigned i = 0; i < x->GetElementsList(OVBlockType)->Size(); ++i)
-      list->AppendWithData(x->GetElementAt<OVBlock>(i)->GetName(),
-                           static_cast<OVElement*>(x->GetElementAt<OVBlock>(i)));
-    frame->Show();
-    OVEditBlockDlg::GetSingletonBlockEditor(x.get(), list, true, false, true);
-
-    std::vector<double> ms;
-    for (int round = 0; round < 21; ++round) {
-      list->DeselectAllItems();
-      list->SetSelection(0);
-      const auto t0 = Clock::now();
-      auto* editor = OVEditBlockDlg::GetSingletonBlockEditor(x.get(), list, false, false, false);
-      editor->InitDialog();
-      editor->Show();
-      wxTheApp->Yield(true);
-      if (round > 0) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      if (editor->GetTitle() != "Block Editor" ||
-          editor->TheTemp()->GetNumberOfUsedTrials() != block->GetNumberOfUsedTrials())
-        std::fprintf(stderr, "round %d did not show the block\n", round);
-      editor->Hide();
-      editor->SimulateDestruction();
+  std::vector<unsigned> TrialCounts() const {
+    std::vector<unsigned> counts;
+    for (int i = 1; i < argc; ++i) {
+      long n = 0;
+      if (wxString(argv[i]).ToLong(&n) && n > 0) counts.push_back(unsigned(n));
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf(
-        "block editor re-target, fill and show on a block of %u trials: median %.1f ms, min %.1f ms, "
-        "max %.1f ms (%zu rounds)\n",
-        block->GetNumberOfUsedTrials(), ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
-    if (auto* editor = OVEditBlockDlg::GetSingletonBlockEditor(nullptr, nullptr, false, false, false))
-      editor->Destroy();
-    frame->Destroy();
+    if (counts.empty()) counts = {1000, 5000, 10000};
+    return counts;
+  }
+
+  void Run() {
+    const wxString folder = wxFileName::CreateTempFileName("ov-bench-editor");
+    wxRemoveFile(folder);
+    wxMkdir(folder);
+    int round = 0;
+    for (unsigned trials : TrialCounts()) {
+      auto x = OVTest::MakeFullExperiment(OVTest::Size{1, trials, 2});
+      auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+      wxWindow* blocks = ListOf(frame, *x, OVBlockType);
+      wxWindow* trialList = ListOf(frame, *x, OVTrialType);
+      frame->Show();
+
+      FreshSettings(folder, ++round);
+      const double block = FirstOpening<OVBlock>(&OVEditBlockDlg::GetSingletonBlockEditor, *x, blocks);
+      FreshSettings(folder, ++round);
+      const double trial = FirstOpening<OVTrial>(&OVEditTrialDlg::GetSingletonEditor, *x, trialList);
+      const double again = RetargetMedian(*x, blocks);
+      std::printf(
+          "%u trials (%u events), fresh settings: first opening of the block editor %.0f ms, of the trial "
+          "editor %.0f ms; block editor opened again: median %.1f ms\n",
+          trials, unsigned(x->GetElementsList(OVEventType)->Size()), block, trial, again);
+      std::fflush(stdout);
+
+      for (wxWindow* editor : {static_cast<wxWindow*>(OVEditBlockDlg::GetSingletonBlockEditor(nullptr, nullptr, false,
+                                                                                               false, false)),
+                               static_cast<wxWindow*>(OVEditTrialDlg::GetSingletonEditor(nullptr, nullptr, false,
+                                                                                         false, false))})
+        if (editor) editor->Destroy();
+      frame->Destroy();
+      wxTheApp->Yield(true);
+    }
+    delete wxConfigBase::Set(nullptr);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     ExitMainLoop();
   }
 };

@@ -305,6 +305,32 @@ void OVEvent::PurgeResponse(int32_t responseID) {
   if (m_clickableResponseID == responseID) m_clickableResponseID = 0;
 }
 
+std::vector<int32_t> OVEvent::NamedResponseIDs() const {
+  std::vector<int32_t> out;
+  for (unsigned i = 0; i < m_acceptedResponses.GetCount(); ++i)
+    out.push_back(static_cast<int32_t>(m_acceptedResponses.GetID(static_cast<int>(i))));
+  if (m_clickableResponseID > 0) out.push_back(m_clickableResponseID);
+  for (const auto& c : m_correct) out.insert(out.end(), c.m_responses.begin(), c.m_responses.end());
+  for (const OVFeedback& f : m_feedbackSet.m_feedbacks)
+    if (f.m_condition == OVFeedback::GivenResponse) out.push_back(f.m_responseId);
+  return out;
+}
+
+void OVEvent::RenameResponseIDs(const std::map<uint32_t, uint32_t>& ids) {
+  // The ids without a new name go first, so none of them is mistaken for a new one.
+  for (int32_t id : NamedResponseIDs())
+    if (ids.find(static_cast<uint32_t>(id)) == ids.end()) PurgeResponse(id);
+  auto renamed = [&](int32_t id) {
+    const auto found = ids.find(static_cast<uint32_t>(id));
+    return found == ids.end() ? id : static_cast<int32_t>(found->second);
+  };
+  for (auto& c : m_correct)
+    for (int32_t& id : c.m_responses) id = renamed(id);
+  for (OVFeedback& f : m_feedbackSet.m_feedbacks)
+    if (f.m_condition == OVFeedback::GivenResponse) f.m_responseId = renamed(f.m_responseId);
+  if (m_clickableResponseID > 0) m_clickableResponseID = renamed(m_clickableResponseID);
+}
+
 void OVEvent::RefreshAndPruneResponsesIfTheyArePoolBased() {
   const OVExperiment* experiment = GetExperimentOrSource();
   if (!experiment) return;

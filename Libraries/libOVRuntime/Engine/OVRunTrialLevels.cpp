@@ -72,8 +72,19 @@ void OVRunTrialLevels::BlockStarted() {
     if (s.v->restartPoint == OVPlanVariable::kAtEachBlock && s.v->policy <= OVPlanVariable::kRandNoRepl) Restart(s);
 }
 
+bool OVRunTrialLevels::TrialUses(const OVPlanTrial& trial, int variableId) {
+  for (const OVPlanEvent& ev : trial.events)
+    if ((ev.endTimeLimit && ev.timeLimitKind == 1 && ev.timeLimitVariableId == variableId) ||
+        ev.positionVariableId == variableId || ev.colourVariableId == variableId)
+      return true;
+  return false;
+}
+
 void OVRunTrialLevels::TrialStarted(const OVPlanTrial& trial, bool restarted) {
   for (State& s : m_states) {
+    // A trial that takes nothing from the variable leaves its sequence where it is.
+    s.usedByTrial = TrialUses(trial, s.v->id);
+    if (!s.usedByTrial) continue;
     const int point = s.v->restartPoint;
     const bool walks = s.v->policy <= OVPlanVariable::kRandNoRepl;
     if (!restarted) {
@@ -129,7 +140,11 @@ std::vector<std::string> OVRunTrialLevels::SavedHeaders() const {
 std::vector<std::string> OVRunTrialLevels::SavedValues() const {
   std::vector<std::string> out;
   for (const State& s : m_states)
-    if (s.v->saveToData) out.push_back(s.current >= 0 ? s.v->labels[size_t(s.current)] : std::string());
+    if (s.v->saveToData) {
+      // A manual variable is not drawn by trials: only actions move it, so every row shows its level.
+      const bool shown = s.usedByTrial || s.v->policy == OVPlanVariable::kManual;
+      out.push_back(shown && s.current >= 0 ? s.v->labels[size_t(s.current)] : std::string());
+    }
   return out;
 }
 

@@ -1,5 +1,6 @@
 // The levels of trial variables during a run: which level each variable has in the current
-// trial, drawn by its policy from a sequence that starts again at its restart point.
+// trial, drawn by its policy from a sequence that starts again at its restart point. Only a trial
+// whose events take a time limit, place or colour from a variable draws (and uses up) its level.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class OVRunTrialLevels {
   OVRunTrialLevels(const std::vector<OVPlanVariable>& variables, uint64_t runSeed, uint64_t groupKey);
 
   void BlockStarted();
-  // Draws the trial's levels. restarted: the same trial runs again after "restart trial", which
+  // Draws the levels of the variables the trial uses. restarted: the same trial runs again after "restart trial", which
   // keeps its levels unless the variable restarts there (4) or the trial asks for new levels.
   void TrialStarted(const OVPlanTrial& trial, bool restarted);
 
@@ -32,7 +33,8 @@ class OVRunTrialLevels {
   bool Location(int variableId, int& x, int& y) const;
   // A colour variable's level in use (0xRRGGBB); false when there is none.
   bool Colour(int variableId, uint32_t& rgb) const;
-  // Data-file texts of the variables that save their level, in plan order.
+  // Data-file texts of the variables that save their level, in plan order: the level in use for a
+  // variable the current trial uses or that only actions move (manual), else empty.
   std::vector<std::string> SavedHeaders() const;
   std::vector<std::string> SavedValues() const;
 
@@ -48,7 +50,9 @@ class OVRunTrialLevels {
     std::vector<size_t> order;  // the sequence the policy walks
     size_t next = 0;
     int current = -1;
+    bool usedByTrial = false;  // the current trial's events take something from it
   };
+  static bool TrialUses(const OVPlanTrial& trial, int variableId);
   State* Find(int variableId);
   const State* Find(int variableId) const;
   void Restart(State& s);

@@ -160,7 +160,8 @@ void OVExperimentView::OnPaste(wxCommandEvent&) {
   const ElementCommandLogic::Rows selected = list->GetSelectedAll();
   OVClipboard& clipboard = OVClipboard::GetRef();
   std::vector<OVElement*> fresh;
-  if (!clipboard.GetNewInstances(fresh, experiment)) return;
+  std::vector<wxString> notBrought;
+  if (!clipboard.GetNewInstances(fresh, experiment, &notBrought)) return;
   const int at = selected.empty() ? -1 : static_cast<int>(selected.front());
   unsigned long pasted = 0;
   for (OVElement* element : fresh) {
@@ -179,6 +180,16 @@ void OVExperimentView::OnPaste(wxCommandEvent&) {
   // Pasted from another experiment, trials and blocks bring their events and trials along.
   if (m_canvas) m_canvas->UpdateAll();
   experiment->Modify(true);
+  if (!notBrought.empty()) TellWhatThePasteLeftOut(notBrought);
+}
+
+void OVExperimentView::TellWhatThePasteLeftOut(const std::vector<wxString>& notBrought) {
+  wxString lines;
+  for (const wxString& line : notBrought) lines += line + "\n";
+  wxMessageBox(_("The pasted elements were copied from another experiment without some of what they use there, "
+                 "which this paste cannot bring:") +
+                   "\n\n" + lines + "\n" + _("Add it in this experiment where the pasted elements need it."),
+               "Orvane", wxOK | wxICON_INFORMATION, m_frame);
 }
 
 void OVExperimentView::OnDelete(wxCommandEvent&) {

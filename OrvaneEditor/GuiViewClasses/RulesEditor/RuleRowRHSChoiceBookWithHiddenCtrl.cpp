@@ -487,6 +487,8 @@ void Book::SaveLatestSizeToConfig(const wxSize& size) {
   config->Write(kRefreshKey, SecondsNow());
   config->Write(kHeightKey, long(size.GetHeight()));
   config->Write(kWidthKey, long(size.GetWidth()));
+  // On disk now: a session that ends by a crash or a kill would otherwise measure again next time.
+  config->Flush();
 }
 
 void Book::ForgetCommonSize() {

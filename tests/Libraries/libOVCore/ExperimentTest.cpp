@@ -97,6 +97,86 @@ TEST(Clipboard, PasteGetsNewIdsAndNewNames) {
   }
 }
 
+namespace {
+OVTrialVariable* AddDeadline(OVExperiment& x, const char* name, std::vector<int> levels) {
+  auto* v = OVTest::Add<OVTrialVariable>(x, name);
+  for (int ms : levels) v->GetVariable()->AddValue(new Tavrel::Var::IntSingleLevel(ms));
+  return v;
+}
+
+std::vector<wxString> LevelsOf(const OVTrialVariable* v) {
+  std::vector<wxString> out;
+  for (const auto* level : v->GetVariable()->GetValueList()) out.push_back(Tavrel::Var::LevelLabel(*level));
+  return out;
+}
+}  // namespace
+
+// A trial copied into another experiment brings the time-limit variable and the responses its
+// event uses (or uses the identical ones there), and names what it cannot bring.
+TEST(Clipboard, PasteElsewhereBringsVariablesAndResponsesAndNamesWhatItLeaves) {
+  OVExperiment source;
+  // Elements ahead of the used ones, so their ids in the source name other elements in the target.
+  for (const char* name : {"a", "b", "c"}) OVTest::Add<OVEvent>(source, name);
+  OVTrialVariable* deadline = AddDeadline(source, "Deadline", {1000, 1500});
+  auto* left = OVTest::Add<OVResponse>(source, "Left");
+  left->SetNewSDKResponsePlugInID(7);
+  auto* side = OVTest::Add<OVTagSet>(source, "Side");
+  side->SetContext(OVTagSet::ContextEventsAndStimLists);
+  OVTag* leftSide = side->AddTag("Left side");
+  auto* event = OVTest::Add<OVEvent>(source, "Target");
+  ASSERT_TRUE(event->AcceptInputSettingsForEditor(1, 1, OVEvent::VariableTimeLimit, 3000,
+                                                  int(deadline->GetElementID())));
+  event->GetAcceptedResponses().AddChildElement(left, 0);
+  event->LinkCorrectResponse(0, int32_t(left->GetElementID()));
+  event->GetUsedTags().AddChildElement(leftSide, 0);
+  auto* trial = OVTest::Add<OVTrial>(source, "Main");
+  trial->LinkChild(event);
+
+  OVExperiment target;
+  OVTrialVariable* other = AddDeadline(target, "Deadline", {200});  // same name, other levels
+  auto* stray = OVTest::Add<OVResponse>(target, "Stray");
+  for (const char* name : {"x", "y", "z", "w"}) OVTest::Add<OVEvent>(target, name);
+
+  OVClipboard& clip = OVClipboard::GetRef();
+  clip.Clear();
+  ASSERT_TRUE(clip.Add(trial));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<OVElement*> pasted;
+    std::vector<wxString> notBrought;
+    ASSERT_TRUE(clip.GetNewInstances(pasted, &target, &notBrought));
+    ASSERT_EQ(pasted.size(), 1u);
+    ASSERT_GE(target.AddNewElement(pasted[0]), 0);
+    auto* copy = static_cast<OVTrial*>(pasted[0])->GetUsedEvents().GetElementPtr(0);
+    auto* pastedEvent = dynamic_cast<OVEvent*>(copy);
+    ASSERT_TRUE(pastedEvent);
+
+    auto* used = target.GetElement<OVTrialVariable>(pastedEvent->m_timeLimitVariableID);
+    ASSERT_TRUE(used) << "the time limit lost its variable";
+    EXPECT_NE(used, other);
+    EXPECT_EQ(used->GetName(), "Deadline copy");
+    EXPECT_EQ(LevelsOf(used), (std::vector<wxString>{"1000", "1500"}));
+    EXPECT_EQ(pastedEvent->m_timeLimitKind, OVEvent::VariableTimeLimit);
+
+    ASSERT_EQ(pastedEvent->GetAcceptedResponses().GetCount(), 1u);
+    auto* response = pastedEvent->GetAcceptedResponses().GetElementPtr(0);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->GetName(), "Left");
+    EXPECT_NE(response, stray);
+    const auto* correct = pastedEvent->GetCorrectResponses(0);
+    ASSERT_TRUE(correct);
+    EXPECT_EQ(correct->m_responses, (std::vector<int32_t>{int32_t(response->GetElementID())}));
+
+    // The tag stays behind, and the paste says so.
+    EXPECT_EQ(pastedEvent->GetUsedTags().GetCount(), 0u);
+    EXPECT_EQ(notBrought, (std::vector<wxString>{"Event \"Target\": its tags"}));
+    // The second paste uses what the first one brought.
+    EXPECT_EQ(target.GetElementsList(OVTrialVariableType)->Size(), 2u);
+    EXPECT_EQ(target.GetElementsList(OVResponseType)->Size(), 2u);
+  }
+  clip.Clear();
+}
+
 TEST(Deletion, PurgesLinksMarksModifiedAndCutFillsClipboard) {
   auto x = OVTest::MakeFullExperiment();
   auto* trial = x->GetElementAt<OVTrial>(0);

@@ -497,3 +497,65 @@ TEST_F(MovedExperiment, ElementsCopiedIntoAnotherExperimentWindowKeepTheirPictur
     CloseExperimentWindows();
   }
 }
+
+// A trial whose picture ends on a time limit from a trial variable and carries a tag, copied by
+// Ctrl+C in one experiment window and pasted by Ctrl+V into another: the target gets the variable
+// (its event editor shows it, not "(No time limit trial variable created yet)") and a box names
+// the tag the paste could not bring.
+TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableAndNamesWhatItLeaves) {
+  auto window = [&](const wxString& dir, const wxString& name, Rgb colour) -> OVExperimentView* {
+    wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
+    auto* view = doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
+    if (!view) return nullptr;
+    BuildTwoPictureTrials(ExperimentOf(view), dir, name, colour);
+    view->GetCanvas()->UpdateAll();
+    ovtest::PumpFor(50);
+    return view;
+  };
+  OVExperimentView* source = window(m_root + "/A", "Red", {220, 30, 30});
+  OVExperimentView* target = window(m_root + "/B", "Blue", {30, 60, 220});
+  ASSERT_TRUE(source && target);
+  const wxSize screen = wxGetDisplaySize();
+  source->GetFrame()->SetSize(0, 0, screen.x / 2, screen.y * 3 / 4);
+  target->GetFrame()->SetSize(screen.x / 2, 0, screen.x / 2, screen.y * 3 / 4);
+
+  OVExperiment& from = ExperimentOf(source);
+  auto* deadline = ovdemo::AddElement<OVTrialVariable>(from, "Deadline");
+  for (int ms : {1000, 1500}) deadline->GetVariable()->AddValue(new Tavrel::Var::IntSingleLevel(ms));
+  auto* side = ovdemo::AddElement<OVTagSet>(from, "Side");
+  side->SetContext(OVTagSet::ContextEventsAndStimLists);
+  auto* picture = from.GetElementAt<OVEvent>(0);
+  ASSERT_TRUE(picture->AcceptInputSettingsForEditor(1, 1, OVEvent::VariableTimeLimit, 400,
+                                                    int(deadline->GetElementID())));
+  picture->GetUsedTags().AddChildElement(side->AddTag("Left"), 0);
+  const wxString pictureName = picture->GetName();
+  source->GetCanvas()->UpdateAll();
+  ovtest::PumpFor(50);
+
+  OVExperiment& x = ExperimentOf(target);
+  OVListCtrlBTE* trials = source->GetCanvas()->GetTrialsList();
+  ASSERT_TRUE(CtrlKeyOn(source, trials, {static_cast<unsigned long>(RowNamed(trials, "Red"))}, 'c',
+                        [] { return OVClipboard::GetRef().GetSize() == 1; }));
+  const unsigned trialCount = x.GetElementsList(OVTrialType)->Size();
+  ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 'v',
+                        [&] { return x.GetElementsList(OVTrialType)->Size() == trialCount + 1; }));
+
+  ASSERT_EQ(m_boxes.messages.size(), 1u);
+  EXPECT_NE(m_boxes.messages[0].Find("Event \"" + pictureName + "\": its tags"), wxNOT_FOUND) << m_boxes.messages[0];
+  auto* pastedTrial = dynamic_cast<OVTrial*>(x.GetElementsList(OVTrialType)->FindElement("Red", nullptr));
+  ASSERT_TRUE(pastedTrial);
+  auto* pastedEvent = dynamic_cast<OVEvent*>(pastedTrial->GetUsedEvents().GetElementPtr(0));
+  ASSERT_TRUE(pastedEvent);
+  auto* variable = x.GetElement<OVTrialVariable>(pastedEvent->m_timeLimitVariableID);
+  ASSERT_TRUE(variable) << "the pasted picture's time limit lost its trial variable";
+  EXPECT_EQ(variable->GetName(), "Deadline");
+  EXPECT_EQ(variable->GetVariable()->GetValueList().size(), 2u);
+  EXPECT_EQ(pastedEvent->GetUsedTags().GetCount(), 0u);
+
+  EditEvent(x, pastedEvent->GetName(), [&](OVEditEventDlg& d) {
+    auto* choice = ovtest::Get<wxChoice>(&d, "choice_limit_variable");
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->GetStringSelection(), "Deadline");
+  });
+  CloseExperimentWindows();
+}

@@ -23,10 +23,15 @@ class OVClipboard {
   // Type of the content; OVAnyElementType when empty.
   OVElementType GetType() const { return m_type; }
   // New copies for the experiment, with fresh ids, owned by the caller until added. Pasted into
-  // another experiment than the one they were copied from, the copies bring what they show with
-  // them: the stimulus files, stimulus lists, and for trials and blocks the events and trials
-  // they link are added to that experiment first, naming their files by full path.
-  bool GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment) const;
+  // another experiment than the one they were copied from, the copies bring what they use with
+  // them: the stimulus files, stimulus lists, time-limit trial variables, responses, and for
+  // trials and blocks the events and trials they link are added to that experiment first (an
+  // identical variable or response there is used instead), naming their files by full path.
+  // What they use and cannot bring (tags, rules, sublists, trial variables kept in an
+  // event's own settings) is left out of the copies and named in `notBrought`, one line per
+  // element.
+  bool GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment,
+                       std::vector<wxString>* notBrought = nullptr) const;
   // A name for a pasted element that no element of its type in the experiment uses.
   wxString GetNewName(const wxString& name, OVExperiment* experiment) const;
   // The experiment is closing: content copied from it is pasted anywhere as into another one.
@@ -39,11 +44,13 @@ class OVClipboard {
   void AddDependencies(const OVElement& element, const OVExperiment& source);
   void AddDependency(const OVElement* element, const OVExperiment& source);
   // The dependencies made in the target; the ids they had in the source mapped to the new ones.
-  std::map<uint32_t, uint32_t> RecreateDependencies(OVExperiment& target) const;
+  std::map<uint32_t, uint32_t> RecreateDependencies(OVExperiment& target, std::vector<wxString>* notBrought) const;
 
   std::vector<std::unique_ptr<OVElement>> m_items;
   // Detached from their experiment, with the ids they have there; stimulus paths are full.
   std::vector<std::unique_ptr<OVElement>> m_dependencies;
+  // By source id: what a dependency's copy had to leave behind, for the note.
+  std::map<uint32_t, std::vector<wxString>> m_leftBehind;
   OVElementType m_type = OVAnyElementType;
 };
 

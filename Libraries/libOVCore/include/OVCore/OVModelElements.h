@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <vector>
 #include <wx/string.h>
 
@@ -100,6 +101,7 @@ class OVBlock : public OVElementT<OVBlock, OVBlockType>, public Interface_UsesRu
   bool UnlinkRule(OVRule* rule) override;
   bool UsesRule(const OVRule* rule) const override;
   const OVUsedElements& GetUsedRules() const override { return m_rules; }
+  OVUsedElements& GetRuleLinks() { return m_rules; }
 
   virtual bool GetRandomizeFlag() const { return m_randomize; }
   virtual void SetRandomizeFlag(bool on) { m_randomize = on; }
@@ -191,6 +193,7 @@ class OVTrial : public OVElementT<OVTrial, OVTrialType>, public Interface_UsesRu
   bool UnlinkRule(OVRule* rule) override;
   bool UsesRule(const OVRule* rule) const override;
   const OVUsedElements& GetUsedRules() const override { return m_rules; }
+  OVUsedElements& GetRuleLinks() { return m_rules; }
 
   bool UsingTrialSync() const { return m_trialSync; }
   void SetTrialSyncEnabledness(bool on) { m_trialSync = on; }
@@ -436,6 +439,10 @@ class OVEvent : public OVElementT<OVEvent, OVEventType> {
   void RefreshChildElementPointers() override;
   void PurgeLinksTo(const Minimal_OVElement* target) override;
   void PurgeResponse(int32_t responseID);
+  // Every response id the event names: accepted, clickable, correct and feedback responses.
+  std::vector<int32_t> NamedResponseIDs() const;
+  // Renames response ids as given (a paste into another experiment); ids it does not give go.
+  void RenameResponseIDs(const std::map<uint32_t, uint32_t>& ids);
 
   static auto Tie(OVEvent& e) {
     return std::tie(e.m_plugInID, e.m_plugInData, e.m_stimListID, e.m_stimFiles, e.m_tags, e.m_acceptedResponses,
@@ -804,6 +811,7 @@ class OVStimList : public OVElementT<OVStimList, OVStimListType> {
   // Copies the other list's sublists and follows it from then on; null ends following.
   bool SyncSublistsToGivenStimList(const OVStimList* other);
   OVUsedElements& GetSublistLinks() { return m_sublists; }
+  const OVUsedElements& GetSublistLinks() const { return m_sublists; }
   void ClearSublistLinksAndResyncIfNeeded();
 
   std::vector<Item> m_items;

@@ -66,17 +66,21 @@ void ExperimentContentGuiHelpers::DoNameAndIDForOVItems_PrivateHelper(OVExperime
                                                                       wxChoice* c4, wxChoice* c5) {
   // A book may refill its pages before it has an experiment: there is nothing to offer yet.
   if (!x || !c1) return;
-  wxChoice* choices[] = {c1, c2, c3, c4, c5};
-  for (wxChoice* c : choices)
-    if (c) c->Clear();
+  // Each choice takes its items in one call: item by item, a list of 20,000 events took minutes.
+  wxArrayString names, firstNames;
+  std::vector<void*> ids;
   const OVElementsList& list = *x->GetElementsList(type);
   for (unsigned long i = 0; i < list.Size(); ++i) {
     const OVElement* e = list[i];
     if (filter && !filter(*e)) continue;
-    void* id = reinterpret_cast<void*>(uintptr_t(e->GetElementID()));
-    c1->Append(getter ? getter(*e) : e->GetName(), id);
-    for (wxChoice* c : {c2, c3, c4, c5})
-      if (c) c->Append(e->GetName(), id);
+    names.Add(e->GetName());
+    if (getter) firstNames.Add(getter(*e));
+    ids.push_back(reinterpret_cast<void*>(uintptr_t(e->GetElementID())));
+  }
+  for (wxChoice* c : {c1, c2, c3, c4, c5}) {
+    if (!c) continue;
+    c->Clear();
+    if (!ids.empty()) c->Append(c == c1 && getter ? firstNames : names, ids.data());
   }
 }
 

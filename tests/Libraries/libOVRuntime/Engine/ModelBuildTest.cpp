@@ -700,8 +700,8 @@ TEST_F(ModelRun, TrialVariablesOfTheModelDriveTheRun) {
   EXPECT_EQ(run->Plan().variables[1].points, (std::vector<std::pair<int, int>>{{-200, 0}}));
   ASSERT_TRUE(run->Run(false, false)) << run->GetResult().error;
   EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Delay"), (std::vector<std::string>{"30", "10", "30"}));
-  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Place"),
-            (std::vector<std::string>{"Left side", "Left side", "Left side"}));
+  // No event is placed by "Place": no trial uses it, so its column stays empty.
+  EXPECT_EQ(DataColumn(run->GetResult().dataPath, "Place"), (std::vector<std::string>{"", "", ""}));
 }
 
 TEST_F(ModelRun, RulesChangeParametersThatTheDataFileShows) {

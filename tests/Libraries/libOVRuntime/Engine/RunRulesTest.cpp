@@ -351,6 +351,10 @@ TEST(RunRules, CriteriaReadParametersTrialLevelsAndCollections) {
     v.labels = {"a", "b", "c"};
     v.numbers = {1, 2, 3};
     r.plan.variables = {v};
+    // The trials' events are inked by the variable, so each trial draws its level.
+    for (OVPlanBlock& b : r.plan.blocks)
+      for (OVPlanTrial& t : b.trials)
+        for (OVPlanEvent& e : t.events) e.colourVariableId = v.id;
     r.program.tagSetOfTag = {{51, 50}};
     r.program.trialTags[13][50] = 51;
     // Answers: T1 wrong and slow, T2 right typing "go", T3 right and fast, T4/T5 nothing.

@@ -2,6 +2,8 @@
 // event time limits they give and the data-file columns of the levels in use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "OVRunTrialLevels.h"
 #include "ScriptedRun.h"
 
@@ -24,14 +26,25 @@ OVPlanVariable Var(int policy, int restart, bool flag, int levels = 3) {
   return v;
 }
 
+// A trial whose one event takes its time limit from the variable.
+OVPlanTrial TrialUsing(int variableId) {
+  OVPlanEvent ev = Ev("wait");
+  ev.timeLimitKind = 1;
+  ev.timeLimitVariableId = variableId;
+  return Tr("uses", {ev});
+}
+
 // Levels (1-based) drawn over blocks of trials, "|" between blocks; "r" marks a restart by
-// feedback of the trial before it.
-std::string Walk(const OVPlanVariable& v, const std::string& shape, uint64_t seed = 1, uint64_t group = 7,
+// feedback of the trial before it; "p" a trial with a fixed limit, shown "-" when its level
+// column is empty.
+std::string Walk(OVPlanVariable v, const std::string& shape, uint64_t seed = 1, uint64_t group = 7,
                  bool newLevelOnRestart = false) {
+  v.saveToData = true;
   std::vector<OVPlanVariable> vars{v};
   OVRunTrialLevels levels(vars, seed, group);
-  OVPlanTrial trial;
+  OVPlanTrial trial = TrialUsing(v.id);
   trial.newLevelOnRestart = newLevelOnRestart;
+  const OVPlanTrial fixed = Tr("fixed", {Ev("wait", 3000)});
   std::string out;
   bool blockOpen = false;
   for (char c : shape) {
@@ -43,6 +56,11 @@ std::string Walk(const OVPlanVariable& v, const std::string& shape, uint64_t see
     if (!blockOpen) {
       levels.BlockStarted();
       blockOpen = true;
+    }
+    if (c == 'p') {
+      levels.TrialStarted(fixed, false);
+      out += levels.SavedValues().at(0).empty() ? "-" : "?";
+      continue;
     }
     levels.TrialStarted(trial, c == 'r');
     out += std::to_string(levels.Current(v.id) + 1);
@@ -76,6 +94,10 @@ TEST(TrialLevels, SequentialWalksFromItsRestartPoint) {
       {"each trial", V::kAtEachTrial, true, "ttt|t", "111|1"},
       {"group walks on through blocks", V::kAtNewGroup, true, "tt|tt", "12|31"},
       {"restart by feedback keeps the level", V::kAtEachRun, true, "trrt", "1112"},
+      // A trial that takes nothing from the variable neither shows nor uses up a level.
+      {"fixed-limit trials between", V::kAtEachRun, true, "ptpt|pt", "-1-2|-3"},
+      {"fixed-limit practice block", V::kAtEachRun, true, "pp|ttt", "--|123"},
+      {"fixed-limit trials at each trial", V::kAtEachTrial, true, "tpt", "1-1"},
   };
   for (const Case& c : cases) EXPECT_EQ(Walk(Var(V::kSequential, c.restart, c.flag), c.shape), c.expect) << c.what;
   // The trial's own flag draws the next level on a restart.
@@ -269,4 +291,35 @@ TEST(TrialLevels, LocationAndColourLevelsReachTheirEventsAsEachTrialStarts) {
       if (call.rfind("place ", 0) == 0 || call.rfind("ink ", 0) == 0) calls.push_back(call);
     EXPECT_EQ(calls, c.calls);
   }
+}
+
+// A practice trial with a fixed limit ahead of trials that take theirs from the variable: its
+// row's level column is empty and the first real trial gets the first level.
+TEST(TrialLevels, OnlyTrialsThatUseAVariableShowAndUseUpItsLevels) {
+  VirtualClock clock;
+  ScriptedDevices dev{clock};
+  OVRunPlan plan;
+  OVPlanVariable v = Var(OVPlanVariable::kSequential, OVPlanVariable::kAtEachRun, true, 0);
+  v.name = "Deadline";
+  v.numbers = {1000, 1500};
+  v.labels = {"1000", "1500"};
+  v.saveToData = true;
+  plan.variables = {v};
+  plan.blocks = {Bl("B", {Tr("practice", {Ev("wait", 3000)}), TrialUsing(v.id), TrialUsing(v.id)})};
+  OVRunEngine engine(plan, dev, clock);
+  const std::string dir = TempDir();
+  engine.SetDataFile(dir + "/d.txt");
+  const OVRunResult r = engine.Run();
+  ASSERT_TRUE(r.complete) << r.error;
+  ASSERT_EQ(dev.onsets.size(), 3u);
+  std::vector<double> lengths;
+  for (size_t i = 0; i < 3; ++i) lengths.push_back(dev.ended[i] - dev.onsets[i]);
+  EXPECT_EQ(lengths, (std::vector<double>{3000, 1000, 1500}));
+  const auto rows = ReadTable(r.dataPath);
+  ASSERT_EQ(rows.size(), 4u);
+  const size_t col = size_t(std::find(rows[0].begin(), rows[0].end(), "Deadline") - rows[0].begin());
+  ASSERT_LT(col, rows[0].size());
+  EXPECT_EQ((std::vector<std::string>{rows[1][col], rows[2][col], rows[3][col]}),
+            (std::vector<std::string>{"", "1000", "1500"}));
+  std::filesystem::remove_all(dir);
 }

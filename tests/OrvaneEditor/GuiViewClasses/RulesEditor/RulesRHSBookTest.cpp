@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "ModelFixtures.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/TrialVariables.h"
 #include "OVCore/OVModelElements.h"
@@ -60,7 +61,7 @@ class RulesRHSBook : public ::testing::Test {
  protected:
   void SetUp() override {
     static int n = 0;
-    const wxString path = ovtest::ScratchDir() + wxString::Format("/config%d", ++n);
+    path = ovtest::ScratchDir() + wxString::Format("/config%d", ++n);
     delete wxConfigBase::Set(new wxFileConfig("OrvaneTest", "", path, "", wxCONFIG_USE_LOCAL_FILE));
     Book::ForgetCommonSize();
     frame = new wxFrame(nullptr, wxID_ANY, "Rules book");
@@ -83,6 +84,7 @@ class RulesRHSBook : public ::testing::Test {
     c->Write("/RulesRowLayoutCaching/Width", width);
   }
 
+  wxString path;
   wxFrame* frame = nullptr;
   wxSizer* sizer = nullptr;
 };
@@ -141,6 +143,32 @@ TEST_F(RulesRHSBook, FirstBookBuildsAndMeasuresEveryPageLaterBooksMakePagesOnDem
   second->SetSelection(37);
   EXPECT_EQ(second->GetSelection(), 0);
   EXPECT_EQ(second->GetPageCount(), 2u);
+}
+
+// With no saved layout the first book makes every page and measures it; the measured layout is
+// on disk at once, not only after a normal quit. Handed the experiment, a page that lists every
+// event lists them all.
+TEST_F(RulesRHSBook, FreshBookSavesItsLayoutAtOnceAndListsEveryEvent) {
+  OVExperiment x;
+  for (const char* name : {"Fixation", "Target", "Mask"}) OVTest::Add<OVEvent>(x, name);
+  Book* book = AddBook();
+  ASSERT_EQ(book->GetPageCount(), kBuiltPages.size());
+  const int width = book->GetBestSize().GetWidth();
+  long stored = 0;
+  EXPECT_TRUE(wxFileConfig("OrvaneTest", "", path, "", wxCONFIG_USE_LOCAL_FILE)
+                  .Read("/RulesRowLayoutCaching/Width", &stored));
+  EXPECT_EQ(stored, width);
+
+  constexpr unsigned long kPresentEventPage = 21;
+  book->SetSelection(kPresentEventPage);
+  book->RepopulateAllShownDropDowns(&x);
+  auto* events = dynamic_cast<wxChoice*>(book->GetPage(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
+  ASSERT_TRUE(events);
+  ASSERT_EQ(events->GetCount(), 3u);
+  EXPECT_EQ(events->GetString(1), "Target");
+  OVTest::Add<OVEvent>(x, "Feedback");
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(events->GetCount(), 4u);
 }
 
 TEST_F(RulesRHSBook, ValidCacheSkipsMeasuringAndInvalidOneIsIgnored) {
