@@ -178,6 +178,15 @@ class ExperimentWindow : public ovtest::ExperimentWindowSuite {
     return doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
   }
   static ExperimentCanvas* Canvas(OVExperimentView* v) { return v->GetCanvas(); }
+  // The window in front with the focus in its blocks list and the first block selected; false
+  // where the display gives windows no keyboard focus.
+  static bool StartAtFirstBlock(OVExperimentView* v) {
+    v->GetFrame()->Raise();
+    Canvas(v)->GetBlocksList()->SetFocus();
+    if (!PumpUntil([&] { return v->GetActiveListType() == 0; }, 1500)) return false;
+    Select(Canvas(v)->GetBlocksList(), {0});
+    return true;
+  }
   // Makes a list the active one the way the focus does it: through its handlers.
   static void Activate(OVExperimentView* v, int type) {
     OVListCtrlBTE* list = Canvas(v)->GetListOfType(type);
@@ -286,11 +295,7 @@ TEST_F(ExperimentWindow, SpaceTicksTheFocusedRowsBox) {
   OVElement* t1 = (*exp->GetElementsList(OVTrialType))[0];
   OVElement* t2 = (*exp->GetElementsList(OVTrialType))[1];
   OVElement* e2 = (*exp->GetElementsList(OVEventType))[1];
-  v->GetFrame()->Raise();
-  c->GetBlocksList()->SetFocus();
-  if (!PumpUntil([&] { return v->GetActiveListType() == 0; }, 1500))
-    GTEST_SKIP() << "the display gives no keyboard focus to windows";
-  Select(c->GetBlocksList(), {0});
+  if (!StartAtFirstBlock(v)) GTEST_SKIP() << "the display gives no keyboard focus to windows";
 
   wxUIActionSimulator sim;
   const auto focusRow = [&](int type, long row) {
@@ -519,11 +524,7 @@ TEST_F(ExperimentWindow, TabRunsAroundTheThreeLists) {
   OVExperimentView* v = Open(WriteExperiment("tab", 1, 1, 1));
   ASSERT_NE(v, nullptr);
   ExperimentCanvas* c = Canvas(v);
-  v->GetFrame()->Raise();
-  c->GetBlocksList()->SetFocus();
-  if (!PumpUntil([&] { return v->GetActiveListType() == 0; }, 1500))
-    GTEST_SKIP() << "the display gives no keyboard focus to windows";
-  Select(c->GetBlocksList(), {0});
+  if (!StartAtFirstBlock(v)) GTEST_SKIP() << "the display gives no keyboard focus to windows";
 
   wxUIActionSimulator sim;
   const int expected[] = {1, 2, 0};

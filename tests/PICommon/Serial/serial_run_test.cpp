@@ -39,6 +39,17 @@ OVPlugInData Stored(OVSdkSerialOutputObject& e) {
   return Orvane::Stored([&](wxDataOutputStream& out) { e.OnSaveToFile(nullptr, out); });
 }
 
+// A serial-output event that sends `trigger` and ends at once, linked into `trial`.
+OVEvent* AddTrigger(OVExperiment& x, OVTrial* trial, OVSdkSerialOutputObject& trigger) {
+  auto* send = Add<OVEvent>(x, "trigger");
+  send->SetPlugInID(1020);
+  send->SetPlugInData(Stored(trigger));
+  send->m_endImmediately = true;
+  send->m_endOnTimeLimit = send->m_endOnAnyResponse = send->m_recordResponse = false;
+  trial->LinkChild(send);
+  return send;
+}
+
 struct SerialRun : ::testing::Test {
   serialpty::Pty out, box;
   OVSdkSerialOutput serial;
@@ -64,12 +75,7 @@ struct SerialRun : ::testing::Test {
     for (int i = 0; i < trials; ++i) {
       auto* t = Add<OVTrial>(x, wxString::Format("T%d", i));
       b->LinkChild(t);
-      auto* send = Add<OVEvent>(x, "trigger");
-      send->SetPlugInID(1020);
-      send->SetPlugInData(Stored(trigger));
-      send->m_endImmediately = true;
-      send->m_endOnTimeLimit = send->m_endOnAnyResponse = send->m_recordResponse = false;
-      t->LinkChild(send);
+      AddTrigger(x, t, trigger);
       auto* wait = Add<OVEvent>(x, "wait");
       wait->SetPlugInID(1020);
       wait->SetPlugInData(Stored(quiet));
@@ -199,12 +205,7 @@ TEST_F(SerialRun, ThePadSearchLeavesTheSerialOutputPortAlone) {
     b->LinkChild(t);
     OVSdkSerialOutputObject trigger;
     trigger.SetStringOutput("T", 2);
-    auto* send = Add<OVEvent>(x, "trigger");
-    send->SetPlugInID(1020);
-    send->SetPlugInData(Stored(trigger));
-    send->m_endImmediately = true;
-    send->m_endOnTimeLimit = send->m_endOnAnyResponse = send->m_recordResponse = false;
-    t->LinkChild(send);
+    AddTrigger(x, t, trigger);
     OVSdkSerialOutput::GetCurrentSettings()->GetPortConfig() = OVHwSerialPortConfigInfo(wxString::FromUTF8(out.Path()));
     ASSERT_TRUE(KeepChangedPlugInSettings(x, serial));
     // The pad was never found: no port is remembered for it.
