@@ -232,11 +232,14 @@ OVSdkLibSndFileSoundFile::CreatePlaybackCtrl_Private_ReservedForFacade(const OVS
                                                                        bool forPreview) {
   boost::shared_ptr<OVSdkPortAudioAudioCtrl> control =
       OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
+  // In a run the sound plays through a stream running from the trial's start, so its onset is
+  // known exactly. A control that cannot play would only give a silent event.
+  if (!forPreview) {
+    if (!control->SetAudioMediaFileForRun(shared_from_this())) return {};
+    return control;
+  }
   control->SetAudioMediaFile(shared_from_this());
-  // A control that cannot play would only give a silent event.
-  if (!control->IsReadyToPlay()) return boost::shared_ptr<Interface_PlayableMediaOutputStream>();
-  // In a run the stream runs from the trial's start, so the sound's onset is known exactly.
-  if (!forPreview && !control->KeepStreamRunning()) return boost::shared_ptr<Interface_PlayableMediaOutputStream>();
+  if (!control->IsReadyToPlay()) return {};
   return control;
 }
 

@@ -1,6 +1,7 @@
 #include "OVSdkPortAudioAudioCtrl.h"
 
 #include "OVSdkLibSndFileSoundFile.h"
+#include "OVSdkSharedSoundOutput.h"
 
 #include <OrvaneSDK/OVLog.h>
 #include <OrvaneSDK/OVTimer.h>
@@ -22,19 +23,22 @@ constexpr double kFirstBufferTimeoutMs = 1000.0;
 constexpr double kLongestBelievableLatencyMs = 250.0;
 // Silence after a sound never runs longer than this, whatever the device reports.
 constexpr double kLongestTailMs = 1000.0;
-// A stream kept running gives this much silence beyond its own latency before its DAC times are
-// believed: until the sound server has started the stream they only count what was written.
-constexpr double kSettleMs = 30.0;
-// A new sound server can hold a new stream back for a second or more after its first buffers.
-constexpr double kLongestSettlingMs = 3000.0;
 }  // namespace
 
-struct OVSdkPortAudioAudioCtrl::PrivateImpl {
-  PaStream* stream = nullptr;
+struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
+  PaStream* stream = nullptr;  // a stream of its own (the editor's preview)
+  // In a run: the stream shared by the sounds of this device and format, running between sounds.
+  std::shared_ptr<OVSdkSharedSoundOutput> output;
+  bool playsInRun = false;
+  bool outputChosen = false;  // params name a device and the file's format
   PaStreamParameters params{};
   OVSdkPortAudioAudioCtrl* owner;
 
   explicit PrivateImpl(OVSdkPortAudioAudioCtrl* o) : owner(o) {}
+
+  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) override {
+    DoCallback(nullptr, out, frames, time, 0);
+  }
 
   static int PortAudioPrimaryCallback(const void* in, void* out, unsigned long frames,
                                       const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags, void* user) {
@@ -105,6 +109,7 @@ OVSdkPortAudioAudioCtrl::OVSdkPortAudioAudioCtrl() : m_pImpl(new PrivateImpl(thi
 
 OVSdkPortAudioAudioCtrl::~OVSdkPortAudioAudioCtrl() {
   try {
+    LeaveSharedOutput();
     if (m_pImpl->stream) {
       m_KeepRunning.store(false);  // a sound that has ended plays out its tail, then the stream completes
       if (m_EndReached.load()) FinishTail();
@@ -117,19 +122,28 @@ OVSdkPortAudioAudioCtrl::~OVSdkPortAudioAudioCtrl() {
 }
 
 void OVSdkPortAudioAudioCtrl::SetAudioMediaFile(boost::shared_ptr<OVSdkLibSndFileSoundFile> file) {
+  if (ChooseOutputFor(file)) OpenOwnStream();
+}
+
+bool OVSdkPortAudioAudioCtrl::SetAudioMediaFileForRun(boost::shared_ptr<OVSdkLibSndFileSoundFile> file) {
+  return ChooseOutputFor(file) && KeepStreamRunning();
+}
+
+bool OVSdkPortAudioAudioCtrl::ChooseOutputFor(boost::shared_ptr<OVSdkLibSndFileSoundFile> file) {
   bool loaded = true;
   if (file != m_File) {
+    LeaveSharedOutput();
+    m_pImpl->playsInRun = false;
+    m_KeepRunning.store(false);
     m_File = file;
     if (m_File) loaded = m_File->Load();
   }
-  if (m_pImpl->stream) {
-    PrintPortAudioErrorIfPresent(Pa_CloseStream(m_pImpl->stream), "Swap sound file");
-    m_pImpl->stream = nullptr;
-  }
+  CloseOwnStream("Swap sound file");
+  m_pImpl->outputChosen = false;
   // A file that did not decode has no rate or channels to open a stream with.
-  if (!m_File || !loaded) return;
+  if (!m_File || !loaded) return false;
   // The first sound needs the devices probed (or waits for the probe in the background to end).
-  if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) return;
+  if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) return false;
   const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
   const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
   if (device == paNoDevice) wxLogError("No default audio device found.");
@@ -139,17 +153,41 @@ void OVSdkPortAudioAudioCtrl::SetAudioMediaFile(boost::shared_ptr<OVSdkLibSndFil
   p.sampleFormat = paFloat32;
   p.suggestedLatency = info ? info->defaultLowOutputLatency : double(0.001f);
   p.hostApiSpecificStreamInfo = nullptr;
+  m_pImpl->outputChosen = true;
+  return true;
+}
+
+void OVSdkPortAudioAudioCtrl::OpenOwnStream() {
   PaStream* stream = nullptr;
-  const PaError e =
-      Pa_OpenStream(&stream, nullptr, &p, double(m_File->GetSampleRate()), paFramesPerBufferUnspecified,
-                    paPrimeOutputBuffersUsingStreamCallback, &PrivateImpl::PortAudioPrimaryCallback, m_pImpl.get());
+  const PaError e = Pa_OpenStream(&stream, nullptr, &m_pImpl->params, double(m_File->GetSampleRate()),
+                                  paFramesPerBufferUnspecified, paPrimeOutputBuffersUsingStreamCallback,
+                                  &PrivateImpl::PortAudioPrimaryCallback, m_pImpl.get());
   if (PrintPortAudioErrorIfPresent(e, "Open stream")) return;
   m_pImpl->stream = stream;
   const PaStreamInfo* opened = Pa_GetStreamInfo(stream);
   m_pImpl->nominalLatencyMs = opened ? opened->outputLatency * 1000.0 : 0.0;
 }
 
-bool OVSdkPortAudioAudioCtrl::IsReadyToPlay() { return m_pImpl->stream != nullptr; }
+void OVSdkPortAudioAudioCtrl::CloseOwnStream(const char* what) {
+  if (!m_pImpl->stream) return;
+  PrintPortAudioErrorIfPresent(Pa_CloseStream(m_pImpl->stream), what);
+  m_pImpl->stream = nullptr;
+}
+
+void OVSdkPortAudioAudioCtrl::LeaveSharedOutput() {
+  if (!m_pImpl->output) return;
+  m_pImpl->output->Leave(m_pImpl.get());
+  m_pImpl->output.reset();
+}
+
+int OVSdkPortAudioAudioCtrl::StreamActive() const {
+  if (m_pImpl->output) return m_pImpl->output->IsActive() ? 1 : 0;
+  return m_pImpl->stream ? Pa_IsStreamActive(m_pImpl->stream) : 0;
+}
+
+bool OVSdkPortAudioAudioCtrl::HasOutput() const { return m_pImpl->stream != nullptr || m_pImpl->output != nullptr; }
+
+bool OVSdkPortAudioAudioCtrl::IsReadyToPlay() { return HasOutput(); }
 
 bool OVSdkPortAudioAudioCtrl::WaitForFirstBuffer() {
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
@@ -164,7 +202,9 @@ bool OVSdkPortAudioAudioCtrl::WaitForFirstBuffer() {
 }
 
 int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
-  if (!m_pImpl->stream) return -1;
+  // A run's sound whose trial ended takes the shared stream again.
+  if (m_pImpl->playsInRun && !m_pImpl->output && !KeepStreamRunning()) return -1;
+  if (!HasOutput()) return -1;
   // A sound that was seen to end (or was stopped after its end) finishes its silent tail first.
   if (m_FinishOff.load() && m_EndReached.load()) FinishTail();
   if (RunningSilent()) {
@@ -178,6 +218,10 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
       ClearForNewSound();
     }
     return AnnounceOnceHeard(started);
+  }
+  if (m_pImpl->output) {
+    wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paStreamIsStopped, "Start stream"));
+    return -1;
   }
   // Only a stopped stream can start; the flags of one still running (or completed and not yet
   // stopped) belong to its audio thread.
@@ -201,8 +245,12 @@ void OVSdkPortAudioAudioCtrl::ClearForNewSound() {
 
 int OVSdkPortAudioAudioCtrl::AnnounceOnceHeard(const boost::function<void()>& started) {
   if (!WaitForFirstBuffer()) {
-    m_KeepRunning.store(false);
-    Pa_AbortStream(m_pImpl->stream);
+    if (m_pImpl->output) {
+      std::lock_guard<std::mutex> lock(m_pImpl->state);
+    } else {
+      m_KeepRunning.store(false);
+      Pa_AbortStream(m_pImpl->stream);
+    }
     m_Finished.store(true);
     wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Start stream"));
     return -1;
@@ -211,44 +259,31 @@ int OVSdkPortAudioAudioCtrl::AnnounceOnceHeard(const boost::function<void()>& st
   return 0;
 }
 
-bool OVSdkPortAudioAudioCtrl::RunningSilent() const {
-  return m_KeepRunning.load() && m_pImpl->stream && Pa_IsStreamActive(m_pImpl->stream) == 1;
-}
+bool OVSdkPortAudioAudioCtrl::RunningSilent() const { return m_KeepRunning.load() && StreamActive() == 1; }
 
 bool OVSdkPortAudioAudioCtrl::KeepStreamRunning() {
-  PaStream* s = m_pImpl->stream;
-  if (!s) return false;
-  if (RunningSilent()) return true;
-  if (Pa_IsStreamStopped(s) == 0) Pa_AbortStream(s);  // completed and not yet stopped
+  if (m_pImpl->output) return m_pImpl->output->IsActive();
+  if (!m_pImpl->outputChosen) return false;
+  // The sound plays through the stream shared by every sound of its device and format.
+  CloseOwnStream("Share stream");
+  m_pImpl->playsInRun = true;
   m_Finished.store(true);
   m_EndReached.store(false);
   m_FinishOff.store(false);
-  m_SilentFrames.store(0);
   m_KeepRunning.store(true);
-  if (PrintPortAudioErrorIfPresent(Pa_StartStream(s), "Start stream")) {
-    m_KeepRunning.store(false);
-    return false;
-  }
-  const double rate = double(m_File->GetSampleRate());
-  const uint64_t settled = uint64_t(rate * (m_pImpl->nominalLatencyMs + kSettleMs) / 1000.0);
-  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
-  const double deadline = timer->GetElapsedTimeExact() + kLongestSettlingMs;
-  while (m_SilentFrames.load() < settled) {
-    if (timer->GetElapsedTimeExact() > deadline) {
-      // Held back, but running: the sound will play, its onset as exact as the device allows.
-      if (m_SilentFrames.load() > 0) return true;
-      m_KeepRunning.store(false);
-      Pa_AbortStream(s);
-      wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Start stream"));
-      return false;
-    }
-    timer->BlockIfNecessary(0.5);
-  }
+  m_pImpl->output = OVSdkSharedSoundOutput::Join(m_pImpl->params, double(m_File->GetSampleRate()), m_pImpl.get());
+  if (!m_pImpl->output) return false;
+  m_pImpl->nominalLatencyMs = m_pImpl->output->LatencyMs();
   return true;
 }
 
 void OVSdkPortAudioAudioCtrl::OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool) {
   const bool silent = RunningSilent() && IsIdle();
+  if (m_pImpl->output) {
+    // A sound still playing keeps its place until it has been heard out and the control goes.
+    if (silent || SoundIsOver() || StreamActive() != 1) LeaveSharedOutput();
+    return;
+  }
   // From here a sound still playing completes its stream once it has been heard out.
   m_KeepRunning.store(false);
   if (!silent) return;
@@ -267,7 +302,7 @@ bool OVSdkPortAudioAudioCtrl::LetTailRunOut() {
 }
 
 void OVSdkPortAudioAudioCtrl::FinishTail() {
-  if (RunningSilent()) {
+  if (RunningSilent() || !m_pImpl->stream) {
     std::lock_guard<std::mutex> lock(m_pImpl->state);
     m_EndReached.store(false);
     m_FinishOff.store(false);
@@ -285,8 +320,8 @@ void OVSdkPortAudioAudioCtrl::FinishTail() {
 }
 
 void OVSdkPortAudioAudioCtrl::Halt(const char* what, bool rewind) {
-  if (!m_pImpl->stream || LetTailRunOut()) return;
-  if (RunningSilent()) {
+  if (!HasOutput() || LetTailRunOut()) return;
+  if (RunningSilent() || !m_pImpl->stream) {
     // The stream goes on with silence; once this returns the callback takes no more data.
     std::lock_guard<std::mutex> lock(m_pImpl->state);
     m_Finished.store(true);
@@ -304,9 +339,9 @@ void OVSdkPortAudioAudioCtrl::Pause() { Halt("Pause", false); }
 void OVSdkPortAudioAudioCtrl::Stop(bool) { Halt("Stop", true); }
 
 bool OVSdkPortAudioAudioCtrl::IsPlaying() const {
+  if (!HasOutput()) return false;
   PaStream* s = m_pImpl->stream;
-  if (!s) return false;
-  const PaError active = Pa_IsStreamActive(s);
+  const PaError active = StreamActive();
   if (active == 1) {
     if (!m_EndReached.load()) return !(m_KeepRunning.load() && m_Finished.load());
     // The stream is playing the silence after the sound.
@@ -316,7 +351,7 @@ bool OVSdkPortAudioAudioCtrl::IsPlaying() const {
     PrintPortAudioErrorIfPresent(active, "Is active");
     return false;
   }
-  if (Pa_IsStreamStopped(s) == 0) {
+  if (s && Pa_IsStreamStopped(s) == 0) {
     PrintPortAudioErrorIfPresent(Pa_StopStream(s), "State: callback stopped");
     const_cast<OVSdkPortAudioAudioCtrl*>(this)->m_EndReached.store(false);
   }

@@ -1,6 +1,7 @@
 #pragma once
-// One playback of a sound file: a PortAudio output stream on the default device fed from the
-// file's decoded samples by the stream callback.
+// One playback of a sound file on the default device, fed from the file's decoded samples by a
+// PortAudio stream callback: in a run through the stream that all sounds of the same format share,
+// in the editor's preview through a stream of its own.
 #include <OrvaneSDK/OVSdkStimFile.h>
 
 #include <boost/shared_ptr.hpp>
@@ -28,11 +29,16 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   void ResetPosition() override { m_ReadPosition.store(0); }                         // 7
   virtual void SetAudioMediaFile(boost::shared_ptr<OVSdkLibSndFileSoundFile> file);  // 12
   virtual bool IsReadyToPlay();                                                      // 13
-  // Starts the stream now, giving silence, so that Play begins the sound at a callback of a
-  // stream that is already running: that callback's DAC time is when the sound is heard, and
-  // no samples are lost to the stream's start-up. False (with a message) when it cannot start.
+  // For a run: the sound plays through the shared stream, running from now (see
+  // KeepStreamRunning). False (with a message) when the file or the output cannot be had.
+  bool SetAudioMediaFileForRun(boost::shared_ptr<OVSdkLibSndFileSoundFile> file);
+  // Plays from now on through the stream shared by the sounds of this device and format, which
+  // runs with silence between sounds, so that Play begins the sound at a callback of a stream
+  // that is already running: that callback's DAC time is when the sound is heard, and no samples
+  // are lost to the stream's start-up. False (with a message) when it cannot start.
   bool KeepStreamRunning();
-  // The trial is over: a silent stream is closed now, one still playing once its sound ended.
+  // The trial is over: a silent sound leaves the shared stream now, one still playing once it has
+  // been heard out and the control goes (a later Play takes the stream again).
   void OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool) override;
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
@@ -44,6 +50,14 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
 
  private:
   OVSdkPortAudioAudioCtrl();
+  // Loads the file and picks the device and format to play it with.
+  bool ChooseOutputFor(boost::shared_ptr<OVSdkLibSndFileSoundFile> file);
+  void OpenOwnStream();
+  void CloseOwnStream(const char* what);
+  void LeaveSharedOutput();
+  bool HasOutput() const;
+  // Pa_IsStreamActive of the stream this sound plays through (0 without one).
+  int StreamActive() const;
   bool WaitForFirstBuffer();
   // Forgets the last sound's state (the audio thread must not be taking data meanwhile).
   void ClearForNewSound();

@@ -253,15 +253,30 @@ TEST_F(SoundRun, EscapeStopsAWaitingSoundAndKeepsTheData) {
   EXPECT_TRUE(std::getline(in, row)) << result.dataPath;
 }
 
-// An output stream is a connection to the sound server, which takes 64: what a run holds is what
-// one trial needs, however many sound events it has, so unattended runs of 150 sound trials each
-// (one alone used to stop at the 65th), side by side on one server, all go to the end with every
-// row. Six at once: twelve at once on a loaded machine still lose a stream now and then.
+// An output stream is a connection to the sound server, which takes 64: a trial of a hundred
+// sound events (one stream each stopped the run at the 65th) plays every sound and keeps every row.
+TEST_F(SoundRun, ATrialOfAHundredSoundsPlaysEveryOne) {
+  ASSERT_NO_FATAL_FAILURE(StartSoundOutput());
+  std::string error;
+  ASSERT_TRUE(Run(std::vector<SoundEvent>(100, SoundEvent{20, 0}), error)) << error;
+  const std::vector<double> onsets = Onsets();
+  ASSERT_EQ(onsets.size(), 100u);
+  // Each waits for its sound: the next cannot begin before the last was heard.
+  for (size_t i = 1; i < onsets.size(); ++i) EXPECT_GE(onsets[i] - onsets[i - 1], 20.0 - 5) << "sound " << i;
+  std::ifstream in(result.dataPath);
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) rows += !line.empty();
+  EXPECT_EQ(rows, 100 + 1) << result.dataPath;
+  EXPECT_EQ(log->Count("PortAudio"), 0) << log->All();
+}
+
+// What a run holds is one stream however many sound events it has, so twelve unattended runs of
+// 150 sound trials each, side by side on one server, all go to the end with every row.
 TEST_F(SoundRun, LongUnattendedRunsSideBySideKeepEveryRow) {
   namespace fs = std::filesystem;
   server.reset(new ovtest::PulseTestServer);
   ASSERT_TRUE(server->IsRunning());
-  constexpr int kTrials = 150, kRuns = 6;
+  constexpr int kTrials = 150, kRuns = 12;
   const char* tmp = getenv("TMPDIR");
   std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/ov-long-sound-runs-XXXXXX";
   ASSERT_TRUE(mkdtemp(&made[0]));
