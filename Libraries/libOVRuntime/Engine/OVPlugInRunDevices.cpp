@@ -401,8 +401,9 @@ void OVPlugInRunDevices::EndTrial(const OVPlanTrial& trial) {
 }
 
 bool OVPlugInRunDevices::Listens(const OVPlanEvent* ev, int id) const {
-  return !ev || ev->inputPluginIds.empty() ||
-         std::find(ev->inputPluginIds.begin(), ev->inputPluginIds.end(), id) != ev->inputPluginIds.end();
+  // Without an event: the pause between parts.
+  const std::vector<int>& ids = ev ? ev->inputPluginIds : m_setup.pauseInputs;
+  return ids.empty() || std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 void OVPlugInRunDevices::StartEventInput(const OVPlanEvent& ev) {
@@ -585,7 +586,14 @@ bool OVPlugInRunDevices::DeviceLost(std::string& error) {
 }
 
 void OVPlugInRunDevices::ShowPause(const std::string& message) {
-  for (auto* in : m_setup.inputs) in->OnStartEventInput();
+  // Every response of the experiment ends a pause, also with inputs that count only defined ones.
+  m_dre->SetDefinedResponses(&m_setup.pauseResponses);
+  // Keys that came before the pause do not end it.
+  for (auto* in : m_setup.inputs)
+    if (Listens(nullptr, in->GetPlugInID())) {
+      in->OnFlushInput();
+      in->OnStartEventInput();
+    }
   OVPresenterBase* pr = m_setup.presenter;
   if (!pr) return;
   pr->EraseScreen(false);
@@ -621,7 +629,9 @@ std::vector<OVExtraColumn> OVPlugInRunDevices::ExtraColumns() {
 }
 
 void OVPlugInRunDevices::EndPause() {
-  for (auto* in : m_setup.inputs) in->OnEndEventInput(false);
+  for (auto* in : m_setup.inputs)
+    if (Listens(nullptr, in->GetPlugInID())) in->OnEndEventInput(false);
+  m_dre->SetDefinedResponses(nullptr);
   if (m_setup.presenter) m_setup.presenter->EraseScreen(true);
 }
 

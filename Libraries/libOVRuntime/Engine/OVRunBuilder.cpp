@@ -175,7 +175,16 @@ class OVRunPlanBuilder {
       m_inputs[id] = in;
       m_run.m_setup.inputs.push_back(in);
     }
+    PlanPauseInputs();
     return true;
+  }
+
+  // A pause asks for no typed answer: the inputs that give way to others elsewhere do so there too.
+  void PlanPauseInputs() {
+    std::vector<int>& listening = m_run.m_setup.pauseInputs;
+    for (const auto& in : m_inputs)
+      if (!GivesWay(in.first, {})) listening.push_back(in.first);
+    if (listening.size() == m_inputs.size()) listening.clear();  // every input
   }
 
   // The experiment's responses, each as its input's response object.
@@ -193,6 +202,7 @@ class OVRunPlanBuilder {
         return Fail(wxString::Format("The response \"%s\" could not be read.", r->GetName()));
       obj->SetResponseID(int(r->GetElementID()));
       m_responseObjects[r->GetElementID()] = obj;
+      m_run.m_setup.pauseResponses.responses.push_back({int(r->GetElementID()), obj});
     }
     return true;
   }

@@ -47,6 +47,10 @@ struct OVRunEventObject {
 struct OVPlugInRunSetup {
   std::vector<OVRunEventObject> events;
   std::vector<OrvaneSDK::OVSdkInputPlugin*> inputs;
+  // The inputs a pause between parts of the run listens to (plug-in ids); empty: every input.
+  std::vector<int> pauseInputs;
+  // What a pause takes as defined responses (an input that counts only those still ends it).
+  OVRunEventObject pauseResponses;
   OrvaneSDK::OVPresenterBase* presenter = nullptr;
   // Hardware devices by plug-in id, for plug-ins that ask for one, and all of them, for
   // plug-ins that ask for every device (-2).

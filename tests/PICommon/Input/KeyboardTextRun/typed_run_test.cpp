@@ -55,6 +55,7 @@ class Watch {
       if (code != 11009) return;
       Seen s;
       if (wxWindow* box = wxWindow::FindWindowById(11334)) {
+        m_box.store(box);
         s.box = box->GetScreenRect();
         s.boxShown = box->IsShown();
         for (wxWindow* c : box->GetChildren())
@@ -72,6 +73,11 @@ class Watch {
     });
   }
   ~Watch() { OrvaneSDK::SetUserDebugLogSink(boost::function<void(const wxString&)>()); }
+  // Whether the answer box (as last seen while a segment was drawn) is shown now.
+  bool BoxShownNow() const {
+    wxWindow* box = m_box.load();
+    return box && box->IsShown();
+  }
   // The n-th segment once drawn and shown a moment (keys before a stimulus are not answers to
   // it); onset negative when it never came within `ms`.
   Seen Wait(size_t n, double ms = 10000) {
@@ -94,6 +100,7 @@ class Watch {
  private:
   std::mutex m_mutex;
   std::vector<Seen> m_seen;
+  std::atomic<wxWindow*> m_box{nullptr};
 };
 
 struct Result {
@@ -179,6 +186,25 @@ Result RunTyped(PlugIns& p, const OVSdkKeybStringSettings& settings, const std::
     trial->LinkChild(ev);
   }
   return RunExperiment(p, x, name, script);
+}
+
+// A pause message of five lines, so that its ink covers the middle of the screen as no segment does.
+const char* const kPauseLines = "PAUSE\nPAUSE\nPAUSE\nPAUSE\nPAUSE";
+
+// Waits until the pause message is on the screen; then tells whether the answer box is shown.
+// The pause starts its inputs before it draws, so a box it shows is shown by then.
+bool BoxShownDuringThePause(ovtest::ScreenParticipant& me, const Watch& w) {
+  const ovtest::ScreenSize screen = ovtest::SizeOfScreen(me.display());
+  const int x = screen.CentreX() - 40, y = screen.CentreY();
+  const double until = TimerNow() + 10000;
+  while (TimerNow() < until) {
+    const ovtest::ScreenParticipant::Shot shot = me.Screenshot();
+    if (shot.Ink(x, y - 60, 80, 20) > 0 && shot.Ink(x, y - 10, 80, 20) > 0 && shot.Ink(x, y + 40, 80, 20) > 0)
+      return w.BoxShownNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ADD_FAILURE() << "the pause was never shown";
+  return false;
 }
 
 void TypeText(ovtest::ScreenParticipant& me, const char* text) {
@@ -315,8 +341,8 @@ TEST_F(TypedRun, ADeadKeyAndItsLetterArriveAsOneComposedCharacter) {
 
 // Single keys and typed answers in one experiment, each taking only the answers defined for the
 // event: "Look" and "Read" end on the key F, "Question" asks for the typed answer "hello". The
-// answer box shows only during the question; a defined answer typed during the others is no
-// answer to them, and F typed into the box is part of the answer.
+// answer box shows only during the question, not at the pause between trials; a defined answer
+// typed during the others is no answer to them, and F typed into the box is part of the answer.
 TEST_F(TypedRun, TheBoxAndItsKeysBelongOnlyToTheEventThatAsksForATypedAnswer) {
   using namespace Orvane;
   ASSERT_TRUE(p.keys);
@@ -341,8 +367,11 @@ TEST_F(TypedRun, TheBoxAndItsKeysBelongOnlyToTheEventThatAsksForATypedAnswer) {
     if (responses[i]->GetName() == "hello") helloId = int(responses[i]->GetElementID());
   ASSERT_GT(helloId, 0);
   auto* block = ovdemo::AddElement<OVBlock>(x, "Block");
+  block->SetPauseExtraActionSettings(true, 1, kPauseLines);
   auto* trial = ovdemo::AddElement<OVTrial>(x, "Trial");
+  auto* after = ovdemo::AddElement<OVTrial>(x, "After the pause");
   block->LinkChild(trial);
+  block->LinkChild(after);
   for (const char* name : {"Look", "Question", "Read"}) {
     OrvaneSDK::SPREventObject text;
     text.SetText(name);
@@ -355,9 +384,10 @@ TEST_F(TypedRun, TheBoxAndItsKeysBelongOnlyToTheEventThatAsksForATypedAnswer) {
     ev->m_timeLimitMs = 10000;
     ev->m_recordResponse = true;
     if (std::string(name) == "Question") ev->LinkCorrectResponse(0, helloId);
-    trial->LinkChild(ev);
+    (std::string(name) == "Read" ? after : trial)->LinkChild(ev);
   }
   std::vector<Seen> seen;
+  bool boxAtPause = true;
   const Result r = RunExperiment(p, x, "typed-and-keys", [&](ovtest::ScreenParticipant& me, Watch& w) {
     seen.push_back(w.Wait(0));
     TypeText(me, "hello");
@@ -368,12 +398,15 @@ TEST_F(TypedRun, TheBoxAndItsKeysBelongOnlyToTheEventThatAsksForATypedAnswer) {
     me.Tap(XK_BackSpace);
     TypeText(me, "hello");
     me.Tap(XK_Return);
+    boxAtPause = BoxShownDuringThePause(me, w);
+    me.Tap(XK_f);  // a defined response ends the pause where only those count
     seen.push_back(w.Wait(2));
     TypeText(me, "hello");
     me.Tap(XK_Return);
     me.Tap(XK_f);
   });
   ASSERT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(boxAtPause);
   const struct {
     const char* event;
     bool box;
