@@ -138,6 +138,7 @@ class EditorFileHistory : public wxFileHistory {
   }
   void Load(const wxConfigBase& config) override {
     wxFileHistory::Load(config);
+    SettleEntriesWithoutFolder();
     ShortenLabels();
   }
   void AddFilesToMenu() override {
@@ -151,6 +152,41 @@ class EditorFileHistory : public wxFileHistory {
 
  private:
   static constexpr size_t kLongest = 60;
+
+  // Older versions kept names as typed, against a working folder no longer known: such an entry
+  // is taken in full where the file is found in just one of the likely folders, and otherwise
+  // leaves the list (opening it could only fail).
+  void SettleEntriesWithoutFolder() {
+    bool changed = false;
+    for (size_t i = m_fileHistory.size(); i-- > 0;) {
+      const wxString entry = m_fileHistory[i];
+      if (wxFileName(entry).IsAbsolute()) continue;
+      const wxString found = FindInOneLikelyFolder(entry);
+      if (found.empty() || m_fileHistory.Index(found) != wxNOT_FOUND) {
+        if (found.empty())
+          Tavrel::WriteLineToStandardError(
+              "Warning", wxString::Format(_("The recent experiment \"%s\" has no folder in the list and is not found "
+                                            "in just one of the working and home folders; it is removed from the list."),
+                                          entry));
+        m_fileHistory.RemoveAt(i);
+      } else {
+        m_fileHistory[i] = found;
+      }
+      changed = true;
+    }
+    if (changed) wxFileHistory::AddFilesToMenu();
+  }
+
+  static wxString FindInOneLikelyFolder(const wxString& entry) {
+    wxArrayString found;
+    for (const wxString& folder : {wxGetCwd(), wxGetHomeDir()}) {
+      wxFileName name(entry);
+      if (!name.MakeAbsolute(folder) || !name.FileExists()) continue;
+      name.Normalize(wxPATH_NORM_DOTS);
+      if (found.Index(name.GetFullPath()) == wxNOT_FOUND) found.push_back(name.GetFullPath());
+    }
+    return found.size() == 1 ? found[0] : wxString();
+  }
 
   void ShortenLabels() {
     for (wxList::compatibility_iterator node = GetMenus().GetFirst(); node; node = node->GetNext())

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -389,6 +390,29 @@ TEST_F(UnattendedRun, AnExperimentNamedRelativeToTheWorkingFolderIsTakenInFull) 
   o = Run("-q -e '" + dir + "/out/Demo.ov5' -o '" + dir + "/again.txt'");
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(Exists("again.txt"));
+}
+
+// Recent entries stored without their folder (as older versions kept typed names) are taken in
+// full where just one of the working and home folders has the file; the others leave the list
+// with a warning each, and the run goes on.
+TEST_F(UnattendedRun, RecentEntriesWithoutTheirFolderAreFoundOrDropped) {
+  namespace fs = std::filesystem;
+  for (const char* made : {"/work/demo/Demo.ov5", "/work/both/B.ov5", "/both/B.ov5"}) {
+    fs::create_directories(fs::path(dir + made).parent_path());
+    std::ofstream(dir + made) << "x";
+  }
+  fs::create_directory(dir + "/config");
+  std::ofstream(dir + "/config/Orvane 5.conf") << "file1=demo/Demo.ov5\nfile2=gone/Gone.ov5\nfile3=both/B.ov5\n";
+  const Outcome o = Run("-q -e " + Demo() + " -o '" + dir + "/out.txt'",
+                        "cd '" + dir + "/work' && XDG_CONFIG_HOME='" + dir + "/config' ");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string config = ReadAll(dir + "/config/Orvane 5.conf");
+  EXPECT_NE(config.find("=" + dir + "/work/demo/Demo.ov5\n"), std::string::npos) << config;
+  for (const char* dropped : {"Gone.ov5", "B.ov5"}) {
+    EXPECT_EQ(config.find(dropped), std::string::npos) << config;
+    EXPECT_TRUE(std::regex_search(o.err, std::regex(std::string("(^|\n)Warning: [^\n]*\"[a-z]+/") + dropped)))
+        << o.err;
+  }
 }
 
 // The demo maker takes an option for no folder name: it prints the usage and makes nothing.
