@@ -777,21 +777,25 @@ wxDialog* DialogOverEditor() {
   return nullptr;
 }
 
+// The button of the page with this label, or null.
+wxButton* ButtonOnPage(const wxString& label) {
+  std::function<wxButton*(wxWindow*)> find = [&find, &label](wxWindow* w) -> wxButton* {
+    for (wxWindow* child : w->GetChildren()) {
+      if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == label) return b;
+      if (wxButton* deeper = find(child)) return deeper;
+    }
+    return nullptr;
+  };
+  wxButton* button = Page() ? find(Page()) : nullptr;
+  if (!button) wxLogError("SCRIPT no %s button on the page", label);
+  return button;
+}
+
 // The page's "Settings..." clicked, the dialog's pages noted and OK clicked. The first dialog of
 // the process once said that resource files must have the same version number.
 void OpenAndConfirmSettings(std::vector<ScriptedApp::Step>& s) {
   s.insert(s.end(), {Do([] {
-                       std::function<wxWindow*(wxWindow*)> find = [&find](wxWindow* w) -> wxWindow* {
-                         for (wxWindow* child : w->GetChildren()) {
-                           if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == "Settings...") return b;
-                           if (wxWindow* deeper = find(child)) return deeper;
-                         }
-                         return nullptr;
-                       };
-                       if (wxWindow* button = find(Page()))
-                         ClickAt(CentreOf(button));
-                       else
-                         wxLogError("SCRIPT no Settings... button on the page");
+                       if (wxWindow* button = ButtonOnPage("Settings...")) ClickAt(CentreOf(button));
                      }),
                      [](ScriptedApp&) { return DialogOverEditor() != nullptr; }, Settled,
                      Do([] {
@@ -888,6 +892,23 @@ void MakeEventOfType(std::vector<ScriptedApp::Step>& s, const TypeWalk& walk) {
                      EditorDown, Settled});
 }
 
+// The page's "Test Now" clicked; the steps go on once the page has handled the click in full (the
+// device's search may wait in loops of its own, in which the script would otherwise go on).
+void ClickTestNow(std::vector<ScriptedApp::Step>& s) {
+  static int state = 0;  // 1 while the page handles the click, 2 once it has
+  s.insert(s.end(), {Do([] {
+                       wxButton* button = ButtonOnPage("Test Now");
+                       if (!button) return;
+                       button->Bind(wxEVT_BUTTON, [button](wxCommandEvent& click) {
+                         state = 1;
+                         button->GetParent()->GetEventHandler()->ProcessEvent(click);
+                         state = 2;
+                       });
+                       ClickAt(CentreOf(button));
+                     }),
+                     [](ScriptedApp&) { return state == 2; }, Settled});
+}
+
 // The steps opening the saved event in row `row`, noting what it shows, previewing it, and
 // closing the editor with Cancel (refused while a preview is thought active).
 void ReopenAndPreview(std::vector<ScriptedApp::Step>& s, const TypeWalk& walk, long row) {
@@ -928,10 +949,9 @@ void ReopenAndPreview(std::vector<ScriptedApp::Step>& s, const TypeWalk& walk, l
                           return true;
                         },
                         Settled,
-                        Do([] { ClickAt(CentreOf(g_editor->FindWindow(wxID_CANCEL))); }),
-                        EditorDown,
-                        Settled,
                     });
+  if (walk.type == std::string("Digital Output")) ClickTestNow(s);
+  s.insert(s.end(), {Do([] { ClickAt(CentreOf(g_editor->FindWindow(wxID_CANCEL))); }), EditorDown, Settled});
 }
 
 }  // namespace
@@ -1036,18 +1056,7 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
     OVExperiment x;
     wxString error;
     ASSERT_TRUE(x.LoadFromFile(experiment, error)) << error;
-    OrvaneSDK::OVSdkSerialPortSettings portSettings(1020);
-    portSettings.GetPortConfig().m_PortName = port.Path();
-    wxMemoryOutputStream bytes;
-    {
-      wxDataOutputStream out(bytes);
-      ASSERT_TRUE(portSettings.OnSaveToFile(out));
-    }
-    OVPlugInData settings;
-    settings.formatVersion = OVExperiment::kFormatVersion;
-    settings.bytes.resize(size_t(bytes.GetLength()));
-    bytes.CopyTo(settings.bytes.data(), settings.bytes.size());
-    x.SetPlugInSettings(1020, settings);
+    ASSERT_TRUE(ovtest::SetSerialOutputPort(x, port.Path()));
     const OVElementsList& events = *x.GetElementsList(OVEventType);
     ASSERT_EQ(events.Size(), walks.size());
     for (size_t i = 0; i < walks.size(); ++i) {
@@ -1062,10 +1071,13 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
   }
 
   // Reopened in a new editor: each event as saved, previewed, and the editor usable afterwards.
+  // The serial-output event's port is offered to device searches too, before the pad's: the
+  // digital-output page's "Test Now" searches for the pad and must leave that port alone.
+  port.Receive(0);
   {
     ovtest::Scenario s;
     s.args = {experiment};
-    s.env = {{"GSETTINGS_BACKEND", "memory"}};
+    s.env = {{"GSETTINGS_BACKEND", "memory"}, {"OV_SERIAL_PORTS", port.Path() + ":" + pad.Path()}};
     s.timeoutSeconds = 300;
     s.steps = {ovtest::OneDocumentOpen, Settled, SkipInputSheet, Settled};
     for (size_t i = 0; i < walks.size(); ++i) ReopenAndPreview(s.steps, walks[i], long(i));
@@ -1085,6 +1097,8 @@ TEST(EventEditorScenario, EveryEventTypeIsMadeSavedReopenedPreviewedAndRun) {
       EXPECT_GE(ms, 1000.0) << "the preview ended before the event did";
     }
     for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
+    // The port got the serial-output event's own preview and no search's probe.
+    EXPECT_EQ(port.Receive(1000), "GO");
     if (HasFailure()) printLog();
   }
 

@@ -25,6 +25,7 @@
 #include "OrvaneSDK/OVSdkEventPlugin.h"
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -484,6 +485,24 @@ bool PictureShows(ovtest::ScreenParticipant& me, const std::atomic<bool>& over) 
 }
 
 
+// Answers the message box shown now, if any, with OK; its text is noted as "FACT message ...".
+bool MessageAnswered(ScriptedApp&) {
+  bool answered = false;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* w = all; w; w = w->next)
+    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+      gchar *text = nullptr, *more = nullptr;
+      g_object_get(w->data, "text", &text, "secondary-text", &more, nullptr);
+      Fact(wxString::Format("message %s %s", text ? text : "", more ? more : ""));
+      g_free(text);
+      g_free(more);
+      gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+      answered = true;
+    }
+  g_list_free(all);
+  return answered;
+}
+
 }  // namespace
 
 TEST(ParticipantInputScenario, EveryInputIsSetUpInItsPageSavedReopenedAndRunWithItsDevice) {
@@ -593,4 +612,53 @@ TEST(ParticipantInputScenario, EveryInputIsSetUpInItsPageSavedReopenedAndRunWith
     summary.push_back(std::string(c.listed) + ": " + (HasFailure() ? "failed" : "passed"));
   }
   for (const auto& line : summary) std::cout << line << "\n";
+}
+
+// The pad's Auto-Detect in Participant Input searches the offered ports but the one the
+// experiment's serial-output events write to: that port gets no probe, and the pad is found.
+TEST(ParticipantInputScenario, AutoDetectLeavesTheSerialOutputPortAlone) {
+  const std::string folder = ovtest::TestFolder("participant_input_autodetect");
+  serialpty::Pty port;
+  kvdsim::KvdSimulator pad;
+  const std::string experiment = folder + "/Ports.ov5";
+  {
+    OVExperiment x;
+    auto* block = ovdemo::AddElement<OVBlock>(x, "Block");
+    auto* trial = ovdemo::AddElement<OVTrial>(x, "Trial");
+    block->LinkChild(trial);
+    auto* trigger = ovdemo::AddElement<OVEvent>(x, "Trigger");
+    trigger->SetPlugInID(1020);  // serial output, with its stored defaults
+    trial->LinkChild(trigger);
+    ASSERT_TRUE(ovtest::SetSerialOutputPort(x, port.Path()));
+    wxString error;
+    ASSERT_TRUE(x.SaveToFile(experiment, error)) << error;
+  }
+  g_plugInId = 2011;
+  ovtest::Scenario s;
+  s.args = {experiment};
+  // The serial-output port is offered first, so a search that took it would probe it first.
+  s.env = {{"GSETTINGS_BACKEND", "memory"},
+           {"OV_SERIAL_PORTS", port.Path() + ":" + pad.Path()},
+           {"OV_SHARED_SUPPORT_DIR", std::string(std::getenv("OV_TEST_BUILD_DIR")) + "/bin/SharedSupport"}};
+  s.timeoutSeconds = 120;
+  s.steps = {ovtest::OneDocumentOpen, Settled, SkipInputSheet, Settled, OpenParticipantInput, Settled,
+             Do([] { ClickAt(RowPoint(g_input->GetDevicesList(), RowOf(g_plugInId), true)); }),
+             [](ScriptedApp&) { return Page() && Page()->IsShownOnScreen(); }, Settled,
+             Do([] { ClickAt(CentreOf(OnPage<wxWindow>("btn_auto_detect"))); }), MessageAnswered, Settled};
+  ClickDone(s.steps);
+  s.steps.push_back([](ScriptedApp& app) {
+    Experiment(app).Modify(false);  // nothing to save
+    return true;
+  });
+  s.steps.push_back(ovtest::CloseAllDocumentWindows);
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  const int message = ovtest::Find(log, "FACT message ");
+  ASSERT_NE(message, -1);
+  // Found: either as the chosen model or as another one the user is asked to take.
+  EXPECT_TRUE(log[size_t(message)].find("was detected") != std::string::npos ||
+              log[size_t(message)].find("instead of") != std::string::npos)
+      << log[size_t(message)];
+  for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line;
+  EXPECT_EQ(port.Receive(500), "") << "a probe reached the serial-output port";
 }

@@ -6,7 +6,12 @@
 #include "WindowModalSheet.h"
 #include "TestScratch.h"
 
+#include "OVCore/OVExperiment.h"
+#include "OrvaneSDK/OVHwPhySerial.h"
+
 #include <gdk/gdk.h>
+#include <wx/datstrm.h>
+#include <wx/mstream.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -15,6 +20,23 @@
 #include <string>
 
 namespace ovtest {
+
+// The port the experiment's serial-output events write to, stored as a user's choice would be.
+inline bool SetSerialOutputPort(Orvane::OVExperiment& x, const std::string& port) {
+  OrvaneSDK::OVSdkSerialPortSettings portSettings(1020);
+  portSettings.GetPortConfig().m_PortName = wxString::FromUTF8(port.c_str());
+  wxMemoryOutputStream bytes;
+  {
+    wxDataOutputStream out(bytes);
+    if (!portSettings.OnSaveToFile(out)) return false;
+  }
+  Orvane::OVPlugInData settings;
+  settings.formatVersion = Orvane::OVExperiment::kFormatVersion;
+  settings.bytes.resize(size_t(bytes.GetLength()));
+  bytes.CopyTo(settings.bytes.data(), settings.bytes.size());
+  x.SetPlugInSettings(1020, settings);
+  return true;
+}
 
 // What the window shows now, as the screenshot <name>.png.
 inline void Shoot(const wxWindow* window, const char* name) {

@@ -18,7 +18,9 @@
 #include "EventFeedbackPanel.h"
 #include "FriendToElementDialogs.h"
 #include "OVListCtrlResponses.h"
+#include "OVParticipantInputDlg.h"
 #include "OVPlugIn.h"
+#include "OVPlugInSettingsStore.h"
 #include "OVTagSetDialogs.h"
 #include "OVTagsGrid.h"
 #include "OrvaneSDK/OVPanelSwitcher.h"
@@ -103,6 +105,7 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
     : OVEditElementBaseDlgT<OVEvent>(parent, experiment, "dlg_edit_event", listWindow, isNew, keepAdding, true, true),
       m_settingsForm(new OrvaneSDK::MiscEventSettingsOrderForm) {
   m_settingsForm->m_Clickable = true;
+  if (experiment) m_portsInUse = KeepSearchesOffPortsOf(experiment);
   m_name = CreateHeading();
   if (m_name) m_name->Enable(!DialogIsLocked());
 

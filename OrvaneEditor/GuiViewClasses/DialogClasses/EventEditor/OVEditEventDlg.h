@@ -26,6 +26,7 @@ class BTEDlgHeadingPanelWithNote;
 class EventFeedbackPanel;
 class OVListCtrlResponses;
 class OVPlugIn;
+class OVPortsInUseScope;
 class OVTagsGrid;
 
 // The clickability form the plug-in pages share with the editor.
@@ -172,6 +173,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   EventFeedbackPanel* m_feedback = nullptr;
   wxPanel* m_feedbackPage = nullptr;
   boost::shared_ptr<OrvaneSDK::MiscEventSettingsOrderForm> m_settingsForm;
+  // While the editor is open a device's test ("Test Now") leaves the experiment's other ports alone.
+  std::unique_ptr<OVPortsInUseScope> m_portsInUse;
 };
 
 }  // namespace Orvane

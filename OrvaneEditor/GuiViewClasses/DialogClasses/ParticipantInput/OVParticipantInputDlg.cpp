@@ -188,13 +188,7 @@ OVParticipantInputDlg::OVParticipantInputDlg(wxWindow* parent, OVExperiment* exp
   if (!FindWindow(wxID_CANCEL)) wxLogError("Failed to locate button for button event.");
 
   OVPlugIn::GetPlugInsList(m_plugIns, OrvaneSDK::kPlugInKindInput);
-  m_portsInUse.reset(new OVPortsInUseScope([experiment] {
-    const auto plugIn = [](int id) -> OrvaneSDK::OVSdkBase* {
-      OVPlugIn* p = OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(id);
-      return p ? p->GetSdkBasePtr() : nullptr;
-    };
-    return SerialPortsOfExperiment(*experiment, plugIn, plugIn);
-  }));
+  m_portsInUse = KeepSearchesOffPortsOf(experiment);
   // The pages show this experiment's settings of the inputs it uses, not those of the last run.
   for (int32_t id : experiment->GetUsedInputPlugInIDs())
     if (OVInputDevice* device = experiment->GetInputDevice(id))
@@ -591,6 +585,16 @@ void OVParticipantInputDlg::OnDone(wxCommandEvent& event) {
   wxAlertBox(wxGetTopLevelParent(this), 16491, wxString(),
              _("Experiments must have at least one input device selected."), _("No participant input devices"), 0,
              wxString(), _("OK"), "wxART_HELP");
+}
+
+std::unique_ptr<OVPortsInUseScope> KeepSearchesOffPortsOf(OVExperiment* experiment) {
+  return std::make_unique<OVPortsInUseScope>([experiment] {
+    const auto plugIn = [](int id) -> OrvaneSDK::OVSdkBase* {
+      OVPlugIn* p = OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(id);
+      return p ? p->GetSdkBasePtr() : nullptr;
+    };
+    return SerialPortsOfExperiment(*experiment, plugIn, plugIn);
+  });
 }
 
 void OVParticipantInputDlg::PseudoDestructor() {

@@ -133,6 +133,10 @@ class OVParticipantInputDlg : public OVDialogBase {
   std::unique_ptr<OVPortsInUseScope> m_portsInUse;
 };
 
+// While it lives, a device's search (Auto-Detect, a device's test) sends nothing to the serial
+// ports that the experiment's events and other inputs use.
+std::unique_ptr<OVPortsInUseScope> KeepSearchesOffPortsOf(OVExperiment* experiment);
+
 // Makes Experiment > Participant Input... open this dialog.
 void RegisterParticipantInputDialog();
 
