@@ -677,21 +677,8 @@ TEST(DialogWalk, EveryDialogOpensWholeOverTheWindowInUseWithTheFocusInItsFirstFi
   for (const char* fact : {"FACT no event type", "FACT digital output page without"})
     EXPECT_EQ(ovtest::Find(log, fact), -1) << fact;
   // Every page and view shown has no faults and nothing over it that the user did not ask for.
-  // Known and still open: on the event editor's first opening the picture page's two buttons lie
-  // a few pixels under the page's lower edge (from the second opening on they fit). Only that
-  // exact fault is let through, and only there; anything else on that page still fails.
-  const auto knownOpenFault = [](const std::string& line) {
-    if (line.find("FACT event_editor: faults [") == std::string::npos) return false;
-    std::string rest = line.substr(line.find("faults [") + 8);
-    for (const char* button : {"ID_BT_EDIT_VISUAL_ATTRIBUTES", "ID_BT_PREVIEW"}) {
-      const size_t at = rest.find(std::string("wxButton '") + button + "'");
-      if (at == std::string::npos) return false;
-      rest.erase(at, rest.find("; ", at) + 2 - at);
-    }
-    return rest == "]";
-  };
   for (const auto& line : log) {
-    if (line.find(": faults [") != std::string::npos && !knownOpenFault(line)) {
+    if (line.find(": faults [") != std::string::npos) {
       EXPECT_NE(line.find("faults []"), std::string::npos) << line;
     }
     if (line.find(": windows not asked for [") != std::string::npos) {
