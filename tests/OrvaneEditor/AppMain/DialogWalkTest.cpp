@@ -473,6 +473,13 @@ class Walk {
                              : m_page == 0 ? ""
                                            : "_page" + std::to_string(m_page);
     Fact(open.visit->name + page + ": faults [" + ovtest::LayoutFaults(dialog) + ovtest::CrowdedFrames(dialog) + "]");
+    // Choosing a page keeps the dialog where and as large as it opened.
+    const wxRect r = dialog->GetScreenRect();
+    if (!m_viewing && m_page == 0) m_openedRect = r;
+    if (!m_viewing && m_page > 0)
+      Fact(wxString::Format("%s%s: keeps its size and place %d (%dx%d at (%d,%d), opened %dx%d at (%d,%d))",
+                            open.visit->name, page, r == m_openedRect, r.width, r.height, r.x, r.y,
+                            m_openedRect.width, m_openedRect.height, m_openedRect.x, m_openedRect.y));
     Fact(open.visit->name + page + ": windows not asked for [" + NotAskedFor() + "]");
     ShootWithFrame(dialog, "walk_" + ScreenName() + "_" + open.visit->name + page);
     if (!m_viewing) {
@@ -569,6 +576,7 @@ class Walk {
   bool m_viewing = false;
   std::map<std::string, wxSize> m_closedSize;
   std::set<wxWindow*> m_before;
+  wxRect m_openedRect;
 };
 
 Walk* g_walk = nullptr;
@@ -680,6 +688,9 @@ TEST(DialogWalk, EveryDialogOpensWholeOverTheWindowInUseWithTheFocusInItsFirstFi
   for (const auto& line : log) {
     if (line.find(": faults [") != std::string::npos) {
       EXPECT_NE(line.find("faults []"), std::string::npos) << line;
+    }
+    if (line.find(": keeps its size and place ") != std::string::npos) {
+      EXPECT_NE(line.find(": keeps its size and place 1"), std::string::npos) << line;
     }
     if (line.find(": windows not asked for [") != std::string::npos) {
       EXPECT_NE(line.find("not asked for []"), std::string::npos) << line;
