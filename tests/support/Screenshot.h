@@ -6,6 +6,7 @@
 #include "SqueezedControls.h"
 #include "TestScratch.h"
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -58,6 +59,26 @@ inline void ClickOn(const wxWindow* window) {
   PumpFor(30);
   sim.MouseClick();
   PumpFor(60);
+}
+
+// A left click on the tab of the notebook's page `page`, where the toolkit drew it; false when
+// the tab is not on the screen.
+inline bool ClickTab(const wxWindow* notebook, const wxWindow* page) {
+  GtkWidget* label = notebook && page ? gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook->GetHandle()),
+                                                                   page->GetHandle())
+                                      : nullptr;
+  GdkWindow* window = label ? gtk_widget_get_window(label) : nullptr;
+  if (!window || !gtk_widget_get_mapped(label)) return false;
+  GtkAllocation at;
+  gtk_widget_get_allocation(label, &at);
+  int x = 0, y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  wxUIActionSimulator sim;
+  sim.MouseMove(x + at.x + at.width / 2, y + at.y + at.height / 2);
+  PumpFor(30);
+  sim.MouseClick();
+  PumpFor(60);
+  return true;
 }
 
 // Gives `field` the keyboard focus and types `text` as real keys. A busy X server hands the focus

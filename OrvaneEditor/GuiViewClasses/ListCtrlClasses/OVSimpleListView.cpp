@@ -51,10 +51,14 @@ int OVSimpleListView::GetSelections(wxArrayInt& rows) const {
 }
 
 void OVSimpleListView::SetSelection(int row) {
-  if (row < 0)
+  if (row < 0) {
     DeselectAllItems();
-  else if (row < GetItemCount())
+  } else if (row < GetItemCount()) {
     Select(row, true);
+    // A list with rows selected but no current row takes the user's first click on another row
+    // as an addition to the selection: the selected row becomes the current one too.
+    if (GetFocusedItem() < 0) Focus(row);
+  }
 }
 
 void OVSimpleListView::DeselectAllItems() {

@@ -473,6 +473,13 @@ class Walk {
                              : m_page == 0 ? ""
                                            : "_page" + std::to_string(m_page);
     Fact(open.visit->name + page + ": faults [" + ovtest::LayoutFaults(dialog) + ovtest::CrowdedFrames(dialog) + "]");
+    // Choosing a page keeps the dialog where and as large as it opened.
+    const wxRect r = dialog->GetScreenRect();
+    if (!m_viewing && m_page == 0) m_openedRect = r;
+    if (!m_viewing && m_page > 0)
+      Fact(wxString::Format("%s%s: keeps its size and place %d (%dx%d at (%d,%d), opened %dx%d at (%d,%d))",
+                            open.visit->name, page, r == m_openedRect, r.width, r.height, r.x, r.y,
+                            m_openedRect.width, m_openedRect.height, m_openedRect.x, m_openedRect.y));
     Fact(open.visit->name + page + ": windows not asked for [" + NotAskedFor() + "]");
     ShootWithFrame(dialog, "walk_" + ScreenName() + "_" + open.visit->name + page);
     if (!m_viewing) {
@@ -569,6 +576,7 @@ class Walk {
   bool m_viewing = false;
   std::map<std::string, wxSize> m_closedSize;
   std::set<wxWindow*> m_before;
+  wxRect m_openedRect;
 };
 
 Walk* g_walk = nullptr;
@@ -677,22 +685,12 @@ TEST(DialogWalk, EveryDialogOpensWholeOverTheWindowInUseWithTheFocusInItsFirstFi
   for (const char* fact : {"FACT no event type", "FACT digital output page without"})
     EXPECT_EQ(ovtest::Find(log, fact), -1) << fact;
   // Every page and view shown has no faults and nothing over it that the user did not ask for.
-  // Known and still open: on the event editor's first opening the picture page's two buttons lie
-  // a few pixels under the page's lower edge (from the second opening on they fit). Only that
-  // exact fault is let through, and only there; anything else on that page still fails.
-  const auto knownOpenFault = [](const std::string& line) {
-    if (line.find("FACT event_editor: faults [") == std::string::npos) return false;
-    std::string rest = line.substr(line.find("faults [") + 8);
-    for (const char* button : {"ID_BT_EDIT_VISUAL_ATTRIBUTES", "ID_BT_PREVIEW"}) {
-      const size_t at = rest.find(std::string("wxButton '") + button + "'");
-      if (at == std::string::npos) return false;
-      rest.erase(at, rest.find("; ", at) + 2 - at);
-    }
-    return rest == "]";
-  };
   for (const auto& line : log) {
-    if (line.find(": faults [") != std::string::npos && !knownOpenFault(line)) {
+    if (line.find(": faults [") != std::string::npos) {
       EXPECT_NE(line.find("faults []"), std::string::npos) << line;
+    }
+    if (line.find(": keeps its size and place ") != std::string::npos) {
+      EXPECT_NE(line.find(": keeps its size and place 1"), std::string::npos) << line;
     }
     if (line.find(": windows not asked for [") != std::string::npos) {
       EXPECT_NE(line.find("not asked for []"), std::string::npos) << line;

@@ -33,6 +33,12 @@ namespace {
 enum Page { kStimulusPage = 0, kInputPage = 1, kCorrectResponsePage = 2, kFeedbackPage = 3 };
 constexpr int kGenericSelectFileId = 12809;
 
+// The Feedback page's best size as made, the largest seen in this run of the program.
+wxSize& FeedbackPageSize() {
+  static wxSize size(0, 0);
+  return size;
+}
+
 std::vector<OrvaneSDK::NameIDPair> OnScreenResponses(OVExperiment* experiment) {
   std::vector<OrvaneSDK::NameIDPair> list;
   if (!experiment) return list;
@@ -158,12 +164,15 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
   }
   if (wxWindow* input = Find<wxWindow>("notebook_pane_6")) input->Layout();
   if (m_notebook && experiment) {
-    // The page's action rows take long to build: they are made when the page is first shown.
+    // The page's action rows take long to build: they are made when the page is first shown,
+    // in the room the first editor of the program measured, so that showing it moves nothing.
     m_feedbackPage = new wxPanel(m_notebook, wxID_ANY);
     m_feedbackPage->SetSizer(new wxBoxSizer(wxVERTICAL));
     m_notebook->InsertPage(kFeedbackPage, m_feedbackPage, _("Feedback"), false);
     wxString reason;
     if (experiment->IsLocked(reason)) m_feedbackPage->Disable();
+    if (FeedbackPageSize() == wxSize(0, 0)) GetFeedbackPanel();
+    m_feedbackPage->SetMinSize(FeedbackPageSize());
   }
   BindHandlers();
   if (GetSizer()) GetSizer()->SetSizeHints(this);
@@ -555,14 +564,16 @@ EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
     // Made after its page was shown: its colours are fitted to the theme now.
     Tavrel::FitColoursToTheme(m_feedback);
     m_feedbackPage->Layout();
-    GrowToShowWhole(m_feedbackPage);
+    m_feedbackPage->InvalidateBestSize();
+    FeedbackPageSize().IncTo(m_feedback->GetBestSize());
+    if (m_sized) GrowToShowWhole(m_feedbackPage);
   }
   return m_feedback;
 }
 
-// A page made after the dialog took its size (the Feedback page) may need more room than the
-// others: the dialog grows by what the page lacks, within the screen, rather than cutting the
-// page's texts.
+// A page made after the dialog took its size (the Feedback page, with longer names than any
+// seen before) may need more room than the others: the dialog grows by what the page lacks,
+// within the screen, rather than cutting the page's texts.
 void OVEditEventDlg::GrowToShowWhole(wxWindow* page) {
   if (!m_notebook || m_notebook->GetPageCount() == 0) return;
   page->InvalidateBestSize();

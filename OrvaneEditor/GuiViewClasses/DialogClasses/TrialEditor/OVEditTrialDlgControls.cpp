@@ -24,6 +24,17 @@ namespace {
 const wxColour kNoteGrey(80, 80, 80);
 const wxColour kTextGrey(64, 64, 64);
 
+// The toolkit sizes a book's hidden pages while the editor first comes up, some to a few pixels;
+// a page with framed groups laid out in less room than it needs gives their contents negative
+// sizes, which GTK refuses with warnings. Such a page is laid out once it has its room.
+wxWindow* LaidOutOnlyWithRoom(wxWindow* page) {
+  page->Bind(wxEVT_SIZE, [page](wxSizeEvent& event) {
+    const wxSize needed = page->GetSizer() ? page->GetSizer()->GetMinSize() : wxSize(0, 0);
+    if (event.GetSize().x >= needed.x && event.GetSize().y >= needed.y) event.Skip();
+  });
+  return page;
+}
+
 wxFont BigGreyFont() {
   const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   return wxFont(int(gui.GetPointSize() * 2.6), gui.GetFamily(), gui.GetStyle(), gui.GetWeight(), false,
@@ -129,8 +140,10 @@ wxPanel* OVEditTrialDlg::CreateListAccessPage() {
   m_bookListAccess =
       new Tavrel::TavrelChoiceBookWithHiddenCtrl(page, ID_BOOK_LIST_ACCESS, wxDefaultPosition, wxDefaultSize, 0);
   m_bookListAccess->AddPage(CreateNoListsPage(m_bookListAccess), _("Trial does not use any lists"), false);
-  m_bookListAccess->AddPage(CreateOneListPage(m_bookListAccess), _("Accessing a single stimulus list"), false);
-  m_bookListAccess->AddPage(CreateManyListsPage(m_bookListAccess), _("Accessing two or more lists"), false);
+  m_bookListAccess->AddPage(LaidOutOnlyWithRoom(CreateOneListPage(m_bookListAccess)),
+                            _("Accessing a single stimulus list"), false);
+  m_bookListAccess->AddPage(LaidOutOnlyWithRoom(CreateManyListsPage(m_bookListAccess)), _("Accessing two or more lists"),
+                            false);
   row->Add(m_bookListAccess, 1, wxALL, 5);
   row->Add(5, 5, 0);
 

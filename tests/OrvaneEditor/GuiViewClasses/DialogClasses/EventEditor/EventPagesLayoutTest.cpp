@@ -13,6 +13,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/choice.h>
+#include <wx/notebook.h>
 
 #include <map>
 #include <vector>
@@ -72,6 +73,52 @@ class EventPagesLayout : public ::testing::Test {
   wxFrame* frame = nullptr;
   OVSimpleListView* events = nullptr;
 };
+
+// The editor's first opening in the program, on a picture event: every tab clicked in turn and
+// the type switched keep the dialog's size and place, and the page shown is whole (first in this
+// program, while no page's size is known yet).
+TEST_F(EventPagesLayout, TabsAndTypeSwitchesKeepTheEditorsSizeAndPlace) {
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
+  const wxString size = wxString::Format("%dx%d", screen.width, screen.height);
+  auto* picture = new OVEvent(&x);
+  picture->SetName("Target");
+  picture->SetPlugInID(300);
+  x.AddNewElement(picture);
+  events->AppendWithData("Target", static_cast<OVElement*>(picture));
+  events->SetSelection(0);
+  std::map<wxString, std::string> faults;
+  ovtest::RunEventEditor(frame, x, events, false, false, [&](OVEditEventDlg& d) {
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return d.IsShownOnScreen(); }, 5000));
+    EXPECT_TRUE(LayoutSettles(&d));
+    const auto where = [&d] {
+      const wxRect r = d.GetScreenRect();
+      return wxString::Format("%dx%d at (%d,%d)", r.width, r.height, r.x, r.y).ToStdString();
+    };
+    const std::string opened = where();
+    auto* book = ovtest::Get<wxNotebook>(&d, "notebook");
+    auto* type = ovtest::Get<wxChoice>(&d, "ID_MN_EVENT_TYPE");
+    ASSERT_TRUE(book && type);
+    faults["opened"] = ovtest::LayoutFaults(book->GetPage(0));
+    const auto look = [&](const wxString& what, wxWindow* page) {
+      EXPECT_TRUE(ovtest::PumpUntil([&] { return page->IsShownOnScreen(); }, 5000)) << what;
+      EXPECT_TRUE(LayoutSettles(&d)) << what;
+      EXPECT_EQ(where(), opened) << what << " at " << size;
+      faults[what] = ovtest::LayoutFaults(page);
+    };
+    for (const size_t tab : std::vector<size_t>{1, 2, 3, 4, 0}) {
+      if (tab >= book->GetPageCount()) continue;
+      const wxString name = "tab " + book->GetPageText(tab);
+      EXPECT_TRUE(ovtest::ClickTab(book, book->GetPage(tab))) << name;
+      look(name, book->GetPage(tab));
+    }
+    const int pictureRow = type->GetSelection();
+    for (int row : {pictureRow == 0 ? 1 : 0, pictureRow}) {
+      ovtest::Choose(type, row);
+      look("type " + type->GetString(unsigned(row)), book->GetPage(0));
+    }
+  });
+  for (const auto& [name, found] : faults) EXPECT_EQ(found, "") << name << " at " << size;
+}
 
 TEST_F(EventPagesLayout, EveryTypesPageIsWholeAndUncoveredInTheEditor) {
   const ovtest::ScreenSize screen = ovtest::TestScreen();

@@ -6,6 +6,7 @@
 #include "EventEditorDriving.h"
 #include "EventFeedbackPanel.h"
 #include "OVEditEventDlg.h"
+#include "OVListCtrlResponses.h"
 #include "OVPlugIn.h"
 #include "ChoiceDropdownExtendedMenu.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
@@ -557,6 +558,68 @@ TEST_F(PictureAndFeedback, TheSelectionFollowsTheTickedCondition) {
     EXPECT_EQ(list->GetSelection(), 0);
     EXPECT_FALSE(panel.RowsPlayingDead()) << "the actions shown are the ticked condition's";
     ovtest::SaveScreenshot(&d, "event_editor_feedback_ticked");
+  });
+}
+
+// Correct responses per list item, set by clicks on the items: the clicked item alone is selected
+// and shows its own kind and ticks, and a click back shows the first item's again.
+TEST_F(PictureAndFeedback, AClickedListItemAloneIsSelectedAndShowsItsOwnCorrectResponses) {
+  auto* list = new OVStimList(&x);
+  list->SetName("Colours");
+  list->SetListTypeID(kPicture);
+  x.AddNewElement(list);
+  for (const char* colour : {"red", "green"}) {
+    auto* file = new OVStimFile(&x);
+    file->SetName(wxString(colour) + ".png");
+    file->Set(ovtest::ScratchDir(), WritePng(ovtest::ScratchDir() + "/" + colour + ".png", 8, 8).AfterLast('/'),
+              kPicture);
+    x.AddNewElement(file);
+    list->AddItem(colour).m_stimFileID = file->GetElementID();
+  }
+  std::vector<OVResponse*> responses;
+  for (const char* key : {"f", "j"}) {
+    responses.push_back(new OVResponse(&x));
+    responses.back()->SetName(key);
+    x.AddNewElement(responses.back());
+  }
+  AddPictureEvent("Target")->SetStimListID(list->GetElementID());
+  events->SetSelection(0);
+  Run(false, [&](OVEditEventDlg& d) {
+    auto* items = Get<OVSimpleListView>(&d, "listbox_stim_list_items");
+    auto* kind = Get<wxChoice>(&d, "choice_correct_response");
+    auto* ticks = Get<OVListCtrlResponses>(&d, "checklist_responses");
+    ASSERT_EQ(items->GetCount(), 2);
+    Get<wxNotebook>(&d, "notebook")->SetSelection(2);
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return items->IsShownOnScreen(); }, 5000));
+    ovtest::PumpFor(100);
+    Choose(kind, ScoreTypeAndChosenResponsesForGUI::ListedResponses);
+    ticks->CheckItem(1, true);  // j, for the first item (red)
+    const auto selected = [&] {
+      wxArrayInt rows;
+      items->GetSelections(rows);
+      return std::vector<int>(rows.begin(), rows.end());
+    };
+    const auto click = [&](int row) {
+      wxRect r;
+      ASSERT_TRUE(items->GetItemRect(row, r));
+      wxUIActionSimulator mouse;
+      mouse.MouseMove(items->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
+      ovtest::PumpFor(50);
+      mouse.MouseClick();
+      ovtest::PumpUntil([&] { return selected() == std::vector<int>{row}; }, 5000);
+      ovtest::PumpFor(100);
+    };
+    click(1);
+    EXPECT_EQ(selected(), std::vector<int>{1});
+    EXPECT_EQ(kind->GetSelection(), int(ScoreTypeAndChosenResponsesForGUI::AnyResponse));
+    EXPECT_FALSE(ticks->IsChecked(0) || ticks->IsChecked(1));
+    click(0);
+    EXPECT_EQ(selected(), std::vector<int>{0});
+    EXPECT_EQ(kind->GetSelection(), int(ScoreTypeAndChosenResponsesForGUI::ListedResponses));
+    EXPECT_FALSE(ticks->IsChecked(0));
+    EXPECT_TRUE(ticks->IsChecked(1));
+    EXPECT_FALSE(m_log->Has("Experiment data not found")) << m_log->all;
+    EXPECT_TRUE(messages.empty());
   });
 }
 

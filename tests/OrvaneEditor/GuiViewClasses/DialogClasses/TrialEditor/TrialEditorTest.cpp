@@ -15,6 +15,7 @@
 #include "WxTestScratch.h"
 
 #include "DataTable.h"
+#include "LogCapture.h"
 #include "ExperimentBuilding.h"
 #include "ScriptedRun.h"
 #include "TestPlugIns.h"
@@ -193,6 +194,34 @@ TEST_F(TrialEditor, TwoListsShowTheManyListPageAndCrossedRunsEveryPairOnce) {
   for (size_t i = 1; i < rows.size(); i += 2) pairs.push_back(rows[i][l1] + rows[i + 1][l2]);
   // "Never" keeps list order, the last list changing fastest.
   EXPECT_EQ(pairs, (std::vector<std::string>{"a1b1", "a1b2", "a1b3", "a2b1", "a2b2", "a2b3"}));
+}
+
+// The editor on a trial of two lists, then reused on one of one list and the first again, its
+// tabs and every list-access choice clicked: the toolkit has nothing to warn about.
+TEST_F(TrialEditor, TwoListsShowEveryPageWithoutToolkitWarnings) {
+  TrialWithLists({{"a1", "a2"}, {"b1", "b2", "b3"}});
+  TrialWithLists({{"p1", "p2"}})->SetName("One list");
+  ovtest::ToolkitLogCapture log;
+  for (int row : {0, 1, 0}) {
+    SCOPED_TRACE(row);
+    ASSERT_TRUE(Edit(row, [&](OVEditTrialDlg& d) {
+      ASSERT_TRUE(ovtest::PumpUntil([&] { return d.IsShownOnScreen(); }, 5000));
+      wxNotebook* book = d.GetNotebook();
+      for (size_t page : {size_t(1), size_t(2), size_t(3), size_t(0), size_t(1)}) {
+        if (page >= book->GetPageCount()) continue;
+        ASSERT_TRUE(ovtest::ClickTab(book, book->GetPage(page))) << page;
+        ASSERT_TRUE(ovtest::PumpUntil([&] { return book->GetPage(page)->IsShownOnScreen(); }, 5000)) << page;
+        ovtest::PumpFor(60);
+      }
+      const bool many = row == 0;
+      for (int code : {62, 63, 61, 0})
+        if (wxRadioButton* radio = d.ShuffleRadio(many, code); radio && radio->IsEnabled()) ovtest::ClickOn(radio);
+      for (int pairing : {1, 2, 0})
+        if (wxRadioButton* radio = d.PairingRadio(many, pairing); radio && radio->IsEnabled()) ovtest::ClickOn(radio);
+      Press(&d, wxID_OK);
+    })) << log.text;
+  }
+  EXPECT_EQ(log.Toolkit(), "");
 }
 
 TEST_F(TrialEditor, OneListShowsItsCountAndStoresTheShuffleWithTheStoredPairing) {
