@@ -7,6 +7,8 @@
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVDeletionMgr.h"
 #include "OVCore/OVRule.h"
+#include "OVCore/RulesStoredForms.h"
+#include "RulesFormsFixtures.h"
 #include "OrvaneSDK/OVException.h"
 
 using namespace Orvane;
@@ -202,8 +204,9 @@ TEST(Deletion, PurgesLinksMarksModifiedAndCutFillsClipboard) {
       EXPECT_EQ(std::count(c->m_responses.begin(), c->m_responses.end(), rid), 0);
 }
 
-// The question names what uses the element, by kind; what nothing uses goes without one, and a
-// declined question keeps the element and every link to it.
+// The question names what uses the element, by kind (the events presenting a list by name too),
+// counting no user removed in the same step; what nothing uses goes without one, and a declined
+// question keeps the element and every link to it.
 TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   OVExperiment x;
   auto* main = OVTest::Add<OVBlock>(x, "Main");
@@ -216,10 +219,18 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   auto* rule = OVTest::Add<OVRule>(x, "Speed up");
   auto* colour = OVTest::Add<OVTagSet>(x, "Colour");
   OVTag* tag = colour->AddTag("red");
+  auto* words = OVTest::Add<OVStimList>(x, "Words");
+  auto* extra = OVTest::Add<OVBlock>(x, "Extra");
+  auto* jump = OVTest::Add<OVRule>(x, "Jump");
   main->LinkChild(red);
   practice->LinkChild(red);
   red->LinkChild(fixation);
   blue->LinkChild(fixation);
+  fixation->SetStimListID(words->GetElementID());
+  spare->SetStimListID(words->GetElementID());
+  OVActionList act;
+  act.m_actions = {OVTest::Act(kActPresentBlock, int(extra->GetElementID()))};
+  jump->m_actionData = act.Encode();
   group->m_usesAllBlocks = false;
   group->AddUsedBlock(main);
   red->LinkRule(rule);
@@ -237,6 +248,7 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
       {rule, "The rule \"Speed up\" is used by 1 block and 2 trials."},
       {colour, "The tag set \"Colour\" is used by 1 trial."},
       {tag, "The tag \"red\" is used by 1 trial."},
+      {words, "The stimulus list \"Words\" is used by 2 events (\"Fixation\", \"Spare\")."},
       {spare, ""},
       {practice, ""},
   };
@@ -246,6 +258,27 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
       EXPECT_TRUE(said.StartsWith(c.says)) << said;
     else
       EXPECT_EQ(said, "");
+  }
+  // Deleted together with some or all of what uses it.
+  const struct {
+    OVElement* element;
+    std::vector<OVElement*> goingToo;
+    const char* says;
+  } together[] = {
+      {words, {spare}, "The stimulus list \"Words\" is used by 1 event (\"Fixation\")."},
+      {red, {main}, "The trial \"Red disc\" is used by 1 block."},
+      {red, {main, practice}, ""},
+      {fixation, {red, blue}, ""},
+      {rule, {red, blue, main}, ""},
+      {extra, {}, "The rules \"Jump\" name the block \"Extra\""},
+      {extra, {jump}, ""},
+  };
+  for (const auto& c : together) {
+    const wxString said = OVDeletionMgr::DescribeUses(x, c.element, c.goingToo);
+    if (*c.says)
+      EXPECT_TRUE(said.StartsWith(c.says)) << said;
+    else
+      EXPECT_EQ(said, "") << c.element->GetName();
   }
 
   std::vector<wxString> questions;
@@ -257,17 +290,22 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   EXPECT_FALSE(OVDeletionMgr(nullptr, &x, rule).HandleDeletion(OVDeletionMgr::Delete, true, true));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].Contains("is used by 1 block and 2 trials")) << questions[0];
-  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 1u);
+  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 2u);
   EXPECT_TRUE(red->UsesRule(rule) && blue->UsesRule(rule) && main->UsesRule(rule));
   EXPECT_FALSE(OVDeletionMgr(nullptr, &x, main).HandleDeletion(OVDeletionMgr::Cut, true, true));
   EXPECT_TRUE(group->ContainsBlockMatchingThisID(main->GetElementID()));
+  EXPECT_FALSE(OVDeletionMgr(nullptr, &x, {red, main, practice}).HandleDeletion(OVDeletionMgr::Delete, true, true));
+  ASSERT_EQ(questions.size(), 3u);
+  EXPECT_EQ(questions[2],
+            "The block \"Main\" is used by 1 participant group. It will be removed from them.\n\nDo you want to continue?");
+  questions.pop_back();
 
   EXPECT_TRUE(OVDeletionMgr(nullptr, &x, spare).HandleDeletion(OVDeletionMgr::Delete, true, true));
   EXPECT_EQ(questions.size(), 2u) << "what nothing uses goes without a question";
   agree = true;
   const uint32_t id = rule->GetElementID();
   EXPECT_TRUE(OVDeletionMgr(nullptr, &x, rule).HandleDeletion(OVDeletionMgr::Delete, true, true));
-  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 0u);
+  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 1u);
   EXPECT_EQ(red->GetUsedRules().GetIndexByID(id), -1);
   EXPECT_EQ(main->GetUsedRules().GetIndexByID(id), -1);
   OVDeletionMgr::SetConfirmer(nullptr);
