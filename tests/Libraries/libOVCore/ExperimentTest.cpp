@@ -115,7 +115,7 @@ std::vector<wxString> LevelsOf(const OVTrialVariable* v) {
 
 // A trial copied into another experiment brings the time-limit variable and the responses its
 // event uses (or uses the identical ones there), and names what it cannot bring.
-TEST(Clipboard, PasteElsewhereBringsVariablesAndResponsesAndNamesWhatItLeaves) {
+TEST(Clipboard, PasteElsewhereBringsVariablesResponsesAndTagsAndNamesWhatItLeaves) {
   OVExperiment source;
   // Elements ahead of the used ones, so their ids in the source name other elements in the target.
   for (const char* name : {"a", "b", "c"}) OVTest::Add<OVEvent>(source, name);
@@ -169,12 +169,112 @@ TEST(Clipboard, PasteElsewhereBringsVariablesAndResponsesAndNamesWhatItLeaves) {
     ASSERT_TRUE(correct);
     EXPECT_EQ(correct->m_responses, (std::vector<int32_t>{int32_t(response->GetElementID())}));
 
-    // The tag stays behind, and the paste says so.
-    EXPECT_EQ(pastedEvent->GetUsedTags().GetCount(), 0u);
-    EXPECT_EQ(notBrought, (std::vector<wxString>{"Event \"Target\": its tags"}));
+    // The tag comes in a tag set of its name and kind.
+    ASSERT_EQ(pastedEvent->GetUsedTags().GetCount(), 1u);
+    const auto* tag = dynamic_cast<const OVTag*>(target.GetElementByTypeAndID(
+        OVTagType, uint32_t(pastedEvent->GetUsedTags().GetID(0))));
+    ASSERT_TRUE(tag && tag->GetParentTagset());
+    EXPECT_EQ(tag->GetLongName_PrependsTagSetNameToTag(), "Side: Left side");
+    EXPECT_EQ(tag->GetParentTagset()->GetContext(), OVTagSet::ContextEventsAndStimLists);
+    EXPECT_EQ(notBrought, std::vector<wxString>());
     // The second paste uses what the first one brought.
     EXPECT_EQ(target.GetElementsList(OVTrialVariableType)->Size(), 2u);
     EXPECT_EQ(target.GetElementsList(OVResponseType)->Size(), 2u);
+    EXPECT_EQ(target.GetElementsList(OVTagType)->Size(), 1u);
+  }
+  clip.Clear();
+}
+
+// A trial's rules and condition come with what they name, mapped to the target's tag sets, tags,
+// variables and parameters; a rule naming a block, or a parameter whose name has another kind
+// there, stays behind and is named.
+TEST(Clipboard, PasteElsewhereBringsRulesWithWhatTheyNameAndNamesTheRulesItLeaves) {
+  using OVTest::Act;
+  using OVTest::Crit;
+  OVExperiment source;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) OVTest::Add<OVEvent>(source, name);
+  auto* colour = OVTest::Add<OVTagSet>(source, "Colour");
+  OVTag* red = colour->AddTag("red");
+  OVTag* blue = colour->AddTag("blue");
+  OVTrialVariable* speed = AddDeadline(source, "Speed", {300, 600});
+  OVTest::Add<OVParameter>(source, "score");  // a counter
+  auto* typed = OVTest::Add<OVParameter>(source, "typed");
+  typed->m_paramType = OVParameter::Text;
+  auto* extra = OVTest::Add<OVBlock>(source, "Extra");
+  auto rule = [&](const char* name, std::vector<ExpressionFromGUI> criteria,
+                  std::vector<OrderFormForActionCreation> actions) {
+    auto* r = OVTest::Add<OVRule>(source, name);
+    r->m_context = kContextTrialRules;
+    r->m_predicateData = MetaTFPredicate{false, criteria}.Encode();
+    r->m_actionData = OVActionList{actions}.Encode();
+    return r;
+  };
+  auto* tagIt = rule("Tag it",
+                     {Crit(kExprMeasure, kMeasureTagRules, kOpEqual, int(colour->GetElementID()), -1,
+                           int(red->GetElementID()))},
+                     {Act(kActSetTrialTag, int(colour->GetElementID()), int(blue->GetElementID())),
+                      Act(kActTrialLevel, int(speed->GetElementID()), -1, kTrialLevelNext),
+                      Act(kActParameter, -1, -1, 0, OVParameter::Counter, 1, "score")});
+  auto* jump = rule("Jump", {}, {Act(kActPresentBlock, int(extra->GetElementID()))});
+  auto* note = rule("Note", {}, {Act(kActParameter, -1, -1, 0, OVParameter::Text, -1, "typed", "x")});
+  auto* trial = OVTest::Add<OVTrial>(source, "Main");
+  for (OVRule* r : {tagIt, jump, note}) trial->LinkRule(r);
+  trial->GetUsedTags().AddChildElement(red, 0);
+  trial->SetWhenToPresentData(
+      MetaTFPredicate{false, {Crit(kExprTrialLevel, -1, kOpEqual, 0, -1, int(speed->GetElementID()))}}.Encode());
+
+  OVExperiment target;
+  OVTest::Add<OVParameter>(target, "typed");  // a counter there
+  auto* theirs = OVTest::Add<OVTagSet>(target, "Colour");
+  OVTag* theirRed = theirs->AddTag("red");
+
+  OVClipboard& clip = OVClipboard::GetRef();
+  clip.Clear();
+  ASSERT_TRUE(clip.Add(trial));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<OVElement*> pasted;
+    std::vector<wxString> notBrought;
+    ASSERT_TRUE(clip.GetNewInstances(pasted, &target, &notBrought));
+    ASSERT_EQ(pasted.size(), 1u);
+    ASSERT_GE(target.AddNewElement(pasted[0]), 0);
+    auto* copy = static_cast<OVTrial*>(pasted[0]);
+
+    EXPECT_EQ(notBrought, (std::vector<wxString>{
+                              "Trial \"Main\": its rule \"Jump\" (it names a block the paste does not bring), its rule "
+                              "\"Note\" (it names the parameter \"typed\", which is of another kind here)"}));
+    ASSERT_EQ(copy->GetUsedRules().GetCount(), 1u);
+    const auto* brought = target.GetElement<OVRule>(uint32_t(copy->GetUsedRules().GetID(0)));
+    ASSERT_TRUE(brought);
+    EXPECT_EQ(brought->GetName(), "Tag it");
+    MetaTFPredicate criteria, condition;
+    OVActionList actions;
+    wxString problem;
+    ASSERT_EQ(MetaTFPredicate::Decode(brought->m_predicateData, criteria, problem), RulesBytesStatus::Ok);
+    ASSERT_EQ(OVActionList::Decode(brought->m_actionData, actions, problem), RulesBytesStatus::Ok);
+    ASSERT_EQ(MetaTFPredicate::Decode(copy->GetWhenToPresentData(), condition, problem), RulesBytesStatus::Ok);
+    std::string error;
+    EXPECT_TRUE(CriteriaTargetsExist(target, criteria.m_rows, "rule", error)) << error;
+    EXPECT_TRUE(ActionsTargetsExist(target, actions.m_actions, "rule", error)) << error;
+    EXPECT_TRUE(CriteriaTargetsExist(target, condition.m_rows, "condition", error)) << error;
+    // The tag set of that name there is used, and takes the tag it lacked.
+    EXPECT_EQ(criteria.m_rows[0].m_number, int(theirs->GetElementID()));
+    EXPECT_EQ(criteria.m_rows[0].m_elementId, int(theirRed->GetElementID()));
+    const OVElement* setTo = target.GetElementByTypeAndID(OVTagType, uint32_t(actions.m_actions[0].m_secondTargetId));
+    ASSERT_TRUE(setTo);
+    EXPECT_EQ(setTo->GetName(), "blue");
+    EXPECT_TRUE(theirs->ContainsTag(setTo));
+    EXPECT_EQ(copy->GetUsedTags().GetID(0), int(theirRed->GetElementID()));
+    const OVElement* level = target.GetElementByTypeAndID(OVTrialVariableType, uint32_t(actions.m_actions[1].m_targetId));
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->GetName(), "Speed");
+    EXPECT_EQ(condition.m_rows[0].m_elementId, actions.m_actions[1].m_targetId);
+    // The second paste uses what the first one brought.
+    EXPECT_EQ(target.GetElementsList(OVRuleType)->Size(), 1u);
+    EXPECT_EQ(target.GetElementsList(OVTagSetType)->Size(), 1u);
+    EXPECT_EQ(target.GetElementsList(OVTagType)->Size(), 2u);
+    EXPECT_EQ(target.GetElementsList(OVParameterType)->Size(), 2u);
+    EXPECT_EQ(target.GetElementsList(OVTrialVariableType)->Size(), 1u);
   }
   clip.Clear();
 }
