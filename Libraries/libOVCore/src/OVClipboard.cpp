@@ -98,9 +98,11 @@ bool MapRuleBytes(std::vector<uint8_t>& predicate, std::vector<uint8_t>* actions
                              OVElement::TypeDisplayNameWithArticle(type).Lower());
   };
   v.byName = [&](wxString& name) {
-    const bool there = map.target && map.target->GetElementsList(OVParameterType)->FindElement(name, nullptr);
-    if ((!there || map.clashingParameters.count(name)) && why.empty())
+    if (!why.empty()) return;
+    if (map.clashingParameters.count(name))
       why = wxString::Format(_("it names the parameter \"%s\", which is of another kind here"), name);
+    else if (!map.target || !map.target->GetElementsList(OVParameterType)->FindElement(name, nullptr))
+      why = wxString::Format(_("it names the parameter \"%s\", which the paste does not bring"), name);
   };
   if (!VisitRuleBytes(p, actions ? &a : nullptr, map.target, v)) {
     if (why.empty()) why = _("it cannot be read by this version");
