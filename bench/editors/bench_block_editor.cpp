@@ -1,11 +1,14 @@
 // Opens the block editor and the trial editor for the first time, as a person who has no saved
 // settings does (a first session, after a crash), on experiments of 1,000, 5,000 and 10,000 trials
 // of two events each (or the trial counts given as arguments): building the hidden editor, filling
-// it and showing it. Then re-targets the open block editor at its block again, as a double click
-// does, and prints the median of those rounds (needs a display; not a pass/fail test).
+// it and showing it, three times over with the editors destroyed in between; the medians of the
+// wall-clock time and of the process's processor time (which a busy machine inflates less). Then
+// re-targets the open block editor at its block again, as a double click does, and prints the
+// median of those rounds (needs a display; not a pass/fail test).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -25,6 +28,17 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double CpuMsSince(std::clock_t c0) { return 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC; }
+
+struct Timing {
+  double wallMs = 0;
+  double cpuMs = 0;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 // Settings as a first session has them: an empty configuration file and nothing measured yet.
 void FreshSettings(const wxString& folder, int round) {
@@ -47,17 +61,27 @@ using Singleton = std::function<OVEditElementBaseDlgNoXRCT<Element>*(OVExperimen
 
 // Builds the editor hidden as an experiment window does, then opens it on the list's first element.
 template <class Element>
-double FirstOpening(const Singleton<Element>& editorOf, OVExperiment& x, wxWindow* list) {
+Timing FirstOpening(const Singleton<Element>& editorOf, OVExperiment& x, wxWindow* list) {
   const auto t0 = Clock::now();
+  const std::clock_t c0 = std::clock();
   editorOf(&x, list, true, false, true);
   auto* editor = editorOf(&x, list, false, false, false);
   editor->InitDialog();
   editor->Show();
   wxTheApp->Yield(true);
-  const double ms = MsSince(t0);
+  const Timing t{MsSince(t0), CpuMsSince(c0)};
   editor->Hide();
   editor->SimulateDestruction();
-  return ms;
+  return t;
+}
+
+// The editor made for the next first opening.
+void DestroyEditors() {
+  for (wxWindow* editor :
+       {static_cast<wxWindow*>(OVEditBlockDlg::GetSingletonBlockEditor(nullptr, nullptr, false, false, false)),
+        static_cast<wxWindow*>(OVEditTrialDlg::GetSingletonEditor(nullptr, nullptr, false, false, false))})
+    if (editor) editor->Destroy();
+  wxTheApp->Yield(true);
 }
 
 double RetargetMedian(OVExperiment& x, wxWindow* list) {
@@ -72,8 +96,7 @@ double RetargetMedian(OVExperiment& x, wxWindow* list) {
     editor->Hide();
     editor->SimulateDestruction();
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return Median(ms);
 }
 
 class BenchApp : public wxApp {
@@ -107,22 +130,25 @@ class BenchApp : public wxApp {
       wxWindow* trialList = ListOf(frame, *x, OVTrialType);
       frame->Show();
 
-      FreshSettings(folder, ++round);
-      const double block = FirstOpening<OVBlock>(&OVEditBlockDlg::GetSingletonBlockEditor, *x, blocks);
-      FreshSettings(folder, ++round);
-      const double trial = FirstOpening<OVTrial>(&OVEditTrialDlg::GetSingletonEditor, *x, trialList);
-      const double again = RetargetMedian(*x, blocks);
+      std::vector<double> blockWall, blockCpu, trialWall, trialCpu;
+      double again = 0;
+      for (int repeat = 0; repeat < 3; ++repeat) {
+        FreshSettings(folder, ++round);
+        const Timing block = FirstOpening<OVBlock>(&OVEditBlockDlg::GetSingletonBlockEditor, *x, blocks);
+        FreshSettings(folder, ++round);
+        const Timing trial = FirstOpening<OVTrial>(&OVEditTrialDlg::GetSingletonEditor, *x, trialList);
+        blockWall.push_back(block.wallMs), blockCpu.push_back(block.cpuMs);
+        trialWall.push_back(trial.wallMs), trialCpu.push_back(trial.cpuMs);
+        if (repeat == 0) again = RetargetMedian(*x, blocks);
+        DestroyEditors();
+      }
       std::printf(
-          "%u trials (%u events), fresh settings: first opening of the block editor %.0f ms, of the trial "
-          "editor %.0f ms; block editor opened again: median %.1f ms\n",
-          trials, unsigned(x->GetElementsList(OVEventType)->Size()), block, trial, again);
+          "%u trials (%u events), fresh settings, medians of 3: first opening of the block editor %.0f ms (processor "
+          "%.0f ms), of the trial editor %.0f ms (processor %.0f ms); block editor opened again: median %.1f ms\n",
+          trials, unsigned(x->GetElementsList(OVEventType)->Size()), Median(blockWall), Median(blockCpu),
+          Median(trialWall), Median(trialCpu), again);
       std::fflush(stdout);
 
-      for (wxWindow* editor : {static_cast<wxWindow*>(OVEditBlockDlg::GetSingletonBlockEditor(nullptr, nullptr, false,
-                                                                                               false, false)),
-                               static_cast<wxWindow*>(OVEditTrialDlg::GetSingletonEditor(nullptr, nullptr, false,
-                                                                                         false, false))})
-        if (editor) editor->Destroy();
       frame->Destroy();
       wxTheApp->Yield(true);
     }

@@ -1,9 +1,12 @@
 #include "OVCore/OVClipboard.h"
 
 #include "OVCore/OVExperiment.h"
+#include "OVCore/RulesStoredForms.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
+
+#include <set>
 
 #include "OrvaneSDK/OVSdkEventInstance.h"
 
@@ -46,14 +49,91 @@ void Relink(OVLinkT& links, const std::map<uint32_t, uint32_t>& ids) {
   }
 }
 
-// Links of a kind a paste cannot bring go; `what` names them for the note.
-void DropLinks(OVLinkT& links, const wxString& what, std::vector<wxString>& lost) {
-  if (links.GetCount() == 0) return;
-  links.RemoveAllElements();
-  lost.push_back(what);
+// What a paste elsewhere maps: the source ids of what it brought to their ids in the target,
+// why rules stayed behind (by source id), and parameters whose name has another kind there.
+struct PasteMap {
+  const std::map<uint32_t, uint32_t>& ids;
+  const std::map<uint32_t, wxString>& rulesLeftOut;
+  const std::set<wxString>& clashingParameters;
+  const OVExperiment* target;
+};
+
+// Links of a kind a paste may bring take the new ids; the others go and `what` names them.
+void RelinkOrNote(OVLinkT& links, const std::map<uint32_t, uint32_t>& ids, const wxString& what,
+                  std::vector<wxString>& lost) {
+  const unsigned before = links.GetCount();
+  Relink(links, ids);
+  if (links.GetCount() < before) lost.push_back(what);
 }
 
-void RelinkEvent(OVEvent& event, const std::map<uint32_t, uint32_t>& ids, std::vector<wxString>& lost) {
+void RelinkRules(OVLinkT& links, const PasteMap& map, std::vector<wxString>& lost) {
+  std::vector<wxString> notes;
+  for (unsigned i = links.GetCount(); i-- > 0;) {
+    const uint32_t id = links.GetID(static_cast<int>(i));
+    const auto found = map.ids.find(id);
+    if (found != map.ids.end()) {
+      links.SetID(i, static_cast<int>(found->second));
+      continue;
+    }
+    links.RemoveElementByIndex(i);
+    const auto note = map.rulesLeftOut.find(id);
+    notes.insert(notes.begin(), note != map.rulesLeftOut.end() ? note->second : wxString(_("a rule it uses")));
+  }
+  lost.insert(lost.end(), notes.begin(), notes.end());
+}
+
+// The ids in stored condition or action bytes renamed for the target. False, with the reason,
+// when they name something the paste did not bring (the bytes are then left as they were).
+bool MapRuleBytes(std::vector<uint8_t>& predicate, std::vector<uint8_t>* actions, const PasteMap& map,
+                  wxString& why) {
+  std::vector<uint8_t> p = predicate, a = actions ? *actions : std::vector<uint8_t>();
+  RuleReferenceVisitor v;
+  v.byId = [&](int type, int32_t& id) {
+    if (id <= 0) return;
+    const auto found = map.ids.find(static_cast<uint32_t>(id));
+    if (found != map.ids.end())
+      id = static_cast<int32_t>(found->second);
+    else if (why.empty())
+      why = wxString::Format(_("it names %s the paste does not bring"),
+                             OVElement::TypeDisplayNameWithArticle(type).Lower());
+  };
+  v.byName = [&](wxString& name) {
+    if (!why.empty()) return;
+    if (map.clashingParameters.count(name))
+      why = wxString::Format(_("it names the parameter \"%s\", which is of another kind here"), name);
+    else if (!map.target || !map.target->GetElementsList(OVParameterType)->FindElement(name, nullptr))
+      why = wxString::Format(_("it names the parameter \"%s\", which the paste does not bring"), name);
+  };
+  if (!VisitRuleBytes(p, actions ? &a : nullptr, map.target, v)) {
+    if (why.empty()) why = _("it cannot be read by this version");
+    return false;
+  }
+  if (!why.empty()) return false;
+  predicate = p;
+  if (actions) *actions = a;
+  return true;
+}
+
+// A condition the target cannot take goes (the element is then always presented), named.
+void MapCondition(std::vector<uint8_t>& condition, const PasteMap& map, std::vector<wxString>& lost) {
+  wxString why;
+  if (condition.empty() || MapRuleBytes(condition, nullptr, map, why)) return;
+  condition.clear();
+  lost.push_back(wxString::Format(_("its condition for being presented (%s)"), why));
+}
+
+void MapFeedback(OVFeedbackSet& feedback, const PasteMap& map, std::vector<wxString>& lost) {
+  for (size_t i = 0; i < feedback.GetCount(); ++i) {
+    std::vector<uint8_t> always;
+    wxString why;
+    if (feedback[i].m_actionData.empty() || MapRuleBytes(always, &feedback[i].m_actionData, map, why)) continue;
+    feedback[i].m_actionData.clear();
+    lost.push_back(wxString::Format(_("actions of its feedback (%s)"), why));
+  }
+}
+
+void RelinkEvent(OVEvent& event, const PasteMap& map, std::vector<wxString>& lost) {
+  const std::map<uint32_t, uint32_t>& ids = map.ids;
   Relink(event.GetUsedStimFiles(), ids);
   if (event.IsListEvent()) {
     const auto found = ids.find(event.GetStimListID());
@@ -69,26 +149,33 @@ void RelinkEvent(OVEvent& event, const std::map<uint32_t, uint32_t>& ids, std::v
     event.SetTagSetID_ForCorrectResponses(-1);
     lost.push_back(_("its correct responses by tag"));
   }
-  DropLinks(event.GetUsedTags(), _("its tags"), lost);
+  RelinkOrNote(event.GetUsedTags(), ids, _("its tags"), lost);
+  MapFeedback(event.m_feedbackSet, map, lost);
   // The event's plug-in keeps these ids in its own settings, where they cannot be renamed.
   if (OrvaneSDK::OVSdkEventInstance* object = event.GetSdkObject())
     if (object->GetUsedTrialVariableIDs(nullptr) > 0) lost.push_back(_("the location or colour trial variable it uses"));
 }
 
 // The element's links renamed for the paste elsewhere; what it had to leave out.
-std::vector<wxString> Relink(OVElement& element, const std::map<uint32_t, uint32_t>& ids) {
+std::vector<wxString> Relink(OVElement& element, const PasteMap& map) {
   // Nothing resolves while the ids change: the old ones belong to the source.
   element.SetOwner(nullptr);
   std::vector<wxString> lost;
   if (auto* event = dynamic_cast<OVEvent*>(&element)) {
-    RelinkEvent(*event, ids, lost);
+    RelinkEvent(*event, map, lost);
   } else if (auto* trial = dynamic_cast<OVTrial*>(&element)) {
-    Relink(trial->GetUsedEvents(), ids);
-    DropLinks(trial->GetUsedTags(), _("its tags"), lost);
-    DropLinks(trial->GetRuleLinks(), _("its rules"), lost);
+    Relink(trial->GetUsedEvents(), map.ids);
+    RelinkOrNote(trial->GetUsedTags(), map.ids, _("its tags"), lost);
+    RelinkRules(trial->GetRuleLinks(), map, lost);
+    std::vector<uint8_t> condition = trial->GetWhenToPresentData();
+    MapCondition(condition, map, lost);
+    trial->SetWhenToPresentData(condition);
   } else if (auto* block = dynamic_cast<OVBlock*>(&element)) {
-    Relink(block->GetUsedTrials(), ids);
-    DropLinks(block->GetRuleLinks(), _("its rules"), lost);
+    Relink(block->GetUsedTrials(), map.ids);
+    RelinkRules(block->GetRuleLinks(), map, lost);
+    std::vector<uint8_t> condition = block->GetWhenToPresentData();
+    MapCondition(condition, map, lost);
+    block->SetWhenToPresentData(condition);
   }
   return lost;
 }
@@ -189,6 +276,18 @@ OVStimFile* SameFileIn(const OVExperiment& experiment, const OVStimFile& file) {
   }
   return nullptr;
 }
+
+// A rule of the target with the same name (or a paste's copy of it), kind and stored bytes.
+const OVRule* SameRuleIn(const OVExperiment& experiment, const OVRule& rule) {
+  const OVElementsList& rules = *experiment.GetElementsList(OVRuleType);
+  for (unsigned i = 0; i < rules.Size(); ++i) {
+    const auto* there = static_cast<const OVRule*>(rules[i]);
+    if (IsNameOrCopyOf(there->GetName(), rule.GetName()) && there->m_context == rule.m_context &&
+        there->m_predicateData == rule.m_predicateData && there->m_actionData == rule.m_actionData)
+      return there;
+  }
+  return nullptr;
+}
 }  // namespace
 
 OVClipboard& OVClipboard::GetRef() {
@@ -204,6 +303,7 @@ void OVClipboard::Clear() {
   m_items.clear();
   m_dependencies.clear();
   m_leftBehind.clear();
+  m_tagSets.clear();
   m_type = OVAnyElementType;
   g_source = nullptr;
 }
@@ -228,13 +328,62 @@ void OVClipboard::AddDependencies(const OVElement& element, const OVExperiment& 
       AddDependency(source.GetElement<OVTrialVariable>(event->m_timeLimitVariableID), source);
     for (int32_t id : event->NamedResponseIDs())
       AddDependency(source.GetElement<OVResponse>(static_cast<uint32_t>(id)), source);
+    for (unsigned i = 0; i < event->GetUsedTags().GetCount(); ++i) AddTagDependency(event->GetUsedTags().GetElementPtr(i));
+    for (size_t i = 0; i < event->m_feedbackSet.GetCount(); ++i)
+      AddReferencedDependencies({}, event->m_feedbackSet[i].m_actionData, source);
   } else if (const auto* trial = dynamic_cast<const OVTrial*>(&element)) {
     for (unsigned i = 0; i < trial->GetNumberOfUsedEvents(); ++i)
       AddDependency(trial->GetUsedEvents().GetElementPtr(i), source);
+    for (unsigned i = 0; i < trial->GetUsedTags().GetCount(); ++i) AddTagDependency(trial->GetUsedTags().GetElementPtr(i));
+    AddReferencedDependencies(trial->GetWhenToPresentData(), {}, source);
+    for (unsigned i = 0; i < trial->GetUsedRules().GetCount(); ++i)
+      AddDependency(trial->GetUsedRules().GetElementPtr(i), source);
   } else if (const auto* block = dynamic_cast<const OVBlock*>(&element)) {
     for (unsigned i = 0; i < block->GetNumberOfUsedTrials(); ++i)
       AddDependency(block->GetUsedTrials().GetElementPtr(i), source);
+    AddReferencedDependencies(block->GetWhenToPresentData(), {}, source);
+    for (unsigned i = 0; i < block->GetUsedRules().GetCount(); ++i)
+      AddDependency(block->GetUsedRules().GetElementPtr(i), source);
+  } else if (const auto* rule = dynamic_cast<const OVRule*>(&element)) {
+    AddReferencedDependencies(rule->m_predicateData, rule->m_actionData, source);
   }
+}
+
+void OVClipboard::AddReferencedDependencies(std::vector<uint8_t> predicate, std::vector<uint8_t> actions,
+                                            const OVExperiment& source) {
+  RuleReferenceVisitor v;
+  v.byId = [&](int type, int32_t& id) {
+    if (id <= 0) return;
+    const OVElement* named = source.GetElementByTypeAndID(static_cast<OVElementType>(type), static_cast<uint32_t>(id));
+    if (type == OVTagType)
+      AddTagDependency(named);
+    else if (type == OVTagSetType)
+      AddTagSetDependency(named);
+    else if (type != OVBlockType)  // blocks are not brought
+      AddDependency(named, source);
+  };
+  v.byName = [&](wxString& name) {
+    AddDependency(source.GetElementsList(OVParameterType)->FindElement(name, nullptr), source);
+  };
+  VisitRuleBytes(predicate, &actions, &source, v);
+}
+
+OVClipboard::TagSetNeeded* OVClipboard::AddTagSetDependency(const OVElement* element) {
+  const auto* set = dynamic_cast<const OVTagSet*>(element);
+  if (!set) return nullptr;
+  for (TagSetNeeded& known : m_tagSets)
+    if (known.id == set->GetElementID()) return &known;
+  m_tagSets.push_back(TagSetNeeded{set->GetElementID(), set->GetName(), set->GetContext(), {}});
+  return &m_tagSets.back();
+}
+
+void OVClipboard::AddTagDependency(const OVElement* element) {
+  const auto* tag = dynamic_cast<const OVTag*>(element);
+  TagSetNeeded* set = tag ? AddTagSetDependency(tag->GetParentTagset()) : nullptr;
+  if (!set) return;
+  for (const auto& known : set->tags)
+    if (known.first == tag->GetElementID()) return;
+  set->tags.emplace_back(tag->GetElementID(), tag->GetName());
 }
 
 void OVClipboard::AddDependency(const OVElement* element, const OVExperiment& source) {
@@ -255,37 +404,88 @@ void OVClipboard::AddDependency(const OVElement* element, const OVExperiment& so
     copy = Detached(*variable);
   else if (const auto* response = dynamic_cast<const OVResponse*>(element))
     copy = Detached(*response);
+  else if (const auto* rule = dynamic_cast<const OVRule*>(element))
+    copy = Detached(*rule);
+  else if (const auto* parameter = dynamic_cast<const OVParameter*>(element))
+    copy = Detached(*parameter);
   else
     return;
   copy->m_id = element->GetElementID();
   m_dependencies.push_back(std::move(copy));
 }
 
-std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& target,
-                                                               std::vector<wxString>* notBrought) const {
+// The tag sets of the same name and kind in the target, or new ones, given the tags used.
+void OVClipboard::BringTagSets(OVExperiment& target, std::map<uint32_t, uint32_t>& ids) const {
+  for (const TagSetNeeded& needed : m_tagSets) {
+    OVTagSet* set = nullptr;
+    const OVElementsList& sets = *target.GetElementsList(OVTagSetType);
+    for (unsigned i = 0; i < sets.Size() && !set; ++i) {
+      auto* there = static_cast<OVTagSet*>(sets[i]);
+      if (there->GetName() == needed.name && there->GetContext() == needed.context) set = there;
+    }
+    if (!set) {
+      set = new OVTagSet(&target);
+      set->SetName(UnusedName(needed.name, OVTagSetType, target));
+      set->SetContext(static_cast<OVTagSet::TagsetContext>(needed.context));
+      if (target.AddNewElement(set) < 0) {
+        delete set;
+        continue;
+      }
+    }
+    ids[needed.id] = set->GetElementID();
+    const OVLinkT& tags = set->GetCollectionOfUsedTags_deprecated();
+    for (const auto& [tagId, name] : needed.tags) {
+      const OVElement* tag = nullptr;
+      for (unsigned i = 0; i < tags.GetCount() && !tag; ++i)
+        if (tags.GetElementPtr(i) && tags.GetElementPtr(i)->GetName() == name) tag = tags.GetElementPtr(i);
+      if (!tag) tag = set->AddTag(name);
+      if (tag) ids[tagId] = tag->GetElementID();
+    }
+  }
+}
+
+std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& target, std::vector<wxString>* notBrought,
+                                                               std::map<uint32_t, wxString>& rulesLeftOut) const {
   std::map<uint32_t, uint32_t> ids;
+  std::set<wxString> clashing;
+  const PasteMap map{ids, rulesLeftOut, clashing, &target};
+  BringTagSets(target, ids);
   for (const auto& d : m_dependencies) {
     const OVElement* same = nullptr;
-    if (const auto* file = dynamic_cast<const OVStimFile*>(d.get()))
+    std::unique_ptr<OVElement> copy(d->CopyForExperiment(nullptr));
+    if (const auto* file = dynamic_cast<const OVStimFile*>(d.get())) {
       same = SameFileIn(target, *file);
-    else
+    } else if (const auto* parameter = dynamic_cast<const OVParameter*>(d.get())) {
+      // Rules name parameters by name: one of that name there is used when it is of the same kind.
+      const OVElement* there = target.GetElementsList(OVParameterType)->FindElement(parameter->GetName(), nullptr);
+      if (there && static_cast<const OVParameter*>(there)->m_paramType != parameter->m_paramType) {
+        clashing.insert(parameter->GetName());
+        continue;
+      }
+      same = there;
+    } else if (auto* rule = dynamic_cast<OVRule*>(copy.get())) {
+      wxString why;
+      if (!MapRuleBytes(rule->m_predicateData, &rule->m_actionData, map, why)) {
+        rulesLeftOut[d->GetElementID()] = wxString::Format(_("its rule \"%s\" (%s)"), d->GetName(), why);
+        continue;
+      }
+      same = SameRuleIn(target, *rule);
+    } else {
       same = SameVariableOrResponseIn(target, *d);
+    }
     if (same) {
       ids[d->GetElementID()] = same->GetElementID();
       continue;
     }
-    OVElement* copy = d->CopyForExperiment(nullptr);
-    std::vector<wxString> lost = Relink(*copy, ids);
+    std::vector<wxString> lost = Relink(*copy, map);
     const auto behind = m_leftBehind.find(d->GetElementID());
     if (behind != m_leftBehind.end()) lost.insert(lost.end(), behind->second.begin(), behind->second.end());
-    copy->SetName(UnusedName(copy->GetName(), copy->GetElementType(), target));
+    if (!dynamic_cast<const OVParameter*>(d.get())) copy->SetName(UnusedName(copy->GetName(), copy->GetElementType(), target));
     copy->m_id = 0;
-    if (target.AddNewElement(copy) < 0) {
-      delete copy;
-      continue;
-    }
+    if (target.AddNewElement(copy.get()) < 0) continue;
+    OVElement* added = copy.release();
     NoteWhatWasLeftOut(*d, lost, notBrought);
-    ids[d->GetElementID()] = copy->GetElementID();
+    ids[d->GetElementID()] = added->GetElementID();
   }
   return ids;
 }
@@ -294,11 +494,14 @@ bool OVClipboard::GetNewInstances(std::vector<OVElement*>& out, OVExperiment* ex
                                   std::vector<wxString>* notBrought) const {
   if (!experiment || m_items.empty()) return false;
   const bool elsewhere = experiment != g_source;
-  const std::map<uint32_t, uint32_t> ids =
-      elsewhere ? RecreateDependencies(*experiment, notBrought) : std::map<uint32_t, uint32_t>();
+  std::map<uint32_t, wxString> rulesLeftOut;
+  const std::map<uint32_t, uint32_t> ids = elsewhere ? RecreateDependencies(*experiment, notBrought, rulesLeftOut)
+                                                     : std::map<uint32_t, uint32_t>();
+  const std::set<wxString> noClash;
+  const PasteMap map{ids, rulesLeftOut, noClash, experiment};
   for (const auto& item : m_items) {
     OVElement* copy = item->CopyForExperiment(nullptr);
-    if (elsewhere) NoteWhatWasLeftOut(*copy, Relink(*copy, ids), notBrought);
+    if (elsewhere) NoteWhatWasLeftOut(*copy, Relink(*copy, map), notBrought);
     // A fresh id, then links re-resolved in the target experiment.
     copy->m_id = experiment->NewElementID();
     copy->SetOwner(experiment);

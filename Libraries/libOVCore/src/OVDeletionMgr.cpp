@@ -40,9 +40,15 @@ bool Links(const OVElement* user, const Minimal_OVElement* target) {
   return event && event->GetUsedTags().ContainsThisElement(target);
 }
 
-// The elements whose links name the target, by type. A tag's own set holds it rather than uses
-// it; a tag set is used by whatever uses its tags; responses are named by events' settings.
-std::array<unsigned, OVElementTypeCount> CountUsers(const OVExperiment& experiment, const OVElement* element) {
+bool AmongThem(const std::vector<OVElement*>& elements, const OVElement* element) {
+  return std::find(elements.begin(), elements.end(), element) != elements.end();
+}
+
+// The elements whose links name the target, each once, leaving out those removed with it. A tag's
+// own set holds it rather than uses it; a tag set is used by whatever uses its tags; responses
+// and stimulus lists are named by events' settings.
+std::vector<const OVElement*> Users(const OVExperiment& experiment, const OVElement* element,
+                                    const std::vector<OVElement*>& goingToo) {
   std::vector<const Minimal_OVElement*> targets{element};
   if (element->GetElementType() == OVTagSetType) {
     const OVLinkT& tags = static_cast<const OVTagSet*>(element)->GetCollectionOfUsedTags_deprecated();
@@ -50,7 +56,7 @@ std::array<unsigned, OVElementTypeCount> CountUsers(const OVExperiment& experime
       if (const OVElement* tag = tags.GetElementPtr(i)) targets.push_back(tag);
   }
   const bool ofTags = element->GetElementType() == OVTagSetType || element->GetElementType() == OVTagType;
-  std::array<unsigned, OVElementTypeCount> users{};
+  std::vector<const OVElement*> users;
   for (int t = 0; t < OVElementTypeCount; ++t) {
     if (ofTags && t == OVTagSetType) continue;
     const OVElementsList* list = experiment.GetElementsList(static_cast<OVElementType>(t));
@@ -58,44 +64,65 @@ std::array<unsigned, OVElementTypeCount> CountUsers(const OVExperiment& experime
       const OVElement* user = (*list)[i];
       if (user != element && std::any_of(targets.begin(), targets.end(),
                                          [user](const Minimal_OVElement* x) { return Links(user, x); }))
-        ++users[t];
+        users.push_back(user);
     }
   }
-  if (element->GetElementType() == OVResponseType)
-    users[OVEventType] =
-        std::max(users[OVEventType], experiment.UseCountFromEventsForThisResponse(element->GetElementID()));
+  std::vector<const OVEvent*> events;
+  if (element->GetElementType() == OVResponseType) events = experiment.EventsUsingResponse(element->GetElementID());
+  if (element->GetElementType() == OVStimListType) events = experiment.EventsUsingStimList(element->GetElementID());
+  for (const OVEvent* e : events)
+    if (std::find(users.begin(), users.end(), e) == users.end()) users.push_back(e);
+  users.erase(std::remove_if(users.begin(), users.end(),
+                             [&goingToo](const OVElement* u) { return AmongThem(goingToo, u); }),
+              users.end());
   return users;
 }
 
 // "2 blocks and 1 participant group"
-wxString CountsInWords(const std::array<unsigned, OVElementTypeCount>& users) {
+wxString CountsInWords(const std::vector<const OVElement*>& users) {
+  std::array<unsigned, OVElementTypeCount> counts{};
+  for (const OVElement* u : users) ++counts[u->GetElementType()];
   std::vector<wxString> parts;
   for (int t = 0; t < OVElementTypeCount; ++t)
-    if (users[t])
-      parts.push_back(wxString::Format("%u %s%s", users[t], OVElement::TypeDisplayName(t).Lower(),
-                                       users[t] == 1 ? "" : "s"));
+    if (counts[t])
+      parts.push_back(wxString::Format("%u %s%s", counts[t], OVElement::TypeDisplayName(t).Lower(),
+                                       counts[t] == 1 ? "" : "s"));
   wxString text;
   for (size_t i = 0; i < parts.size(); ++i)
     text += (i == 0 ? "" : i + 1 == parts.size() ? _(" and ") : wxString(", ")) + parts[i];
   return text;
 }
+
+// The users by name, for kinds of use the lists' link boxes do not show: "Word", "Probe" and 3 more.
+wxString NamesInWords(const std::vector<const OVElement*>& users) {
+  constexpr size_t kNamed = 5;
+  wxString text;
+  for (size_t i = 0; i < users.size() && i < kNamed; ++i) text += (i ? ", \"" : "\"") + users[i]->GetName() + "\"";
+  if (users.size() > kNamed) text += wxString::Format(_(" and %zu more"), users.size() - kNamed);
+  return text;
+}
 }  // namespace
 
-wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVElement* element) {
-  const wxString users = CountsInWords(CountUsers(experiment, element));
+wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVElement* element,
+                                     const std::vector<OVElement*>& goingToo) {
+  const std::vector<const OVElement*> users = Users(experiment, element, goingToo);
   wxString text;
-  if (!users.empty())
+  if (!users.empty()) {
+    wxString who = CountsInWords(users);
+    if (element->GetElementType() == OVStimListType) who += " (" + NamesInWords(users) + ")";
     text = wxString::Format(_("The %s \"%s\" is used by %s. It will be removed from them."),
-                            element->GetTypeName().Lower(), element->GetName(), users);
-  const wxString rules = DescribeRulesNaming(experiment, element);
+                            element->GetTypeName().Lower(), element->GetName(), who);
+  }
+  const wxString rules = DescribeRulesNaming(experiment, element, goingToo);
   return text.empty() || rules.empty() ? text + rules : text + "\n" + rules;
 }
 
 // Rules keep element ids inside their stored forms, so deleting the element breaks them unseen.
-wxString OVDeletionMgr::DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element) {
+wxString OVDeletionMgr::DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element,
+                                            const std::vector<OVElement*>& goingToo) {
   wxString names;
   for (const OVRule* r : RulesNamingElement(experiment, element->GetElementType(), element->GetElementID()))
-    names += (names.empty() ? "\"" : ", \"") + r->GetName() + "\"";
+    if (!AmongThem(goingToo, r)) names += (names.empty() ? "\"" : ", \"") + r->GetName() + "\"";
   if (names.empty()) return wxString();
   return wxString::Format(_("The rules %s name the %s \"%s\"; runs stop at them until they are changed."), names,
                           element->GetTypeName().Lower(), element->GetName());
@@ -111,7 +138,7 @@ bool OVDeletionMgr::HandleDeletion(int removalType, bool askUser, bool carryOut)
   if (askUser && TheConfirmer()) {
     wxString question;
     for (const OVElement* e : m_elements) {
-      const wxString uses = DescribeUses(*m_experiment, e);
+      const wxString uses = DescribeUses(*m_experiment, e, m_elements);
       if (!uses.empty()) question += (question.empty() ? "" : "\n") + uses;
     }
     if (!question.empty() && !TheConfirmer()(m_parent, question + "\n\n" + _("Do you want to continue?"))) return false;

@@ -413,7 +413,11 @@ void OVExperiment::CreateDefaultResponses(int32_t plugInID,
 }
 
 unsigned OVExperiment::UseCountFromEventsForThisResponse(uint32_t responseID) const {
-  unsigned n = 0;
+  return static_cast<unsigned>(EventsUsingResponse(responseID).size());
+}
+
+std::vector<const OVEvent*> OVExperiment::EventsUsingResponse(uint32_t responseID) const {
+  std::vector<const OVEvent*> users;
   const OVElementsList& events = *m_lists[OVEventType];
   for (unsigned i = 0; i < events.Size(); ++i) {
     const auto* e = static_cast<const OVEvent*>(events[i]);
@@ -421,9 +425,19 @@ unsigned OVExperiment::UseCountFromEventsForThisResponse(uint32_t responseID) co
     for (const auto& c : e->GetSummaryInformationForEventEditorGUI())
       uses = uses || std::find(c->m_responses.begin(), c->m_responses.end(), static_cast<int32_t>(responseID)) !=
                          c->m_responses.end();
-    n += uses;
+    if (uses) users.push_back(e);
   }
-  return n;
+  return users;
+}
+
+std::vector<const OVEvent*> OVExperiment::EventsUsingStimList(uint32_t listID) const {
+  std::vector<const OVEvent*> users;
+  const OVElementsList& events = *m_lists[OVEventType];
+  for (unsigned i = 0; i < events.Size(); ++i) {
+    const auto* e = static_cast<const OVEvent*>(events[i]);
+    if (listID != 0 && e->GetStimListID() == listID) users.push_back(e);
+  }
+  return users;
 }
 
 // --- options -----------------------------------------------------------------------------------

@@ -238,41 +238,115 @@ wxString ActionFactory::GetDropDownLabelForTrialLevelForcedTarget(int code) {
 
 namespace {
 
-bool ExpressionNames(const OrderFormForExpressionCreation& f, int type, int32_t id) {
-  if (type == OVTagType) {
-    const bool tagMeasure =
-        f.m_kind == kExprMeasure && (f.m_measure == kMeasureTagCondition || f.m_measure == kMeasureTagRules);
-    if (tagMeasure && f.m_elementId == id) return true;
-    if (f.m_kind == kExprMeasure && f.m_measure == kMeasureBlockStats && f.m_trialSubset.m_useTag &&
-        f.m_trialSubset.m_rangeTagId == id)
-      return true;
-    return f.m_kind == kExprCollection && (f.m_comparandKind == 0 || f.m_comparandKind == 1) && f.m_elementId == id;
-  }
-  if (type == OVTagSetType)
-    return f.m_kind == kExprMeasure && (f.m_measure == kMeasureTagCondition || f.m_measure == kMeasureTagRules) &&
-           f.m_number == id;
-  if (type == OVResponseType)
-    return f.m_kind == kExprMeasure && f.m_measure == kMeasureLastResponse && f.m_number == id;
-  if (type == OVTrialVariableType) return f.m_kind == kExprTrialLevel && f.m_elementId == id;
-  return false;
+// The kind of the parameter of that name in the experiment; 0 when it has none.
+int32_t ParameterKind(const OVExperiment* x, const wxString& name) {
+  if (!x) return 0;
+  const OVElementsList& params = *x->GetElementsList(OVParameterType);
+  for (unsigned i = 0; i < params.Size(); ++i)
+    if (params[i]->GetName() == name) return static_cast<const OVParameter*>(params[i])->m_paramType;
+  return 0;
 }
 
-bool ActionNames(const OrderFormForActionCreation& a, int type, int32_t id) {
-  switch (type) {
-    case OVBlockType:
-      return a.m_kind == kActPresentBlock && a.m_targetId == id;
-    case OVEventType:
-      return a.m_kind == kActPresentEvent && a.m_targetId == id;
-    case OVTagSetType:
-      return (a.m_kind == kActSetTrialTag || a.m_kind == kActSetBlockTag) && a.m_targetId == id;
-    case OVTagType:
-      return (a.m_kind == kActSetTrialTag || a.m_kind == kActSetBlockTag) && a.m_secondTargetId == id;
-    case OVTrialVariableType:
-      return a.m_kind == kActTrialLevel && a.m_targetId == id;
-    default:
-      return false;
+void VisitId(const RuleReferenceVisitor& v, int type, int32_t& id) {
+  if (v.byId) v.byId(type, id);
+}
+
+void VisitName(wxString& name, const RuleReferenceVisitor& v) {
+  if (!name.empty() && v.byName) v.byName(name);
+}
+
+bool IsTagMeasure(const OrderFormForExpressionCreation& f) {
+  return f.m_kind == kExprMeasure && (f.m_measure == kMeasureTagCondition || f.m_measure == kMeasureTagRules);
+}
+
+}  // namespace
+
+void VisitReferences(OrderFormForExpressionCreation& f, const OVExperiment* x, const RuleReferenceVisitor& v) {
+  if (IsTagMeasure(f)) {
+    VisitId(v, OVTagSetType, f.m_number);
+    if (f.m_elementId != kSameTagAsPreviousTrial) VisitId(v, OVTagType, f.m_elementId);
+  }
+  if (f.m_kind == kExprMeasure && f.m_measure == kMeasureBlockStats && f.m_trialSubset.m_useTag)
+    VisitId(v, OVTagType, f.m_trialSubset.m_rangeTagId);
+  if (f.m_kind == kExprMeasure && f.m_measure == kMeasureLastResponse && f.m_number != kUnsetResponse)
+    VisitId(v, OVResponseType, f.m_number);
+  if (f.m_kind == kExprMeasure && f.m_measure == kMeasureTypedText && f.m_comparandKind == kComparandParameter)
+    VisitName(f.m_text, v);
+  if (f.m_kind == kExprTrialLevel) VisitId(v, OVTrialVariableType, f.m_elementId);
+  if (f.m_kind == kExprCollection) {
+    if (f.m_comparandKind == 0 || f.m_comparandKind == 1) VisitId(v, OVTagType, f.m_elementId);
+    VisitName(f.m_parameterName, v);
+  }
+  if (f.m_kind == kExprParameter) {
+    // A response parameter compared to a fixed response keeps that response's id.
+    if (f.m_comparandKind == kComparandFixedNumber && f.m_number > 0 &&
+        ParameterKind(x, f.m_parameterName) == OVParameter::Response)
+      VisitId(v, OVResponseType, f.m_number);
+    VisitName(f.m_parameterName, v);
+    if (f.m_comparandKind == kComparandParameter) VisitName(f.m_text, v);
   }
 }
+
+void VisitReferences(OrderFormForActionCreation& a, const RuleReferenceVisitor& v) {
+  switch (a.m_kind) {
+    case kActPresentBlock:
+      VisitId(v, OVBlockType, a.m_targetId);
+      break;
+    case kActPresentEvent:
+      VisitId(v, OVEventType, a.m_targetId);
+      break;
+    case kActSetTrialTag:
+    case kActSetBlockTag:
+      VisitId(v, OVTagSetType, a.m_targetId);
+      VisitId(v, OVTagType, a.m_secondTargetId);
+      break;
+    case kActTrialLevel:
+      VisitId(v, OVTrialVariableType, a.m_targetId);
+      break;
+    case kActParameter:
+      if (a.m_operation != kOperationBackground) VisitName(a.m_parameterName, v);
+      break;
+    case kActParameterFromParameter:
+      VisitName(a.m_parameterName, v);
+      VisitName(a.m_text, v);
+      break;
+    default:
+      break;
+  }
+}
+
+bool VisitRuleBytes(std::vector<uint8_t>& predicateBytes, std::vector<uint8_t>* actionBytes, const OVExperiment* x,
+                    const RuleReferenceVisitor& v) {
+  wxString ignored;
+  MetaTFPredicate p;
+  OVActionList a;
+  if (MetaTFPredicate::Decode(predicateBytes, p, ignored) != RulesBytesStatus::Ok) return false;
+  if (actionBytes && OVActionList::Decode(*actionBytes, a, ignored) != RulesBytesStatus::Ok) return false;
+  for (auto& row : p.m_rows) VisitReferences(row, x, v);
+  for (auto& act : a.m_actions) VisitReferences(act, v);
+  predicateBytes = p.Encode();
+  if (actionBytes) *actionBytes = a.Encode();
+  return true;
+}
+
+namespace {
+
+// Whether a criterion or action names the element of that type and id.
+template <class Form, class... Context>
+bool Names(const Form& form, int type, int32_t id, const Context*... x) {
+  Form copy = form;
+  bool names = false;
+  RuleReferenceVisitor v;
+  v.byId = [&](int t, int32_t& i) { names = names || (t == type && i == id); };
+  VisitReferences(copy, x..., v);
+  return names;
+}
+
+bool ExpressionNames(const OrderFormForExpressionCreation& f, const OVExperiment& x, int type, int32_t id) {
+  return Names(f, type, id, &x);
+}
+
+bool ActionNames(const OrderFormForActionCreation& a, int type, int32_t id) { return Names(a, type, id); }
 
 }  // namespace
 
@@ -469,7 +543,7 @@ std::vector<const OVRule*> RulesNamingElement(const OVExperiment& experiment, in
     OVActionList a;
     bool names = false;
     if (MetaTFPredicate::Decode(rule->m_predicateData, p, ignored) == RulesBytesStatus::Ok)
-      for (const auto& row : p.m_rows) names = names || ExpressionNames(row, elementType, int32_t(id));
+      for (const auto& row : p.m_rows) names = names || ExpressionNames(row, experiment, elementType, int32_t(id));
     if (OVActionList::Decode(rule->m_actionData, a, ignored) == RulesBytesStatus::Ok)
       for (const auto& act : a.m_actions) names = names || ActionNames(act, elementType, int32_t(id));
     if (names) out.push_back(rule);

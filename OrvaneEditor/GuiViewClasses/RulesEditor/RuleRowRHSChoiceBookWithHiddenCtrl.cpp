@@ -218,6 +218,7 @@ Book::~RuleRowRHSChoiceBookWithHiddenCtrl() {
 
 void Book::Init() {
   for (wxWindow*& panel : m_pagePanels) panel = nullptr;
+  for (bool& stale : m_pageStale) stale = false;
   if (!m_trialSubset) m_trialSubset.reset(new Orvane::TrialSubsetDescription);
   if (!m_collectionFunction) m_collectionFunction.reset(new Orvane::CollectionFunctionInfo);
 }
@@ -249,6 +250,7 @@ void Book::FirstTimeOnly_CreateControls() {
 
 size_t Book::EnsureChoicePanelExistence(unsigned long page) {
   if (page < kPageCount && m_pagePanels[page]) {
+    RefillPageIfStale(page);
     const int position = FindPage(m_pagePanels[page]);
     return position == wxNOT_FOUND ? 0 : size_t(position);
   }
@@ -415,10 +417,28 @@ void Book::PlayDead(bool dead) {
   for (wxWindow* control : m_registeredControls) control->Enable(!dead);
 }
 
+// Only the page on show is filled now; every other page is filled before anything reads or shows
+// it (a page listing every event of a large experiment is costly, and a row shows one page).
 void Book::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment) {
   m_experiment = experiment;
-  for (unsigned long page = 0; page < kPageCount; ++page)
-    if (m_pagePanels[page] && kPages[page].refill) kPages[page].refill(m_pagePanels[page], this, experiment);
+  wxWindow* current = CurrentPagePanel();
+  for (unsigned long page = 0; page < kPageCount; ++page) {
+    if (!m_pagePanels[page] || !kPages[page].refill) continue;
+    m_pageStale[page] = true;
+    if (m_pagePanels[page] == current) RefillPageIfStale(page);
+  }
+}
+
+void Book::RefillPageIfStale(unsigned long page) {
+  if (page >= kPageCount || !m_pageStale[page] || !m_pagePanels[page]) return;
+  m_pageStale[page] = false;
+  kPages[page].refill(m_pagePanels[page], this, m_experiment);
+}
+
+wxWindow* Book::GetPagePanel(unsigned long page) {
+  if (page >= kPageCount) return nullptr;
+  RefillPageIfStale(page);
+  return m_pagePanels[page];
 }
 
 void Book::AcceptNewSubsetSettings(const Orvane::TrialSubsetDescription& subset) {

@@ -58,8 +58,8 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   // Both take page numbers, not positions.
   int SetSelection(size_t page) override;
   int ChangeSelection(size_t page) override;
-  // The panel of a page number, null until it has been made.
-  wxWindow* GetPagePanel(unsigned long page) const { return page < kPageCount ? m_pagePanels[page] : nullptr; }
+  // The panel of a page number with the experiment's latest content, null until it has been made.
+  wxWindow* GetPagePanel(unsigned long page);
   int GetLastRequestedPage() const { return m_lastRequestedPage; }
 
   void PlayDead(bool dead);
@@ -156,6 +156,7 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   wxWindow* CurrentPagePanel() const;
   wxWindow* FindInCurrentPage(const wxString& name) const;
   wxChoice* SecondChoiceOfPage(unsigned long page);
+  void RefillPageIfStale(unsigned long page);
   void RefillTagsOfPage(unsigned long page, int tagSetId, bool withPreviousTrialItem = false);
 
   void OnPageChanged(wxBookCtrlEvent& event);
@@ -163,6 +164,7 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   void OnCollectionSheetTimer(wxTimerEvent& event);
 
   wxWindow* m_pagePanels[kPageCount];
+  bool m_pageStale[kPageCount];  // made, but not filled since the experiment was handed over
   int m_rulesContext = -1;
   std::vector<wxWindow*> m_registeredControls;
   bool m_automaticForcedEventsEnabled = true;

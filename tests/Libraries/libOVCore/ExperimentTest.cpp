@@ -7,6 +7,8 @@
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVDeletionMgr.h"
 #include "OVCore/OVRule.h"
+#include "OVCore/RulesStoredForms.h"
+#include "RulesFormsFixtures.h"
 #include "OrvaneSDK/OVException.h"
 
 using namespace Orvane;
@@ -113,7 +115,7 @@ std::vector<wxString> LevelsOf(const OVTrialVariable* v) {
 
 // A trial copied into another experiment brings the time-limit variable and the responses its
 // event uses (or uses the identical ones there), and names what it cannot bring.
-TEST(Clipboard, PasteElsewhereBringsVariablesAndResponsesAndNamesWhatItLeaves) {
+TEST(Clipboard, PasteElsewhereBringsVariablesResponsesAndTagsAndNamesWhatItLeaves) {
   OVExperiment source;
   // Elements ahead of the used ones, so their ids in the source name other elements in the target.
   for (const char* name : {"a", "b", "c"}) OVTest::Add<OVEvent>(source, name);
@@ -167,12 +169,112 @@ TEST(Clipboard, PasteElsewhereBringsVariablesAndResponsesAndNamesWhatItLeaves) {
     ASSERT_TRUE(correct);
     EXPECT_EQ(correct->m_responses, (std::vector<int32_t>{int32_t(response->GetElementID())}));
 
-    // The tag stays behind, and the paste says so.
-    EXPECT_EQ(pastedEvent->GetUsedTags().GetCount(), 0u);
-    EXPECT_EQ(notBrought, (std::vector<wxString>{"Event \"Target\": its tags"}));
+    // The tag comes in a tag set of its name and kind.
+    ASSERT_EQ(pastedEvent->GetUsedTags().GetCount(), 1u);
+    const auto* tag = dynamic_cast<const OVTag*>(target.GetElementByTypeAndID(
+        OVTagType, uint32_t(pastedEvent->GetUsedTags().GetID(0))));
+    ASSERT_TRUE(tag && tag->GetParentTagset());
+    EXPECT_EQ(tag->GetLongName_PrependsTagSetNameToTag(), "Side: Left side");
+    EXPECT_EQ(tag->GetParentTagset()->GetContext(), OVTagSet::ContextEventsAndStimLists);
+    EXPECT_EQ(notBrought, std::vector<wxString>());
     // The second paste uses what the first one brought.
     EXPECT_EQ(target.GetElementsList(OVTrialVariableType)->Size(), 2u);
     EXPECT_EQ(target.GetElementsList(OVResponseType)->Size(), 2u);
+    EXPECT_EQ(target.GetElementsList(OVTagType)->Size(), 1u);
+  }
+  clip.Clear();
+}
+
+// A trial's rules and condition come with what they name, mapped to the target's tag sets, tags,
+// variables and parameters; a rule naming a block, or a parameter whose name has another kind
+// there, stays behind and is named.
+TEST(Clipboard, PasteElsewhereBringsRulesWithWhatTheyNameAndNamesTheRulesItLeaves) {
+  using OVTest::Act;
+  using OVTest::Crit;
+  OVExperiment source;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) OVTest::Add<OVEvent>(source, name);
+  auto* colour = OVTest::Add<OVTagSet>(source, "Colour");
+  OVTag* red = colour->AddTag("red");
+  OVTag* blue = colour->AddTag("blue");
+  OVTrialVariable* speed = AddDeadline(source, "Speed", {300, 600});
+  OVTest::Add<OVParameter>(source, "score");  // a counter
+  auto* typed = OVTest::Add<OVParameter>(source, "typed");
+  typed->m_paramType = OVParameter::Text;
+  auto* extra = OVTest::Add<OVBlock>(source, "Extra");
+  auto rule = [&](const char* name, std::vector<ExpressionFromGUI> criteria,
+                  std::vector<OrderFormForActionCreation> actions) {
+    auto* r = OVTest::Add<OVRule>(source, name);
+    r->m_context = kContextTrialRules;
+    r->m_predicateData = MetaTFPredicate{false, criteria}.Encode();
+    r->m_actionData = OVActionList{actions}.Encode();
+    return r;
+  };
+  auto* tagIt = rule("Tag it",
+                     {Crit(kExprMeasure, kMeasureTagRules, kOpEqual, int(colour->GetElementID()), -1,
+                           int(red->GetElementID()))},
+                     {Act(kActSetTrialTag, int(colour->GetElementID()), int(blue->GetElementID())),
+                      Act(kActTrialLevel, int(speed->GetElementID()), -1, kTrialLevelNext),
+                      Act(kActParameter, -1, -1, 0, OVParameter::Counter, 1, "score")});
+  auto* jump = rule("Jump", {}, {Act(kActPresentBlock, int(extra->GetElementID()))});
+  auto* note = rule("Note", {}, {Act(kActParameter, -1, -1, 0, OVParameter::Text, -1, "typed", "x")});
+  auto* trial = OVTest::Add<OVTrial>(source, "Main");
+  for (OVRule* r : {tagIt, jump, note}) trial->LinkRule(r);
+  trial->GetUsedTags().AddChildElement(red, 0);
+  trial->SetWhenToPresentData(
+      MetaTFPredicate{false, {Crit(kExprTrialLevel, -1, kOpEqual, 0, -1, int(speed->GetElementID()))}}.Encode());
+
+  OVExperiment target;
+  OVTest::Add<OVParameter>(target, "typed");  // a counter there
+  auto* theirs = OVTest::Add<OVTagSet>(target, "Colour");
+  OVTag* theirRed = theirs->AddTag("red");
+
+  OVClipboard& clip = OVClipboard::GetRef();
+  clip.Clear();
+  ASSERT_TRUE(clip.Add(trial));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<OVElement*> pasted;
+    std::vector<wxString> notBrought;
+    ASSERT_TRUE(clip.GetNewInstances(pasted, &target, &notBrought));
+    ASSERT_EQ(pasted.size(), 1u);
+    ASSERT_GE(target.AddNewElement(pasted[0]), 0);
+    auto* copy = static_cast<OVTrial*>(pasted[0]);
+
+    EXPECT_EQ(notBrought, (std::vector<wxString>{
+                              "Trial \"Main\": its rule \"Jump\" (it names a block the paste does not bring), its rule "
+                              "\"Note\" (it names the parameter \"typed\", which is of another kind here)"}));
+    ASSERT_EQ(copy->GetUsedRules().GetCount(), 1u);
+    const auto* brought = target.GetElement<OVRule>(uint32_t(copy->GetUsedRules().GetID(0)));
+    ASSERT_TRUE(brought);
+    EXPECT_EQ(brought->GetName(), "Tag it");
+    MetaTFPredicate criteria, condition;
+    OVActionList actions;
+    wxString problem;
+    ASSERT_EQ(MetaTFPredicate::Decode(brought->m_predicateData, criteria, problem), RulesBytesStatus::Ok);
+    ASSERT_EQ(OVActionList::Decode(brought->m_actionData, actions, problem), RulesBytesStatus::Ok);
+    ASSERT_EQ(MetaTFPredicate::Decode(copy->GetWhenToPresentData(), condition, problem), RulesBytesStatus::Ok);
+    std::string error;
+    EXPECT_TRUE(CriteriaTargetsExist(target, criteria.m_rows, "rule", error)) << error;
+    EXPECT_TRUE(ActionsTargetsExist(target, actions.m_actions, "rule", error)) << error;
+    EXPECT_TRUE(CriteriaTargetsExist(target, condition.m_rows, "condition", error)) << error;
+    // The tag set of that name there is used, and takes the tag it lacked.
+    EXPECT_EQ(criteria.m_rows[0].m_number, int(theirs->GetElementID()));
+    EXPECT_EQ(criteria.m_rows[0].m_elementId, int(theirRed->GetElementID()));
+    const OVElement* setTo = target.GetElementByTypeAndID(OVTagType, uint32_t(actions.m_actions[0].m_secondTargetId));
+    ASSERT_TRUE(setTo);
+    EXPECT_EQ(setTo->GetName(), "blue");
+    EXPECT_TRUE(theirs->ContainsTag(setTo));
+    EXPECT_EQ(copy->GetUsedTags().GetID(0), int(theirRed->GetElementID()));
+    const OVElement* level = target.GetElementByTypeAndID(OVTrialVariableType, uint32_t(actions.m_actions[1].m_targetId));
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->GetName(), "Speed");
+    EXPECT_EQ(condition.m_rows[0].m_elementId, actions.m_actions[1].m_targetId);
+    // The second paste uses what the first one brought.
+    EXPECT_EQ(target.GetElementsList(OVRuleType)->Size(), 1u);
+    EXPECT_EQ(target.GetElementsList(OVTagSetType)->Size(), 1u);
+    EXPECT_EQ(target.GetElementsList(OVTagType)->Size(), 2u);
+    EXPECT_EQ(target.GetElementsList(OVParameterType)->Size(), 2u);
+    EXPECT_EQ(target.GetElementsList(OVTrialVariableType)->Size(), 1u);
   }
   clip.Clear();
 }
@@ -202,8 +304,9 @@ TEST(Deletion, PurgesLinksMarksModifiedAndCutFillsClipboard) {
       EXPECT_EQ(std::count(c->m_responses.begin(), c->m_responses.end(), rid), 0);
 }
 
-// The question names what uses the element, by kind; what nothing uses goes without one, and a
-// declined question keeps the element and every link to it.
+// The question names what uses the element, by kind (the events presenting a list by name too),
+// counting no user removed in the same step; what nothing uses goes without one, and a declined
+// question keeps the element and every link to it.
 TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   OVExperiment x;
   auto* main = OVTest::Add<OVBlock>(x, "Main");
@@ -216,10 +319,18 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   auto* rule = OVTest::Add<OVRule>(x, "Speed up");
   auto* colour = OVTest::Add<OVTagSet>(x, "Colour");
   OVTag* tag = colour->AddTag("red");
+  auto* words = OVTest::Add<OVStimList>(x, "Words");
+  auto* extra = OVTest::Add<OVBlock>(x, "Extra");
+  auto* jump = OVTest::Add<OVRule>(x, "Jump");
   main->LinkChild(red);
   practice->LinkChild(red);
   red->LinkChild(fixation);
   blue->LinkChild(fixation);
+  fixation->SetStimListID(words->GetElementID());
+  spare->SetStimListID(words->GetElementID());
+  OVActionList act;
+  act.m_actions = {OVTest::Act(kActPresentBlock, int(extra->GetElementID()))};
+  jump->m_actionData = act.Encode();
   group->m_usesAllBlocks = false;
   group->AddUsedBlock(main);
   red->LinkRule(rule);
@@ -237,6 +348,7 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
       {rule, "The rule \"Speed up\" is used by 1 block and 2 trials."},
       {colour, "The tag set \"Colour\" is used by 1 trial."},
       {tag, "The tag \"red\" is used by 1 trial."},
+      {words, "The stimulus list \"Words\" is used by 2 events (\"Fixation\", \"Spare\")."},
       {spare, ""},
       {practice, ""},
   };
@@ -246,6 +358,27 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
       EXPECT_TRUE(said.StartsWith(c.says)) << said;
     else
       EXPECT_EQ(said, "");
+  }
+  // Deleted together with some or all of what uses it.
+  const struct {
+    OVElement* element;
+    std::vector<OVElement*> goingToo;
+    const char* says;
+  } together[] = {
+      {words, {spare}, "The stimulus list \"Words\" is used by 1 event (\"Fixation\")."},
+      {red, {main}, "The trial \"Red disc\" is used by 1 block."},
+      {red, {main, practice}, ""},
+      {fixation, {red, blue}, ""},
+      {rule, {red, blue, main}, ""},
+      {extra, {}, "The rules \"Jump\" name the block \"Extra\""},
+      {extra, {jump}, ""},
+  };
+  for (const auto& c : together) {
+    const wxString said = OVDeletionMgr::DescribeUses(x, c.element, c.goingToo);
+    if (*c.says)
+      EXPECT_TRUE(said.StartsWith(c.says)) << said;
+    else
+      EXPECT_EQ(said, "") << c.element->GetName();
   }
 
   std::vector<wxString> questions;
@@ -257,17 +390,22 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   EXPECT_FALSE(OVDeletionMgr(nullptr, &x, rule).HandleDeletion(OVDeletionMgr::Delete, true, true));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].Contains("is used by 1 block and 2 trials")) << questions[0];
-  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 1u);
+  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 2u);
   EXPECT_TRUE(red->UsesRule(rule) && blue->UsesRule(rule) && main->UsesRule(rule));
   EXPECT_FALSE(OVDeletionMgr(nullptr, &x, main).HandleDeletion(OVDeletionMgr::Cut, true, true));
   EXPECT_TRUE(group->ContainsBlockMatchingThisID(main->GetElementID()));
+  EXPECT_FALSE(OVDeletionMgr(nullptr, &x, {red, main, practice}).HandleDeletion(OVDeletionMgr::Delete, true, true));
+  ASSERT_EQ(questions.size(), 3u);
+  EXPECT_EQ(questions[2],
+            "The block \"Main\" is used by 1 participant group. It will be removed from them.\n\nDo you want to continue?");
+  questions.pop_back();
 
   EXPECT_TRUE(OVDeletionMgr(nullptr, &x, spare).HandleDeletion(OVDeletionMgr::Delete, true, true));
   EXPECT_EQ(questions.size(), 2u) << "what nothing uses goes without a question";
   agree = true;
   const uint32_t id = rule->GetElementID();
   EXPECT_TRUE(OVDeletionMgr(nullptr, &x, rule).HandleDeletion(OVDeletionMgr::Delete, true, true));
-  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 0u);
+  EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 1u);
   EXPECT_EQ(red->GetUsedRules().GetIndexByID(id), -1);
   EXPECT_EQ(main->GetUsedRules().GetIndexByID(id), -1);
   OVDeletionMgr::SetConfirmer(nullptr);

@@ -20,6 +20,7 @@
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
+#include "OVCore/RulesStoredForms.h"
 
 #include <gtest/gtest.h>
 
@@ -502,7 +503,7 @@ TEST_F(MovedExperiment, ElementsCopiedIntoAnotherExperimentWindowKeepTheirPictur
 // Ctrl+C in one experiment window and pasted by Ctrl+V into another: the target gets the variable
 // (its event editor shows it, not "(No time limit trial variable created yet)") and a box names
 // the tag the paste could not bring.
-TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableAndNamesWhatItLeaves) {
+TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableTagsAndRulesAndNamesWhatItLeaves) {
   auto window = [&](const wxString& dir, const wxString& name, Rgb colour) -> OVExperimentView* {
     wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
     auto* view = doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
@@ -529,6 +530,25 @@ TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableAndNamesWh
                                                     int(deadline->GetElementID())));
   picture->GetUsedTags().AddChildElement(side->AddTag("Left"), 0);
   const wxString pictureName = picture->GetName();
+  // The trial is tagged red; one rule sets its colour tag, one presents a block of the source.
+  auto* colour = ovdemo::AddElement<OVTagSet>(from, "Colour");
+  OVTag* red = colour->AddTag("red");
+  OVTrial* redTrial = from.GetElementAt<OVTrial>(0);
+  redTrial->GetUsedTags().AddChildElement(red, 0);
+  auto addRule = [&](const char* name, const OrderFormForActionCreation& action) {
+    auto* rule = ovdemo::AddElement<OVRule>(from, name);
+    rule->m_context = kContextTrialRules;
+    rule->m_actionData = OVActionList{{action}}.Encode();
+    redTrial->LinkRule(rule);
+  };
+  OrderFormForActionCreation tagIt, jump;
+  tagIt.m_kind = kActSetTrialTag;
+  tagIt.m_targetId = int32_t(colour->GetElementID());
+  tagIt.m_secondTargetId = int32_t(red->GetElementID());
+  jump.m_kind = kActPresentBlock;
+  jump.m_targetId = int32_t(from.GetElementAt<OVBlock>(0)->GetElementID());
+  addRule("Tag red", tagIt);
+  addRule("Jump", jump);
   source->GetCanvas()->UpdateAll();
   ovtest::PumpFor(50);
 
@@ -541,16 +561,34 @@ TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableAndNamesWh
                         [&] { return x.GetElementsList(OVTrialType)->Size() == trialCount + 1; }));
 
   ASSERT_EQ(m_boxes.messages.size(), 1u);
-  EXPECT_NE(m_boxes.messages[0].Find("Event \"" + pictureName + "\": its tags"), wxNOT_FOUND) << m_boxes.messages[0];
+  EXPECT_NE(m_boxes.messages[0].Find("Trial \"Red\": its rule \"Jump\" (it names a block the paste does not bring)"),
+            wxNOT_FOUND)
+      << m_boxes.messages[0];
+  EXPECT_EQ(m_boxes.messages[0].Find("its tags"), wxNOT_FOUND) << m_boxes.messages[0];
   auto* pastedTrial = dynamic_cast<OVTrial*>(x.GetElementsList(OVTrialType)->FindElement("Red", nullptr));
   ASSERT_TRUE(pastedTrial);
+  ASSERT_EQ(pastedTrial->GetUsedTags().GetCount(), 1u);
+  const auto* pastedRed = dynamic_cast<const OVTag*>(pastedTrial->GetUsedTags().GetElementPtr(0));
+  ASSERT_TRUE(pastedRed);
+  EXPECT_EQ(pastedRed->GetLongName_PrependsTagSetNameToTag(), "Colour: red");
+  ASSERT_EQ(pastedTrial->GetUsedRules().GetCount(), 1u);
+  const auto* pastedRule = dynamic_cast<const OVRule*>(pastedTrial->GetUsedRules().GetElementPtr(0));
+  ASSERT_TRUE(pastedRule);
+  EXPECT_EQ(pastedRule->GetName(), "Tag red");
+  OVActionList actions;
+  wxString problem;
+  ASSERT_EQ(OVActionList::Decode(pastedRule->m_actionData, actions, problem), RulesBytesStatus::Ok);
+  std::string error;
+  EXPECT_TRUE(ActionsTargetsExist(x, actions.m_actions, "Tag red", error)) << error;
+  EXPECT_EQ(actions.m_actions[0].m_secondTargetId, int32_t(pastedRed->GetElementID()));
   auto* pastedEvent = dynamic_cast<OVEvent*>(pastedTrial->GetUsedEvents().GetElementPtr(0));
   ASSERT_TRUE(pastedEvent);
   auto* variable = x.GetElement<OVTrialVariable>(pastedEvent->m_timeLimitVariableID);
   ASSERT_TRUE(variable) << "the pasted picture's time limit lost its trial variable";
   EXPECT_EQ(variable->GetName(), "Deadline");
   EXPECT_EQ(variable->GetVariable()->GetValueList().size(), 2u);
-  EXPECT_EQ(pastedEvent->GetUsedTags().GetCount(), 0u);
+  ASSERT_EQ(pastedEvent->GetUsedTags().GetCount(), 1u);
+  EXPECT_EQ(pastedEvent->GetUsedTags().GetElementPtr(0)->GetName(), "Left");
 
   EditEvent(x, pastedEvent->GetName(), [&](OVEditEventDlg& d) {
     auto* choice = ovtest::Get<wxChoice>(&d, "choice_limit_variable");

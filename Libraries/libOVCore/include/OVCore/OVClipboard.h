@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <vector>
 #include <wx/string.h>
 #include "OVCore/OVElementType.h"
@@ -24,12 +25,13 @@ class OVClipboard {
   OVElementType GetType() const { return m_type; }
   // New copies for the experiment, with fresh ids, owned by the caller until added. Pasted into
   // another experiment than the one they were copied from, the copies bring what they use with
-  // them: the stimulus files, stimulus lists, time-limit trial variables, responses, and for
-  // trials and blocks the events and trials they link are added to that experiment first (an
-  // identical variable or response there is used instead), naming their files by full path.
-  // What they use and cannot bring (tags, rules, sublists, trial variables kept in an
-  // event's own settings) is left out of the copies and named in `notBrought`, one line per
-  // element.
+  // them: the stimulus files, stimulus lists, time-limit trial variables, responses, tags (into
+  // the tag set of the same name there, or a new one), rules with what they name, and for trials
+  // and blocks the events and trials they link are added to that experiment first (an identical
+  // variable, response or rule there is used instead), naming their files by full path.
+  // What they use and cannot bring (a rule or condition naming a block, or a parameter whose name
+  // has another kind there, sublists, trial variables kept in an event's own settings) is left
+  // out of the copies and named in `notBrought`, one line per element.
   bool GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment,
                        std::vector<wxString>* notBrought = nullptr) const;
   // A name for a pasted element that no element of its type in the experiment uses.
@@ -43,14 +45,32 @@ class OVClipboard {
   // linked before the linking.
   void AddDependencies(const OVElement& element, const OVExperiment& source);
   void AddDependency(const OVElement* element, const OVExperiment& source);
+  // What the stored condition and action bytes name.
+  void AddReferencedDependencies(std::vector<uint8_t> predicate, std::vector<uint8_t> actions,
+                                 const OVExperiment& source);
+  void AddTagDependency(const OVElement* tag);
+  struct TagSetNeeded;
+  TagSetNeeded* AddTagSetDependency(const OVElement* tagSet);
   // The dependencies made in the target; the ids they had in the source mapped to the new ones.
-  std::map<uint32_t, uint32_t> RecreateDependencies(OVExperiment& target, std::vector<wxString>* notBrought) const;
+  // Rules that could not be brought get a note by their source id.
+  std::map<uint32_t, uint32_t> RecreateDependencies(OVExperiment& target, std::vector<wxString>* notBrought,
+                                                    std::map<uint32_t, wxString>& rulesLeftOut) const;
+  void BringTagSets(OVExperiment& target, std::map<uint32_t, uint32_t>& ids) const;
+
+  // A tag set a paste elsewhere finds by name and kind there, or makes, with the tags used.
+  struct TagSetNeeded {
+    uint32_t id = 0;
+    wxString name;
+    int context = 0;
+    std::vector<std::pair<uint32_t, wxString>> tags;
+  };
 
   std::vector<std::unique_ptr<OVElement>> m_items;
   // Detached from their experiment, with the ids they have there; stimulus paths are full.
   std::vector<std::unique_ptr<OVElement>> m_dependencies;
   // By source id: what a dependency's copy had to leave behind, for the note.
   std::map<uint32_t, std::vector<wxString>> m_leftBehind;
+  std::vector<TagSetNeeded> m_tagSets;
   OVElementType m_type = OVAnyElementType;
 };
 

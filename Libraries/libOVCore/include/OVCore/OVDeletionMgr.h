@@ -28,10 +28,13 @@ class OVDeletionMgr {
   // experiment refuses.
   bool HandleDeletion(int removalType, bool askUser, bool carryOut);
 
-  // What uses the element, as a sentence for the question (empty when nothing does).
-  static wxString DescribeUses(const OVExperiment& experiment, const OVElement* element);
+  // What uses the element, as a sentence for the question (empty when nothing does); users
+  // removed in the same step (`goingToo`) are not counted.
+  static wxString DescribeUses(const OVExperiment& experiment, const OVElement* element,
+                               const std::vector<OVElement*>& goingToo = {});
   // The rules whose stored forms name the element, or empty text.
-  static wxString DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element);
+  static wxString DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element,
+                                      const std::vector<OVElement*>& goingToo = {});
 
  private:
   wxWindow* m_parent;

@@ -159,6 +159,9 @@ class OVExperiment : public wxDocument {
   void CreateDefaultResponses(int32_t plugInID, const std::vector<std::pair<wxString, OVPlugInData>>& defaults);
   // Number of events that accept or score the response.
   unsigned UseCountFromEventsForThisResponse(uint32_t responseID) const;
+  // The events that accept or score the response; those that present the stimulus list's items.
+  std::vector<const OVEvent*> EventsUsingResponse(uint32_t responseID) const;
+  std::vector<const OVEvent*> EventsUsingStimList(uint32_t listID) const;
 
   // --- options --------------------------------------------------------------------------
   OVColour GetBackgroundColour() const { return m_backgroundColour; }

@@ -4,6 +4,7 @@
 // "no actions". Bytes of a newer layout are kept untouched (and written back as they are); only
 // running them is refused.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,19 @@ bool CriteriaTargetsExist(const OVExperiment& x, const std::vector<ExpressionFro
                           std::string& error);
 bool ActionsTargetsExist(const OVExperiment& x, const std::vector<OrderFormForActionCreation>& rows,
                          const std::string& owner, std::string& error);
+
+// Hands every element a criterion or action names to the visitor: by type and id, which it may
+// change, and parameters by name. A criterion's parameter kinds are looked up in `x`.
+struct RuleReferenceVisitor {
+  std::function<void(int elementType, int32_t& id)> byId;
+  std::function<void(wxString& parameterName)> byName;
+};
+void VisitReferences(OrderFormForExpressionCreation& f, const OVExperiment* x, const RuleReferenceVisitor& v);
+void VisitReferences(OrderFormForActionCreation& a, const RuleReferenceVisitor& v);
+// The same for stored condition bytes and, when given, action bytes, which are written back with
+// what the visitor changed. False for bytes that cannot be read (newer or damaged).
+bool VisitRuleBytes(std::vector<uint8_t>& predicateBytes, std::vector<uint8_t>* actionBytes, const OVExperiment* x,
+                    const RuleReferenceVisitor& v);
 
 // The rules that name an element (by element type and id): for the deletion manager.
 std::vector<const OVRule*> RulesNamingElement(const OVExperiment& experiment, int elementType, uint32_t id);

@@ -146,9 +146,9 @@ TEST_F(RulesRHSBook, FirstBookBuildsAndMeasuresEveryPageLaterBooksMakePagesOnDem
 }
 
 // With no saved layout the first book makes every page and measures it; the measured layout is
-// on disk at once, not only after a normal quit. Handed the experiment, a page that lists every
-// event lists them all.
-TEST_F(RulesRHSBook, FreshBookSavesItsLayoutAtOnceAndListsEveryEvent) {
+// on disk at once, not only after a normal quit. Handed the experiment, the book fills the page it
+// shows; another page is filled when it is shown or asked for, with the content handed over last.
+TEST_F(RulesRHSBook, FreshBookSavesItsLayoutAtOnceAndFillsAPageWhenShown) {
   OVExperiment x;
   for (const char* name : {"Fixation", "Target", "Mask"}) OVTest::Add<OVEvent>(x, name);
   Book* book = AddBook();
@@ -159,16 +159,32 @@ TEST_F(RulesRHSBook, FreshBookSavesItsLayoutAtOnceAndListsEveryEvent) {
                   .Read("/RulesRowLayoutCaching/Width", &stored));
   EXPECT_EQ(stored, width);
 
-  constexpr unsigned long kPresentEventPage = 21;
-  book->SetSelection(kPresentEventPage);
-  book->RepopulateAllShownDropDowns(&x);
+  constexpr unsigned long kPresentEventPage = 21, kPresentBlockPage = 20;
   auto* events = dynamic_cast<wxChoice*>(book->GetPage(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
-  ASSERT_TRUE(events);
+  auto* blocks = dynamic_cast<wxChoice*>(book->GetPage(kPresentBlockPage)->FindWindow("rule_rhs_choice1"));
+  ASSERT_TRUE(events && blocks);
+  book->SetSelection(2);
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(events->GetCount(), 1u) << "a page not shown was filled";
+  book->SetSelection(kPresentEventPage);
   ASSERT_EQ(events->GetCount(), 3u);
   EXPECT_EQ(events->GetString(1), "Target");
+  // Handed over again while shown: at once. While hidden: when next shown, not with what it had.
   OVTest::Add<OVEvent>(x, "Feedback");
   book->RepopulateAllShownDropDowns(&x);
   EXPECT_EQ(events->GetCount(), 4u);
+  book->SetSelection(2);
+  OVTest::Add<OVEvent>(x, "Rest");
+  book->RepopulateAllShownDropDowns(&x);
+  EXPECT_EQ(events->GetCount(), 4u);
+  book->SetSelection(kPresentEventPage);
+  EXPECT_EQ(events->GetCount(), 5u);
+  // A page asked for without being shown has the experiment's content too.
+  OVTest::Add<OVBlock>(x, "Main");
+  EXPECT_EQ(blocks->GetCount(), 1u);
+  book->GetPagePanel(kPresentBlockPage);
+  ASSERT_EQ(blocks->GetCount(), 1u);
+  EXPECT_EQ(blocks->GetString(0), "Main");
 }
 
 TEST_F(RulesRHSBook, ValidCacheSkipsMeasuringAndInvalidOneIsIgnored) {
@@ -464,6 +480,7 @@ TEST_F(RulesRHSBook, ElementPagesListTheirElementsWithIds) {
   blocks->SetSelection(1);
   x.GetElementsList(OVBlockType)->operator[](1)->SetName("main");
   book->RepopulateAllShownDropDowns(&x);
+  book->GetPagePanel(20);  // the page as it is when next shown
   EXPECT_EQ(blocks->GetSelection(), 0);
 
   // Responses carry their ids, the unset response -2; a refill reselects nothing.

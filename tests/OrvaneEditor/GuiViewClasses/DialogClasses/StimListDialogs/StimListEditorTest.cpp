@@ -2,9 +2,11 @@
 // every list type, refusals (digital-output codes, unknown types, locked experiments), tags on
 // items, and the file panel's additions, duplicates, imports and preview.
 #include "EditFileStimlist.h"
+#include "DeletionQuestion.h"
 #include "EditTextBasedList.h"
 #include "InitDialogCount.h"
 #include "OVEditStimListDlg.h"
+#include "OVCore/OVDeletionMgr.h"
 #include "OVManageAllStimListsDlg.h"
 #include "OVPlugIn.h"
 #include "OVSimpleListView.h"
@@ -23,6 +25,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -532,6 +535,61 @@ TEST_F(StimListEditor, ManagerListsRefusesAndDeletes) {
   m_log->all.clear();
   EXPECT_FALSE(manager.EditItem(-1, 17020));
   EXPECT_FALSE(m_log->all.empty());
+}
+
+// A list that events present goes only after a question naming them, answered by clicks on the
+// row, the delete button and the question's buttons; Cancel keeps the list and the events' use of it.
+TEST_F(StimListEditor, DeletingAListThatEventsPresentAsksNamingThem) {
+  OVStimList* words = AddList("Words", 330, {"a", "b"});
+  std::vector<OVEvent*> events;
+  for (const char* name : {"Show word", "Probe"}) {
+    auto* event = new OVEvent(&x);
+    event->SetName(name);
+    x.AddNewElement(event);
+    event->SetStimListID(words->GetElementID());
+    events.push_back(event);
+  }
+  InstallDeletionQuestion();
+  OVManageAllStimListsDlg manager(frame, &x);
+  manager.FillStimlistList();
+  manager.Show();
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return manager.IsShownOnScreen(); }, 5000));
+  wxWindow* deleteButton = manager.FindWindow(OVManageAllStimListsDlg::ID_DELETE);
+  ASSERT_TRUE(deleteButton);
+
+  auto deleteAnswering = [&](const wxString& answer) {
+    wxString asked;
+    ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+      asked = box->GetMessage();
+      wxButton* button = ButtonLabelled(box, answer);
+      if (!button) return box->EndModal(wxID_CANCEL);
+      ovtest::ClickOn(button);
+    });
+    OVSimpleListView* rows = manager.GetListsView();
+    wxRect row;
+    rows->GetItemRect(0, row);
+    wxUIActionSimulator sim;
+    const wxPoint at = rows->ClientToScreen(row.GetPosition() + wxPoint(row.width / 4, row.height / 2));
+    sim.MouseMove(at);
+    sim.MouseClick();
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return rows->GetSelection() == 0; }, 3000));
+    ovtest::ClickOn(deleteButton);
+    ovtest::PumpUntil([&] { return !asked.empty(); }, 3000);
+    return asked;
+  };
+
+  const wxString asked = deleteAnswering("Cancel");
+  ASSERT_FALSE(asked.empty()) << "the list went without a question";
+  EXPECT_TRUE(asked.StartsWith("The stimulus list \"Words\" is used by 2 events (\"Show word\", \"Probe\").")) << asked;
+  EXPECT_EQ(x.GetElementsList(OVStimListType)->Size(), 1u);
+  EXPECT_EQ(events[1]->GetStimListID(), words->GetElementID());
+
+  EXPECT_NE(deleteAnswering("Continue"), "");
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return x.GetElementsList(OVStimListType)->Size() == 0u; }, 3000));
+  EXPECT_FALSE(events[0]->IsListEvent() || events[1]->IsListEvent());
+  EXPECT_EQ(manager.GetListsView()->GetItemCount(), 0);
+  manager.Hide();
+  OVDeletionMgr::SetConfirmer(nullptr);
 }
 
 }  // namespace
