@@ -93,7 +93,7 @@ void OVSimpleListView::ShowFocusFrame() {
   m_focusFrameShown = true;
   rows->Bind(wxEVT_PAINT, [rows](wxPaintEvent& event) {
     event.Skip();
-    if (!rows->HasFocus()) return;
+    if (!Tavrel::ShowsFocus(rows)) return;
     wxPaintDC dc(rows);
     Tavrel::DrawFocusFrame(dc, rows->GetClientRect());
   });

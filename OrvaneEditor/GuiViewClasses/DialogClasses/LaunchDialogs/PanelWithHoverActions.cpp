@@ -239,12 +239,12 @@ void PanelWithHoverActions::OnKey(wxKeyEvent& event) {
 
 void PanelWithHoverActions::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
-  if (m_focused) Tavrel::DrawFocusFrame(dc, GetClientRect());
+  if (m_focused && Tavrel::ShowsFocus(this)) Tavrel::DrawFocusFrame(dc, GetClientRect());
 }
 
 void PanelWithHoverActions::ApplyGroupHover() {
   const bool hovered = m_standardIcon->HasOurHover() || m_hoverIcon->HasOurHover() || m_nameLabel->HasOurHover() ||
-                       m_folderLabel->HasOurHover() || m_ownHover || m_focused;
+                       m_folderLabel->HasOurHover() || m_ownHover || (m_focused && Tavrel::ShowsFocus(this));
   if (hovered != m_groupHover) {
     m_nameLabel->NotifyGroupState(hovered);
     // A hidden icon gets no leave event, so its flag is cleared as it goes.

@@ -1,10 +1,17 @@
 #include "FocusShown.h"
 
+#include <gtk/gtk.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 
 namespace Tavrel {
+
+bool ShowsFocus(const wxWindow* window) {
+  if (!window || !window->HasFocus()) return false;
+  const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(window));
+  return top && top->GetHandle() && gtk_window_get_focus_visible(GTK_WINDOW(top->GetHandle()));
+}
 
 wxColour FocusFrameColour() { return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT); }
 
@@ -60,7 +67,7 @@ void LinkShowingFocus::OnPaintWithFocus(wxPaintEvent&) {
   const wxSize text = dc.GetTextExtent(GetLabel());
   const wxSize size = GetClientSize();
   dc.DrawText(GetLabel(), (size.x - text.x) / 2, (size.y - text.y) / 2);
-  if (HasFocus()) DrawFocusFrame(dc, wxRect(size));
+  if (ShowsFocus(this)) DrawFocusFrame(dc, wxRect(size));
 }
 
 }  // namespace Tavrel

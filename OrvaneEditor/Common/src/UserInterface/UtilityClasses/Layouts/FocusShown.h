@@ -19,6 +19,10 @@ class PanelWithoutFocus : public wxPanel {
   bool AcceptsFocusFromKeyboard() const override { return false; }
 };
 
+// True when the window has the focus and its top window shows where the focus is: as the
+// toolkit does, only once the keyboard has been used there, so a mouse user sees no frames.
+bool ShowsFocus(const wxWindow* window);
+
 // The colour the focus frame is drawn in: the theme's selection colour, which stands out from
 // its windows in light and dark themes.
 wxColour FocusFrameColour();
