@@ -1,5 +1,8 @@
 #include "OVSimpleListView.h"
 
+#include "FocusShown.h"
+
+#include <wx/dcclient.h>
 #include <wx/renderer.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@ bool OVSimpleListView::Create(wxWindow* parent, wxWindowID id, long style) {
   if (!(style & (wxLC_REPORT | wxLC_LIST | wxLC_ICON | wxLC_SMALL_ICON))) style |= wxLC_REPORT;
   if (!wxListView::Create(parent, id, wxDefaultPosition, wxDefaultSize, style | wxLC_NO_HEADER)) return false;
   InitColumns();
+  ShowFocusFrame();
   Bind(wxEVT_LIST_ITEM_DESELECTED, &OVSimpleListView::OnDeselected, this);
   return true;
 }
@@ -78,7 +82,30 @@ int OVSimpleListView::MoveSelection(int step) {
 
 void OVSimpleListView::OnSize(wxSizeEvent& event) {
   event.Skip();
+  // Lists made by the layouts are created by the toolkit's Create: the first size comes after it.
+  ShowFocusFrame();
   ForceResizeManually();
+}
+
+// The rows show the focus on the current row only, so an empty list showed none: the rows' area
+// gets a frame while it has the focus.
+void OVSimpleListView::ShowFocusFrame() {
+  wxWindow* rows = nullptr;
+  for (wxWindow* child : GetChildren())
+    if (!rows && child->AcceptsFocus()) rows = child;
+  if (m_focusFrameShown || !rows) return;
+  m_focusFrameShown = true;
+  rows->Bind(wxEVT_PAINT, [rows](wxPaintEvent& event) {
+    event.Skip();
+    if (!Tavrel::ShowsFocus(rows)) return;
+    wxPaintDC dc(rows);
+    Tavrel::DrawFocusFrame(dc, rows->GetClientRect());
+  });
+  for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+    rows->Bind(type, [rows](wxFocusEvent& event) {
+      event.Skip();
+      rows->Refresh();
+    });
 }
 
 void OVSimpleListView::ForceResizeManually() {

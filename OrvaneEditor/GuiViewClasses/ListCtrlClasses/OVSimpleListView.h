@@ -47,8 +47,10 @@ class OVSimpleListView : public wxListView {
  private:
   int MoveSelection(int step);
   void OnSize(wxSizeEvent& event);
+  void ShowFocusFrame();
   void OnDeselected(wxListEvent& event);
   bool m_requireSelection = false;
+  bool m_focusFrameShown = false;
   bool m_keepColumnsEven = false;
 };
 }  // namespace Orvane

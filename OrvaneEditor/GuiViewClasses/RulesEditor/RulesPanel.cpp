@@ -354,6 +354,7 @@ void RulesPanel::UpdateDynamicTextIfNecessary() {
 
 void RulesPanel::OnIdle(wxIdleEvent& event) {
   event.Skip();
+  if (!m_headingsMeasured && IsShownOnScreen()) MeasureHeadingsAgain();
   if (!m_editor || !m_editor->IsCurrentlyInteractingWithUser()) return;
   UpdateDynamicTextIfNecessary();
   const bool hasSelection = m_poolList->GetSelection() >= 0;
@@ -368,6 +369,17 @@ void RulesPanel::OnIdle(wxIdleEvent& event) {
     m_idleRefreshPending = false;
   }
   m_lastHadSelection = hasSelection;
+}
+
+// The bold headings and link of a panel built out of sight were measured before the toolkit had
+// applied their font, in the narrower regular one: on the screen they are measured again, so none
+// is cut ("are me").
+void RulesPanel::MeasureHeadingsAgain() {
+  m_headingsMeasured = true;
+  for (wxWindow* child : m_scrolled->GetChildren())
+    if (wxDynamicCast(child, wxStaticText) || wxDynamicCast(child, wxHyperlinkCtrl)) child->InvalidateBestSize();
+  m_scrolled->Layout();
+  m_scrolled->FitInside();
 }
 
 void RulesPanel::OnSelChange(wxListEvent& event) {

@@ -107,6 +107,7 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   Orvane::Interface_UsesRules* TempCopy() const;
 
   void OnIdle(wxIdleEvent& event);
+  void MeasureHeadingsAgain();
   void OnSelChange(wxListEvent& event);
   void OnItemChecked(wxListEvent& event);
   void OnItemActivated(wxListEvent& event);
@@ -123,6 +124,7 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   Interface_OuterContainerForExpressions* m_outerContainer = nullptr;
   bool m_lastHadSelection = false;
   bool m_idleRefreshPending = true;
+  bool m_headingsMeasured = false;
   bool m_anyRuleLoaded = false;
   Orvane::OVRule* m_lastLoadedRule = nullptr;
   bool m_editsPending = false;

@@ -16,6 +16,9 @@ class PictureThumbnailPanel : public wxPanel {
   PictureThumbnailPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                         const wxSize& size = wxSize(160, 120), long style = wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
   ~PictureThumbnailPanel() override;
+  // It only shows the picture: the Tab key passes it by.
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
   // The picture to show (null: none). The thumbnail keeps a copy of its own at the fitted size:
   // the picture belongs to the event's files, which go when the page forgets them. `refresh`
   // redraws at once.

@@ -1,7 +1,8 @@
 // The whole editor on a 1024 x 768 screen under a window manager, used the way people without a
 // mouse, with the dark theme or with several windows use it: an experiment built with the keyboard
-// alone, a double click into a window that was not the active one, the question on closing, and
-// every text the program colours itself readable in the light and the dark theme.
+// alone, a double click into a window that was not the active one, the question on closing,
+// every text the program colours itself readable in the light and the dark theme, every focus
+// stop showing the focus, and the Rules page's texts whole.
 #include "AppScenario.h"
 #include "ExperimentCanvas.h"
 #include "MainMenuCommandIds.h"
@@ -18,15 +19,20 @@
 #include <gtk/gtk.h>
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/hyperlink.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <map>
+#include <functional>
+#include <memory>
 #include <set>
 
 using ovtest::Fact;
@@ -63,6 +69,22 @@ bool FocusIn(const wxWindow* top) {
   return focus && wxGetTopLevelParent(focus) == top;
 }
 
+// The control of the window that has the keyboard focus, as the toolkit sees it (a drop-down
+// list's focus is in a part of it that wx does not report), or null.
+wxWindow* FocusedWindow(wxTopLevelWindow* top) {
+  GtkWidget* focus = top ? gtk_window_get_focus(GTK_WINDOW(top->GetHandle())) : nullptr;
+  std::map<GtkWidget*, wxWindow*> windows;
+  auto visit = [&](auto& self, wxWindow* w) -> void {
+    windows[w->GetHandle()] = w;
+    for (wxWindow* c : w->GetChildren())
+      if (!c->IsTopLevel()) self(self, c);
+  };
+  if (focus) visit(visit, top);
+  for (GtkWidget* g = focus; g; g = gtk_widget_get_parent(g))
+    if (auto it = windows.find(g); it != windows.end()) return it->second == top ? nullptr : it->second;
+  return nullptr;
+}
+
 // The window is the active one with the keyboard focus in it, and has been for a few ticks.
 bool ActiveWithFocus(wxTopLevelWindow* window) {
   static int ticks = 0;
@@ -73,6 +95,14 @@ bool ActiveWithFocus(wxTopLevelWindow* window) {
   if (++ticks < 4) return false;
   ticks = 0;
   return true;
+}
+
+ovtest::Scenario DemoOpened(const std::string& folder, int timeoutSeconds) {
+  ovtest::Scenario s;
+  s.args = {folder + "/Demo.ov5"};
+  s.timeoutSeconds = timeoutSeconds;
+  s.steps = {ovtest::OneDocumentOpen, [](ScriptedApp& app) { return ActiveWithFocus(TheFrame(app)); }};
+  return s;
 }
 
 template <class D>
@@ -107,15 +137,29 @@ ScriptedApp::Step ListFocused(int type) {
 
 // Ctrl+N in the focused list opens the new element's editor; Return in it is OK.
 template <class D>
-std::vector<ScriptedApp::Step> NewElementByKeys(OVElementType type) {
+std::vector<ScriptedApp::Step> NewElementByKeys(OVElementType type, std::vector<ScriptedApp::Step> fill = {}) {
   static unsigned before = 0;
-  return {
+  std::vector<ScriptedApp::Step> steps = {
       [type](ScriptedApp& app) {
         before = CountOf(app, type);
         return true;
       },
       Keys({{'N', wxMOD_CONTROL}}),
       [](ScriptedApp&) { return ActiveWithFocus(ModalEditor<D>()); },
+      // A new element has no name, and OK waits for one: it is typed into the name field.
+      [](ScriptedApp&) {
+        if (!wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl)) return false;
+        wxUIActionSimulator().Text("kbd");
+        return true;
+      },
+      [](ScriptedApp&) {
+        auto* name = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
+        return name && name->GetValue() == "kbd";
+      },
+      ovtest::Settled,
+  };
+  steps.insert(steps.end(), fill.begin(), fill.end());
+  std::vector<ScriptedApp::Step> rest = {
       // Tab runs through the editor's controls to OK.
       [](ScriptedApp&) {
         static int tabs = 0;
@@ -135,15 +179,171 @@ std::vector<ScriptedApp::Step> NewElementByKeys(OVElementType type) {
       Keys({{WXK_END, 0}}),
       ovtest::Settled,
   };
+  steps.insert(steps.end(), rest.begin(), rest.end());
+  return steps;
 }
+
+// A new event has no type until one is chosen: Tab to the type menu, Home, and Down until it
+// shows "Picture File".
+std::vector<ScriptedApp::Step> PictureTypeChosenByKeys() {
+  return {[](ScriptedApp&) {
+    static int ticks = 0;
+    static bool home = false;
+    auto* types = wxDynamicCast(FocusedWindow(ModalEditor<OVEditEventDlg>()), wxChoice);
+    if (types && types->GetName() == "ID_MN_EVENT_TYPE") {
+      if (types->GetStringSelection() == "Picture File") return true;
+      if (++ticks % 4 == 0) wxUIActionSimulator().Char(home ? WXK_DOWN : WXK_HOME);
+      home = home || ticks % 4 == 0;
+      return false;
+    }
+    if (++ticks % 4 == 0) wxUIActionSimulator().Char(WXK_TAB);
+    return false;
+  }};
+}
+
+
+// The active window, or null.
+wxTopLevelWindow* ActiveWindow() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* top = wxDynamicCast(w, wxTopLevelWindow); top && top->IsShown() && top->IsActive()) return top;
+  return nullptr;
+}
+
+// What the screen shows in the rectangle now, as bytes; empty when it cannot be read.
+std::string ScreenBytes(const wxRect& r) {
+  std::string bytes;
+  if (r.IsEmpty()) return bytes;
+  if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height)) {
+    const int stride = gdk_pixbuf_get_rowstride(shot), row = r.width * gdk_pixbuf_get_n_channels(shot);
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    for (int y = 0; y < r.height; ++y) bytes.append(reinterpret_cast<const char*>(pixels + y * stride), size_t(row));
+    g_object_unref(shot);
+  }
+  return bytes;
+}
+
+// Tabs with real keys through every focus stop of the window in front; each stop's place on the
+// screen is compared with the same place once the focus has moved on. A stop that looks the same
+// either way shows no focus. Ends with the fact "<name> stops N, showing no focus [...]".
+class FocusTour {
+ public:
+  explicit FocusTour(std::string name) : m_name(std::move(name)) {}
+
+  bool Tick() {
+    ++m_ticks;
+    switch (m_state) {
+      case State::Start: {
+        wxTopLevelWindow* top = ActiveWindow();
+        if (!top || m_ticks < 6) return false;
+        // The toolkit shows the focus once the keyboard is used in a window: the tour begins one
+        // Tab in (which also brings the focus into a window that opened with none).
+        if (!m_tabbedIn || !FocusedWindow(top)) {
+          if (m_ticks % 10 == 0) wxUIActionSimulator().Char(WXK_TAB);
+          m_tabbedIn = m_ticks % 10 == 0 || m_tabbedIn;
+          return false;
+        }
+        m_top = top;
+        // The pointer away from the window, so that no hover changes what is compared.
+        wxUIActionSimulator().MouseMove(wxDisplay(0u).GetGeometry().GetBottomRight() - wxPoint(2, 2));
+        Begin(State::Focused);
+        return false;
+      }
+      case State::Focused: {
+        wxWindow* focus = FocusedWindow(m_top);
+        if (!focus || !Steady(Area(focus))) return false;
+        if (m_seen.count(focus) || m_seen.size() > 80) return Finish();
+        m_stop = focus;
+        m_rect = Area(focus);
+        m_focused = m_last;
+        wxUIActionSimulator().Char(WXK_TAB);
+        Begin(State::Moved);
+        return false;
+      }
+      case State::Moved: {
+        wxWindow* focus = FocusedWindow(m_top);
+        if (focus == m_stop) {
+          if (m_ticks > 60) {
+            m_found += "stuck at " + Describe(m_stop) + "; ";
+            return Finish();
+          }
+          return false;
+        }
+        if (!Steady(m_rect)) return false;
+        // Where the next stop lies over this one (a page's control inside its tabs), its own look
+        // is left out.
+        const wxRect next = focus ? Area(focus) : wxRect();
+        if (Masked(m_focused, m_rect, next) == Masked(m_last, m_rect, next)) m_found += Describe(m_stop) + "; ";
+        m_seen.insert(m_stop);
+        Begin(State::Focused);
+        return false;
+      }
+    }
+    return false;
+  }
+
+ private:
+  enum class State { Start, Focused, Moved };
+
+  void Begin(State s) {
+    m_state = s;
+    m_ticks = 0;
+    m_last.clear();
+    m_steady = 0;
+  }
+
+  bool Finish() {
+    Fact(wxString::Format("%s stops %zu, showing no focus [%s]", m_name, m_seen.size(), m_found));
+    return true;
+  }
+
+  // The screen around the control, within its window.
+  wxRect Area(wxWindow* w) const {
+    wxRect r = w->GetScreenRect().Inflate(2);
+    return m_top ? r.Intersect(m_top->GetScreenRect()) : r;
+  }
+
+  // The rectangle looked the same at three ticks in a row (a blinking caret never does: up to 20).
+  bool Steady(const wxRect& r) {
+    std::string now = ScreenBytes(r);
+    m_steady = now == m_last ? m_steady + 1 : 0;
+    m_last = std::move(now);
+    return m_steady >= 2 || m_ticks > 20;
+  }
+
+  // The grab of `whole` with the pixels inside `cover` blanked.
+  static std::string Masked(std::string bytes, const wxRect& whole, const wxRect& cover) {
+    if (whole.width <= 0 || whole.height <= 0 || bytes.empty()) return bytes;
+    const wxRect blank = wxRect(cover).Intersect(whole);
+    if (blank.IsEmpty()) return bytes;
+    const size_t pixel = bytes.size() / size_t(whole.width * whole.height);
+    for (int y = blank.y; y <= blank.GetBottom(); ++y)
+      std::fill_n(bytes.begin() + long((size_t(y - whole.y) * size_t(whole.width) + size_t(blank.x - whole.x)) * pixel),
+                  size_t(blank.width) * pixel, '\0');
+    return bytes;
+  }
+
+  static std::string Describe(wxWindow* w) {
+    return wxString::Format("%s '%s' in %s", w->GetClassInfo()->GetClassName(), ovtest::Named(w),
+                            w->GetParent() ? w->GetParent()->GetClassInfo()->GetClassName() : wxT("-"))
+        .ToStdString();
+  }
+
+  std::string m_name;
+  State m_state = State::Start;
+  int m_ticks = 0, m_steady = 0;
+  bool m_tabbedIn = false;
+  wxTopLevelWindow* m_top = nullptr;
+  wxWindow* m_stop = nullptr;
+  wxRect m_rect;
+  std::string m_last, m_focused, m_found;
+  std::set<wxWindow*> m_seen;
+};
 
 }  // namespace
 
-// Block, trial and event made, linked and saved with the keyboard alone. Disabled: the new
-// block's editor does not yet end from the keyboard here (neither Return in its name field nor
-// Return on OK reached with Tab closed it under openbox); the lists' keys are tested in
-// test_experiment_window.
-TEST(KeyboardAndTheme, DISABLED_AnExperimentIsBuiltLinkedAndSavedWithTheKeyboardAlone) {
+// Block, trial and event made, linked and saved with the keyboard alone: each new element is
+// named (and the event given a type) by keys, and its editor ends with Return on OK.
+TEST(KeyboardAndTheme, AnExperimentIsBuiltLinkedAndSavedWithTheKeyboardAlone) {
   const std::string folder = CopyOfTheDemo("keyboard_only");
   const std::string experiment = folder + "/Demo.ov5";
   ovtest::Scenario s;
@@ -159,7 +359,7 @@ TEST(KeyboardAndTheme, DISABLED_AnExperimentIsBuiltLinkedAndSavedWithTheKeyboard
   s.steps.push_back(ovtest::Settled);
   s.steps.push_back(Keys({{WXK_TAB, 0}}));
   s.steps.push_back(ListFocused(OVEventType));
-  for (auto& step : NewElementByKeys<OVEditEventDlg>(OVEventType)) s.steps.push_back(step);
+  for (auto& step : NewElementByKeys<OVEditEventDlg>(OVEventType, PictureTypeChosenByKeys())) s.steps.push_back(step);
   s.steps.push_back(Keys({{' ', 0}}));  // links the new event to the new trial
   s.steps.push_back(ovtest::Settled);
   s.steps.push_back(Keys({{'S', wxMOD_CONTROL}}));
@@ -444,4 +644,186 @@ TEST(KeyboardAndTheme, TextsTheProgramColoursAreReadableInTheLightAndTheDarkThem
     EXPECT_GE(looked, 4) << "the window and the three editors";
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
   }
+}
+
+namespace {
+// The modal dialog in front, or null.
+wxDialog* ModalInFront() {
+  auto* dialog = wxDynamicCast(ActiveWindow(), wxDialog);
+  return dialog && dialog->IsModal() ? dialog : nullptr;
+}
+
+// The dialog the command opens, toured with Tab and then cancelled.
+std::vector<ScriptedApp::Step> DialogToured(std::function<void(ScriptedApp&)> open, const std::string& name) {
+  auto tour = std::make_shared<FocusTour>(name);
+  return {
+      [open](ScriptedApp& app) {
+        open(app);
+        return true;
+      },
+      [](ScriptedApp&) { return ModalInFront() != nullptr; },
+      [tour](ScriptedApp&) { return tour->Tick(); },
+      [](ScriptedApp&) {
+        if (wxDialog* dialog = ModalInFront()) dialog->EndModal(wxID_CANCEL);
+        return true;
+      },
+      [](ScriptedApp&) { return ModalInFront() == nullptr; },
+      ovtest::Settled,
+  };
+}
+
+std::function<void(ScriptedApp&)> MenuCommand(int id) {
+  return [id](ScriptedApp& app) { TheFrame(app)->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, id)); };
+}
+
+// The first element of the list opened in its editor, as the Edit menu does.
+std::function<void(ScriptedApp&)> EditFirstOf(int type) {
+  return [type](ScriptedApp& app) {
+    OVListCtrlBTE* list = TheView(app)->GetCanvas()->GetListOfType(type);
+    list->DeselectAllItems();
+    list->SetSelection(0);
+    TheView(app)->GetCanvas()->UpdateListHeaderLabels(list->GetName());
+    MenuCommand(ID_EDIT_ITEM)(app);
+  };
+}
+
+void ExpectEveryStopShowsFocus(const std::string& folder, const std::vector<std::string>& windows) {
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const std::string& window : windows) {
+    const int line = ovtest::Find(log, "FACT " + window + " stops ");
+    ASSERT_NE(line, -1) << window << " was not toured";
+    EXPECT_NE(log[size_t(line)].find("showing no focus []"), std::string::npos) << log[size_t(line)];
+    EXPECT_EQ(log[size_t(line)].find(" stops 0,"), std::string::npos) << log[size_t(line)];
+  }
+}
+}  // namespace
+
+// Every focus stop shows that it has the focus, in the light and the dark theme: the start-up
+// dialog, the event editor with its heading, and the lists' "+" menus.
+TEST(KeyboardAndTheme, EveryFocusStopShowsTheFocus) {
+  for (const char* theme : {"Adwaita", "Adwaita:dark"}) {
+    SCOPED_TRACE(theme);
+    {
+      const std::string folder = ovtest::TestFolder("focus_start_up");
+      ovtest::Scenario s;
+      s.env = {{"GTK_THEME", theme}};
+      s.timeoutSeconds = 120;
+      auto tour = std::make_shared<FocusTour>("start_up");
+      s.steps = {[](ScriptedApp&) {
+                   auto* d = wxDynamicCast(ActiveWindow(), ExperimentSelectLaunchDialog);
+                   return d && d->IsModal();
+                 },
+                 [tour](ScriptedApp&) { return tour->Tick(); }, Keys({{WXK_ESCAPE, 0}}),
+                 [](ScriptedApp& app) {
+                   if (!app.GetDocManager()->GetDocumentsVector().empty()) wxLogError("SCRIPT a document opened");
+                   return false;
+                 }};
+      EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+      ExpectEveryStopShowsFocus(folder, {"start_up"});
+      if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
+    }
+    const std::string folder = CopyOfTheDemo("focus_editors");
+    ovtest::Scenario s = DemoOpened(folder, 300);
+    s.env = {{"GTK_THEME", theme}};
+    for (auto& step : DialogToured(EditFirstOf(OVEventType), "event_editor")) s.steps.push_back(step);
+    for (auto& step : DialogToured(MenuCommand(ID_STIMULUS_LISTS), "stimulus_lists")) s.steps.push_back(step);
+    for (auto& step : DialogToured(MenuCommand(ID_TRIAL_LEVELS), "trial_variables")) s.steps.push_back(step);
+    s.steps.push_back([](ScriptedApp& app) {
+      for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
+      return ovtest::CloseAllDocumentWindows(app);
+    });
+    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+    ExpectEveryStopShowsFocus(folder, {"event_editor", "stimulus_lists", "trial_variables"});
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
+  }
+}
+
+namespace {
+// Texts under `top` drawn narrower than they are (their control, or the part of it that can be
+// seen, cuts them), as "class 'label' shown w of n; ". Labels that give up their middle or end on
+// purpose are left out.
+std::string CutTexts(wxWindow* top) {
+  std::string found;
+  auto visit = [&](auto& self, wxWindow* w) -> void {
+    if (!w->IsShownOnScreen()) return;
+    const bool label = wxDynamicCast(w, wxStaticText) != nullptr;
+    const bool shortened = label && w->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END);
+    if ((label || wxDynamicCast(w, wxHyperlinkCtrl)) && !shortened) {
+      int needed = 0;
+      for (const wxString& line : wxSplit(w->GetLabel(), '\n', '\0')) needed = std::max(needed, w->GetTextExtent(line).x);
+      const int shown = std::min(w->GetClientSize().x, ovtest::VisibleArea(w).width);
+      if (shown < needed)
+        found += wxString::Format("%s '%s' shown %d of %d; ", w->GetClassInfo()->GetClassName(), ovtest::Named(w), shown,
+                                  needed)
+                     .ToStdString();
+    }
+    for (wxWindow* c : w->GetChildren())
+      if (!c->IsTopLevel()) self(self, c);
+  };
+  visit(visit, top);
+  return found;
+}
+
+// The window's tabs (its first notebook).
+wxNotebook* TabsOf(wxWindow* w) {
+  for (wxWindow* c : w ? w->GetChildren() : wxWindowList())
+    if (auto* tabs = wxDynamicCast(c, wxNotebook) ? wxDynamicCast(c, wxNotebook) : TabsOf(c)) return tabs;
+  return nullptr;
+}
+
+// The editor's Rules page, shown as its tab shows it, is looked at for cut texts.
+template <class D>
+std::vector<ScriptedApp::Step> RulesPageLookedAt(int type, const std::string& name) {
+  return {
+      [type](ScriptedApp& app) {
+        EditFirstOf(type)(app);
+        return true;
+      },
+      [](ScriptedApp&) { return ActiveWithFocus(ModalEditor<D>()); },
+      // The tab chosen until it stays chosen (the editor turns to the page used last as it opens).
+      [](ScriptedApp&) {
+        static int shown = 0;
+        wxBookCtrlBase* book = TabsOf(ModalEditor<D>());
+        if (!book) return false;
+        if (book->GetSelection() != wxNOT_FOUND && book->GetPageText(size_t(book->GetSelection())) == "Rules")
+          return ++shown % 6 == 0;
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+          if (book->GetPageText(i) == "Rules") book->SetSelection(i);
+        return false;
+      },
+      [name](ScriptedApp&) {
+        D* editor = ModalEditor<D>();
+        wxBookCtrlBase* book = TabsOf(editor);
+        wxWindow* page = book ? book->GetCurrentPage() : nullptr;
+        Fact(wxString::Format("%s rules page %d cut [%s]", name, page && book->GetPageText(book->GetSelection()) == "Rules",
+                              page ? CutTexts(page) + ovtest::SqueezedControls(page) : std::string()));
+        ovtest::Shoot(editor, (name + "_rules_page").c_str());
+        editor->EndModal(wxID_CANCEL);
+        return true;
+      },
+      [](ScriptedApp&) { return ModalEditor<D>() == nullptr; },
+      ovtest::Settled,
+  };
+}
+}  // namespace
+
+// An experiment without rules: the block and trial editors' Rules pages show their texts whole
+// ("If the following criteria are met:").
+TEST(KeyboardAndTheme, AnEmptyRulesPageShowsItsTextsWhole) {
+  const std::string folder = CopyOfTheDemo("empty_rules");
+  ovtest::Scenario s = DemoOpened(folder, 120);
+  for (auto& step : RulesPageLookedAt<OVEditBlockDlg>(OVBlockType, "block_editor")) s.steps.push_back(step);
+  for (auto& step : RulesPageLookedAt<OVEditTrialDlg>(OVTrialType, "trial_editor")) s.steps.push_back(step);
+  s.steps.push_back([](ScriptedApp& app) {
+    for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
+    return ovtest::CloseAllDocumentWindows(app);
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const std::string editor : {"block_editor", "trial_editor"}) {
+    const int line = ovtest::Find(log, "FACT " + editor + " rules page ");
+    ASSERT_NE(line, -1) << editor << " was not looked at";
+    EXPECT_NE(log[size_t(line)].find("rules page 1 cut []"), std::string::npos) << log[size_t(line)];
+  }
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
 }

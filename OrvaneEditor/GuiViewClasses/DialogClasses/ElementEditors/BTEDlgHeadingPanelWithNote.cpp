@@ -1,5 +1,6 @@
 #include "BTEDlgHeadingPanelWithNote.h"
 
+#include "FocusShown.h"
 #include "Interface_MasterOVObjectEditor.h"
 #include "ModalSheets.h"
 #include "OVCore/OVModelElements.h"
@@ -216,13 +217,14 @@ void BTEDlgHeadingPanelWithNote::CreateControls() {
   m_strip = new AtAGlancePanel(m_stripMode, this, ID_STRIP);
   nameRow->Add(m_strip, 0, wxALIGN_CENTER_VERTICAL);
 
+  // A page is never a focus stop itself (the empty one would be one that shows nothing).
   auto page = [](wxWindow* book, wxWindowID id) {
-    auto* p = new wxPanel(book, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* p = new Tavrel::PanelWithoutFocus(book, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     p->SetSizer(new wxBoxSizer(wxVERTICAL));
     return p;
   };
   auto link = [](wxWindow* parent, wxWindowID id, const wxString& label) {
-    auto* l = new wxGenericHyperlinkCtrl(parent, id, label, wxEmptyString);
+    auto* l = new Tavrel::LinkShowingFocus(parent, id, label);
     l->SetNormalColour(wxColour(0, 0, 255));
     l->SetVisitedColour(wxColour(0, 0, 255));
     l->SetHoverColour(wxColour(0, 0, 255));

@@ -33,6 +33,9 @@ class TextOverImagePanel : public wxPanel {
                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                      long style = wxTAB_TRAVERSAL);
   void SetString(const wxString& text);
+  // A badge only shows a count: the Tab key passes it by.
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
   const wxString& GetString() const { return m_text; }
   void PaintEvent(wxPaintEvent&);
   void RenderActive(wxDC& dc);
@@ -55,6 +58,8 @@ class AtAGlancePanel : public wxPanel {
   AtAGlancePanel() = default;
   AtAGlancePanel(int stripMode, wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                  const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
   void SetHasRandomFunctor(const BoolGetter& f);
   void SetHasLoopingFunctor(const BoolGetter& f);
   void SetHasTagsFunctor(const BoolGetter& f);

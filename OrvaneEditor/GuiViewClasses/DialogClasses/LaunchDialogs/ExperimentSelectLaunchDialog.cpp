@@ -1,5 +1,6 @@
 #include "ExperimentSelectLaunchDialog.h"
 
+#include "FocusShown.h"
 #include "GetBitmapRsrc.h"
 #include "InputPluginLaunchDialogHelper.h"
 #include "OVCore/OVExperiment.h"
@@ -160,7 +161,7 @@ void ExperimentSelectLaunchDialog::CreateControls() {
   m_startNewButton->SetDefault();
   left->Add(m_startNewButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-  auto* separator = new wxPanel(outer, ID_SEPARATOR, wxDefaultPosition, wxSize(1, -1));
+  auto* separator = new Tavrel::PanelWithoutFocus(outer, ID_SEPARATOR, wxDefaultPosition, wxSize(1, -1));
   separator->SetBackgroundColour(wxColour(128, 128, 128));
   row->Add(separator, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 

@@ -1,7 +1,9 @@
 #include "PanelWithHoverActions.h"
 
+#include "FocusShown.h"
 #include "GetBitmapRsrc.h"
 
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
@@ -119,6 +121,12 @@ bool PanelWithHoverActions::Create(wxWindow* parent, wxWindowID id, const wxPoin
   m_notificationId = id;
   wxPanel::Create(parent, id, pos, size, style);
   CreateControls();
+  // The entry is one button for the keyboard too: it shows the focus as the pointer's hover
+  // with a frame, and Space or Return opens it.
+  Bind(wxEVT_SET_FOCUS, &PanelWithHoverActions::OnFocusChange, this);
+  Bind(wxEVT_KILL_FOCUS, &PanelWithHoverActions::OnFocusChange, this);
+  Bind(wxEVT_KEY_DOWN, &PanelWithHoverActions::OnKey, this);
+  Bind(wxEVT_PAINT, &PanelWithHoverActions::OnPaint, this);
   if (GetSizer()) GetSizer()->Fit(this);
   return true;
 }
@@ -210,9 +218,33 @@ void PanelWithHoverActions::OnIdle(wxIdleEvent& event) {
   ApplyGroupHover();
 }
 
+void PanelWithHoverActions::OnFocusChange(wxFocusEvent& event) {
+  event.Skip();
+  m_focused = event.GetEventType() == wxEVT_SET_FOCUS;
+  ApplyGroupHover();
+  Refresh();
+}
+
+void PanelWithHoverActions::OnKey(wxKeyEvent& event) {
+  switch (event.GetKeyCode()) {
+    case WXK_SPACE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+      OnNotifiedSomethingInPanelWasClicked();
+      return;
+    default:
+      event.Skip();
+  }
+}
+
+void PanelWithHoverActions::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (m_focused && Tavrel::ShowsFocus(this)) Tavrel::DrawFocusFrame(dc, GetClientRect());
+}
+
 void PanelWithHoverActions::ApplyGroupHover() {
   const bool hovered = m_standardIcon->HasOurHover() || m_hoverIcon->HasOurHover() || m_nameLabel->HasOurHover() ||
-                       m_folderLabel->HasOurHover() || m_ownHover;
+                       m_folderLabel->HasOurHover() || m_ownHover || (m_focused && Tavrel::ShowsFocus(this));
   if (hovered != m_groupHover) {
     m_nameLabel->NotifyGroupState(hovered);
     // A hidden icon gets no leave event, so its flag is cleared as it goes.

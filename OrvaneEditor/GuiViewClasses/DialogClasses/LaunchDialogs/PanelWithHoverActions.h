@@ -112,6 +112,9 @@ class PanelWithHoverActions : public wxPanel {
 
  private:
   void ApplyGroupHover();
+  void OnFocusChange(wxFocusEvent& event);
+  void OnKey(wxKeyEvent& event);
+  void OnPaint(wxPaintEvent& event);
   wxBoxSizer* m_iconSizer;
   StaticBitmapWithHoverNotification* m_standardIcon;
   StaticBitmapWithHoverNotification* m_hoverIcon;
@@ -119,6 +122,7 @@ class PanelWithHoverActions : public wxPanel {
   LabelTwo* m_folderLabel;
   bool m_groupHover;
   bool m_ownHover;
+  bool m_focused = false;
   int m_notificationId;
   wxString m_fullPath;
 };

@@ -1,5 +1,7 @@
 #include "DropdownButton.h"
 
+#include "FocusShown.h"
+
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -48,7 +50,8 @@ void DropdownButton::CreateControls() {
       wxDefaultValidator, wxButtonNameStr);
   if (m_Disabled) m_Button->SetBitmapDisabled(m_Disabled());
   if (m_Hover) m_Button->SetBitmapCurrent(m_Hover());
-  if (m_Focus) m_Button->SetBitmapFocus(m_Focus());
+  // Without a picture of its own for the focus, the button frames its picture while it has it.
+  m_Button->SetBitmapFocus(m_Focus ? m_Focus() : Tavrel::WithFocusFrame(standard));
   sizer->Add(m_Button, 0, 0, 0);
   const wxRect r = m_Button->GetRect();
   m_MenuX = r.x + 10;

@@ -1,0 +1,46 @@
+#pragma once
+// Every place the Tab key stops shows that it has the focus. Controls the toolkit draws show it
+// themselves; these are for the ones the program draws, and for panels that only hold pictures
+// or nothing, which must not be a stop at all.
+#include <wx/bitmap.h>
+#include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
+#include <wx/panel.h>
+
+class wxDC;
+
+namespace Tavrel {
+
+// A panel that never takes the focus (a separator, an empty page, a picture).
+class PanelWithoutFocus : public wxPanel {
+ public:
+  using wxPanel::wxPanel;
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+// True when the window has the focus and its top window shows where the focus is: as the
+// toolkit does, only once the keyboard has been used there, so a mouse user sees no frames.
+bool ShowsFocus(const wxWindow* window);
+
+// The colour the focus frame is drawn in: the theme's selection colour, which stands out from
+// its windows in light and dark themes.
+wxColour FocusFrameColour();
+
+// A frame just inside the rectangle, as the program's own controls show their focus.
+void DrawFocusFrame(wxDC& dc, const wxRect& rect);
+
+// The picture with the focus frame around its edge, for picture buttons.
+wxBitmap WithFocusFrame(const wxBitmap& picture);
+
+// A link drawn by the program (it takes the program's colours) that shows a frame while it has
+// the focus.
+class LinkShowingFocus : public wxGenericHyperlinkCtrl {
+ public:
+  LinkShowingFocus(wxWindow* parent, wxWindowID id, const wxString& label);
+
+ private:
+  void OnPaintWithFocus(wxPaintEvent&);
+};
+
+}  // namespace Tavrel
