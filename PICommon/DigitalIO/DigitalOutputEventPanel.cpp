@@ -22,6 +22,7 @@
 #include <wx/spinctrl.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
+#include <wx/textctrl.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 
 namespace ovtest {
 

@@ -140,10 +140,10 @@ void KvdSimulator::Reply(const std::string& bytes) {
   if (!m_Config.silent && BaudMatches()) Send(bytes);
 }
 
-void KvdSimulator::Handle(const std::string& cmd, double now) {
+void KvdSimulator::Handle(const std::string& cmd, double now, double firstByte) {
   {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Record.push_back(Received{now, cmd});
+    m_Record.push_back(Received{now, cmd, firstByte});
     if (cmd == "e5") m_E5Times.push_back(now);
   }
   m_Changed.notify_all();
@@ -175,6 +175,7 @@ void KvdSimulator::Handle(const std::string& cmd, double now) {
 
 void KvdSimulator::Run() {
   std::string buf;
+  double firstByte = 0;  // when the oldest byte still in buf arrived
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(m_Mutex);
@@ -186,12 +187,16 @@ void KvdSimulator::Run() {
     if (p.revents & POLLIN) {
       char chunk[256];
       ssize_t n = ::read(m_Master, chunk, sizeof chunk);
-      if (n > 0) buf.append(chunk, size_t(n));
+      if (n > 0) {
+        if (buf.empty()) firstByte = now;
+        buf.append(chunk, size_t(n));
+      }
     }
     while (size_t n = Parse(buf)) {
       std::string cmd = buf.substr(0, n);
       buf.erase(0, n);
-      if (n > 1 || cmd[0] == 'k') Handle(cmd, now);
+      if (n > 1 || cmd[0] == 'k') Handle(cmd, now, firstByte);
+      firstByte = now;  // the rest came with this read
     }
     // Scheduled packets: spin near their time so the write time is exact.
     std::vector<std::string> due;

@@ -18,6 +18,7 @@ namespace kvdsim {
 struct Received {
   double time;          // run timer (ms) when the command's last byte arrived
   std::string command;  // the bytes as sent
+  double firstByte = 0;  // run timer (ms) when its first byte arrived (paced commands take longer)
 };
 
 struct Config {
@@ -76,7 +77,7 @@ class KvdSimulator {
     double delay;
   };
   void Run();
-  void Handle(const std::string& cmd, double now);
+  void Handle(const std::string& cmd, double now, double firstByte);
   void Reply(const std::string& bytes);
   size_t Parse(const std::string& buf) const;
   bool BaudMatches() const;

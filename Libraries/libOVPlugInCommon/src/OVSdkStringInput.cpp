@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/cursor.h>
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 

@@ -4,6 +4,7 @@
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVTimer.h"
 
+#include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/window.h>

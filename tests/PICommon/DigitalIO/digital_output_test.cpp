@@ -13,6 +13,7 @@
 #include "OrvaneSDK/OVTimer.h"
 
 #include "LogCapture.h"
+#include "RunThreadPriority.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
@@ -155,9 +156,10 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Widths and gaps start from readings taken a few microseconds before the calls; the medians
-// keep a busy machine's late wake-ups out of the verdict.
+// Widths and gaps start from readings taken a few microseconds before the calls. Pulses are
+// presented from a run's thread, at its priority, as a run presents them.
 TEST(DigitalOutput, PulsesLastTheirDurationAndIntervals) {
+  ovtest::RunThreadPriority runThread;
   OVSdkDigitalOutput plugin;
   RecordingDevice kvd;
   plugin.SetHwDevicePtr(&kvd, 1);
@@ -171,11 +173,16 @@ TEST(DigitalOutput, PulsesLastTheirDurationAndIntervals) {
     for (size_t i = 0; i + 1 < kvd.calls.size(); ++i)
       (i % 2 == 0 ? widths : gaps).push_back(kvd.calls[i + 1].time - kvd.calls[i].time);
     // Lower bounds are the promise; the upper ones only catch waits that do not end (bench_kvd
-    // measures the precision).
-    for (double w : widths) EXPECT_GE(w, 9.9);
+    // measures the precision). A width starts at the device call, just after the reading the
+    // product counts from: a machine that holds the thread up between the two shortens that
+    // pulse here, not on the line, so the median must keep the promise and each pulse must not
+    // miss a wait. A deadline cut to whole milliseconds fails the median.
+    for (double w : widths) EXPECT_GE(w, 9.0);
+    EXPECT_GE(Median(widths), 9.9);
     EXPECT_LE(Median(widths), 16.0);
     if (interval == 10) {
-      for (double g : gaps) EXPECT_GE(g, 9.9);
+      for (double g : gaps) EXPECT_GE(g, 9.0);
+      EXPECT_GE(Median(gaps), 9.9);
       EXPECT_LE(Median(gaps), 16.0);
     } else {
       EXPECT_LT(Median(gaps), 0.5);  // the next pulse starts at once
@@ -343,13 +350,17 @@ TEST(DigitalOutputRun, RaisesLowersAndPulsesTheSimulatedLines) {
   EXPECT_EQ(masks, (std::vector<int>{0x00, 0x05, 0x04, 0x81, 0x91, 0x81, 0x91, 0x81, 0x91, 0x81, 0x91, 0x81, 0x91, 0x81,
                                      0x81, 0x81}));
   ASSERT_EQ(lines.size(), 16u);
-  // Measured where the simulator sees each command's last byte: both commands take their
-  // paced bytes, so the width is the duration within the pacing's jitter (a preempted write
-  // of the raise shortens what the device sees).
+  // Measured where the simulator sees each command's first byte, written right after the
+  // reading the width counts from (raise) and right at its end (lower): the later bytes are
+  // paced, and a machine that holds a paced write up would shorten what the last bytes show.
   std::vector<double> widths;
-  for (size_t i = 4; i < 14; i += 2) widths.push_back(lines[i + 1].time - lines[i].time);
-  EXPECT_GE(Median(widths), 9.0);
-  EXPECT_LE(Median(widths), 16.0);
+  std::string seen;
+  for (size_t i = 4; i < 14; i += 2) {
+    widths.push_back(lines[i + 1].firstByte - lines[i].firstByte);
+    seen += std::to_string(lines[i].firstByte) + "-" + std::to_string(lines[i + 1].firstByte) + " ";
+  }
+  EXPECT_GE(Median(widths), 9.0) << seen;
+  EXPECT_LE(Median(widths), 16.0) << seen;
   EXPECT_EQ(log.Count("supports up to 8 output lines"), 1u);
   EXPECT_EQ(r.device->FindOpenConnectionIndex(3051), -1);  // closed after the run
 }

@@ -5,6 +5,8 @@
 #include "OVParticipantInputDlg.h"
 #include "OVCore/OVExperiment.h"
 
+#include <wx/choice.h>
+
 namespace Orvane {
 namespace EventEditorNeighbours {
 

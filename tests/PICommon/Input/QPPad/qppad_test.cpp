@@ -8,6 +8,7 @@
 #include "OrvaneSDK/OVTimer.h"
 
 #include "LogCapture.h"
+#include "RunThreadPriority.h"
 
 #include <gtest/gtest.h>
 #include <wx/datstrm.h>
@@ -68,18 +69,26 @@ struct PadRig {
     device->OnEndExperiment();
     unsetenv("OV_SERIAL_PORTS");
   }
-  int Start() { return pad.OnStartExperiment(necessities); }
-  // Polls the detection function for up to `ms`; the responses' type and key code.
-  std::vector<std::string> Detect(double ms) {
+  // A run starts its inputs from its own thread, at that thread's priority.
+  int Start() {
+    ovtest::RunThreadPriority runThread;
+    return pad.OnStartExperiment(necessities);
+  }
+  // Polls the detection function, as a run's thread does, until `expected` responses came (or
+  // 10 s passed), then `quietMs` longer for any that should not come; their type and key code.
+  std::vector<std::string> Detect(size_t expected, double quietMs = 60) {
+    ovtest::RunThreadPriority runThread;
     std::vector<std::string> out;
     RAII_InputDetectionForCyclingOverAllDevices ctx;
-    const double end = Now() + ms;
+    const double limit = Now() + 10000;
+    double end = expected == 0 ? Now() + quietMs : limit;
     while (Now() < end) {
       if (OVSdkKvdInput::IsResponsePadInputFound(&ctx)) {
         int t = 0;
         auto r = pad.OnGetCompleteResponse(t, boost::shared_ptr<Interface_DREForPlugins>());
         out.push_back(std::string(r->GetRespType() == ResponseType::kPress ? "p" : "r") +
                       std::to_string(r->GetKeyCode()));
+        if (out.size() == expected) end = std::min(limit, Now() + quietMs);
       }
       usleep(200);
     }
@@ -166,7 +175,7 @@ TEST(QPPadRun, PressesAndReleasesBecomeResponses) {
     using S = kvdsim::KvdSimulator;
     rig.sim.Send(S::KeyPacket(0, 1, true, 5) + S::KeyPacket(0, 0, true, 6) + S::KeyPacket(0, 1, false, 7) +
                  S::KeyPacket(0, 0, false, 8));
-    auto got = rig.Detect(60);
+    auto got = rig.Detect(ignoreReleases ? 2 : 4);
     // Key number 0 on the wire is key 8, which maps to code 7.
     if (ignoreReleases)
       EXPECT_EQ(got, (std::vector<std::string>{"p0", "p7"}));
@@ -261,9 +270,9 @@ TEST(QPPadRun, ABurstAcrossATrialBoundaryNeverAnswersTheNextEvent) {
     TrialInfoNecessities trial;
     rig.pad.OnStartTrial(trial);
     rig.pad.OnFlushInput();
-    EXPECT_EQ(rig.Detect(30), std::vector<std::string>{});
+    EXPECT_EQ(rig.Detect(0, 30), std::vector<std::string>{});
     rig.sim.Send(S::KeyPacket(0, 2, true, 99));
-    EXPECT_EQ(rig.Detect(60), std::vector<std::string>{"p1"});
+    EXPECT_EQ(rig.Detect(1), std::vector<std::string>{"p1"});
     EXPECT_EQ(OVSdkKvdInput::ms_pKvdPort->GetNumberOfKeysDown(), 1);
   }
 }
@@ -275,7 +284,7 @@ TEST(QPPadRun, AVanishedPadEndsTheReleaseWaitAndIsReported) {
   PadRig rig(false);
   ASSERT_EQ(rig.Start(), 0);
   rig.sim.Send(kvdsim::KvdSimulator::KeyPacket(0, 2, true, 1));
-  EXPECT_EQ(rig.Detect(60), std::vector<std::string>{"p1"});
+  EXPECT_EQ(rig.Detect(1), std::vector<std::string>{"p1"});
   std::thread unplug([&] {
     usleep(50000);
     rig.sim.Unplug();

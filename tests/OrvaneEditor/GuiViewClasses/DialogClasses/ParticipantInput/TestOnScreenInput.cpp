@@ -5,6 +5,8 @@
 #include "OrvaneSDK/OVSdkInputPlugin.h"
 #include "OrvaneSDK/OVSdkOnScreenResp.h"
 
+#include <wx/window.h>
+
 namespace {
 using namespace OrvaneSDK;
 

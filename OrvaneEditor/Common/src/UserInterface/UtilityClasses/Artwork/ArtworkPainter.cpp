@@ -1,5 +1,6 @@
 #include "ArtworkPainter.h"
 
+#include <wx/brush.h>
 #include <wx/font.h>
 
 #include <algorithm>
