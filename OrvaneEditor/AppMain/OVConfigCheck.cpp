@@ -1,18 +1,25 @@
 #include "OVConfigCheck.h"
 
 #include "GuiEssentials.h"
+#include "OVCore/OVReplacementFile.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/radiobut.h>
 #include <wx/stdpaths.h>
 #include <wx/textfile.h>
 #include <wx/xrc/xmlres.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace Orvane {
 const char* const kConfigAppName = "Orvane 5";
@@ -43,7 +50,9 @@ DuplicatePreferencesChoice AskWithEmbeddedDialog() {
 bool StartsGroup(const wxString& line) { return line.Strip(wxString::leading).StartsWith("["); }
 
 // Settings are written at many points of a session; a file that cannot be written is said once,
-// not at each of them, until a write succeeds again.
+// not at each of them, until a write succeeds again. The file is replaced whole by a rename, so
+// sessions and unattended runs that end at the same moment never find it half written or gone
+// (the toolkit's own write removes the file before it renames its copy into place).
 class OVFileConfig : public wxFileConfig {
  public:
   using wxFileConfig::wxFileConfig;
@@ -51,14 +60,53 @@ class OVFileConfig : public wxFileConfig {
     Flush();
     DisableAutoSave();  // the base would write (and complain) once more
   }
-  bool Flush(bool currentOnly = false) override {
+  bool Flush(bool = false) override {
     std::unique_ptr<wxLogNull> quiet(m_failed ? new wxLogNull : nullptr);
-    m_failed = !wxFileConfig::Flush(currentOnly);
+    wxString why;
+    m_failed = !WriteWhole(why);
+    if (m_failed) wxLogError("%s %s", _("Failed to update user configuration file."), why);
     return !m_failed;
   }
+  // What was read counts as written: a session that changes nothing writes nothing.
+  void TakeAsWritten() { m_written = SaveToText(m_lastWritten); }
 
  private:
-  bool m_failed = false;
+  bool SaveToText(std::string& text) {
+    wxMemoryOutputStream memory;
+    if (!Save(memory, wxConvUTF8)) return false;
+    text.assign(size_t(memory.GetLength()), '\0');
+    if (!text.empty()) memory.CopyTo(&text[0], text.size());
+    return true;
+  }
+  bool WriteWhole(wxString& why) {
+    std::string text;
+    if (!SaveToText(text)) return false;
+    if (m_written && text == m_lastWritten) return true;
+    const char* step = "";
+    OVReplacementFile file;
+    bool ok = file.Create(std::string(ConfigFilePath().utf8_str()), step);
+    for (size_t at = 0; ok && at < text.size();) {
+      const ssize_t n = ::write(file.Fd(), text.data() + at, text.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        step = "cannot write the temporary file";
+        ok = false;
+      } else {
+        at += size_t(n);
+      }
+    }
+    ok = ok && file.Commit(step);
+    if (!ok) {
+      why = wxString::Format("(\"%s\": %s: %s)", ConfigFilePath(), step, wxString::FromUTF8(std::strerror(errno)));
+      return false;
+    }
+    m_written = true;
+    m_lastWritten = std::move(text);
+    return true;
+  }
+
+  bool m_failed = false, m_written = false;
+  std::string m_lastWritten;
 };
 }  // namespace
 
@@ -125,8 +173,10 @@ bool ConfigureTheSingletonWxConfigObject() {
   // wxFileConfig writes the file but does not make the folder it lives in.
   wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   ValidateConfigFile(path);
-  wxConfigBase::Set(
-      new OVFileConfig(kConfigAppName, kConfigVendorName, wxEmptyString, wxEmptyString, kConfigStyle, wxConvAuto()));
+  auto* config =
+      new OVFileConfig(kConfigAppName, kConfigVendorName, wxEmptyString, wxEmptyString, kConfigStyle, wxConvAuto());
+  config->TakeAsWritten();
+  wxConfigBase::Set(config);
   return true;
 }
 

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
+#include <wx/config.h>
 #include <wx/filename.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 WX_TEST_ENVIRONMENT_BASE();
 
@@ -111,4 +118,44 @@ TEST_F(ConfigCheck, ConfigurationFileIsInTheUserConfigurationFolder) {
   EXPECT_EQ(Orvane::ConfigFilePath(), dir + "/cfg/Orvane 5.conf");
   wxUnsetEnv("XDG_CONFIG_HOME");
   EXPECT_EQ(Orvane::ConfigFilePath(), home + "/.config/Orvane 5.conf");
+}
+
+// Sessions and unattended runs that end together all write the settings: the file is replaced
+// by a rename, never removed first (another session's write would find it gone), and a session
+// that changed nothing does not write it.
+TEST_F(ConfigCheck, SettingsAreReplacedWholeAndOnlyWhenChanged) {
+  wxSetEnv("XDG_CONFIG_HOME", dir + "/cfg");
+  ASSERT_TRUE(Orvane::ConfigureTheSingletonWxConfigObject());
+  const wxString file = Orvane::ConfigFilePath();
+  wxConfigBase* config = wxConfigBase::Get();
+  config->Write("/first", 1);
+  ASSERT_TRUE(config->Flush());
+  ASSERT_TRUE(wxFileName::FileExists(file));
+
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  inotify_add_watch(watch, (dir + "/cfg").utf8_str(), IN_DELETE | IN_MOVED_TO | IN_CLOSE_WRITE);
+  const auto events = [watch] {
+    std::vector<std::string> seen;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(at);
+        const std::string name = e->len ? e->name : "";
+        if (name == "Orvane 5.conf")
+          seen.push_back((e->mask & IN_DELETE) ? "deleted" : (e->mask & IN_MOVED_TO) ? "replaced" : "written");
+        at += sizeof(inotify_event) + e->len;
+      }
+    return seen;
+  };
+  ASSERT_TRUE(config->Flush());
+  EXPECT_EQ(events(), std::vector<std::string>{}) << "nothing changed, nothing written";
+  config->Write("/second", 2);
+  ASSERT_TRUE(config->Flush());
+  EXPECT_EQ(events(), std::vector<std::string>{"replaced"});
+  close(watch);
+  EXPECT_NE(Read(file).find("second=2"), std::string::npos);
+
+  delete wxConfigBase::Set(nullptr);
+  wxUnsetEnv("XDG_CONFIG_HOME");
 }
