@@ -18,6 +18,13 @@ namespace {
 constexpr double kSettleMs = 30.0;
 // A new sound server can hold a new stream back for a second or more after its first buffers.
 constexpr double kLongestSettlingMs = 3000.0;
+// A device the server refused is asked this often, waiting 100, then 200 ms ... in between.
+constexpr int kOpenAttempts = 4;
+constexpr double kOpenRetryMs = 100.0;
+// What PortAudio's ALSA layer answers when the server behind the device did not take the stream.
+bool Refused(PaError e) {
+  return e == paBadIODeviceCombination || e == paUnanticipatedHostError || e == paDeviceUnavailable;
+}
 
 using Format = std::tuple<PaDeviceIndex, int, double>;  // device, channels, rate
 
@@ -50,11 +57,16 @@ std::shared_ptr<OVSdkSharedSoundOutput> OVSdkSharedSoundOutput::Join(const PaStr
 bool OVSdkSharedSoundOutput::Open(const PaStreamParameters& params, double rate) {
   m_Channels = params.channelCount;
   PaStream* stream = nullptr;
-  if (PrintPortAudioErrorIfPresent(
-          Pa_OpenStream(&stream, nullptr, &params, rate, paFramesPerBufferUnspecified,
-                        paPrimeOutputBuffersUsingStreamCallback, &OVSdkSharedSoundOutput::Callback, this),
-          "Open stream"))
-    return false;
+  // A sound server with many clients arriving at once (runs side by side) may turn one away
+  // for a moment; the device is asked again before the sound is given up.
+  PaError answer = paNoError;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    if (attempt > 0) Orvane::OVTimer::GetTimer()->Block(kOpenRetryMs * attempt);
+    answer = Pa_OpenStream(&stream, nullptr, &params, rate, paFramesPerBufferUnspecified,
+                           paPrimeOutputBuffersUsingStreamCallback, &OVSdkSharedSoundOutput::Callback, this);
+    if (!Refused(answer)) break;
+  }
+  if (PrintPortAudioErrorIfPresent(answer, "Open stream")) return false;
   m_Stream = stream;
   const PaStreamInfo* opened = Pa_GetStreamInfo(stream);
   m_LatencyMs = opened ? opened->outputLatency * 1000.0 : 0.0;
