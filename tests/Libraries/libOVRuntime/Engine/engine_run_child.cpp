@@ -10,12 +10,16 @@ using namespace Orvane;
 
 namespace {
 
+// A trial's rows are written after its rules have had their say, so a trial is reported done
+// when the next one starts.
 struct Reporter : IOVRunRules {
-  int done = 0;
-  OVFlow AfterTrial(const OVPlanTrial&) override {
-    std::printf("done %d\n", ++done);
-    std::fflush(stdout);
-    return OVFlow::Continue;
+  int started = 0;
+  void TrialStarted(const OVPlanTrial&) override {
+    if (started > 0) {
+      std::printf("done %d\n", started);
+      std::fflush(stdout);
+    }
+    ++started;
   }
 };
 
