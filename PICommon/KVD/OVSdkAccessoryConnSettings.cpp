@@ -26,6 +26,13 @@ bool OVSdkAccessoryConnSettings::OnLoadFromFile(PlugInSettingsStreamingHelper* h
     wxUint32 mode = in.Read32();
     if (!(ok = in.IsOk())) break;
     if (mode == kModeOldInput) mode = kModeReflective;
+    if (mode != kModeOutput && mode != kModeReflective) {
+      wxLogError(
+          "The KVD accessory connector settings stored in the experiment give device model %d an "
+          "unknown mode (%u); the experiment file is damaged.",
+          id, unsigned(mode));
+      return false;
+    }
     m_Entries.push_back(boost::shared_ptr<DevSettings>(new DevSettings{id, ACC_CONN_MODE(mode)}));
   }
   if (!ok) {

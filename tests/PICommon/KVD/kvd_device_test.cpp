@@ -398,6 +398,19 @@ TEST(KvdAccessorySettings, StoredFormDefaultsAndTruncation) {
   EXPECT_EQ(cut.GetAccessoryConnectorMode(3001), 7);
   EXPECT_NE(log.text.find("cut short"), std::string::npos);
 
+  // A mode no version wrote (found by the fuzzer): refused and said, not kept as a mode.
+  wxMemoryOutputStream damaged;
+  {
+    wxDataOutputStream out(damaged);
+    for (wxUint32 word : {1u, 1u, 3002u, 67841u}) out.Write32(word);
+  }
+  bytes.assign(size_t(damaged.GetLength()), 0);
+  damaged.CopyTo(bytes.data(), bytes.size());
+  OVSdkAccessoryConnSettings unknown;
+  EXPECT_FALSE(load(0, 36, unknown));
+  EXPECT_EQ(unknown.GetAccessoryConnectorMode(3002), 7);
+  EXPECT_NE(log.text.find("unknown mode (67841)"), std::string::npos) << log.text;
+
   OVSdkAccessoryConnSettings copy;
   copy.MakeEquivalentInnerStateAs(s);
   s.SetAccessoryConnectorMode(3002, OVSdkAccessoryConnSettings::kModeReflective);

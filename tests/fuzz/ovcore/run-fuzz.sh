@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds the experiment-file fuzzer with clang (libFuzzer + AddressSanitizer) and runs it.
+# The plug-in settings target first builds the plug-ins again with clang's coverage
+# instrumentation, which takes a while the first time.
 # Usage: tests/fuzz/ovcore/run-fuzz.sh [seconds] [target]   (default 600, experiment_file;
 #        the others are "rules": stored conditions and action lists, and "plugin_settings": the
 #        settings readers of the built plug-ins, loaded from the build as the editor loads them)
@@ -26,17 +28,35 @@ wxflags=$(wx-config --cxxflags)
 wxlibs="$(wx-config --libs base,core) -L$build/bin -lOVPlugInCommon -Wl,-rpath,$build/bin"
 
 if [ "$target" = plugin_settings ]; then
+  # The readers live in the plug-ins, so they are built again by clang with the fuzzer's
+  # coverage instrumentation (in $out/instrumented; later runs build only what changed):
+  # without it libFuzzer sees only the loader and stalls.
+  inst=$out/instrumented
+  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+  if [ ! -f "$inst/build.ninja" ]; then
+    cmake -S "$src" -B "$inst" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_C_FLAGS="$flags" \
+      -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  fi
+  # Presenters need a display and keep no settings; the fuzzer leaves them out.
+  plugins=()
+  for so in "$build"/bin/PlugIns/*.so; do
+    name=$(basename "$so" .so)
+    case "$name" in pr-*) ;; [a-z][a-z]-*) plugins+=("$name") ;; esac  # the others are copies
+  done
+  cmake --build "$inst" -j "${OV_JOBS:-$(nproc)}" --target "${plugins[@]}"
+  ilibs="$(wx-config --libs base,core) -L$inst/bin -lOVPlugInCommon -Wl,-rpath,$inst/bin"
   # shellcheck disable=SC2086
   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all $wxflags \
-    -I"$src/Libraries/libOVPlugInCommon/include" "$here/../plugins/fuzz_plugin_settings.cpp" $wxlibs -ldl \
+    -I"$src/Libraries/libOVPlugInCommon/include" "$here/../plugins/fuzz_plugin_settings.cpp" $ilibs -ldl \
     -o "$out/fuzz_$target"
-  export OV_PLUGIN_DIR=${OV_PLUGIN_DIR:-$build/bin/PlugIns}
+  export OV_PLUGIN_DIR=${OV_PLUGIN_DIR:-$inst/bin/PlugIns}
   # Seeds: the stored forms every shipped plug-in writes itself, at every format version, made by
-  # the build's bounded run from the same plug-in folder (so an input's first byte picks the same
-  # reader).
+  # the build's bounded run from the build's plug-ins (the same ones in the same order, so an
+  # input's first byte picks the same reader).
   rm -rf "$out/seeds"
   mkdir -p "$out/seeds"
-  "$build/tests/bin/fuzz_plugin_settings_bounded" --seeds "$out/seeds" >/dev/null
+  OV_PLUGIN_DIR=$build/bin/PlugIns "$build/tests/bin/fuzz_plugin_settings_bounded" --seeds "$out/seeds" >/dev/null
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
   # An allocation beyond what any stored settings need is a finding, like a crash.
   exec "$out/fuzz_$target" "$out/corpus" "$out/seeds" -artifact_prefix="$out/artifacts/" -max_total_time="$seconds" \

@@ -34,6 +34,11 @@ std::vector<Loaded>& Managers() {
   return *managers;
 }
 
+std::vector<std::unique_ptr<OrvaneSDK::OVPlugInLoader>>& Unused() {
+  static auto* unused = new std::vector<std::unique_ptr<OrvaneSDK::OVPlugInLoader>>;
+  return *unused;
+}
+
 std::vector<Reader>& MutableReaders() {
   static std::vector<Reader> readers;
   return readers;
@@ -71,9 +76,14 @@ void LoadReaders() {
     OrvaneSDK::OVSdkBase* plugin = loader->GetObject();
     plugin->Init();
     OrvaneSDK::Interface_DynamicPluginSettingsManager* manager = plugin->SettingsManager();
-    if (!manager) continue;
-    boost::shared_ptr<OrvaneSDK::Interface_PlugInSettings> defaults = manager->CreateSettingsSuite();
-    if (!defaults) continue;
+    boost::shared_ptr<OrvaneSDK::Interface_PlugInSettings> defaults =
+        manager ? manager->CreateSettingsSuite() : boost::shared_ptr<OrvaneSDK::Interface_PlugInSettings>();
+    if (!defaults) {
+      // Kept loaded all the same: an instrumented plug-in's coverage counters stay registered
+      // with the fuzzer after it is unloaded, and it would write into unmapped memory.
+      Unused().push_back(std::move(loader));
+      continue;
+    }
     bool ok = false;
     MutableReaders().push_back({std::string(name.utf8_str()), Save(*defaults, ok)});
     Managers().push_back({std::move(loader), manager});
