@@ -1,4 +1,5 @@
 #include "OVRunEngine.h"
+#include "OVRunPriority.h"
 
 #include "EngineText.h"
 
@@ -8,8 +9,6 @@
 #include <map>
 #include <ctime>
 #include <memory>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/prctl.h>
 #include <time.h>
 
@@ -23,30 +22,6 @@ using EngineText::Ms;
 using EngineText::TimerMs;
 
 namespace {
-// The engine runs on the process-wide run timer, which the plug-ins stamp their times with.
-// For the length of a run the run thread asks for real-time scheduling, so other work on a busy
-// machine does not push onsets late; where the system refuses, the run goes on as it is.
-class RunPriority {
- public:
-  RunPriority() {
-    m_ok = pthread_getschedparam(pthread_self(), &m_policy, &m_param) == 0;
-    if (!m_ok) return;
-    sched_param rt{};
-    rt.sched_priority = 10;
-    m_raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt) == 0;
-  }
-  ~RunPriority() {
-    if (m_raised) pthread_setschedparam(pthread_self(), m_policy, &m_param);
-  }
-  RunPriority(const RunPriority&) = delete;
-  RunPriority& operator=(const RunPriority&) = delete;
-
- private:
-  bool m_ok = false, m_raised = false;
-  int m_policy = SCHED_OTHER;
-  sched_param m_param{};
-};
-
 // A line of the event log, built only when a log takes it: the run stays cheap without one.
 template <class MakeLine>
 void LogRun(MakeLine make) {
@@ -286,7 +261,7 @@ OVRunResult OVRunEngine::Run() {
     }
   }
   bool started = false;
-  RunPriority priority;
+  OVRunPriority priority;
   HoldLogLines holdLog;
   try {
     if (!m_dev.StartRun(err)) Fail(err);

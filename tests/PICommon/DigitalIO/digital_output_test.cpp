@@ -13,7 +13,7 @@
 #include "OrvaneSDK/OVTimer.h"
 
 #include "LogCapture.h"
-#include "RunThreadPriority.h"
+#include "OVRunPriority.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
@@ -159,7 +159,7 @@ double Median(std::vector<double> v) {
 // Widths and gaps start from readings taken a few microseconds before the calls. Pulses are
 // presented from a run's thread, at its priority, as a run presents them.
 TEST(DigitalOutput, PulsesLastTheirDurationAndIntervals) {
-  ovtest::RunThreadPriority runThread;
+  Orvane::OVRunPriority runThread;
   OVSdkDigitalOutput plugin;
   RecordingDevice kvd;
   plugin.SetHwDevicePtr(&kvd, 1);

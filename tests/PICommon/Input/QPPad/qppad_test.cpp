@@ -8,7 +8,7 @@
 #include "OrvaneSDK/OVTimer.h"
 
 #include "LogCapture.h"
-#include "RunThreadPriority.h"
+#include "OVRunPriority.h"
 
 #include <gtest/gtest.h>
 #include <wx/datstrm.h>
@@ -71,13 +71,13 @@ struct PadRig {
   }
   // A run starts its inputs from its own thread, at that thread's priority.
   int Start() {
-    ovtest::RunThreadPriority runThread;
+    Orvane::OVRunPriority runThread;
     return pad.OnStartExperiment(necessities);
   }
   // Polls the detection function, as a run's thread does, until `expected` responses came (or
   // 10 s passed), then `quietMs` longer for any that should not come; their type and key code.
   std::vector<std::string> Detect(size_t expected, double quietMs = 60) {
-    ovtest::RunThreadPriority runThread;
+    Orvane::OVRunPriority runThread;
     std::vector<std::string> out;
     RAII_InputDetectionForCyclingOverAllDevices ctx;
     const double limit = Now() + 10000;
