@@ -111,6 +111,12 @@ std::vector<wxString> LevelsOf(const OVTrialVariable* v) {
   for (const auto* level : v->GetVariable()->GetValueList()) out.push_back(Tavrel::Var::LevelLabel(*level));
   return out;
 }
+// The clipboard's one element pasted into `target` and added there; null when that failed.
+OVElement* PasteOne(OVExperiment& target, std::vector<wxString>& notBrought) {
+  std::vector<OVElement*> pasted;
+  if (!OVClipboard::GetRef().GetNewInstances(pasted, &target, &notBrought) || pasted.size() != 1) return nullptr;
+  return target.AddNewElement(pasted[0]) >= 0 ? pasted[0] : nullptr;
+}
 }  // namespace
 
 // A trial copied into another experiment brings the time-limit variable and the responses its
@@ -144,12 +150,10 @@ TEST(Clipboard, PasteElsewhereBringsVariablesResponsesAndTagsAndNamesWhatItLeave
   ASSERT_TRUE(clip.Add(trial));
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
-    std::vector<OVElement*> pasted;
     std::vector<wxString> notBrought;
-    ASSERT_TRUE(clip.GetNewInstances(pasted, &target, &notBrought));
-    ASSERT_EQ(pasted.size(), 1u);
-    ASSERT_GE(target.AddNewElement(pasted[0]), 0);
-    auto* copy = static_cast<OVTrial*>(pasted[0])->GetUsedEvents().GetElementPtr(0);
+    OVElement* pasted = PasteOne(target, notBrought);
+    ASSERT_TRUE(pasted);
+    auto* copy = static_cast<OVTrial*>(pasted)->GetUsedEvents().GetElementPtr(0);
     auto* pastedEvent = dynamic_cast<OVEvent*>(copy);
     ASSERT_TRUE(pastedEvent);
 
@@ -233,12 +237,10 @@ TEST(Clipboard, PasteElsewhereBringsRulesWithWhatTheyNameAndNamesTheRulesItLeave
   ASSERT_TRUE(clip.Add(trial));
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
-    std::vector<OVElement*> pasted;
     std::vector<wxString> notBrought;
-    ASSERT_TRUE(clip.GetNewInstances(pasted, &target, &notBrought));
-    ASSERT_EQ(pasted.size(), 1u);
-    ASSERT_GE(target.AddNewElement(pasted[0]), 0);
-    auto* copy = static_cast<OVTrial*>(pasted[0]);
+    OVElement* pasted = PasteOne(target, notBrought);
+    ASSERT_TRUE(pasted);
+    auto* copy = static_cast<OVTrial*>(pasted);
 
     EXPECT_EQ(notBrought, (std::vector<wxString>{
                               "Trial \"Main\": its rule \"Jump\" (it names a block the paste does not bring), its rule "
