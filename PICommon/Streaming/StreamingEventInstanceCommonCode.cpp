@@ -2,6 +2,7 @@
 
 #include <OrvaneSDK/Interface_DREForPlugins.h>
 #include <OrvaneSDK/OVLog.h>
+#include <OrvaneSDK/OVSdkEventInstance.h>
 #include <OrvaneSDK/OVStreaming.h>
 #include <OrvaneSDK/OVTimer.h>
 
@@ -28,6 +29,7 @@ int StreamingEventInstanceCommonCode::OnStartingTrial(OVSdkBaseStimFile** files,
                                                       wxSize size, int mediaEndAction, const wxString& mediaKind,
                                                       boost::shared_ptr<const Interface_DREForPlugins> dre) {
   m_dre = dre;
+  m_notHeard = false;
   if (startMode == 2) return 0;
   if (fileCount < 1 || !files || !files[0]) {
     wxLogError("No %s file available for playback on event \"%s\". Please attach a valid %s file to the event \"%s\".",
@@ -61,12 +63,20 @@ void StreamingEventInstanceCommonCode::StartEvent(int mediaEndAction, double vol
   if (!control) return;
   if (volume >= -0.01) control->SetVolume(volume);
   const wxRect where = control->GetRuntimePositionAndSizeInExperimentWindow_OVRect();
-  control->Play(nullptr, boost::bind(&AnnounceLabBroadcastOfOnset, m_dre, m_onsetCode, where));
+  m_notHeard = control->Play(nullptr, boost::bind(&AnnounceLabBroadcastOfOnset, m_dre, m_onsetCode, where)) < 0;
+  if (m_notHeard) {
+    // The reason is logged as an error by the control; a participant who pressed Escape was
+    // heard to cancel, not to fail.
+    if (!OVSdkUserCancelChecker::HasUserCancelled())
+      OVLogUserDebug("The stimulus did not start: it was not heard or seen, and the event has no onset.");
+    return;
+  }
   if (mediaEndAction == 0) control->WaitForStreamToFinish();
 }
 
 int StreamingEventInstanceCommonCode::GetStreamingOnset_TIME_SENSITIVE_NotIdempotent(int mediaEndAction,
                                                                                      const wxString& eventName) const {
+  if (m_notHeard) return kOnsetNeverHappened;
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
   const int t0 = timer->GetElapsedTime();
   boost::shared_ptr<Interface_PlayableMediaOutputStream> control = m_playbackControl.lock();

@@ -18,7 +18,7 @@ class StreamingEventInstanceCommonCode {
                       const OVSdkStimPosition* position, wxSize size, int mediaEndAction, const wxString& mediaKind,
                       boost::shared_ptr<const Interface_DREForPlugins> dre);
   // Volume below -0.01 leaves the control's volume alone. Waits for the end when the end action
-  // is 0.
+  // is 0. A start that failed is said in the event log and leaves the event without an onset.
   void StartEvent(int mediaEndAction, double volume);
   int GetStreamingOnset_TIME_SENSITIVE_NotIdempotent(int mediaEndAction, const wxString& eventName) const;
   void OnEndingEvent(bool flag);
@@ -40,6 +40,7 @@ class StreamingEventInstanceCommonCode {
   int m_fileType;
   int m_onsetCode;
   boost::weak_ptr<const Interface_DREForPlugins> m_dre;
+  bool m_notHeard = false;  // the last start failed: the event has no onset
 };
 
 }  // namespace OrvaneSDK

@@ -33,6 +33,14 @@ class StreamingEventPluginT : public OVSdkEventPlugin {
     return LifetimeManagerForStreamingObjects::LoadStreamableFile(&loader, path, file);
   }
   int OnEndingTrial() override { return OVSdkEventPlugin::OnEndingTrial(); }
+  int OnStartExperiment(RunningExperimentNecessities& necessities) override {
+    const int base = OVSdkEventPlugin::OnStartExperiment(necessities);
+    return base != 0 ? base : FileLoader::OnRunStarting(necessities);
+  }
+  int OnEndExperiment() override {
+    FileLoader::OnRunEnded();
+    return OVSdkEventPlugin::OnEndExperiment();
+  }
   int OnPresentEvent(Interface_EventInstanceForRuntime& instance) override {
     EventObject* object = dynamic_cast<EventObject*>(&instance);
     if (!object) return -1;

@@ -1,28 +1,30 @@
-// Plays 100 clicks through the PortAudio engine into a private PulseAudio null sink and records
-// the sink's monitor with a PortAudio input stream. For each click it compares the onset the
-// engine announces (what a run records) with the moment the click shows up in the recording,
-// both on the run timer, and the moment Play was called with that.
-#include "OVSdkLibSndFileSoundFile.h"
-#include "OVSdkPortAudioAudioCtrl.h"
+// Runs an experiment of sound trials through the engine (the installed ev-Sound and ap-PaOutput
+// plug-ins) into a private PulseAudio server, and records the sink's monitor with a PortAudio
+// input stream all the while. For every sound of the run it compares the onset the run recorded
+// with the moment the sound shows up in the recording, both on the run timer, and how long the
+// sound was heard.
+// Usage (under a display): bench_sound_onset [trials=100] [--busy]
+//   The sink is idle (a plain null sink with nothing else playing, as on a lab computer that
+//   plays nothing else), or with --busy kept busy by another stream all the time.
 #include "MonitorRecording.h"
 #include "PulseTestServer.h"
-#include "SoundTestFiles.h"
+#include "SoundRunExperiment.h"
 
+#include "OVCompiledExperiment.h"
+#include <OrvaneSDK/OVLog.h>
+#include <OrvaneSDK/OVStreaming.h>
 #include <OrvaneSDK/OVTimer.h>
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
 
-#include <portaudio.h>
-#include <wx/init.h>
+#include <wx/app.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <thread>
+#include <unistd.h>
 #include <vector>
-
-using namespace OrvaneSDK;
 
 namespace {
 
@@ -36,96 +38,128 @@ Stats Describe(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   double mean = 0;
   for (double x : v) mean += x;
-  mean /= v.size();
+  mean /= double(v.size());
   double var = 0;
   for (double x : v) var += (x - mean) * (x - mean);
   auto abs95 = v;
   for (double& x : abs95) x = std::fabs(x);
   std::sort(abs95.begin(), abs95.end());
-  return {v[v.size() / 2], std::sqrt(var / (v.size() - 1)), abs95[size_t(0.95 * (v.size() - 1))], v.front(), v.back()};
+  return {v[v.size() / 2], v.size() > 1 ? std::sqrt(var / double(v.size() - 1)) : 0.0,
+          abs95[size_t(0.95 * double(v.size() - 1))], v.front(), v.back()};
 }
 
 void Print(const char* what, const Stats& s) {
-  std::printf("%-38s median %7.2f ms  SD %6.2f ms  p95(|x|) %7.2f ms  range %.2f .. %.2f ms\n", what, s.median, s.sd,
+  std::printf("%-34s median %7.2f ms  SD %6.2f ms  p95(|x|) %7.2f ms  range %.2f .. %.2f ms\n", what, s.median, s.sd,
               s.p95, s.min, s.max);
+}
+
+wxString PlugInFolder() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return wxString();
+  self[n] = 0;
+  return wxFileName(wxString::FromUTF8(self)).GetPath() + "/PlugIns";
+}
+
+int Measure(int trials, bool busy) {
+  ovtest::PulseTestServer server(busy ? ovtest::PulseTestServer::Sink::Busy : ovtest::PulseTestServer::Sink::Idle);
+  if (!server.IsRunning()) {
+    std::fprintf(stderr, "bench_sound_onset: pulseaudio could not be started\n");
+    return 1;
+  }
+  OrvaneSDK::OVPlugInLoader loader;
+  if (!loader.Load(PlugInFolder() + "/ev-Sound.so")) {
+    std::fprintf(stderr, "bench_sound_onset: %s\n", static_cast<const char*>(loader.GetError().utf8_str()));
+    return 1;
+  }
+  auto* sound = dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(loader.GetObject());
+  if (!sound || sound->Init() < 0 || !Tavrel_Pa_Helpers::Initialize_PortAudio()) return 1;
+  ovtest::MonitorRecording monitor;
+  if (!monitor.IsRecording()) {
+    std::fprintf(stderr, "bench_sound_onset: the sink's monitor cannot be recorded\n");
+    return 1;
+  }
+  const wxString dir = wxFileName::CreateTempFileName("ovsound");
+  wxRemoveFile(dir);
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  constexpr int kMs = 40;
+  Orvane::OVExperiment x;
+  auto* block = ovdemo::AddElement<Orvane::OVBlock>(x, "Sounds");
+  for (int t = 0; t < trials; ++t)
+    if (!ovtest::AddSoundTrial(x, block, *sound, {{kMs, 0}}, dir)) return 1;
+  std::vector<wxString> lines;
+  OrvaneSDK::SetUserDebugLogSink([&lines](const wxString& l) { lines.push_back(l); });
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  Orvane::OVPlugInLookup lookup;
+  lookup.event = [sound](int id) { return id == sound->GetPlugInID() ? sound : nullptr; };
+  lookup.input = [](int) -> OrvaneSDK::OVSdkInputPlugin* { return nullptr; };
+  lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
+  lookup.presenter = []() -> OrvaneSDK::OVPresenterBase* { return nullptr; };
+  run.SetPlugInLookup(lookup);
+  const int streamsBefore = server.PlaybackStreamsCreated();
+  const double before = Now();
+  wxString error;
+  if (!x.InstructCompiledExperimentBuilderToBuild(run, error) || !run.Run(false, false)) {
+    std::fprintf(stderr, "bench_sound_onset: the run failed: %s %s\n", static_cast<const char*>(error.utf8_str()),
+                 run.GetResult().error.c_str());
+    return 1;
+  }
+  const double took = Now() - before;
+  OrvaneSDK::SetUserDebugLogSink({});
+  const double start = ovtest::RunStartInLog(lines);
+  const std::vector<double> onsets = ovtest::SoundOnsetsInLog(lines);
+  if (start < 0 || onsets.size() != size_t(trials) || !monitor.WaitUntilRecorded(start + onsets.back() + kMs + 50))
+    return 1;
+  monitor.Stop();
+  const std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
+  // Each onset against the first sound heard after the one before (a lost sound shows as a
+  // stretch that is missing, a cut one as a short or doubled one).
+  std::vector<double> onsetError, heardFor;
+  size_t next = 0;
+  int unheard = 0;
+  for (double onset : onsets) {
+    const double at = start + onset;
+    while (next < heard.size() && heard[next].at < at - 50.0) ++next;
+    if (next >= heard.size() || heard[next].at > at + 500.0) {
+      ++unheard;
+      continue;
+    }
+    onsetError.push_back(at - heard[next].at);
+    heardFor.push_back(heard[next].ms);
+    ++next;
+  }
+  std::printf("bench_sound_onset: %s sink; %d sound trials (%d ms tones that are waited for, 50 ms time limit)\n",
+              busy ? "busy" : "idle", trials, kMs);
+  std::printf("bench_sound_onset: run took %.0f ms; %d playback stream(s) opened; %zu stretches heard; %d sounds not "
+              "heard; %d server underruns\n",
+              took, server.PlaybackStreamsCreated() - streamsBefore, heard.size(), unheard, server.Underruns());
+  if (!onsetError.empty()) {
+    Print("recorded minus heard onset", Describe(onsetError));
+    Print("sound heard for (40 ms long)", Describe(heardFor));
+  }
+  wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+  OrvaneSDK::LifetimeManagerForStreamingObjects::DeInitStreaming();
+  Tavrel_Pa_Helpers::Destroy_PortAudio();
+  return onsetError.empty() ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  wxInitializer init;
-  // "--started-at-play": the stream starts at each Play (as the editor's preview plays) instead
-  // of running from the start, as a run's does.
-  const bool keepRunning = !(argc > 1 && std::string(argv[1]) == "--started-at-play");
-  ovtest::PulseTestServer server;
-  if (!server.IsRunning()) {
-    std::fprintf(stderr, "bench_sound_onset: pulseaudio could not be started\n");
+  int trials = 100;
+  bool busy = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--busy")
+      busy = true;
+    else
+      trials = std::max(2, std::atoi(argv[i]));
+  }
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "bench_sound_onset: no display\n");
     return 1;
   }
-  if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) return 1;
-
-  const wxString click = ovtest::ScratchPath("click.wav");
-  if (!ovtest::WriteClick(click.ToStdString())) return 1;
-  ovtest::MonitorRecording rec;
-  if (!rec.IsRecording()) {
-    std::fprintf(stderr, "bench_sound_onset: the sink's monitor cannot be recorded\n");
-    return 1;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sink settles
-  // The output stream is opened only once the new server has settled, as a run's would be, so
-  // a stream opened early cannot stall the first clicks.
-  auto file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(click);
-  auto control = OVSdkPortAudioAudioCtrl::FactoryFunction_CreatePlayableOutputPortAudio();
-  control->SetAudioMediaFile(file);
-  if (!control->IsReadyToPlay()) return 1;
-  if (keepRunning && !control->KeepStreamRunning()) return 1;
-
-  std::vector<double> onsetError, playToSound, dacToSound, heardFor;
-  int unheard = 0, unannounced = 0;
-  // The new server's first stream may stall for a second or more (the tests warm up the same
-  // way); that click is not counted.
-  control->Play(nullptr, {});
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  while (control->IsPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  double lastHeard = Now();
-  for (int i = 0; i < 100; ++i) {
-    const double called = Now();
-    // Looking from before the call would take a late end of the last click (a loaded machine
-    // stretches a click) for this one.
-    rec.Arm(std::max(called - 5.0, lastHeard + 1.0));
-    // Set when Play announces the sound, as a run broadcasts its onset.
-    std::atomic<double> announced{-1};
-    control->Play(nullptr, [&] { announced.store(Now()); });
-    const double dac = control->GetLastStartDacTime();
-    while (control->IsPlaying()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    // A loaded machine can hold the sound back for hundreds of ms; wait long enough to tell a
-    // late click from a lost one.
-    const double wait = Now() + 2000;
-    while (rec.FirstLoud() < 0 && Now() < wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double heard = rec.FirstLoud();
-    if (heard < 0 || announced.load() < 0) {
-      if (heard < 0) std::fprintf(stderr, "bench_sound_onset: click %d not heard\n", i);
-      unheard += heard < 0;
-      unannounced += announced.load() < 0;
-      continue;
-    }
-    onsetError.push_back(announced - heard);
-    playToSound.push_back(heard - called);
-    dacToSound.push_back(heard - dac);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + i % 17));
-    heardFor.push_back(rec.LoudForMs());
-    lastHeard = rec.LastLoud();
-  }
-  rec.Stop();
-  control.reset();
-  Tavrel_Pa_Helpers::Destroy_PortAudio();
-  std::printf("bench_sound_onset: stream %s\n", keepRunning ? "kept running (as in a run)" : "started at each Play");
-  std::printf("bench_sound_onset: %zu clicks measured; %d not found in the recording, %d without an onset\n",
-              onsetError.size(), unheard, unannounced);
-  if (onsetError.size() < 3) return 1;
-  Print("recorded minus captured onset", Describe(onsetError));
-  Print("play call to sound", Describe(playToSound));
-  Print("sound's first DAC time to sound", Describe(dacToSound));
-  Print("click heard for (5 ms long)", Describe(heardFor));
-  return 0;
+  const int rc = Measure(trials, busy);
+  wxEntryCleanup();
+  return rc;
 }

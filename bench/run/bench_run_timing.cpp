@@ -6,15 +6,23 @@
 //                         costs beyond what the experiment asks for).
 // Usage (under a display):
 //   bench_run_timing [trials=40] [F=200] [T=300]
+//   bench_run_timing --sound [trials=40] [F=500] [T=250]   each trial shows the fixation picture
+//       for F ms, then plays a 200 ms tone that lets the trial go on and ends on a T ms time
+//       limit, into a private PulseAudio server whose null sink is idle (as a lab computer that
+//       plays nothing else): the first trial's fixation (tone onset - fixation onset - F), the
+//       gap between trials (next fixation onset - tone onset - T) and the trial period
 //   bench_run_timing --write DIR [trials=150] [width height]   writes DIR/RtWatch.ov5 and its
 //       pictures (screen-sized, or of the size given): a 200 ms fixation, then a target with a
 //       black 50 x 50 patch at the top left that waits up to 2 s for the key J, on a white
 //       screen (for the screen-watcher harness, bench/run/rt_watch.sh)
 #include "PictureExperiment.h"
 #include "PictureRunLookup.h"
+#include "PulseTestServer.h"
+#include "SoundRunExperiment.h"
 
 #include "OVCompiledExperiment.h"
 #include "ScriptedRun.h"
+#include "OrvaneSDK/OVStreaming.h"
 #include "OrvaneSDK/OVTimer.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -149,6 +157,89 @@ int RunTiming(const ovdemo::PicturePlugIns& plugins, int n, uint32_t fixMs, uint
   return 0;
 }
 
+// The data file's CumulativeTime column, one onset per row.
+std::vector<double> RecordedOnsets(const std::string& path) {
+  const auto rows = ovtest::ReadTable(path);
+  std::vector<double> onsets;
+  if (rows.size() < 2) return onsets;
+  const auto& h = rows[0];
+  const size_t cum = size_t(std::find(h.begin(), h.end(), "CumulativeTime") - h.begin());
+  for (size_t i = 1; i < rows.size(); ++i) onsets.push_back(std::atof(rows[i].at(cum).c_str()));
+  return onsets;
+}
+
+int RunSoundTiming(const ovdemo::PicturePlugIns& plugins, int n, uint32_t fixMs, uint32_t toneLimitMs) {
+  ovtest::PulseTestServer server;
+  if (!server.IsRunning()) {
+    std::fprintf(stderr, "pulseaudio could not be started\n");
+    return 1;
+  }
+  OrvaneSDK::OVPlugInLoader loader;
+  if (!loader.Load(PlugInFolder() + "/ev-Sound.so")) {
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(loader.GetError().utf8_str()));
+    return 1;
+  }
+  auto* sound = dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(loader.GetObject());
+  if (!sound || sound->Init() < 0) return 1;
+  const wxString dir = wxFileName::CreateTempFileName("ovrun");
+  wxRemoveFile(dir);
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxRect screen = wxDisplay(0u).GetGeometry();
+  Orvane::OVExperiment x;
+  wxString error;
+  // The fixation picture alone, as each trial's first event; the tone follows it.
+  std::vector<ovdemo::PictureTrial> trials = Trials(dir, n, screen.width, screen.height, 0, fixMs, 0);
+  for (auto& t : trials) {
+    t.picture = dir + "/fixation.png";
+    t.fixation.clear();
+  }
+  if (trials.empty() || !ovdemo::BuildPictureExperiment(x, plugins, trials, {L'j'}, error)) {
+    std::fprintf(stderr, "cannot build the experiment: %s\n", static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
+  for (int i = 0; i < n; ++i) {
+    ovtest::SoundEventSpec tone{200, 1};
+    tone.limitMs = int(toneLimitMs);
+    if (!ovtest::AddSoundEvent(x, x.GetElementAt<Orvane::OVTrial>(i), *sound, tone, dir, wxString::Format("s%d", i + 1)))
+      return 1;
+  }
+  const std::string data = std::string(dir.utf8_str()) + "/timing.txt";
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(data.c_str()));
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  Orvane::OVPlugInLookup lookup = ovdemo::PictureRunLookup(plugins);
+  lookup.event = [&plugins, sound](int id) -> OrvaneSDK::OVSdkEventPlugin* {
+    return id == 300 ? plugins.image : id == sound->GetPlugInID() ? sound : nullptr;
+  };
+  run.SetPlugInLookup(lookup);
+  const double before = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+  if (!x.InstructCompiledExperimentBuilderToBuild(run, error) || !run.Run(false, false)) {
+    std::fprintf(stderr, "the run failed: %s %s\n", static_cast<const char*>(error.utf8_str()),
+                 run.GetResult().error.c_str());
+    return 1;
+  }
+  const double took = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() - before;
+  const std::vector<double> onsets = RecordedOnsets(run.GetResult().dataPath);
+  if (onsets.size() != size_t(2 * n)) {
+    std::fprintf(stderr, "%zu onsets for %d trials\n", onsets.size(), n);
+    return 1;
+  }
+  std::vector<double> fixation, gap;
+  for (int i = 0; i < n; ++i) {
+    fixation.push_back(onsets[size_t(2 * i + 1)] - onsets[size_t(2 * i)] - fixMs);
+    if (i + 1 < n) gap.push_back(onsets[size_t(2 * i + 2)] - onsets[size_t(2 * i + 1)] - toneLimitMs);
+  }
+  std::printf("%d trials: fixation picture %u ms, then a 200 ms tone ending on a %u ms time limit (idle sink)\n", n,
+              fixMs, toneLimitMs);
+  std::printf("first trial's fixation lasted %.3f ms (%+.3f)\n", fixation[0] + fixMs, fixation[0]);
+  Print("fixation duration error", fixation);
+  Print("gap between trials", gap);
+  std::printf("trial period %.3f ms for %u ms of events; whole run %.0f ms\n",
+              (onsets.back() - onsets[1]) / (n - 1), fixMs + toneLimitMs, took);
+  wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+  OrvaneSDK::LifetimeManagerForStreamingObjects::DeInitStreaming();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +256,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
     } else {
       OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);
-      if (argc > 2 && std::string(argv[1]) == "--write")
+      if (argc > 1 && std::string(argv[1]) == "--sound")
+        rc = RunSoundTiming(plugins, argc > 2 ? std::max(2, std::atoi(argv[2])) : 40,
+                            argc > 3 ? uint32_t(std::atoi(argv[3])) : 500, argc > 4 ? uint32_t(std::atoi(argv[4])) : 250);
+      else if (argc > 2 && std::string(argv[1]) == "--write")
         rc = WriteWatchExperiment(plugins, wxString::FromUTF8(argv[2]), argc > 3 ? std::atoi(argv[3]) : 150,
                                   argc > 5 ? wxSize(std::atoi(argv[4]), std::atoi(argv[5])) : wxSize());
       else

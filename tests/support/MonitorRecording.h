@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace ovtest {
 
@@ -74,6 +76,20 @@ class MonitorRecording {
   // Capture times of the first and last loud samples since Arm; negative when none.
   double FirstLoud() const { return m_first.load(); }
   double LastLoud() const { return m_last.load(); }
+  // A stretch of sound: loud samples with no quiet gap longer than a few milliseconds between them.
+  struct Heard {
+    double at;   // capture time of its first loud sample
+    double ms;   // from its first loud sample to its last, counted in samples
+    bool lost;   // the recording lost samples while it was heard
+  };
+  // Every stretch heard since the recording started, in order (a test playing several sounds).
+  std::vector<Heard> HeardSoFar() const {
+    std::lock_guard<std::mutex> lock(m_heardLock);
+    std::vector<Heard> heard;
+    for (const Stretch& s : m_stretches)
+      heard.push_back({s.at, 1000.0 * double(s.last - s.first + 1) / m_rate, s.lost});
+    return heard;
+  }
   // From the first loud sample to the last, counted in samples (capture times of separate
   // buffers jitter by a millisecond or so); 0 when nothing was loud.
   double LoudForMs() const {
@@ -91,9 +107,11 @@ class MonitorRecording {
     if (!s) return paContinue;
     // When the first sample of this buffer entered the monitor, on the run timer.
     const double first = Now() - (time->currentTime - time->inputBufferAdcTime) * 1000.0;
+    const bool lost = (flags & paInputOverflow) != 0;
     for (unsigned long i = 0; i < frames; ++i) {
       const double t = first + 1000.0 * double(i) / r->m_rate;
       const long long frame = r->m_frames + (long long)i;
+      if (std::fabs(s[i]) > 0.25f) r->NoteLoud(t, frame, lost);
       if (t <= r->m_armedAfter.load() || std::fabs(s[i]) <= 0.25f) continue;
       if (r->m_first.load() < 0) {
         r->m_first.store(t);
@@ -108,6 +126,31 @@ class MonitorRecording {
     return paContinue;
   }
 
+  // Audio thread: a loud sample joins the last stretch unless a quiet gap came before it.
+  void NoteLoud(double t, long long frame, bool lost) {
+    const long long gap = (long long)(m_rate * kQuietGapMs / 1000.0);
+    std::lock_guard<std::mutex> lock(m_heardLock);
+    if (m_stretches.empty() || frame - m_stretches.back().last > gap) {
+      if (m_stretches.size() == m_stretches.capacity()) return;  // never allocates here
+      m_stretches.push_back({t, frame, frame, lost});
+      return;
+    }
+    m_stretches.back().last = frame;
+    m_stretches.back().lost = m_stretches.back().lost || lost;
+  }
+
+  static constexpr double kQuietGapMs = 5.0;
+  struct Stretch {
+    double at;
+    long long first, last;
+    bool lost;
+  };
+  mutable std::mutex m_heardLock;
+  std::vector<Stretch> m_stretches = [] {
+    std::vector<Stretch> v;
+    v.reserve(4096);
+    return v;
+  }();
   double m_rate;
   PaStream* m_stream = nullptr;
   std::atomic<double> m_armedAfter{1e300};

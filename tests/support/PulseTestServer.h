@@ -25,8 +25,12 @@ namespace ovtest {
 
 class PulseTestServer {
  public:
+  // Idle: a plain null sink with nothing else playing, as a user's sound server is when only the
+  // experiment plays (a new stream is held back while the idle sink catches up). Busy: another
+  // client keeps a stream playing into the sink all the time, as a desktop playing other sound.
+  enum class Sink { Idle, Busy };
   // Starts the server and points PULSE_SERVER at it; IsRunning tells whether that worked.
-  PulseTestServer() {
+  explicit PulseTestServer(Sink sink = Sink::Idle) {
     m_dir = NewScratchFolder("ov-pulse");
     const std::string socket = m_dir + "/native";
     {
@@ -34,15 +38,11 @@ class PulseTestServer {
       script << "load-module module-null-sink sink_name=ovtest_sink\n"
                 "set-default-sink ovtest_sink\n"
                 // Recording hears what is played (benchmarks).
-                "set-default-source ovtest_sink.monitor\n"
-                // Without a steady stream into it the idle sink renders in 2 s blocks and
-                // playback stalls.
-                "load-module module-null-source source_name=ovtest_silence\n"
-                "load-module module-loopback source=ovtest_silence sink=ovtest_sink latency_msec="
-             << LoopbackLatencyMs()
-             << "\n"
-                "load-module module-native-protocol-unix auth-anonymous=1 socket="
-             << socket << "\n";
+                "set-default-source ovtest_sink.monitor\n";
+      if (sink == Sink::Busy)
+        script << "load-module module-null-source source_name=ovtest_silence\n"
+                  "load-module module-loopback source=ovtest_silence sink=ovtest_sink latency_msec=5\n";
+      script << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << socket << "\n";
     }
     const std::string script = m_dir + "/test.pa";
     const std::string home = "HOME=" + m_dir, runtime = "XDG_RUNTIME_DIR=" + m_dir;
@@ -77,9 +77,8 @@ class PulseTestServer {
     m_hadOld = old != nullptr;
     if (old) m_old = old;
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-    // The socket comes before the loopback has settled; a stream opened earlier stalls for
-    // a second or more.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A busy sink's loopback starts after the socket; streams opened before it runs are held back.
+    if (sink == Sink::Busy) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     m_running = true;
   }
 
@@ -98,29 +97,33 @@ class PulseTestServer {
   PulseTestServer& operator=(const PulseTestServer&) = delete;
 
   bool IsRunning() const { return m_running; }
-  // The loopback's latency sets how finely the null sink renders: 5 ms, or
-  // OV_TEST_PULSE_LOOPBACK_MS (benchmarks that look at the sink's own granularity).
-  static int LoopbackLatencyMs() {
-    const char* v = getenv("OV_TEST_PULSE_LOOPBACK_MS");
-    const int ms = v ? atoi(v) : 0;
-    return ms > 0 && ms <= 1000 ? ms : 5;
-  }
   const std::string& Folder() const { return m_dir; }
   // Times so far that a client's stream ran dry in the server: a client the machine held up gave
   // its data late, and the server played silence meanwhile or dropped what came too late. A stream
   // that is let run out (not kept running) also runs dry once, at its end, after its last sample.
-  // The server's own loopback (the steady silence) is not counted: it is not what a test plays.
-  int Underruns() const {
+  // A busy sink's own loopback (the steady silence) is not counted: it is not what a test plays.
+  int Underruns() const { return CountLogLines("protocol-native.c: Implicit underrun of"); }
+  // Stops and resumes the server as a whole (as a server held up for a while would be).
+  void Pause() const {
+    if (m_pid > 0) kill(m_pid, SIGSTOP);
+  }
+  void Resume() const {
+    if (m_pid > 0) kill(m_pid, SIGCONT);
+  }
+  // Playback streams the server has been asked for so far (by every client).
+  int PlaybackStreamsCreated() const { return CountLogLines("Created input"); }
+
+ private:
+  int CountLogLines(const char* text) const {
     std::ifstream log(m_dir + "/log");
     int n = 0;
-    for (std::string line; std::getline(log, line);)
-      n += line.find("protocol-native.c: Implicit underrun of") != std::string::npos;
+    for (std::string line; std::getline(log, line);) n += line.find(text) != std::string::npos;
     return n;
   }
 
- private:
   void Stop() {
     if (m_pid <= 0) return;
+    kill(m_pid, SIGCONT);
     kill(m_pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 300; ++i) {

@@ -96,6 +96,30 @@ void AwaitBackgroundStart() {
   if (g_probe.thread.joinable()) g_probe.thread.join();
 }
 
+constexpr char kPulseStreamDevice[] = "orvane_pulse_stream";
+bool g_pulseDeviceDefined = false;
+
+// Defined in ALSA's configuration before PortAudio reads it. The pulse plug-in reports every
+// moment its stream ran dry as an underrun; the ALSA layer then prepares the device again, and
+// the plug-in answers that by making a new stream, which a sound server whose sink was idle holds
+// back for a second or two: so one late buffer on a busy machine silenced a run's sounds.
+// Ending PortAudio frees ALSA's configuration, so this is done at every start.
+void DefinePulseStreamDevice() {
+  g_pulseDeviceDefined = false;
+  if (snd_config_update() < 0 || !snd_config) return;
+  const std::string name = std::string("pcm.") + kPulseStreamDevice;
+  snd_config_t* found = nullptr;
+  if (snd_config_search(snd_config, name.c_str(), &found) >= 0) {
+    g_pulseDeviceDefined = true;
+    return;
+  }
+  const std::string definition = name + " { type pulse handle_underrun false }\n";
+  snd_input_t* in = nullptr;
+  if (snd_input_buffer_open(&in, definition.c_str(), ssize_t(definition.size())) < 0) return;
+  g_pulseDeviceDefined = snd_config_load(snd_config, in) >= 0;
+  snd_input_close(in);
+}
+
 // In the background standard error is not redirected (other threads write to it meanwhile),
 // and a failure is left for the caller that needs PortAudio to report.
 bool Start(bool background) {
@@ -106,6 +130,7 @@ bool Start(bool background) {
     snd_lib_error_set_handler(&SilentAlsaError);
     SilenceJack();
   }
+  DefinePulseStreamDevice();
   wxLogTrace("orvane", "Audio device probe started.");
   PaError e;
   if (background) {
@@ -141,12 +166,30 @@ void Start_PortAudioInBackground() {
   g_probe.thread = std::thread([] { Start(true); });
 }
 
+bool Reprobe_PortAudio() {
+  AwaitBackgroundStart();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_started) {
+      g_started = false;
+      Pa_Terminate();
+    }
+  }
+  wxLogTrace("orvane", "Audio devices probed again: no output device was found.");
+  return Start(false);
+}
+
 void Destroy_PortAudio() {
   AwaitBackgroundStart();
   std::lock_guard<std::mutex> lock(g_mutex);
   if (!g_started) return;
   g_started = false;
   PrintPortAudioErrorIfPresent(Pa_Terminate(), "Terminate");
+}
+
+const char* PulseStreamDeviceName() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_pulseDeviceDefined ? kPulseStreamDevice : nullptr;
 }
 
 wxString PortAudioErrorText(int code, const wxString& context) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <set>
 
 #include <wx/app.h>
@@ -61,6 +62,31 @@ bool Guarded(const std::string& where, std::string& error, F&& call) {
   }
   return false;
 }
+
+// While a plug-in prepares or presents an event, the errors and warnings it logs name that event
+// and its trial: its own texts know neither.
+class ErrorsNamePlace : public wxLog {
+ public:
+  ErrorsNamePlace(const std::string& event, const std::string& trial)
+      : m_place(wxString::FromUTF8(("The event \"" + event + "\" of the trial \"" + trial + "\": ").c_str())),
+        m_previous(wxLog::GetActiveTarget()) {
+    wxLog::SetActiveTarget(this);
+  }
+  ~ErrorsNamePlace() override { wxLog::SetActiveTarget(m_previous); }
+  ErrorsNamePlace(const ErrorsNamePlace&) = delete;
+  ErrorsNamePlace& operator=(const ErrorsNamePlace&) = delete;
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override {
+    if (!m_previous) return;
+    const bool named = level == wxLOG_Error || level == wxLOG_Warning;
+    m_previous->LogRecord(level, named ? m_place + msg : msg, info);
+  }
+
+ private:
+  wxString m_place;
+  wxLog* m_previous;
+};
 
 }  // namespace
 
@@ -343,6 +369,7 @@ void OVPlugInRunDevices::SetBackgroundColour(unsigned char r, unsigned char g, u
 
 bool OVPlugInRunDevices::StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& order, std::string& error) {
   ++m_trialNumber;
+  m_trialName = trial.name;
   m_trialEvents.clear();
   TrialInfoNecessities info;
   info.m_TrialName = wxString::FromUTF8(trial.name);
@@ -359,6 +386,7 @@ bool OVPlugInRunDevices::StartTrial(const OVPlanTrial& trial, const std::vector<
     const OVPlanEvent& pe = trial.events[i];
     OVRunEventObject& ev = Slot(pe);
     m_trialEvents.push_back(&pe);
+    ErrorsNamePlace place(pe.name, trial.name);
     if (plugins.insert(ev.plugin).second) ev.plugin->OnStartingTrial();
     if (!m_setup.loadAllStimuliBeforeRun && !LoadStimuli(ev, pe.name, error)) return false;
     ev.instance->SetEventName(wxString::FromUTF8(pe.name));
@@ -435,6 +463,7 @@ int OVPlugInRunDevices::SubEventCount(const OVPlanEvent& pe) {
 bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std::string& error) {
   OVRunEventObject& ev = Slot(pe);
   Interface_EventInstanceForRuntime* what = m_segment ? m_segment : ev.instance;
+  ErrorsNamePlace place(pe.name, m_trialName);
   // A visual stimulus takes the erase of the event before into its own update; anything else
   // shows it now.
   if (!ev.plugin->IsVisual()) ShowPendingDrawing();
@@ -460,6 +489,11 @@ bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std:
   if (onset < 0 && what->WantsToCustomizeItsOnsetTime()) {
     int custom = what->ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent();
     if (custom >= 0) onset = custom;
+    // Never heard or seen: no onset to record (the engine counts the event's times from now).
+    if (custom == kOnsetNeverHappened) {
+      onset = std::numeric_limits<double>::quiet_NaN();
+      return true;
+    }
   }
   if (onset < 0) onset = before;
   return true;

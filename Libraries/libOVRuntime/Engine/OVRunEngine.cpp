@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <ctime>
 #include <memory>
@@ -546,6 +547,10 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
     m_dev.EndEventInput(ev);
     Fail(err);
   }
+  if (std::isnan(o.onset)) {
+    o.onsetKnown = false;
+    o.onset = m_clock.Now();
+  }
   NotePresentLatency(o.onset - asked);
   if (!g_firstOnsetTraced) {
     g_firstOnsetTraced = true;
@@ -631,7 +636,8 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
     OVEventOutcome o = Present(ev, spec, rtZero, first && k == 0, deadline);
     LogRun([&] {
       std::string line =
-          "\t\tEvent " + std::to_string(eventNumber) + ": " + ev.name + ", onset " + Ms(o.onset - m_runStart) + " ms";
+          "\t\tEvent " + std::to_string(eventNumber) + ": " + ev.name +
+          (o.onsetKnown ? ", onset " + Ms(o.onset - m_runStart) + " ms" : ", no onset (not heard or seen)");
       if (o.responded)
         line += ", response \"" + o.response.name + "\", RT " + Ms(o.rt) + " ms";
       else if (o.endedByTimeLimit)
@@ -656,7 +662,7 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
       }
       row.correctness = m_plan.codes[o.code];
       row.correctResponses = CorrectResponsesText(spec);
-      row.cumulativeMs = o.onset - m_runStart;
+      row.cumulativeMs = o.onsetKnown ? o.onset - m_runStart : std::numeric_limits<double>::quiet_NaN();
       if (m_listItemColumn) row.extra.push_back(ev.listItem);
       // An input's extra values go only into the rows of its own responses.
       for (const OVExtraColumn& c : m_extraColumns) {

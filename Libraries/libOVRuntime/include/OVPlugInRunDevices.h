@@ -157,6 +157,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   bool m_presenterStarted = false;
   double m_lastPump = -1e9;
   int m_trialNumber = 0;
+  std::string m_trialName;
   std::vector<const OVPlanEvent*> m_trialEvents;
   OrvaneSDK::Interface_EventInstanceForRuntime* m_segment = nullptr;  // current segment, if split
   struct CancelWatch;

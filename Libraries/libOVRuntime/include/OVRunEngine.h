@@ -72,7 +72,8 @@ class IOVRunDevices {
   // Segments the event splits itself into (0: presented whole; negative: it has nothing to
   // present). Presenting and ending then walk the segments in order.
   virtual int SubEventCount(const OVPlanEvent&) { return 0; }
-  // Presents the event; returns its onset on the run timer as taken by the presenter.
+  // Presents the event; returns its onset on the run timer as taken by the presenter, or NaN when
+  // the stimulus was never heard or seen (the event then has no onset).
   virtual bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) = 0;
   // The display's frame period where onsets fall on frames; 0 where a stimulus is on the
   // screen as soon as it is presented.
@@ -94,6 +95,7 @@ class IOVRunDevices {
 
 struct OVEventOutcome {
   double onset = 0;
+  bool onsetKnown = true;  // false: never heard or seen; `onset` is then when it was presented
   double rtZero = 0;
   bool responded = false;
   OVRunResponse response;  // the response that decided the event

@@ -3,6 +3,7 @@
 #include "OVSdkPortAudioAudioCtrl.h"
 
 #include <mutex>
+#include <samplerate.h>
 #include <sndfile.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -11,7 +12,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <fcntl.h>
 
 namespace OrvaneSDK {
@@ -123,6 +127,7 @@ bool OVSdkLibSndFileSoundFile::PrepareMedia() {
   SNDFILE* h = m_pImpl->handle;
   if (!h || !wxFileExists(m_Path) || sf_seek(h, 0, SEEK_SET | SFM_READ) != 0) return false;
   m_Samples.clear();
+  m_Converted.reset();
   const int channels = m_pImpl->info.channels;
   if (channels < 1) return false;
   // Whole frames per read: libsndfile reads nothing of a partial frame.
@@ -151,6 +156,62 @@ unsigned long OVSdkLibSndFileSoundFile::GetNextData(unsigned long start, unsigne
   return (unsigned long)n;
 }
 
+namespace {
+// `in` (frames of `from` channels) laid out in `to` channels.
+std::vector<float> InChannels(const std::vector<float>& in, int from, int to) {
+  const size_t frames = in.size() / size_t(from);
+  std::vector<float> out(frames * size_t(to), 0.0f);
+  for (size_t f = 0; f < frames; ++f) {
+    const float* src = &in[f * size_t(from)];
+    float* dst = &out[f * size_t(to)];
+    if (from == 1) {
+      for (int c = 0; c < std::min(to, 2); ++c) dst[c] = src[0];
+    } else {
+      for (int c = 0; c < std::min(from, to); ++c) dst[c] = src[c];
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::shared_ptr<const std::vector<float>> OVSdkLibSndFileSoundFile::SamplesIn(int channels, double rate,
+                                                                               wxString& why) {
+  std::lock_guard<std::recursive_mutex> lock(m_pImpl->mutex);
+  if (m_Converted && m_ConvertedChannels == channels && m_ConvertedRate == rate) return m_Converted;
+  const int own = m_pImpl->info.channels, ownRate = m_pImpl->info.samplerate;
+  if (own < 1 || ownRate < 1 || channels < own || rate < 1.0) {
+    why = wxString::Format("The sound \"%s\" (%d channels, %d Hz) cannot be played in %d channels at %.0f Hz.", m_Path,
+                           own, ownRate, channels, rate);
+    return nullptr;
+  }
+  std::vector<float> laidOut = InChannels(m_Samples, own, channels);
+  auto made = std::make_shared<std::vector<float>>();
+  if (rate == double(ownRate)) {
+    *made = std::move(laidOut);
+  } else {
+    const long frames = long(laidOut.size() / size_t(channels));
+    const double ratio = rate / double(ownRate);
+    made->resize(size_t(std::ceil(double(frames) * ratio) + 1) * size_t(channels));
+    SRC_DATA data{};
+    data.data_in = laidOut.data();
+    data.input_frames = frames;
+    data.data_out = made->data();
+    data.output_frames = long(made->size() / size_t(channels));
+    data.src_ratio = ratio;
+    const int e = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels);
+    if (e != 0) {
+      why = wxString::Format("The sound \"%s\" could not be converted to %.0f Hz: %s", m_Path, rate,
+                             wxString::FromUTF8(src_strerror(e)));
+      return nullptr;
+    }
+    made->resize(size_t(data.output_frames_gen) * size_t(channels));
+  }
+  m_Converted = made;
+  m_ConvertedChannels = channels;
+  m_ConvertedRate = rate;
+  return m_Converted;
+}
+
 size_t OVSdkLibSndFileSoundFile::GetBufferedSampleCount() const {
   std::lock_guard<std::recursive_mutex> lock(m_pImpl->mutex);
   return m_Samples.size();
@@ -159,6 +220,7 @@ size_t OVSdkLibSndFileSoundFile::GetBufferedSampleCount() const {
 void OVSdkLibSndFileSoundFile::DeleteArray() {
   std::lock_guard<std::recursive_mutex> lock(m_pImpl->mutex);
   m_Samples.clear();
+  m_Converted.reset();
 }
 
 bool OVSdkLibSndFileSoundFile::Unload() {

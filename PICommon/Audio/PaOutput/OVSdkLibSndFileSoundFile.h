@@ -41,6 +41,10 @@ class OVSdkLibSndFileSoundFile : public Interface_StreamableInputFile,
   // Copies up to `count` samples from sample `start`; answers how many. Audio thread.
   unsigned long GetNextData(unsigned long start, unsigned long count, float* out);
   void AssertIsSeekable() const {}
+  // The sound in `channels` channels at `rate` Hz (a run plays every sound in its stream's format),
+  // made once and kept for later plays; null when it cannot be made (`why` says why). A mono
+  // sound plays on the first two channels, a sound of fewer channels on its own.
+  std::shared_ptr<const std::vector<float>> SamplesIn(int channels, double rate, wxString& why);
   // Samples in memory (all channels).
   size_t GetBufferedSampleCount() const;
 
@@ -53,6 +57,9 @@ class OVSdkLibSndFileSoundFile : public Interface_StreamableInputFile,
   struct PrivateImpl;
   std::unique_ptr<PrivateImpl> m_pImpl;
   std::vector<float> m_Samples;
+  std::shared_ptr<const std::vector<float>> m_Converted;
+  int m_ConvertedChannels = 0;
+  double m_ConvertedRate = 0.0;
 };
 
 }  // namespace OrvaneSDK

@@ -21,6 +21,8 @@ namespace {
 constexpr double kFirstBufferTimeoutMs = 1000.0;
 // A device that reports its output further ahead than this is not believed.
 constexpr double kLongestBelievableLatencyMs = 250.0;
+// A stream started at Play gives silence this long at its device's pace before the sound begins.
+constexpr double kPreviewFlowingMs = 60.0;
 // Silence after a sound never runs longer than this, whatever the device reports.
 constexpr double kLongestTailMs = 1000.0;
 }  // namespace
@@ -30,8 +32,13 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
   // In a run: the stream shared by the sounds of this device and format, running between sounds.
   std::shared_ptr<OVSdkSharedSoundOutput> output;
   bool playsInRun = false;
-  bool outputChosen = false;  // params name a device and the file's format
-  PaStreamParameters params{};
+  bool outputChosen = false;  // a decoded file, whose format is known
+  OVSdkOutputDevice device;  // of the stream of its own
+  // What the callback plays: the file's own samples in its format, or (in a run whose stream has
+  // another format) a copy made in the stream's.
+  std::shared_ptr<const std::vector<float>> converted;
+  int channels = 0;
+  double rate = 0.0;
   OVSdkPortAudioAudioCtrl* owner;
 
   explicit PrivateImpl(OVSdkPortAudioAudioCtrl* o) : owner(o) {}
@@ -49,7 +56,7 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
   int DoCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                  PaStreamCallbackFlags) {
     OVSdkPortAudioAudioCtrl& c = *owner;
-    const unsigned long n = frames * (unsigned long)params.channelCount;
+    const unsigned long n = frames * (unsigned long)channels;
     float* out = static_cast<float*>(output);
     std::fill(out, out + n, 0.0f);
     // The control thread changes the playing state only between sounds (or to end one), so a
@@ -58,17 +65,17 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
     if (!lock.owns_lock()) return paContinue;
     // When this buffer reaches the device, on the run timer.
     double ahead = time ? (time->outputBufferDacTime - time->currentTime) * 1000.0 : 0.0;
+    c.m_AheadMs.store(ahead);
     if (!(ahead >= 0.0 && ahead <= kLongestBelievableLatencyMs)) ahead = 0.0;
     const double now = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
-    const double rate = double(c.m_File->GetSampleRate());
     const bool keepRunning = c.m_KeepRunning.load();
-    if (c.m_EndReached.load()) return keepRunning ? paContinue : PlaySilentTail(frames, ahead, now, rate);
+    if (c.m_EndReached.load()) return keepRunning ? paContinue : PlaySilentTail(frames, ahead, now);
     if (c.m_Finished.load()) {
       if (!keepRunning) return paAbort;
       c.m_SilentFrames.fetch_add(frames);
       return paContinue;
     }
-    const unsigned long got = c.m_File->GetNextData((unsigned long)c.m_ReadPosition.load(), n, out);
+    const unsigned long got = Take((unsigned long)c.m_ReadPosition.load(), n, out);
     c.m_ReadPosition.fetch_add(got);
     const double reachesDevice = now + ahead;
     if (!c.m_FirstBufferTaken.load()) {
@@ -77,7 +84,7 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
     }
     if (got >= n) return paContinue;
     // The last buffer was taken; the sound goes on until that buffer has been played out.
-    if (rate > 0) c.m_EndDacTime.store(reachesDevice + 1000.0 * double(got / params.channelCount) / rate);
+    if (rate > 0) c.m_EndDacTime.store(reachesDevice + 1000.0 * double(got / (unsigned long)channels) / rate);
     c.ResetPosition();
     tailMs = 0.0;
     c.m_EndReached.store(true);
@@ -85,10 +92,19 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
     return paContinue;
   }
 
+  unsigned long Take(unsigned long start, unsigned long count, float* out) {
+    if (!converted) return owner->m_File->GetNextData(start, count, out);
+    const std::vector<float>& samples = *converted;
+    if (start >= samples.size()) return 0;
+    const size_t n = std::min<size_t>(count, samples.size() - start);
+    std::copy(samples.begin() + long(start), samples.begin() + long(start + n), out);
+    return (unsigned long)n;
+  }
+
   // PortAudio's ALSA layer drops whatever is still queued when a stream completes, which through
   // PulseAudio is the sound's last 10 to 30 ms (or all of a click shorter than one buffer). So
   // the stream goes on with silence until everything queued before the silence has been played.
-  int PlaySilentTail(unsigned long frames, double ahead, double now, double rate) {
+  int PlaySilentTail(unsigned long frames, double ahead, double now) {
     const double queuedSilenceMs = tailMs;
     if (rate > 0) tailMs += 1000.0 * double(frames) / rate;
     const bool soundPlayedOut =
@@ -142,26 +158,24 @@ bool OVSdkPortAudioAudioCtrl::ChooseOutputFor(boost::shared_ptr<OVSdkLibSndFileS
   m_pImpl->outputChosen = false;
   // A file that did not decode has no rate or channels to open a stream with.
   if (!m_File || !loaded) return false;
-  // The first sound needs the devices probed (or waits for the probe in the background to end).
-  if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) return false;
-  const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-  const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-  if (device == paNoDevice) wxLogError("No default audio device found.");
-  PaStreamParameters& p = m_pImpl->params;
-  p.device = device;
-  p.channelCount = m_File->GetNumChannels();
-  p.sampleFormat = paFloat32;
-  p.suggestedLatency = info ? info->defaultLowOutputLatency : double(0.001f);
-  p.hostApiSpecificStreamInfo = nullptr;
+  m_pImpl->converted.reset();
+  m_pImpl->channels = m_File->GetNumChannels();
+  m_pImpl->rate = double(m_File->GetSampleRate());
   m_pImpl->outputChosen = true;
   return true;
 }
 
 void OVSdkPortAudioAudioCtrl::OpenOwnStream() {
+  wxString why;
+  double rate = m_pImpl->rate;
+  if (!OVSdkSharedSoundOutput::ChooseDevice(m_pImpl->channels, rate, false, m_pImpl->device, why)) {
+    wxLogError("%s", why);
+    return;
+  }
   PaStream* stream = nullptr;
-  const PaError e = Pa_OpenStream(&stream, nullptr, &m_pImpl->params, double(m_File->GetSampleRate()),
-                                  paFramesPerBufferUnspecified, paPrimeOutputBuffersUsingStreamCallback,
-                                  &PrivateImpl::PortAudioPrimaryCallback, m_pImpl.get());
+  const PaError e = Pa_OpenStream(&stream, nullptr, m_pImpl->device.Parameters(), rate, paFramesPerBufferUnspecified,
+                                  paPrimeOutputBuffersUsingStreamCallback, &PrivateImpl::PortAudioPrimaryCallback,
+                                  m_pImpl.get());
   if (PrintPortAudioErrorIfPresent(e, "Open stream")) return;
   m_pImpl->stream = stream;
   const PaStreamInfo* opened = Pa_GetStreamInfo(stream);
@@ -226,11 +240,18 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
   // Only a stopped stream can start; the flags of one still running (or completed and not yet
   // stopped) belong to its audio thread.
   const bool stopped = Pa_IsStreamStopped(m_pImpl->stream) == 1;
-  if (stopped) ClearForNewSound();
+  if (stopped) {
+    ClearForNewSound();
+    // Silence until the stream plays at its device's pace: a sound server whose sink is idle holds
+    // a new stream back, and the sound would be heard seconds after its announced onset.
+    m_Finished.store(true);
+    m_KeepRunning.store(true);
+  }
   if (PrintPortAudioErrorIfPresent(Pa_StartStream(m_pImpl->stream), "Start stream")) {
-    if (stopped) m_Finished.store(true);
+    if (stopped) m_KeepRunning.store(false);
     return -1;
   }
+  if (stopped && !BeginOnceFlowing()) return -1;
   return AnnounceOnceHeard(started);
 }
 
@@ -243,6 +264,22 @@ void OVSdkPortAudioAudioCtrl::ClearForNewSound() {
   m_Finished.store(false);
 }
 
+bool OVSdkPortAudioAudioCtrl::BeginOnceFlowing() {
+  wxString why;
+  const bool flowing = OVSdkWaitUntilStreamFlows([this] { return m_SilentFrames.load(); },
+                                                 [this] { return m_AheadMs.load(); }, m_pImpl->rate,
+                                                 m_pImpl->nominalLatencyMs, kPreviewFlowingMs, why);
+  std::lock_guard<std::mutex> lock(m_pImpl->state);
+  m_KeepRunning.store(false);
+  if (!flowing) {
+    Pa_AbortStream(m_pImpl->stream);
+    wxLogError("%s", why);
+    return false;
+  }
+  m_Finished.store(false);
+  return true;
+}
+
 int OVSdkPortAudioAudioCtrl::AnnounceOnceHeard(const boost::function<void()>& started) {
   if (!WaitForFirstBuffer()) {
     if (m_pImpl->output) {
@@ -252,7 +289,10 @@ int OVSdkPortAudioAudioCtrl::AnnounceOnceHeard(const boost::function<void()>& st
       Pa_AbortStream(m_pImpl->stream);
     }
     m_Finished.store(true);
-    wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Start stream"));
+    // Escape while waiting is the participant's choice, not a fault of the sound.
+    if (!OVSdkUserCancelChecker::HasUserCancelled())
+      wxLogError("The sound was not heard: the sound device took none of it within %.0f ms (%s).",
+                 kFirstBufferTimeoutMs, Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Start stream"));
     return -1;
   }
   if (started) started();
@@ -271,9 +311,34 @@ bool OVSdkPortAudioAudioCtrl::KeepStreamRunning() {
   m_EndReached.store(false);
   m_FinishOff.store(false);
   m_KeepRunning.store(true);
-  m_pImpl->output = OVSdkSharedSoundOutput::Join(m_pImpl->params, double(m_File->GetSampleRate()), m_pImpl.get());
-  if (!m_pImpl->output) return false;
-  m_pImpl->nominalLatencyMs = m_pImpl->output->LatencyMs();
+  const int channels = m_File->GetNumChannels();
+  const double rate = double(m_File->GetSampleRate());
+  wxString why;
+  std::shared_ptr<OVSdkSharedSoundOutput> output = OVSdkSharedSoundOutput::Join(channels, rate, why);
+  if (!output) {
+    wxLogError("%s", why);
+    return false;
+  }
+  // A run plays every sound in its stream's format: the sound is made over into it once, here,
+  // before its trial begins.
+  std::shared_ptr<const std::vector<float>> converted;
+  if (output->Channels() != channels || output->Rate() != rate) {
+    converted = m_File->SamplesIn(output->Channels(), output->Rate(), why);
+    if (!converted) {
+      wxLogError("%s", why);
+      return false;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_pImpl->state);
+    m_pImpl->converted = converted;
+    m_pImpl->channels = output->Channels();
+    m_pImpl->rate = output->Rate();
+    m_ReadPosition.store(0);
+  }
+  m_pImpl->output = output;
+  m_pImpl->nominalLatencyMs = output->LatencyMs();
+  output->Add(m_pImpl.get());
   return true;
 }
 

@@ -59,6 +59,9 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   // Pa_IsStreamActive of the stream this sound plays through (0 without one).
   int StreamActive() const;
   bool WaitForFirstBuffer();
+  // A stream of its own, started with silence: the sound begins once the stream plays at its
+  // device's pace. False (with a message) when it never does.
+  bool BeginOnceFlowing();
   // Forgets the last sound's state (the audio thread must not be taking data meanwhile).
   void ClearForNewSound();
   // Waits for the first buffer of the sound to be heard, then calls `started`.
@@ -88,6 +91,7 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   std::atomic<double> m_EndDacTime{-1.0};   // when the last sample leaves the device; negative: not known
   std::atomic<bool> m_KeepRunning{false};   // the stream gives silence between sounds instead of stopping
   std::atomic<uint64_t> m_SilentFrames{0};  // silence given while waiting for a sound
+  std::atomic<double> m_AheadMs{1e9};       // how far ahead of now the last buffer is heard
 
   friend struct PrivateImpl;
 };

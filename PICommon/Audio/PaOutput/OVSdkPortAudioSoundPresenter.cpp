@@ -1,6 +1,7 @@
 #include "OVSdkPortAudioSoundPresenter.h"
 
 #include "OVSdkLibSndFileSoundFile.h"
+#include "OVSdkSharedSoundOutput.h"
 
 #include <OrvaneSDK/OVSdkDeferredStartup.h>
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
@@ -29,6 +30,20 @@ int OVSdkPortAudioSoundPresenter::Init() {
   }
   InitializeWithPortAudioSupportedTypes();
   return 0;
+}
+
+int OVSdkPortAudioSoundPresenter::OnStartExperiment(RunningExperimentNecessities& necessities) {
+  const int base = Interface_StreamingMediaPresenterPlugin::OnStartExperiment(necessities);
+  if (base != 0) return base;
+  wxString why;
+  // Not fatal here: the sound events that cannot play name themselves before their trial.
+  if (!OVSdkSharedSoundOutput::BeginRun(why)) wxLogTrace("orvane", "The run's sound output: %s", why);
+  return 0;
+}
+
+int OVSdkPortAudioSoundPresenter::OnEndExperiment() {
+  OVSdkSharedSoundOutput::EndRun();
+  return Interface_StreamingMediaPresenterPlugin::OnEndExperiment();
 }
 
 bool OVSdkPortAudioSoundPresenter::GetString(int id, wxString& text) const {

@@ -15,6 +15,9 @@ class OVSdkPortAudioSoundPresenter : public Interface_StreamingMediaPresenterPlu
   bool CanHandleThisFileType(const wxString& extension) override;
   bool IsPreferred() const override { return true; }
   boost::shared_ptr<Interface_StreamableInputFile> CreateStreamingMediaFile(const wxString& path) override;
+  // The run's sound output is opened and settled before its first trial and kept until its end.
+  int OnStartExperiment(RunningExperimentNecessities& necessities) override;
+  int OnEndExperiment() override;
 };
 
 }  // namespace OrvaneSDK

@@ -6,56 +6,187 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
-using Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent;
+using Tavrel_Pa_Helpers::PortAudioErrorText;
 
 namespace OrvaneSDK {
 namespace {
-// A new stream gives this much silence beyond its own latency before its DAC times are
-// believed: until the sound server has started the stream they only count what was written.
-constexpr double kSettleMs = 30.0;
-// A new sound server can hold a new stream back for a second or more after its first buffers.
-constexpr double kLongestSettlingMs = 3000.0;
+// A new stream counts as flowing once the device has taken this much beyond its first buffers
+// at its own pace: until then (a sound server whose sink was idle holds a new stream back for
+// a second or two) its DAC times only count what was written, and a sound would be heard late.
+constexpr double kFlowingMs = 60.0;
+// A sink that was idle plays a new stream's first few hundred ms at a pace of its own (heard up to
+// 300 ms away from the device's times, seen on a null sink): a run's stream, opened once, plays
+// silence through that before the first trial.
+constexpr double kRunFlowingMs = 800.0;
+// How far beyond its own latency a stream that plays on time may say its buffers are heard.
+constexpr double kAheadSlackMs = 15.0;
+// The longest a sound server has been seen to hold a new stream back (twenty programs starting
+// at once on a busy machine), with room to spare.
+constexpr double kLongestHoldBackMs = 15000.0;
 // A device the server refused is asked this often, waiting 100, then 200 ms ... in between.
 constexpr int kOpenAttempts = 4;
 constexpr double kOpenRetryMs = 100.0;
+// A device probe that found no output device (the sound server did not answer it in time) is
+// tried again this often, waiting 100, then 200 ms ... in between.
+constexpr int kProbeAttempts = 5;
+constexpr double kProbeRetryMs = 100.0;
+// A run plays in its device's own rate, or this where the device names none that is usable.
+constexpr double kFallbackRate = 48000.0;
+constexpr double kFallbackLatencySeconds = 0.01;
+// What a run's stream has at least: stereo (a mono sound plays on both sides).
+constexpr int kRunChannels = 2;
+
 // What PortAudio's ALSA layer answers when the server behind the device did not take the stream.
 bool Refused(PaError e) {
   return e == paBadIODeviceCombination || e == paUnanticipatedHostError || e == paDeviceUnavailable;
 }
 
-using Format = std::tuple<PaDeviceIndex, int, double>;  // device, channels, rate
+using Key = std::tuple<int, double>;  // channels, rate (on the one output device)
 
 struct Outputs {
   std::mutex lock;
-  std::map<Format, std::weak_ptr<OVSdkSharedSoundOutput>> running;
+  std::map<Key, std::weak_ptr<OVSdkSharedSoundOutput>> running;
+  // While a run is on, the streams it opened, kept until it ends.
+  bool runOn = false;
+  double runRate = 0.0;
+  std::vector<std::shared_ptr<OVSdkSharedSoundOutput>> held;
 };
 
 Outputs& Registry() {
   static Outputs* outputs = new Outputs;  // outlives the sounds that static objects may hold
   return *outputs;
 }
+
+double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
+
+double UsableRate(double rate) { return rate >= 8000.0 && rate <= 384000.0 ? rate : kFallbackRate; }
 }  // namespace
 
-std::shared_ptr<OVSdkSharedSoundOutput> OVSdkSharedSoundOutput::Join(const PaStreamParameters& params, double rate,
-                                                                     OVSdkSoundVoice* voice) {
+bool OVSdkSharedSoundOutput::ChooseDevice(int channels, double& rate, bool deviceRate, OVSdkOutputDevice& device,
+                                          wxString& why) {
+  if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) {
+    why = "PortAudio could not be started (see the messages above).";
+    return false;
+  }
+  for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+    if (attempt > 0) {
+      // Many programs connecting to the sound server at once can make it miss an answer; a
+      // probe that failed then found no device, and PortAudio keeps that until started anew.
+      Orvane::OVTimer::GetTimer()->Block(kProbeRetryMs * (1 << (attempt - 1)));
+      if (Pa_GetDefaultOutputDevice() == paNoDevice && !Tavrel_Pa_Helpers::Reprobe_PortAudio()) break;
+    }
+    const PaDeviceIndex fallback = Pa_GetDefaultOutputDevice();
+    const PaDeviceInfo* info = fallback == paNoDevice ? nullptr : Pa_GetDeviceInfo(fallback);
+    device.params = PaStreamParameters{};
+    device.params.channelCount = channels;
+    device.params.sampleFormat = paFloat32;
+    device.params.suggestedLatency = info ? info->defaultLowOutputLatency : kFallbackLatencySeconds;
+    const double candidate = deviceRate ? UsableRate(info ? info->defaultSampleRate : kFallbackRate) : rate;
+    if (const char* pulse = Tavrel_Pa_Helpers::PulseStreamDeviceName()) {
+      device.throughPulse = true;
+      PaAlsa_InitializeStreamInfo(&device.alsa);
+      device.alsa.deviceString = pulse;
+      device.params.device = paUseHostApiSpecificDeviceSpecification;
+      if (Pa_IsFormatSupported(nullptr, device.Parameters(), candidate) == paFormatIsSupported) {
+        rate = candidate;
+        return true;
+      }
+    }
+    device.throughPulse = false;
+    device.params.device = fallback;
+    if (info) {
+      rate = candidate;
+      return true;
+    }
+  }
+  why = "No default audio device found.";
+  return false;
+}
+
+bool OVSdkSharedSoundOutput::BeginRun(wxString& why) {
   Outputs& outputs = Registry();
   std::lock_guard<std::mutex> lock(outputs.lock);
-  std::weak_ptr<OVSdkSharedSoundOutput>& slot = outputs.running[Format(params.device, params.channelCount, rate)];
-  std::shared_ptr<OVSdkSharedSoundOutput> output = slot.lock();
-  if (!output || !output->IsActive()) {
-    output.reset(new OVSdkSharedSoundOutput);
-    if (!output->Open(params, rate) || !output->WaitUntilSettled(rate)) return nullptr;
-    slot = output;
+  outputs.held.clear();
+  outputs.runOn = true;
+  outputs.runRate = 0.0;
+  OVSdkOutputDevice device;
+  double rate = 0.0;
+  if (!ChooseDevice(kRunChannels, rate, true, device, why)) return false;
+  std::shared_ptr<OVSdkSharedSoundOutput> output = OpenSettled(device, rate, true, why);
+  if (!output) return false;
+  outputs.runRate = rate;
+  outputs.held.push_back(output);
+  outputs.running[Key(kRunChannels, rate)] = output;
+  return true;
+}
+
+void OVSdkSharedSoundOutput::EndRun() {
+  std::vector<std::shared_ptr<OVSdkSharedSoundOutput>> ending;
+  {
+    Outputs& outputs = Registry();
+    std::lock_guard<std::mutex> lock(outputs.lock);
+    outputs.runOn = false;
+    outputs.runRate = 0.0;
+    ending.swap(outputs.held);
   }
-  output->Add(voice);
+  // Closed here, outside the lock, unless a sound still playing holds its stream.
+}
+
+bool OVSdkSharedSoundOutput::RunIsOn() {
+  Outputs& outputs = Registry();
+  std::lock_guard<std::mutex> lock(outputs.lock);
+  return outputs.runOn;
+}
+
+std::shared_ptr<OVSdkSharedSoundOutput> OVSdkSharedSoundOutput::Join(int channels, double rate, wxString& why) {
+  Outputs& outputs = Registry();
+  std::lock_guard<std::mutex> lock(outputs.lock);
+  std::shared_ptr<OVSdkSharedSoundOutput> output;
+  if (outputs.runOn) {
+    // The run's stream with the fewest channels that still has room for this sound's.
+    for (const auto& held : outputs.held)
+      if (held->IsActive() && held->m_Channels >= channels && (!output || held->m_Channels < output->m_Channels))
+        output = held;
+  } else {
+    for (const auto& entry : outputs.running) {
+      std::shared_ptr<OVSdkSharedSoundOutput> running = entry.second.lock();
+      if (running && running->IsActive() && running->m_Channels == channels && running->m_Rate == rate) output = running;
+    }
+  }
+  if (!output) {
+    // In a run that could not open its stream at the start, or whose sound needs more channels.
+    const bool runRate = outputs.runOn && outputs.runRate <= 0.0;
+    if (outputs.runOn && !runRate) rate = outputs.runRate;
+    OVSdkOutputDevice device;
+    const int wanted = std::max(channels, outputs.runOn ? kRunChannels : 1);
+    if (!ChooseDevice(wanted, rate, runRate, device, why)) return nullptr;
+    output = OpenSettled(device, rate, outputs.runOn, why);
+    if (!output) return nullptr;
+    outputs.running[Key(wanted, rate)] = output;
+    if (outputs.runOn) {
+      if (runRate) outputs.runRate = rate;
+      outputs.held.push_back(output);
+    }
+  }
   return output;
 }
 
-bool OVSdkSharedSoundOutput::Open(const PaStreamParameters& params, double rate) {
+std::shared_ptr<OVSdkSharedSoundOutput> OVSdkSharedSoundOutput::OpenSettled(OVSdkOutputDevice& device, double rate,
+                                                                           bool forRun, wxString& why) {
+  std::shared_ptr<OVSdkSharedSoundOutput> output(new OVSdkSharedSoundOutput);
+  if (!output->Open(device, rate, why) || !output->WaitUntilFlowing(forRun ? kRunFlowingMs : kFlowingMs, why))
+    return nullptr;
+  return output;
+}
+
+bool OVSdkSharedSoundOutput::Open(OVSdkOutputDevice& device, double rate, wxString& why) {
+  const PaStreamParameters& params = *device.Parameters();
   m_Channels = params.channelCount;
+  m_Rate = rate;
   PaStream* stream = nullptr;
   // A sound server with many clients arriving at once (runs side by side) may turn one away
   // for a moment; the device is asked again before the sound is given up.
@@ -66,35 +197,64 @@ bool OVSdkSharedSoundOutput::Open(const PaStreamParameters& params, double rate)
                            paPrimeOutputBuffersUsingStreamCallback, &OVSdkSharedSoundOutput::Callback, this);
     if (!Refused(answer)) break;
   }
-  if (PrintPortAudioErrorIfPresent(answer, "Open stream")) return false;
+  if (answer != paNoError) {
+    why = PortAudioErrorText(answer, "Open stream");
+    return false;
+  }
   m_Stream = stream;
   const PaStreamInfo* opened = Pa_GetStreamInfo(stream);
   m_LatencyMs = opened ? opened->outputLatency * 1000.0 : 0.0;
-  return !PrintPortAudioErrorIfPresent(Pa_StartStream(stream), "Start stream");
+  const PaError started = Pa_StartStream(stream);
+  if (started == paNoError) return true;
+  why = PortAudioErrorText(started, "Start stream");
+  return false;
 }
 
-bool OVSdkSharedSoundOutput::WaitUntilSettled(double rate) {
-  const unsigned long settled = (unsigned long)(rate * (m_LatencyMs + kSettleMs) / 1000.0);
+bool OVSdkWaitUntilStreamFlows(const std::function<uint64_t()>& given, const std::function<double()>& aheadMs,
+                               double rate, double latencyMs, double flowingMs, wxString& why) {
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
-  const double deadline = timer->GetElapsedTimeExact() + kLongestSettlingMs;
-  while (m_FramesGiven.load() < settled) {
-    if (timer->GetElapsedTimeExact() > deadline) {
-      // Held back, but running: sounds will play, their onsets as exact as the device allows.
-      if (m_FramesGiven.load() > 0) return true;
-      wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Start stream"));
-      return false;
+  const double deadline = Now() + kLongestHoldBackMs;
+  const double perMs = std::max(1.0, rate / 1000.0);
+  uint64_t from = 0;
+  double since = -1.0;
+  while (Now() < deadline) {
+    const uint64_t frames = given();
+    const double now = Now();
+    const bool onTime = aheadMs() <= latencyMs + kAheadSlackMs;
+    if (since < 0.0 || !onTime) {
+      from = frames;
+      since = now;
+    } else if (double(frames - from) >= flowingMs * perMs * 0.8 && now - since >= flowingMs) {
+      return true;
+    } else if (now - since > 2.0 * flowingMs + latencyMs && double(frames - from) < flowingMs * perMs * 0.5) {
+      // Held back: start counting again from here.
+      from = frames;
+      since = now;
     }
     timer->BlockIfNecessary(0.5);
   }
-  return true;
+  if (double(given()) > 1000.0 * perMs) {
+    // Playing, though the device's times never came within its latency: sounds are heard, their
+    // onsets as exact as the device tells.
+    wxLogTrace("orvane", "The sound stream plays %.0f ms ahead of its latency of %.1f ms.", aheadMs(), latencyMs);
+    return true;
+  }
+  why = PortAudioErrorText(paTimedOut, "Start stream") +
+        wxString::Format(" The sound server did not play the new stream within %.0f s.", kLongestHoldBackMs / 1000.0);
+  return false;
+}
+
+bool OVSdkSharedSoundOutput::WaitUntilFlowing(double flowingMs, wxString& why) {
+  return OVSdkWaitUntilStreamFlows([this] { return uint64_t(m_FramesGiven.load()); },
+                                   [this] { return m_AheadMs.load(); }, m_Rate, m_LatencyMs, flowingMs, why);
 }
 
 OVSdkSharedSoundOutput::~OVSdkSharedSoundOutput() {
   if (!m_Stream) return;
   // Every sound has been heard out or stopped by now: only silence is dropped.
   const PaError e = Pa_AbortStream(m_Stream);
-  if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Close stream");
-  PrintPortAudioErrorIfPresent(Pa_CloseStream(m_Stream), "Close stream");
+  if (e != paStreamIsStopped) Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(e, "Close stream");
+  Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent(Pa_CloseStream(m_Stream), "Close stream");
 }
 
 void OVSdkSharedSoundOutput::Add(OVSdkSoundVoice* voice) {
@@ -128,6 +288,7 @@ void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStrea
   }
   // Sounds that overlap add up; the sum stays within what the device takes.
   for (size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  if (time) m_AheadMs.store((time->outputBufferDacTime - time->currentTime) * 1000.0);
   m_FramesGiven.fetch_add(frames);
 }
 

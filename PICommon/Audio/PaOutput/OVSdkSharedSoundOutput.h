@@ -1,13 +1,23 @@
 #pragma once
-// One running output stream per device and sound format, shared by every sound of a run that
-// plays through it: each stream is a connection to the sound server, which takes only so many,
-// so a trial of a hundred sounds holds what a trial of one holds.
+// One running output stream per device and sound format, shared by every sound that plays
+// through it: each stream is a connection to the sound server, which takes only so many, so a
+// trial of a hundred sounds holds what a trial of one holds.
+//
+// A run opens its stream once, before its first trial, and keeps it until it ends: a sound server
+// whose sink is idle holds a new stream back for a second or two, and may do so again for any
+// stream opened later, so nothing is opened or closed between the run's trials. Every sound of
+// the run plays in the run's format (its sample rate, and at least its channels).
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include <wx/string.h>
 
 namespace OrvaneSDK {
 
@@ -20,34 +30,73 @@ class OVSdkSoundVoice {
   virtual void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) = 0;
 };
 
+// Where a stream plays: the sound server's stream device when there is one, else the default
+// output device.
+struct OVSdkOutputDevice {
+  PaStreamParameters params{};
+  PaAlsaStreamInfo alsa{};
+  bool throughPulse = false;
+  // What to open the stream with; it points into this object.
+  const PaStreamParameters* Parameters() {
+    params.hostApiSpecificStreamInfo = throughPulse ? &alsa : nullptr;
+    return &params;
+  }
+};
+
+// Waits until a started stream plays at its device's pace: for `flowingMs` it has taken frames
+// (`given` counts them) and said they are heard within its latency (`aheadMs`, beyond `latencyMs`).
+// A stream held back takes its first buffers at once and then nothing for seconds; a sink that was
+// idle then plays at a pace of its own for a while. False (`why` says why) when it never plays.
+bool OVSdkWaitUntilStreamFlows(const std::function<uint64_t()>& given, const std::function<double()>& aheadMs,
+                               double rate, double latencyMs, double flowingMs, wxString& why);
+
 class OVSdkSharedSoundOutput {
  public:
-  // Adds `voice` to the running stream for this device and format; when no sound holds one, it is
-  // opened, started and given time to settle first. Null (with a message) when it cannot run.
-  static std::shared_ptr<OVSdkSharedSoundOutput> Join(const PaStreamParameters& params, double rate,
-                                                      OVSdkSoundVoice* voice);
+  // The output a sound of `channels` channels at `rate` Hz plays through (Add the sound to it).
+  // In a run: the run's stream (or one the run opened for more channels), in the run's rate.
+  // Otherwise a stream of exactly that format, opened, started and settled when no sound holds one.
+  // Null when it cannot run; `why` then says why.
+  static std::shared_ptr<OVSdkSharedSoundOutput> Join(int channels, double rate, wxString& why);
+  // The output device for `channels` channels: the sound server's stream device, else the
+  // default output device, the probe tried again (PortAudio started anew) while neither is found;
+  // `rate` becomes the device's own when `deviceRate`.
+  static bool ChooseDevice(int channels, double& rate, bool deviceRate, OVSdkOutputDevice& device, wxString& why);
+  // A run with sound begins: PortAudio is started (its device probe tried again while it finds no
+  // output device) and the run's stream opened and settled, kept until EndRun. False when it
+  // could not be; `why` says why, and the run's sounds try again when they need the stream.
+  static bool BeginRun(wxString& why);
+  // The run is over: its streams close once no sound still playing holds them.
+  static void EndRun();
+  static bool RunIsOn();
+
   ~OVSdkSharedSoundOutput();
   OVSdkSharedSoundOutput(const OVSdkSharedSoundOutput&) = delete;
   OVSdkSharedSoundOutput& operator=(const OVSdkSharedSoundOutput&) = delete;
 
+  void Add(OVSdkSoundVoice* voice);
   // Once this returns the audio thread no longer reaches `voice`.
   void Leave(OVSdkSoundVoice* voice);
   bool IsActive() const;
   double LatencyMs() const { return m_LatencyMs; }
+  int Channels() const { return m_Channels; }
+  double Rate() const { return m_Rate; }
 
  private:
   OVSdkSharedSoundOutput() = default;
-  bool Open(const PaStreamParameters& params, double rate);
-  bool WaitUntilSettled(double rate);
-  void Add(OVSdkSoundVoice* voice);
+  static std::shared_ptr<OVSdkSharedSoundOutput> OpenSettled(OVSdkOutputDevice& device, double rate, bool forRun,
+                                                             wxString& why);
+  bool Open(OVSdkOutputDevice& device, double rate, wxString& why);
+  bool WaitUntilFlowing(double flowingMs, wxString& why);
   static int Callback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags flags, void* user);
   void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time);
 
   PaStream* m_Stream = nullptr;
   int m_Channels = 0;
+  double m_Rate = 0.0;
   double m_LatencyMs = 0.0;
   std::atomic<unsigned long> m_FramesGiven{0};
+  std::atomic<double> m_AheadMs{1e9};  // how far ahead of now the last buffer is heard
   std::mutex m_VoicesLock;  // held by the audio thread while it mixes
   std::vector<OVSdkSoundVoice*> m_Voices;
   std::vector<float> m_Scratch;  // audio thread only

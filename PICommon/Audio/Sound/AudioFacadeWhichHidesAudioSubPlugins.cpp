@@ -90,6 +90,21 @@ wxString AudioFacadeWhichHidesAudioSubPlugins::GetFileFilterString(bool combined
   return OVPresenterCore::GetFileFilterString(GetClassObjectsForSupportedTypes(), combinedOnly);
 }
 
+int AudioFacadeWhichHidesAudioSubPlugins::OnRunStarting(RunningExperimentNecessities& necessities) {
+  OVCustomPlugInHandler& handler = Handler();
+  for (size_t i = 0; i < handler.GetPlugInCount(); ++i)
+    if (Interface_StreamingMediaPresenterPlugin* engine = handler.GetPlugInAt(i)) engine->OnStartExperiment(necessities);
+  // An engine that could not open its output says so; each sound event then names itself when it
+  // cannot play.
+  return 0;
+}
+
+void AudioFacadeWhichHidesAudioSubPlugins::OnRunEnded() {
+  OVCustomPlugInHandler& handler = Handler();
+  for (size_t i = 0; i < handler.GetPlugInCount(); ++i)
+    if (Interface_StreamingMediaPresenterPlugin* engine = handler.GetPlugInAt(i)) engine->OnEndExperiment();
+}
+
 bool AudioPluginGetStringPolicy::GetString(int id, wxString& out, const OVSdkBase* plugin) {
   switch (id) {
     case kStrDisplayName:

@@ -23,6 +23,10 @@ class AudioFacadeWhichHidesAudioSubPlugins : public Interface_PluginSpecificFile
   static std::vector<const OVStimFileType*> GetClassObjectsForSupportedTypes();
   static wxString SupportedTypesDescriptionString();
   static wxString GetFileFilterString(bool combinedOnly);
+  // A run with sound events starts or ends: the engines open what the run keeps (the sound
+  // output) before its first trial, and let it go at its end.
+  static int OnRunStarting(RunningExperimentNecessities& necessities);
+  static void OnRunEnded();
 };
 
 struct AudioPluginGetStringPolicy {

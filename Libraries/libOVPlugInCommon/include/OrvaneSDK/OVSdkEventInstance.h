@@ -20,6 +20,8 @@ class OV_SDK_API Interface_EventInstanceForRuntime {
   virtual int OnEndingEvent(bool cancelled) = 0;                            // 8
   virtual bool GeneratesMultipleEvents() const = 0;                         // 9
   virtual bool WantsToCustomizeItsOnsetTime() const = 0;                    // 10
+  // The onset on the run timer, in ms; -1: none of its own (the moment it was presented counts);
+  // kOnsetNeverHappened: the stimulus was never heard or seen, and the event has no onset.
   virtual int ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent() const = 0;  // 11
   virtual int OnEndingTrial(OVSdkBaseStimFile** files, int count) = 0;      // 12
   virtual int OnStartingTrial(OVSdkBaseStimFile** files, int count, int startMode, int loadMode,
@@ -29,6 +31,8 @@ class OV_SDK_API Interface_EventInstanceForRuntime {
   virtual int GetUsedTrialVariableIDs(int* ids) = 0;            // 15
   virtual void SetOwnerPlugInPtr(OVSdkEventPlugin* owner) = 0;  // 16
 };
+
+constexpr int kOnsetNeverHappened = -2;
 
 class OV_SDK_API OVSdkEventInstance : public Interface_EventInstanceForRuntime {
  public:

@@ -25,6 +25,10 @@ class OV_SDK_API Interface_PluginSpecificFileLoader {
   // `note` may receive a remark for the user; empty result on failure (already reported).
   virtual boost::shared_ptr<Interface_StreamableInputFile> CreateFileObjectBasedOnFileExtension(
       const wxString& path, wxString& note) = 0;  // 2
+  // A run with events of this kind starts or ends: a loader whose engines keep something for the
+  // whole run (the sound output) hides these with its own.
+  static int OnRunStarting(RunningExperimentNecessities&) { return 0; }
+  static void OnRunEnded() {}
 };
 
 // The engine plug-ins of one kind ("ap-*"), loaded from the plug-in folder.

@@ -41,7 +41,10 @@ class Playback : public ::testing::Test {
     sched_param rt{};
     rt.sched_priority = 10;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt);
-    s_server = new ovtest::PulseTestServer;
+    // These tests judge each sound by the sink's monitor, whose times run up to seconds ahead of
+    // real time while an idle sink comes out of its idle state; so the sink is kept busy here. The
+    // runs' sounds are tested on an idle sink (test_sound_run, test_ev_sound).
+    s_server = new ovtest::PulseTestServer(ovtest::PulseTestServer::Sink::Busy);
     Tavrel_Pa_Helpers::Destroy_PortAudio();  // devices are found when PortAudio starts
     ASSERT_TRUE(s_server->IsRunning()) << "pulseaudio could not be started";
     ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
@@ -375,8 +378,9 @@ TEST_F(Playback, NoOutputDeviceGivesNoStream) {
   CapturedLog log;
   auto c = Control(100);
   EXPECT_FALSE(c->IsReadyToPlay());
+  // One line says why; no stream is tried without a device.
   EXPECT_EQ(log.Count("No default audio device found."), 1) << log.All();
-  EXPECT_EQ(log.Count("Error in PortAudio. Open stream. Code: "), 1) << log.All();
+  EXPECT_EQ(log.Count("Error in PortAudio. Open stream. Code: "), 0) << log.All();
   int started = 0;
   c->Play(nullptr, [&] { ++started; });
   EXPECT_EQ(started, 0);

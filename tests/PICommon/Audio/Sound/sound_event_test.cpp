@@ -260,11 +260,18 @@ class SoundRun : public ::testing::Test {
     Tavrel_Pa_Helpers::Destroy_PortAudio();
     delete s_server;
   }
+  // Each test is a run: its sound output opens before the first trial and closes at its end.
   void SetUp() override {
     SetUserDebugLogSink([this](const wxString& l) { debug.push_back(l); });
     ASSERT_GE(plugin.Init(), 0);
+    OVSdkUserCancelChecker::ClearUserCancel();  // as a run starts
+    RunningExperimentNecessities necessities(dre);
+    ASSERT_EQ(plugin.OnStartExperiment(necessities), 0);
   }
-  void TearDown() override { SetUserDebugLogSink({}); }
+  void TearDown() override {
+    plugin.OnEndExperiment();
+    SetUserDebugLogSink({});
+  }
 
   wxString Tone(int ms) {
     const wxString path = ScratchPath(wxString::Format("run_%d.wav", ms));
@@ -394,12 +401,11 @@ TEST_F(SoundRun, NoOnsetForSoundThatDidNotStart) {
   plugin.OnPresentEvent(sound);  // the start is refused
   EXPECT_TRUE(dre->onsets.empty());
   EXPECT_EQ(log.Count("Error in PortAudio. Start stream. "), 1) << log.All();
+  // Known at once: the event has no onset, and the event log says why.
   const double t = Now();
-  const int onset = sound.ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent();
-  EXPECT_GE(Now() - t, 299.0);
-  EXPECT_NEAR(onset, t, 2.0);
-  EXPECT_EQ(Count(debug, "WARNING:  THIS STIMULUS MAY HAVE NEVER STARTED!"), 1);
-  EXPECT_EQ(log.Count("Output may not have launched for media event \"late.\""), 1) << log.All();
+  EXPECT_EQ(sound.ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent(), kOnsetNeverHappened);
+  EXPECT_LT(Now() - t, 50.0);
+  EXPECT_EQ(Count(debug, "The stimulus did not start: it was not heard or seen, and the event has no onset."), 1);
   wxLog::SetVerbose(false);
   sound.OnEndingEvent(false);
   plugin.UnloadStimulusFile(file);
@@ -428,6 +434,7 @@ TEST_F(SoundRun, TrialStartRefusesWhatCannotPlay) {
 
 // Last: it restarts PortAudio without the server.
 TEST_F(SoundRun, NoOutputDeviceStopsTheEventBeforeItRuns) {
+  plugin.OnEndExperiment();  // a run starts anew, on a machine without a sound server
   LifetimeManagerForStreamingObjects::DeInitStreaming();
   Tavrel_Pa_Helpers::Destroy_PortAudio();
   const std::string server = getenv("PULSE_SERVER");
@@ -438,7 +445,6 @@ TEST_F(SoundRun, NoOutputDeviceStopsTheEventBeforeItRuns) {
   const Played p = Run(sound, Tone(100), 1);
   EXPECT_EQ(p.start, -2);
   EXPECT_EQ(log.Count("No default audio device found."), 1) << log.All();
-  EXPECT_EQ(log.Count("Error in PortAudio. Open stream."), 1) << log.All();
   EXPECT_EQ(log.Count("The audio of event \"beep\" cannot be played"), 1) << log.All();
   LifetimeManagerForStreamingObjects::DeInitStreaming();
   Tavrel_Pa_Helpers::Destroy_PortAudio();

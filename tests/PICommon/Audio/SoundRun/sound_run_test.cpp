@@ -1,9 +1,11 @@
 // The engine runs sound events that wait for their sound or go on at once; the event log's
-// onsets must be when each sound started. Without an output device the run stops before the
-// trial, naming the event.
-#include "PictureExperiment.h"
+// onsets must be when each sound started, as the sink's monitor hears it. A run keeps one output
+// stream from before its first trial to its end. Without an output device the run stops before
+// the trial, naming the event.
+#include "MonitorRecording.h"
+#include "DataTable.h"
 #include "PulseTestServer.h"
-#include "SoundTestFiles.h"
+#include "SoundRunExperiment.h"
 #include "WxTestEnvironment.h"
 
 #include "OVCompiledExperiment.h"
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -28,10 +32,7 @@ WX_TEST_ENVIRONMENT_GUI();
 
 namespace {
 
-struct SoundEvent {
-  int ms;
-  int endAction;  // 0 waits for the sound
-};
+using SoundEvent = ovtest::SoundEventSpec;
 
 class SoundRun : public ::testing::Test {
  protected:
@@ -59,43 +60,19 @@ class SoundRun : public ::testing::Test {
     log.reset();
   }
 
-  // A trial of the given sound events, each ending on a 50 ms time limit after it returns; the
-  // events are named s1, s2, ... across the experiment, each with a sound file of its own in
-  // `folder`.
   void AddTrial(Orvane::OVExperiment& x, Orvane::OVBlock* block, const std::vector<SoundEvent>& events,
                 const wxString& folder = ovtest::ScratchDir()) {
-    using namespace Orvane;
-    const OVElementsList* made = x.GetElementsList(OVEvent::kType);
-    const int first = made ? int(made->Size()) : 0;
-    auto* trial = ovdemo::AddElement<OVTrial>(x, wxString::Format("t%d", first));
-    block->LinkChild(trial);
-    int n = first;
-    for (const SoundEvent& e : events) {
-      const wxString name = wxString::Format("s%d", ++n);
-      const wxString path = folder + wxFILE_SEP_PATH + name + ".wav";
-      EXPECT_TRUE(ovtest::WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100L * e.ms / 1000,
-                                         44100, true));
-      std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(sound->CreateNewEventObject());
-      obj->SetMediaEndAction(e.endAction);
-      auto* ev = ovdemo::AddElement<OVEvent>(x, name);
-      ev->SetPlugInID(sound->GetPlugInID());
-      ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { obj->OnSaveToFile(nullptr, o); }));
-      sound->DeleteEventObject(obj.release());
-      auto* file = ovdemo::AddElement<OVStimFile>(x, name + ".wav");
-      file->Set(folder, name + ".wav", sound->GetPlugInID());
-      ev->GetUsedStimFiles().AddChildElement(file, 0);
-      ev->m_timeLimitMs = 50;
-      ev->m_endOnTimeLimit = true;
-      ev->m_recordResponse = true;
-      trial->LinkChild(ev);
-    }
+    EXPECT_TRUE(ovtest::AddSoundTrial(x, block, *sound, events, folder));
   }
 
   // One trial of the given sound events, run by the engine in this process.
-  bool Run(const std::vector<SoundEvent>& events, std::string& error) {
+  bool Run(const std::vector<SoundEvent>& events, std::string& error) { return RunTrials({events}, error); }
+  // Trials of the given sound events, one after another.
+  bool RunTrials(const std::vector<std::vector<SoundEvent>>& trials, std::string& error) {
     using namespace Orvane;
     OVExperiment x;
-    AddTrial(x, ovdemo::AddElement<OVBlock>(x, "Sounds"), events);
+    auto* block = ovdemo::AddElement<OVBlock>(x, "Sounds");
+    for (const auto& events : trials) AddTrial(x, block, events);
     const std::string data = testing::TempDir() + "sound-run.txt";
     std::remove(data.c_str());
     x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(data.c_str()));
@@ -124,22 +101,18 @@ class SoundRun : public ::testing::Test {
     ASSERT_TRUE(server->IsRunning());
     std::string error;
     ASSERT_TRUE(Run({{300, 0}}, error)) << error;
+    KeepEventLog();
+  }
+
+  void KeepEventLog() {
     OrvaneSDK::SetUserDebugLogSink([this](const wxString& l) {
       lines.push_back(l);
       if (l.Contains("Waiting for audio to finish playing...")) ++waits;
     });
   }
 
-  std::vector<double> Onsets() const {
-    std::vector<double> onsets;
-    const std::regex re("Event [0-9]+: s[0-9]+, onset ([0-9.]+) ms");
-    for (const wxString& l : lines) {
-      std::smatch m;
-      const std::string s = l.ToStdString();
-      if (std::regex_search(s, m, re)) onsets.push_back(std::stod(m[1]));
-    }
-    return onsets;
-  }
+  double RunStart() const { return ovtest::RunStartInLog(lines); }
+  std::vector<double> Onsets() const { return ovtest::SoundOnsetsInLog(lines); }
 
   OrvaneSDK::OVSdkEventPlugin* sound = nullptr;
   OrvaneSDK::OVPresenterBase* presenter = nullptr;
@@ -157,6 +130,8 @@ class SoundRun : public ::testing::Test {
 
 TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
   ASSERT_NO_FATAL_FAILURE(StartSoundOutput());
+  ovtest::MonitorRecording monitor;
+  ASSERT_TRUE(monitor.IsRecording());
   std::string error;
   const int underruns = server->Underruns();
   // Waiting 250 ms, going on at once (its 50 ms time limit ends it), waiting 150 ms, waiting 100.
@@ -179,7 +154,7 @@ TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
   // lasts the sound's length within about one buffer of the device (10 ms), never ending when
   // the stream took its last buffer (a buffer's latency early).
   const std::regex stamp("^([0-9.]+)\t");
-  std::vector<double> waited;
+  std::vector<double> waited, over;
   double since = -1;
   int waiting = 0, finished = 0;
   for (auto& l : lines) {
@@ -193,21 +168,126 @@ TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
     if (l.Contains("Synchronous audio finished playing.")) {
       ++finished;
       waited.push_back(std::stod(m[1]) - since);
+      over.push_back(std::stod(m[1]));
     }
   }
   EXPECT_EQ(waiting, 3);
   ASSERT_EQ(finished, 3);
   const double lengths[] = {250, 150, 100};
-  for (int i = 0; i < 3; ++i) {
-    // The log line follows the onset, by a few ms on a busy machine; ending a buffer's latency
-    // early would be 10 ms or more. A starved machine may delay the line further.
-    EXPECT_GE(waited[i], lengths[i] - (starved ? 20 : 5)) << "sound " << i;
-    // Seen at the first poll after the device played the last buffer: on a loaded machine (the
-    // test suite in parallel) that poll and the sound server can come up to a few buffers late.
-    if (!starved) {
-      EXPECT_LE(waited[i], lengths[i] + 30) << "sound " << i;
-    }
+  // The log line follows the onset, by a few ms on a busy machine; ending a buffer's latency
+  // early would be 10 ms or more. A starved machine may delay the line further.
+  for (int i = 0; i < 3; ++i) EXPECT_GE(waited[i], lengths[i] - (starved ? 20 : 5)) << "sound " << i;
+  // The end is seen at the first poll after the device played the last buffer, as late as the
+  // machine makes that poll; what the product decides is to end the wait once the sound was
+  // heard to its end, not a buffer's latency before. The last sound is heard alone, late enough in
+  // the run for the monitor's own times to have settled (a sink just out of its idle state runs
+  // them ahead of real time for a few hundred ms).
+  ASSERT_TRUE(monitor.WaitUntilRecorded(over.back() + 5));
+  monitor.Stop();
+  const std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
+  ASSERT_FALSE(heard.empty());
+  const ovtest::MonitorRecording::Heard& last = heard.back();
+  if (!starved && !last.lost) {
+    EXPECT_GE(over[2], last.at + last.ms - 5.0) << "a wait that ended before its sound was heard out";
+    EXPECT_LT(over[2] - (last.at + last.ms), 100.0) << "a wait that went on long after its sound";
   }
+}
+
+// Every sound of a run on an idle sound server (a plain null sink, nothing else playing) is heard
+// at the onset the run records and heard whole, sounds in the run's own format and in others alike;
+// the run opens one output stream, before its first trial, however many trials it has.
+TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
+  server.reset(new ovtest::PulseTestServer);
+  ASSERT_TRUE(server->IsRunning());
+  ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
+  ovtest::MonitorRecording monitor;
+  ASSERT_TRUE(monitor.IsRecording());
+  std::string error;
+  KeepEventLog();
+  const int streamsBefore = server->PlaybackStreamsCreated();
+  const size_t heardBefore = monitor.HeardSoFar().size();
+  constexpr int kTrials = 32, kMs = 40;
+  std::vector<std::vector<SoundEvent>> trials;
+  for (int t = 0; t < kTrials; ++t) {
+    // Every third sound is a mono 48 kHz file, made over into the run's format.
+    if (t % 3 == 2)
+      trials.push_back({{kMs, 0, 1, 48000}});
+    else
+      trials.push_back({{kMs, 0}});
+  }
+  const int underruns = server->Underruns();
+  ASSERT_TRUE(RunTrials(trials, error)) << error;
+  // Choosing the sound server's device and opening a stream through it make three (as it is
+  // checked, set up and started); a stream made anew for a trial, or after the server ran dry,
+  // makes more.
+  EXPECT_LE(server->PlaybackStreamsCreated() - streamsBefore, 3) << "one stream for the whole run";
+  const double start = RunStart();
+  ASSERT_GE(start, 0.0);
+  const std::vector<double> onsets = Onsets();
+  ASSERT_EQ(onsets.size(), size_t(kTrials));
+  ASSERT_TRUE(monitor.WaitUntilRecorded(start + onsets.back() + kMs + 50));
+  monitor.Stop();
+  std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
+  heard.erase(heard.begin(), heard.begin() + long(heardBefore));
+  std::ostringstream seen;
+  for (const auto& h : heard) seen << " " << h.at - start << " ms for " << h.ms << " ms;";
+  // A server the machine starved (its client late with a buffer) plays a gap into a sound, or
+  // plays it late: then each sound must still be heard near its onset.
+  bool starved = server->Underruns() > underruns;
+  for (const auto& h : heard) starved = starved || h.lost;
+  if (starved) {
+    for (int i = 0; i < kTrials; ++i) {
+      const double recorded = start + onsets[size_t(i)];
+      const bool near = std::any_of(heard.begin(), heard.end(), [&](const ovtest::MonitorRecording::Heard& h) {
+        return std::fabs(h.at - recorded) <= 50.0;
+      });
+      EXPECT_TRUE(near) << "sound " << i << " at " << onsets[size_t(i)] << " ms; heard:" << seen.str();
+    }
+  } else {
+    ASSERT_EQ(heard.size(), size_t(kTrials)) << "each sound heard once, nothing else; heard:" << seen.str();
+    std::vector<double> errors;
+    for (int i = 0; i < kTrials; ++i) {
+      const double off = start + onsets[size_t(i)] - heard[size_t(i)].at;
+      errors.push_back(std::fabs(off));
+      EXPECT_LE(std::fabs(off), 5.0) << "sound " << i;
+      EXPECT_NEAR(heard[size_t(i)].ms, kMs, 3.0) << "sound " << i << " heard whole";
+    }
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LE(errors[errors.size() / 2], 2.0) << "median onset error";
+  }
+  EXPECT_EQ(log->Count("Error"), 0) << log->All();
+}
+
+// A sound the device never takes (the sound server held up) is not heard: the event log and an
+// error naming the event and its trial say so, its row has no onset, and the run goes on.
+TEST_F(SoundRun, ASoundThatIsNotHeardHasNoOnsetAndIsNamed) {
+  ASSERT_NO_FATAL_FAILURE(StartSoundOutput());
+  std::atomic<int> finished{0};
+  bool notHeardLogged = false;
+  OrvaneSDK::SetUserDebugLogSink([&](const wxString& l) {
+    lines.push_back(l);
+    // The first sound has been heard out: the server stops until the second has been given up.
+    if (l.Contains("Synchronous audio finished playing.") && ++finished == 1) server->Pause();
+    if (l.Contains("The stimulus did not start")) {
+      notHeardLogged = true;
+      server->Resume();
+    }
+  });
+  std::string error;
+  const bool ran = RunTrials({{{100, 0}}, {{100, 0}}, {{100, 0}}}, error);
+  server->Resume();
+  EXPECT_TRUE(ran) << error;
+  EXPECT_TRUE(notHeardLogged);
+  EXPECT_EQ(log->Count("The event \"s2\" of the trial \"t1\": The sound was not heard"), 1) << log->All();
+  EXPECT_EQ(log->Count("Error"), 1) << log->All();
+  const auto rows = ovtest::ReadTable(result.dataPath);
+  ASSERT_EQ(rows.size(), 4u) << result.dataPath;
+  const auto& h = rows[0];
+  const size_t cum = size_t(std::find(h.begin(), h.end(), "CumulativeTime") - h.begin());
+  ASSERT_LT(cum, h.size());
+  EXPECT_FALSE(rows[1].at(cum).empty());
+  EXPECT_EQ(rows[2].at(cum), "") << "a sound not heard has no onset";
+  EXPECT_FALSE(rows[3].at(cum).empty());
 }
 
 TEST_F(SoundRun, NoOutputDeviceStopsTheRunNamingTheEvent) {
@@ -270,13 +350,15 @@ TEST_F(SoundRun, ATrialOfAHundredSoundsPlaysEveryOne) {
   EXPECT_EQ(log->Count("PortAudio"), 0) << log->All();
 }
 
-// What a run holds is one stream however many sound events it has, so twelve unattended runs of
-// 150 sound trials each, side by side on one server, all go to the end with every row.
+// What a run holds is one stream however many sound events it has, kept from before its first
+// trial to its end, so twenty unattended runs of 150 sound trials each, started together on one
+// idle server (whose device probe may fail for a moment with so many clients), all go to the end
+// with every row.
 TEST_F(SoundRun, LongUnattendedRunsSideBySideKeepEveryRow) {
   namespace fs = std::filesystem;
   server.reset(new ovtest::PulseTestServer);
   ASSERT_TRUE(server->IsRunning());
-  constexpr int kTrials = 150, kRuns = 12;
+  constexpr int kTrials = 150, kRuns = 20;
   const char* tmp = getenv("TMPDIR");
   std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/ov-long-sound-runs-XXXXXX";
   ASSERT_TRUE(mkdtemp(&made[0]));
