@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "BenchApp.h"
 #include "ModelFixtures.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 
@@ -32,28 +33,11 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override {
-    CallAfter([this] { Run(); });
-    return true;
-  }
-
- private:
-  std::vector<unsigned> EventCounts() const {
-    std::vector<unsigned> counts;
-    for (int i = 1; i < argc; ++i) {
-      long n = 0;
-      if (wxString(argv[i]).ToLong(&n) && n > 1) counts.push_back(unsigned(n));
-    }
-    if (counts.empty()) counts = {2000, 10000, 20000};
-    return counts;
-  }
-
-  void Run() {
+class Bench : public BenchApp {
+  void Run() override {
     const wxString settings = wxFileName::CreateTempFileName("ov-bench-present-event");
     delete wxConfigBase::Set(new wxFileConfig("OrvaneBench", "", settings, "", wxCONFIG_USE_LOCAL_FILE));
-    for (unsigned events : EventCounts()) {
+    for (unsigned events : CountsFromArguments({2000, 10000, 20000})) {
       auto x = OVTest::MakeFullExperiment(OVTest::Size{1, events / 2, 2});
       auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
       frame->SetSizer(new wxBoxSizer(wxVERTICAL));
@@ -87,6 +71,6 @@ class BenchApp : public wxApp {
 };
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(Bench);
 
 int main(int argc, char** argv) { return wxEntry(argc, argv); }
