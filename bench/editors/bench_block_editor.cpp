@@ -18,6 +18,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 
+#include "BenchApp.h"
 #include "ModelFixtures.h"
 #include "OVEditBlockDlg.h"
 #include "OVEditTrialDlg.h"
@@ -99,31 +100,18 @@ double RetargetMedian(OVExperiment& x, wxWindow* list) {
   return Median(ms);
 }
 
-class BenchApp : public wxApp {
- public:
+class Bench : public BenchApp {
   bool OnInit() override {
     wxDialogPersistentPosition::UsePersistence(false);
-    CallAfter([this] { Run(); });
-    return true;
+    return BenchApp::OnInit();
   }
 
- private:
-  std::vector<unsigned> TrialCounts() const {
-    std::vector<unsigned> counts;
-    for (int i = 1; i < argc; ++i) {
-      long n = 0;
-      if (wxString(argv[i]).ToLong(&n) && n > 0) counts.push_back(unsigned(n));
-    }
-    if (counts.empty()) counts = {1000, 5000, 10000};
-    return counts;
-  }
-
-  void Run() {
+  void Run() override {
     const wxString folder = wxFileName::CreateTempFileName("ov-bench-editor");
     wxRemoveFile(folder);
     wxMkdir(folder);
     int round = 0;
-    for (unsigned trials : TrialCounts()) {
+    for (unsigned trials : CountsFromArguments({1000, 5000, 10000})) {
       auto x = OVTest::MakeFullExperiment(OVTest::Size{1, trials, 2});
       auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
       wxWindow* blocks = ListOf(frame, *x, OVBlockType);
@@ -159,6 +147,6 @@ class BenchApp : public wxApp {
 };
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(Bench);
 
 int main(int argc, char** argv) { return wxEntry(argc, argv); }

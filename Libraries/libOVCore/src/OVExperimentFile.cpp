@@ -68,21 +68,22 @@ wxString TagName(uint32_t tag) {
   return s;
 }
 
-// Appends to a byte vector; seeking back lets a section's length be filled in afterwards.
+// Appends to a byte vector; seeking back lets a section's length be filled in afterwards. The
+// vector grows by doubling and is cut to what was written when the stream ends: resizing it for
+// every field (each a few bytes) took most of the time of saving a large experiment.
 class VectorOutputStream : public wxOutputStream {
  public:
-  explicit VectorOutputStream(std::vector<uint8_t>& v) : m_v(v), m_pos(v.size()) {}
-  wxFileOffset GetLength() const override { return static_cast<wxFileOffset>(m_v.size()); }
+  explicit VectorOutputStream(std::vector<uint8_t>& v) : m_v(v), m_pos(v.size()), m_end(v.size()) {}
+  ~VectorOutputStream() override { m_v.resize(m_end); }
+  wxFileOffset GetLength() const override { return static_cast<wxFileOffset>(m_end); }
 
  protected:
   size_t OnSysWrite(const void* buffer, size_t size) override {
     if (size == 0) return 0;
-    if (m_pos + size > m_v.size()) {
-      if (m_pos + size > m_v.capacity()) m_v.reserve(std::max(m_v.capacity() * 2, m_pos + size));
-      m_v.resize(m_pos + size);
-    }
+    if (m_pos + size > m_v.size()) m_v.resize(std::max(m_v.size() * 2, m_pos + size));
     std::memcpy(m_v.data() + m_pos, buffer, size);
     m_pos += size;
+    m_end = std::max(m_end, m_pos);
     return size;
   }
   wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override {
@@ -99,6 +100,7 @@ class VectorOutputStream : public wxOutputStream {
  private:
   std::vector<uint8_t>& m_v;
   size_t m_pos;
+  size_t m_end;  // bytes written; the vector may be longer
 };
 
 // Collects sections into one payload, after the bytes already in the vector.
@@ -401,7 +403,13 @@ class OVExperimentFile {
 };
 
 std::vector<uint8_t> OVExperiment::SerializeToBytes() const {
-  std::vector<uint8_t> out(kHeaderSize);
+  std::vector<uint8_t> out;
+  SerializeInto(out);
+  return out;
+}
+
+void OVExperiment::SerializeInto(std::vector<uint8_t>& out) const {
+  out.assign(kHeaderSize, 0);
   {
     SectionWriter w(out);
     OVExperimentFile::Write(*this, w);
@@ -413,7 +421,6 @@ std::vector<uint8_t> OVExperiment::SerializeToBytes() const {
   PutLE64(out.data() + 16, payloadLen);
   PutLE32(out.data() + 24, Crc32(out.data() + kHeaderSize, payloadLen));
   PutLE32(out.data() + 28, 0);
-  return out;
 }
 
 bool OVExperiment::LoadFromBytes(const uint8_t* data, size_t size, wxString& problem) {
@@ -486,7 +493,8 @@ bool OVExperiment::LoadFromFile(const wxString& path, wxString& error) {
 }
 
 bool OVExperiment::SaveToFile(const wxString& path, wxString& error) const {
-  const std::vector<uint8_t> bytes = SerializeToBytes();
+  SerializeInto(m_saveBuffer);
+  const std::vector<uint8_t>& bytes = m_saveBuffer;
   auto fail = [&](const char* what) {
     error = wxString::Format(_("Cannot save the experiment \"%s\": %s (%s). The file on disk was not changed."), path,
                              what, wxString::FromUTF8(std::strerror(errno)));

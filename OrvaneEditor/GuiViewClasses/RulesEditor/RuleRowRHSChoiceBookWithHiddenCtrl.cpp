@@ -13,6 +13,7 @@
 #include "GetBitmapRsrc.h"
 #include "GrowToFit.h"
 #include "HelpersToPopulateGuiUsingExperimentContent.h"
+#include "LongListChoice.h"
 #include "OVCore/OVExperiment.h"
 #include "RuleRowRHSPanels.h"
 #include "SheetDialogCollectionExpression.h"
@@ -154,15 +155,15 @@ void MakeRoomForLongerEntry(wxChoice* choice) {
 // ids, else by text. A value the list lacks is added as a marked item and selected, so that
 // nothing else is stored in its place until the user chooses.
 void SetSelectionUsingLatestData(wxChoice* choice, int id, const wxString& text, bool negativeAllowed) {
-  for (int i = int(choice->GetCount()) - 1; i >= 0; --i)
-    if (IsMissingItem(choice, i)) choice->Delete(i);
+  // Searched through the client data at once: each GetClientData call counts the items anew.
+  for (int missing; (missing = Tavrel::FindClientData(choice, kMissingItemData)) != wxNOT_FOUND;)
+    choice->Delete(unsigned(missing));
   const bool byId = id > 0 || negativeAllowed;
-  if (byId && choice->HasClientUntypedData())
-    for (unsigned i = 0; i < choice->GetCount(); ++i)
-      if (intptr_t(choice->GetClientData(i)) == id) {
-        choice->SetSelection(int(i));
-        return;
-      }
+  const int withId = byId ? Tavrel::FindClientData(choice, reinterpret_cast<void*>(intptr_t(id))) : wxNOT_FOUND;
+  if (withId != wxNOT_FOUND) {
+    choice->SetSelection(withId);
+    return;
+  }
   if (!text.empty() && choice->FindString(text, true) != wxNOT_FOUND) {
     choice->SetSelection(choice->FindString(text, true));
     return;

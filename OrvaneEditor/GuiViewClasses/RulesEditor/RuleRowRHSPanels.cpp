@@ -9,6 +9,7 @@
 
 #include "GetBitmapRsrc.h"
 #include "HelpersToPopulateGuiUsingExperimentContent.h"
+#include "LongListChoice.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
@@ -529,7 +530,9 @@ namespace {
 // One element drop-down; the element ids ride along as client data for the row.
 wxChoice* ElementRow(wxPanel* panel, int id, const char* placeholder) {
   RowBuilder row(panel);
-  return row.Choice(id, {placeholder}, placeholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
+  wxChoice* choice = row.Choice(id, {placeholder}, placeholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
+  Tavrel::ShowItemsAsList(choice);
+  return choice;
 }
 
 void RefillElementChoice(wxChoice* choice, Orvane::OVExperiment* experiment, Orvane::OVElementType type,
@@ -583,6 +586,7 @@ void ElementAndSecondRow(wxPanel* panel, const char* lead, int firstId, const ch
   RowBuilder row(panel);
   row.Label(ID_LABEL, lead, CV | wxRIGHT, 5);
   first = row.Choice(firstId, {firstPlaceholder}, firstPlaceholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
+  Tavrel::ShowItemsAsList(first);
   row.Label(ID_LABEL, "to", CV | wxLEFT | wxRIGHT, 5);
   second = row.Choice(secondId, {secondPlaceholder}, secondPlaceholder, "rule_rhs_choice2", CV | wxRIGHT, 2);
 }

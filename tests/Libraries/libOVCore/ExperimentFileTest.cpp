@@ -91,6 +91,26 @@ TEST(ExperimentFile, FullExperimentRoundTripsToIdenticalBytes) {
   EXPECT_EQ(back.GetElementByTypeAndID(OVAnyElementType, back.NewElementID()), nullptr);
 }
 
+// Saves reuse the bytes of the one before: each file holds exactly what the experiment serializes
+// to, also when it shrank since the last save (nothing of the longer save is left at its end).
+TEST(ExperimentFile, RepeatedSavesWriteExactlyTheSerializedBytes) {
+  TempDir dir;
+  auto x = OVTest::MakeFullExperiment(OVTest::Size{2, 50, 2});
+  wxString error;
+  for (const char* name : {"first.ov5", "again.ov5"}) {
+    ASSERT_TRUE(x->SaveToFile(dir.File(name), error)) << error;
+    EXPECT_EQ(ReadFile(dir.File(name)), x->SerializeToBytes()) << name;
+  }
+  OVElementsList& events = *x->GetElementsList(OVEventType);
+  while (events.Size() > 3) x->DeleteElementAndPurgeLinks(events[events.Size() - 1]);
+  const Bytes smaller = x->SerializeToBytes();
+  ASSERT_TRUE(x->SaveToFile(dir.File("smaller.ov5"), error)) << error;
+  EXPECT_EQ(ReadFile(dir.File("smaller.ov5")), smaller);
+  OVExperiment back;
+  ASSERT_TRUE(back.LoadFromFile(dir.File("smaller.ov5"), error)) << error;
+  EXPECT_EQ(back.SerializeToBytes(), smaller);
+}
+
 TEST(ExperimentFile, UnknownSectionsOfNewerReleasesAreKeptVerbatim) {
   auto x = OVTest::MakeFullExperiment({1, 1, 1});
   Bytes b = x->SerializeToBytes();

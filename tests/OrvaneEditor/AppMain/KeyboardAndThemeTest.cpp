@@ -11,6 +11,7 @@
 #include "OVEditTrialDlg.h"
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
+#include "PanelWithHoverActions.h"
 #include "ScenarioInput.h"
 #include "SqueezedControls.h"
 #include "ThemeColours.h"
@@ -549,7 +550,8 @@ std::string UnreadableTexts(wxWindow* top) {
       if (ratio < 4.5)
         found += wxString::Format("%s '%s' %.1f:1; ", what, ovtest::Named(w), ratio).ToStdString();
     };
-    if (auto* link = wxDynamicCast(w, wxHyperlinkCtrl))
+    // Links the program draws itself ("Add Note...") are generic links, not native ones.
+    if (auto* link = dynamic_cast<wxGenericHyperlinkCtrl*>(w))
       check(Tavrel::DrawnLinkColour(link), "link");
     else if (label && (w->UseForegroundColour() || chosen(w)))
       check(Tavrel::EffectiveForeground(w), "text");
@@ -624,6 +626,37 @@ void ExpectReadable(const std::string& folder, const char* theme) {
   });
   EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
 }
+// The start-up dialog with the pointer on its "Choose experiment file to open..." entry, which
+// then takes its hover colour.
+void ExpectStartUpReadable(const char* theme) {
+  const std::string folder = ovtest::TestFolder("theme_start_up");
+  ovtest::Scenario s;
+  s.env = {{"GTK_THEME", theme}};
+  s.timeoutSeconds = 120;
+  auto startUp = [] {
+    auto* d = wxDynamicCast(ActiveWindow(), ExperimentSelectLaunchDialog);
+    return d && d->IsModal() ? d : nullptr;
+  };
+  s.steps = {[startUp](ScriptedApp&) { return startUp() != nullptr; }, ovtest::Settled,
+             [startUp](ScriptedApp&) {
+               PanelWithHoverActions* open = startUp()->GetOpenPanel();
+               wxUIActionSimulator().MouseMove(open->GetScreenRect().GetPosition() + wxPoint(open->GetSize().x / 2, 8));
+               return true;
+             },
+             [startUp](ScriptedApp&) { return startUp()->GetOpenPanel()->IsShowingHover(); }, ovtest::Settled,
+             [startUp](ScriptedApp&) {
+               Fact("start_up unreadable [" + UnreadableTexts(startUp()) + "]");
+               ovtest::Shoot(startUp(), "theme_start_up");
+               wxUIActionSimulator().Char(WXK_ESCAPE);
+               return true;
+             },
+             [](ScriptedApp&) { return false; }};
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(ovtest::Find(log, "FACT start_up unreadable []"), -1)
+      << (ovtest::Find(log, "FACT start_up") >= 0 ? log[size_t(ovtest::Find(log, "FACT start_up"))] : "not looked at");
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
+}
 }  // namespace
 
 // Every text the program colours itself reaches 4.5:1 on what is behind it, in the light and in
@@ -633,6 +666,7 @@ TEST(KeyboardAndTheme, TextsTheProgramColoursAreReadableInTheLightAndTheDarkThem
     SCOPED_TRACE(theme);
     const std::string folder = CopyOfTheDemo("theme");
     ExpectReadable(folder, theme);
+    ExpectStartUpReadable(theme);
     const auto log = ovtest::ReadLines(folder + "/log.txt");
     EXPECT_NE(ovtest::Find(log, std::string("FACT dark ") + (std::string(theme).find("dark") != std::string::npos ? "1" : "0")), -1);
     int looked = 0;

@@ -200,8 +200,12 @@ class OVExperiment : public wxDocument {
   void SwapContent(OVExperiment& other);
   void AdoptElements();
   void PurgeAllLinksTo(const OVElement* element);
+  void SerializeInto(std::vector<uint8_t>& out) const;
 
   std::array<std::unique_ptr<OVElementsList>, OVElementTypeCount> m_lists;
+  // The bytes of the last save, kept for the next: memory the system hands out fresh for every
+  // save of a large experiment cost it several times the writing itself.
+  mutable std::vector<uint8_t> m_saveBuffer;
   uint32_t m_nextElementID = 1;
   bool m_runOnly = false;
   bool m_silenceLinkWarnings = false;

@@ -2,6 +2,7 @@
 
 #include "FocusShown.h"
 #include "GetBitmapRsrc.h"
+#include "ThemeColours.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -82,8 +83,11 @@ void HoverLabelBase::OnMouseEvent(wxMouseEvent& event) {
   event.Skip();
 }
 
+// The hover colours are made readable on what is behind the label in the theme in use (pure blue
+// on a dark theme's window was 1.4:1).
 void LabelOne::NotifyGroupState(bool hovered) {
-  SetForegroundColour(hovered ? wxColour(0, 0, 255) : wxColour(0, 0, 0));
+  const wxColour chosen = hovered ? wxColour(0, 0, 255) : wxColour(0, 0, 0);
+  SetForegroundColour(Tavrel::ReadableOn(chosen, Tavrel::EffectiveBackground(this)));
 }
 
 void LabelTwo::CreateControls() {

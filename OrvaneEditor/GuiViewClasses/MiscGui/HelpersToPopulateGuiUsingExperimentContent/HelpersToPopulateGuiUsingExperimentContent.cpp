@@ -5,6 +5,7 @@
 
 #include <wx/intl.h>
 
+#include "LongListChoice.h"
 #include "OVCore/OVExperiment.h"
 #include "RulesConfigMultidimensionalStructures.h"
 
@@ -30,13 +31,13 @@ wxString ExperimentContentGuiHelpers::PriorChoicePreservationHelper(wxChoice* ch
   return sel == wxNOT_FOUND ? SelectionMarker() : choice->GetString(unsigned(sel));
 }
 
+// One search: the choice counts its items anew on every call of GetCount.
 void ExperimentContentGuiHelpers::SelectionRestorationHelper(wxChoice* choice, const wxString& text) {
-  for (unsigned i = 0; i < choice->GetCount(); ++i)
-    if (choice->GetString(i) == text) {
-      choice->SetSelection(int(i));
-      return;
-    }
-  if (choice->GetCount() > 0) choice->SetSelection(0);
+  const int found = choice->FindString(text, true);
+  if (found != wxNOT_FOUND)
+    choice->SetSelection(found);
+  else if (!choice->IsEmpty())
+    choice->SetSelection(0);
 }
 
 void ExperimentContentGuiHelpers::AddClientDataItemToFrontOf_wxChoice(const wxString& text, void* clientData,
@@ -66,7 +67,7 @@ void ExperimentContentGuiHelpers::DoNameAndIDForOVItems_PrivateHelper(OVExperime
                                                                       wxChoice* c4, wxChoice* c5) {
   // A book may refill its pages before it has an experiment: there is nothing to offer yet.
   if (!x || !c1) return;
-  // Each choice takes its items in one call: item by item, a list of 20,000 events took minutes.
+  // Each choice takes its items in one batch: item by item, a list of 20,000 events took minutes.
   wxArrayString names, firstNames;
   std::vector<void*> ids;
   const OVElementsList& list = *x->GetElementsList(type);
@@ -77,11 +78,8 @@ void ExperimentContentGuiHelpers::DoNameAndIDForOVItems_PrivateHelper(OVExperime
     if (getter) firstNames.Add(getter(*e));
     ids.push_back(reinterpret_cast<void*>(uintptr_t(e->GetElementID())));
   }
-  for (wxChoice* c : {c1, c2, c3, c4, c5}) {
-    if (!c) continue;
-    c->Clear();
-    if (!ids.empty()) c->Append(c == c1 && getter ? firstNames : names, ids.data());
-  }
+  for (wxChoice* c : {c1, c2, c3, c4, c5})
+    if (c) Tavrel::FillChoiceInOneBatch(c, c == c1 && getter ? firstNames : names, ids.data());
 }
 
 bool ExperimentContentGuiHelpers::EventIsNonList(const OVElement& element) {

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <wx/clrpicker.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
@@ -631,4 +632,107 @@ TEST_F(RulesRHSBook, LeftHandChoicesAndSubmenuPicksLeadToTheirPages) {
   // A timer on the left shows its seconds and minutes.
   pick(parameter, false, keeper->SubmenuIdByTypeAndElName(72, "clock"), false);
   EXPECT_TRUE(static_cast<RuleRowRHSPanel04*>(book->GetPagePanel(3))->m_unitsChoice->IsShown());
+}
+
+namespace {
+// The shown toplevel popup holding the drop-down's list of items, or null.
+GtkTreeView* OpenItemList() {
+  GtkTreeView* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t && !found; t = t->next) {
+    auto* top = GTK_WIDGET(t->data);
+    if (!gtk_widget_get_mapped(top) || gtk_window_get_window_type(GTK_WINDOW(top)) != GTK_WINDOW_POPUP) continue;
+    auto find = [&](auto& self, GtkWidget* w) -> void {
+      if (found) return;
+      if (GTK_IS_TREE_VIEW(w)) found = GTK_TREE_VIEW(w);
+      else if (GTK_IS_CONTAINER(w)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* c = children; c; c = c->next) self(self, GTK_WIDGET(c->data));
+        g_list_free(children);
+      }
+    };
+    find(find, top);
+  }
+  g_list_free(tops);
+  return found;
+}
+
+void CountInsertedRow(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer count) { ++*static_cast<int*>(count); }
+}  // namespace
+
+// "Present event" in an experiment of thousands of events: the drop-down gets its items in one
+// batch (none is added one by one to the list it shows, and it makes no menu item per event), in
+// the experiment's order with their ids; the keyboard and the mouse choose among them.
+TEST_F(RulesRHSBook, PresentEventListsThousandsOfEventsInOneBatchAndKeysAndClicksChoose) {
+  OVExperiment x;
+  std::vector<OVElement*> listed;
+  for (int i = 0; i < 3000; ++i) {
+    auto* event = OVTest::Add<OVEvent>(x, wxString::Format("Event %d", i));
+    if (i % 10 == 9)
+      event->SetStimListID(7);  // list events are not offered
+    else
+      listed.push_back(event);
+  }
+  Book* book = AddBook();
+  frame->Show();
+  constexpr unsigned long kPresentEventPage = 21;
+  auto* events = dynamic_cast<wxChoice*>(book->GetPage(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
+  ASSERT_TRUE(events);
+  GtkTreeModel* before = gtk_combo_box_get_model(GTK_COMBO_BOX(events->GetHandle()));
+  g_object_ref(before);
+  int inserted = 0;
+  const gulong handler = g_signal_connect(before, "row-inserted", G_CALLBACK(CountInsertedRow), &inserted);
+  book->RepopulateAllShownDropDowns(&x);
+  book->SetSelection(kPresentEventPage);
+  g_signal_handler_disconnect(before, handler);
+  g_object_unref(before);
+  EXPECT_EQ(inserted, 0) << "events were added one by one to the list the drop-down showed";
+  gboolean asList = FALSE;
+  gtk_widget_style_get(events->GetHandle(), "appears-as-list", &asList, nullptr);
+  EXPECT_TRUE(asList) << "a menu makes a widget for each of thousands of events";
+
+  ASSERT_EQ(events->GetCount(), listed.size());
+  for (size_t i : {size_t(0), size_t(1), size_t(1234), listed.size() - 1}) {
+    EXPECT_EQ(events->GetString(unsigned(i)), listed[i]->GetName()) << i;
+    EXPECT_EQ(uintptr_t(events->GetClientData(unsigned(i))), listed[i]->GetElementID()) << i;
+  }
+
+  std::vector<uintptr_t> chosen;
+  events->Bind(wxEVT_CHOICE, [&](wxCommandEvent& e) { chosen.push_back(uintptr_t(e.GetClientData())); });
+  events->SetSelection(0);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return frame->IsActive(); }, 5000));
+  events->SetFocus();
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return wxWindow::FindFocus() == events; }, 5000));
+  wxUIActionSimulator sim;
+  sim.Char(WXK_DOWN);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return !chosen.empty(); }, 5000)) << "Down chose nothing";
+  EXPECT_EQ(events->GetSelection(), 1);
+  EXPECT_EQ(chosen.back(), listed[1]->GetElementID());
+
+  // A click opens the list; a click on the row under the chosen one chooses that event.
+  sim.MouseMove(events->GetScreenRect().GetPosition() + wxPoint(10, events->GetSize().y / 2));
+  sim.MouseClick();
+  GtkTreeView* list = nullptr;
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return (list = OpenItemList()) != nullptr; }, 5000)) << "no list opened";
+  ASSERT_TRUE(ovtest::PumpUntil(
+      [&] {
+        GdkRectangle row;
+        GtkTreePath* path = gtk_tree_path_new_from_indices(2, -1);
+        gtk_tree_view_get_cell_area(list, path, nullptr, &row);
+        gtk_tree_path_free(path);
+        return row.height > 0;
+      },
+      5000));
+  GdkRectangle row;
+  GtkTreePath* path = gtk_tree_path_new_from_indices(2, -1);
+  gtk_tree_view_get_cell_area(list, path, nullptr, &row);
+  gtk_tree_path_free(path);
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(gtk_tree_view_get_bin_window(list), &originX, &originY);
+  sim.MouseMove(originX + 10, originY + row.y + row.height / 2);
+  sim.MouseClick();
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return chosen.size() == 2 && OpenItemList() == nullptr; }, 5000))
+      << "the click chose nothing";
+  EXPECT_EQ(events->GetSelection(), 2);
+  EXPECT_EQ(chosen.back(), listed[2]->GetElementID());
 }

@@ -58,7 +58,7 @@ bool HasChosenBackground(const wxWindow* window) {
 // Labels draw their text straight on what is behind them; so do the code's own drawn panels.
 bool DrawsTextOnBackground(const wxWindow* w) {
   return wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton) ||
-         wxDynamicCast(w, wxStaticBox) || wxDynamicCast(w, wxHyperlinkCtrl) ||
+         wxDynamicCast(w, wxStaticBox) || dynamic_cast<const wxGenericHyperlinkCtrl*>(w) ||
          (!wxDynamicCast(w, wxControl) && w->UseForegroundColour());
 }
 
@@ -69,7 +69,7 @@ void FitBackground(wxWindow* w) {
 }
 
 // The label inside GTK's own link button, which draws the link's text; null for a drawn link.
-GtkWidget* NativeLinkLabel(const wxHyperlinkCtrl* link) {
+GtkWidget* NativeLinkLabel(const wxGenericHyperlinkCtrl* link) {
   GtkWidget* button = link->GetHandle();
   if (!button || !GTK_IS_LINK_BUTTON(button)) return nullptr;
   GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
@@ -90,7 +90,7 @@ void ColourNativeLink(GtkWidget* label, const wxColour& colour) {
   g_object_set_data_full(G_OBJECT(label), kKey, css, g_object_unref);
 }
 
-void FitLink(wxHyperlinkCtrl* link, const wxColour& bg) {
+void FitLink(wxGenericHyperlinkCtrl* link, const wxColour& bg) {
   link->SetNormalColour(ReadableOn(link->GetNormalColour(), bg));
   link->SetVisitedColour(ReadableOn(link->GetVisitedColour(), bg));
   link->SetHoverColour(ReadableOn(link->GetHoverColour(), bg));
@@ -102,7 +102,8 @@ void FitLink(wxHyperlinkCtrl* link, const wxColour& bg) {
 void FitOne(wxWindow* w) {
   FitBackground(w);
   const wxColour bg = EffectiveBackground(w);
-  if (auto* link = wxDynamicCast(w, wxHyperlinkCtrl)) FitLink(link, bg);
+  // Links the code draws itself (a generic link) are no native links but take the same colours.
+  if (auto* link = dynamic_cast<wxGenericHyperlinkCtrl*>(w)) FitLink(link, bg);
   // Only colours the code chose, or text on a background it chose: the rest is the theme's.
   if (!DrawsTextOnBackground(w) || (!w->UseForegroundColour() && !HasChosenBackground(w))) return;
   const wxColour fg = EffectiveForeground(w);
@@ -148,9 +149,9 @@ wxColour ReadableOn(const wxColour& text, const wxColour& background) {
   return target;
 }
 
-wxColour DrawnLinkColour(const wxHyperlinkCtrl* link) {
+wxColour DrawnLinkColour(const wxGenericHyperlinkCtrl* link) {
   GtkWidget* label = NativeLinkLabel(link);
-  if (!label) return link->GetNormalColour();
+  if (!label) return link->GetForegroundColour();  // the state's colour (normal, visited, hovered)
   GtkStyleContext* style = gtk_widget_get_style_context(label);
   GdkRGBA c;
   gtk_style_context_get_color(style, gtk_style_context_get_state(style), &c);

@@ -4,7 +4,7 @@
 // windows reach the screen.
 #include <wx/colour.h>
 
-class wxHyperlinkCtrl;
+class wxGenericHyperlinkCtrl;
 class wxWindow;
 
 namespace Tavrel {
@@ -17,8 +17,9 @@ double ContrastRatio(const wxColour& a, const wxColour& b);
 // towards black or white (whichever the background is farther from) that does.
 wxColour ReadableOn(const wxColour& text, const wxColour& background);
 
-// The colour a link's text is drawn in (GTK's own link button takes it from the theme).
-wxColour DrawnLinkColour(const wxHyperlinkCtrl* link);
+// The colour a link's text is drawn in (GTK's own link button takes it from the theme; a link
+// drawn by the code, in its own colour for its state).
+wxColour DrawnLinkColour(const wxGenericHyperlinkCtrl* link);
 
 // True when the desktop theme draws light text on dark windows.
 bool ThemeIsDark();
