@@ -143,7 +143,7 @@ void RelinkEvent(OVEvent& event, const PasteMap& map, std::vector<wxString>& los
     const auto found = ids.find(event.m_timeLimitVariableID);
     if (found != ids.end()) event.m_timeLimitVariableID = found->second;
   }
-  Relink(event.GetAcceptedResponses(), ids);
+  // Accepted responses too: renamed once, with the others, so no new id is taken for an old one.
   event.RenameResponseIDs(ids);
   if (event.IsUsingResponsesBasedOnTags()) {
     event.SetTagSetID_ForCorrectResponses(-1);
@@ -170,6 +170,8 @@ std::vector<wxString> Relink(OVElement& element, const PasteMap& map) {
     std::vector<uint8_t> condition = trial->GetWhenToPresentData();
     MapCondition(condition, map, lost);
     trial->SetWhenToPresentData(condition);
+  } else if (auto* list = dynamic_cast<OVStimList*>(&element)) {
+    if (!list->RenameTagIDs(map.ids)) lost.push_back(_("tags of its items or sublists"));
   } else if (auto* block = dynamic_cast<OVBlock*>(&element)) {
     Relink(block->GetUsedTrials(), map.ids);
     RelinkRules(block->GetRuleLinks(), map, lost);
@@ -203,17 +205,11 @@ void NoteWhatWasLeftOut(const OVElement& element, const std::vector<wxString>& l
   notBrought->push_back(line);
 }
 
-// A list whose items name their files by full path, following no other list; its sublists and
-// its items' tags stay behind (`lost` names them).
+// A list whose items name their files by full path, following no other list's sublists (`lost`
+// says so); its sublists and tags come along.
 std::unique_ptr<OVStimList> DetachedList(const OVStimList& list, std::vector<wxString>& lost) {
   auto copy = Detached(list);
-  bool tagged = false;
-  for (auto& item : copy->m_items) {
-    tagged = tagged || !item.m_tagIDs.empty();
-    item.m_tagIDs.clear();
-  }
-  if (tagged) lost.push_back(_("its items' tags"));
-  if (list.GetSublistLinks().GetCount() > 0) lost.push_back(_("its sublists"));
+  if (list.GetSyncWardenID()) lost.push_back(_("its following another list's sublists"));
   for (size_t i = 0; i < copy->m_items.size(); ++i) {
     const wxString full = list.GetItemFilePath(list.m_items[i]);
     if (full.empty()) continue;
@@ -305,6 +301,7 @@ void OVClipboard::Clear() {
   m_leftBehind.clear();
   m_tagSets.clear();
   m_type = OVAnyElementType;
+  m_cut = false;
   g_source = nullptr;
 }
 
@@ -394,8 +391,13 @@ void OVClipboard::AddDependency(const OVElement* element, const OVExperiment& so
   std::unique_ptr<OVElement> copy;
   if (const auto* file = dynamic_cast<const OVStimFile*>(element))
     copy = DetachedFile(*file);
-  else if (const auto* list = dynamic_cast<const OVStimList*>(element))
+  else if (const auto* list = dynamic_cast<const OVStimList*>(element)) {
+    for (const OVStimList::Item& item : list->m_items)
+      for (uint32_t tag : item.m_tagIDs) AddTagDependency(source.GetElement<OVTag>(tag));
+    for (const GuiInfoForSublist& sublist : list->GetAllSublists())
+      if (sublist.m_tagId) AddTagDependency(source.GetElement<OVTag>(sublist.m_tagId));
     copy = DetachedList(*list, m_leftBehind[list->GetElementID()]);
+  }
   else if (const auto* event = dynamic_cast<const OVEvent*>(element))
     copy = Detached(*event);
   else if (const auto* trial = dynamic_cast<const OVTrial*>(element))

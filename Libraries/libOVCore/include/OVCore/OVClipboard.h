@@ -18,6 +18,9 @@ class OVClipboard {
   static OVClipboard& GetRef();
 
   void Clear();
+  // The content was cut (its originals deleted), not copied; until the next Clear.
+  void MarkAsCut() { m_cut = true; }
+  bool WasCut() const { return m_cut; }
   // Adds a copy of the element; elements of another type than the content refuse (false).
   bool Add(const OVElement* element);
   unsigned GetSize() const { return static_cast<unsigned>(m_items.size()); }
@@ -30,8 +33,9 @@ class OVClipboard {
   // and blocks the events and trials they link are added to that experiment first (an identical
   // variable, response or rule there is used instead), naming their files by full path.
   // What they use and cannot bring (a rule or condition naming a block, or a parameter whose name
-  // has another kind there, sublists, trial variables kept in an event's own settings) is left
-  // out of the copies and named in `notBrought`, one line per element.
+  // has another kind there, a list's following another list's sublists, trial variables kept in
+  // an event's own settings) is left out of the copies and named in `notBrought`, one line per
+  // element.
   bool GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment,
                        std::vector<wxString>* notBrought = nullptr) const;
   // A name for a pasted element that no element of its type in the experiment uses.
@@ -72,6 +76,7 @@ class OVClipboard {
   std::map<uint32_t, std::vector<wxString>> m_leftBehind;
   std::vector<TagSetNeeded> m_tagSets;
   OVElementType m_type = OVAnyElementType;
+  bool m_cut = false;
 };
 
 }  // namespace Orvane
