@@ -343,6 +343,9 @@ void OVClipboard::AddDependencies(const OVElement& element, const OVExperiment& 
       AddDependency(block->GetUsedRules().GetElementPtr(i), source);
   } else if (const auto* rule = dynamic_cast<const OVRule*>(&element)) {
     AddReferencedDependencies(rule->m_predicateData, rule->m_actionData, source);
+  } else if (const auto* response = dynamic_cast<const OVResponse*>(&element)) {
+    // A response is given only by its input: one the target lacks comes with the source's settings.
+    AddDependency(source.GetInputDevice(response->GetPlugInID()), source);
   }
 }
 
@@ -406,6 +409,8 @@ void OVClipboard::AddDependency(const OVElement* element, const OVExperiment& so
     copy = Detached(*variable);
   else if (const auto* response = dynamic_cast<const OVResponse*>(element))
     copy = Detached(*response);
+  else if (const auto* device = dynamic_cast<const OVInputDevice*>(element))
+    copy = Detached(*device);
   else if (const auto* rule = dynamic_cast<const OVRule*>(element))
     copy = Detached(*rule);
   else if (const auto* parameter = dynamic_cast<const OVParameter*>(element))
@@ -465,6 +470,8 @@ std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& tar
         continue;
       }
       same = there;
+    } else if (const auto* device = dynamic_cast<const OVInputDevice*>(d.get())) {
+      same = target.GetInputDevice(device->GetPlugInID());
     } else if (auto* rule = dynamic_cast<OVRule*>(copy.get())) {
       wxString why;
       if (!MapRuleBytes(rule->m_predicateData, &rule->m_actionData, map, why)) {
@@ -482,7 +489,8 @@ std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& tar
     std::vector<wxString> lost = Relink(*copy, map);
     const auto behind = m_leftBehind.find(d->GetElementID());
     if (behind != m_leftBehind.end()) lost.insert(lost.end(), behind->second.begin(), behind->second.end());
-    if (!dynamic_cast<const OVParameter*>(d.get())) copy->SetName(UnusedName(copy->GetName(), copy->GetElementType(), target));
+    if (!dynamic_cast<const OVParameter*>(d.get()) && !dynamic_cast<const OVInputDevice*>(d.get()))
+      copy->SetName(UnusedName(copy->GetName(), copy->GetElementType(), target));
     copy->m_id = 0;
     if (target.AddNewElement(copy.get()) < 0) continue;
     OVElement* added = copy.release();

@@ -189,11 +189,12 @@ TEST(Clipboard, PasteElsewhereBringsVariablesResponsesAndTagsAndNamesWhatItLeave
   clip.Clear();
 }
 
-// An event pasted into another experiment whose ids run past the source's accepts the response it
-// accepted (not one the target happens to hold under the copy's id), and its list comes with the
-// tags its items and sublists carry, in a tag set of their name; nothing is left out, so no note.
+// An event pasted into another experiment accepts the response it accepted, given by the input
+// that gives it there too, and its list comes with the tags its items and sublists carry, in tag
+// sets of their names; nothing is left out, so no note.
 TEST(Clipboard, PasteElsewhereBringsAcceptedResponsesAndTheTagsOfItsListsSublistsAndItems) {
   OVExperiment source;
+  source.LoadInputPlugin(7)->SetSettingsData(OVPlugInData{5, {1, 2, 3}});
   auto* f = OVTest::Add<OVResponse>(source, "F");
   f->SetNewSDKResponsePlugInID(7);
   auto* half = OVTest::Add<OVTagSet>(source, "Half");
@@ -233,6 +234,10 @@ TEST(Clipboard, PasteElsewhereBringsAcceptedResponsesAndTheTagsOfItsListsSublist
   const OVElement* accepted = pasted->GetAcceptedResponses().GetElementPtr(0);
   ASSERT_TRUE(accepted);
   EXPECT_EQ(accepted->GetName(), "F");
+  // Its input comes too, as the source has it set up: a response of an input the target does not
+  // use would never be given.
+  ASSERT_TRUE(target.GetInputDevice(7)) << "the response came without its input";
+  EXPECT_TRUE(target.GetInputDevice(7)->GetSettingsData() == source.GetInputDevice(7)->GetSettingsData());
 
   const auto* copy = target.GetElement<OVStimList>(pasted->GetStimListID());
   ASSERT_TRUE(copy);

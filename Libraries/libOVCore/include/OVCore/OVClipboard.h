@@ -28,7 +28,8 @@ class OVClipboard {
   OVElementType GetType() const { return m_type; }
   // New copies for the experiment, with fresh ids, owned by the caller until added. Pasted into
   // another experiment than the one they were copied from, the copies bring what they use with
-  // them: the stimulus files, stimulus lists, time-limit trial variables, responses, tags (into
+  // them: the stimulus files, stimulus lists, time-limit trial variables, responses (and their
+  // inputs, when the experiment does not use them yet), tags (into
   // the tag set of the same name there, or a new one), rules with what they name, and for trials
   // and blocks the events and trials they link are added to that experiment first (an identical
   // variable, response or rule there is used instead), naming their files by full path.
