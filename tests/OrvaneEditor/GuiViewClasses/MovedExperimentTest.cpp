@@ -801,3 +801,21 @@ TEST_F(MovedExperiment, APictureWhoseListWasDeletedStopsTheRunBeforeItsFirstTria
   EXPECT_EQ(run.dataRows, 0u) << "the run began before it stopped";
   EXPECT_FALSE(run.sawWanted) << "a picture was shown";
 }
+
+// A location variable that a picture's own settings name is named in the deletion question: runs
+// would stop at that picture once the variable is gone.
+TEST_F(MovedExperiment, AVariableThatAPicturesSettingsNameIsInTheDeletionQuestion) {
+  OVExperiment x;
+  auto* place = new OVTrialVariable(&x, OVTrialVariable::KindLocation);
+  place->SetName("Place");
+  x.AddNewElement(place);
+  std::vector<ovdemo::PictureTrial> trials(1);
+  trials[0].name = "Placed", trials[0].picture = m_root + "/pics/p.png";
+  trials[0].positionVariableId = int(place->GetElementID());
+  WritePng(trials[0].picture, {220, 30, 30});
+  wxString error;
+  ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, InstalledPicturePlugIns(), trials, {L'f'}, error)) << error;
+  EXPECT_EQ(OVDeletionMgr::DescribeUses(x, place),
+            "The settings of the event \"Placed picture\" name the trial variable \"Place\"; runs stop at them until "
+            "they are changed.");
+}
