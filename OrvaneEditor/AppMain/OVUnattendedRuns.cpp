@@ -233,10 +233,7 @@ bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<voi
         PrintToStandardError(_("Error"),
                              wxString::Format(_("The run ended but its data file %s was not written."), dataPath));
       } else {
-        const std::string absolute = OVCompiledExperiment::ToFileSystemBytes(wxFileName(written).GetAbsolutePath());
-        PrintToStandardError(_("Message"),
-                             wxString::Format(_("The collected data are in %s."),
-                                              wxString::FromUTF8(OVDataFile::Quoted(absolute))));
+        PrintToStandardError(_("Message"), wxString::Format(_("The collected data are in %s."), compiled.QuotedDataPath()));
       }
     }
   } else {

@@ -143,7 +143,7 @@ void RelinkEvent(OVEvent& event, const PasteMap& map, std::vector<wxString>& los
     const auto found = ids.find(event.m_timeLimitVariableID);
     if (found != ids.end()) event.m_timeLimitVariableID = found->second;
   }
-  Relink(event.GetAcceptedResponses(), ids);
+  // Accepted responses too: renamed once, with the others, so no new id is taken for an old one.
   event.RenameResponseIDs(ids);
   if (event.IsUsingResponsesBasedOnTags()) {
     event.SetTagSetID_ForCorrectResponses(-1);
@@ -170,6 +170,8 @@ std::vector<wxString> Relink(OVElement& element, const PasteMap& map) {
     std::vector<uint8_t> condition = trial->GetWhenToPresentData();
     MapCondition(condition, map, lost);
     trial->SetWhenToPresentData(condition);
+  } else if (auto* list = dynamic_cast<OVStimList*>(&element)) {
+    if (!list->RenameTagIDs(map.ids)) lost.push_back(_("tags of its items or sublists"));
   } else if (auto* block = dynamic_cast<OVBlock*>(&element)) {
     Relink(block->GetUsedTrials(), map.ids);
     RelinkRules(block->GetRuleLinks(), map, lost);
@@ -203,17 +205,11 @@ void NoteWhatWasLeftOut(const OVElement& element, const std::vector<wxString>& l
   notBrought->push_back(line);
 }
 
-// A list whose items name their files by full path, following no other list; its sublists and
-// its items' tags stay behind (`lost` names them).
+// A list whose items name their files by full path, following no other list's sublists (`lost`
+// says so); its sublists and tags come along.
 std::unique_ptr<OVStimList> DetachedList(const OVStimList& list, std::vector<wxString>& lost) {
   auto copy = Detached(list);
-  bool tagged = false;
-  for (auto& item : copy->m_items) {
-    tagged = tagged || !item.m_tagIDs.empty();
-    item.m_tagIDs.clear();
-  }
-  if (tagged) lost.push_back(_("its items' tags"));
-  if (list.GetSublistLinks().GetCount() > 0) lost.push_back(_("its sublists"));
+  if (list.GetSyncWardenID()) lost.push_back(_("its following another list's sublists"));
   for (size_t i = 0; i < copy->m_items.size(); ++i) {
     const wxString full = list.GetItemFilePath(list.m_items[i]);
     if (full.empty()) continue;
@@ -305,6 +301,7 @@ void OVClipboard::Clear() {
   m_leftBehind.clear();
   m_tagSets.clear();
   m_type = OVAnyElementType;
+  m_cut = false;
   g_source = nullptr;
 }
 
@@ -346,6 +343,9 @@ void OVClipboard::AddDependencies(const OVElement& element, const OVExperiment& 
       AddDependency(block->GetUsedRules().GetElementPtr(i), source);
   } else if (const auto* rule = dynamic_cast<const OVRule*>(&element)) {
     AddReferencedDependencies(rule->m_predicateData, rule->m_actionData, source);
+  } else if (const auto* response = dynamic_cast<const OVResponse*>(&element)) {
+    // A response is given only by its input: one the target lacks comes with the source's settings.
+    AddDependency(source.GetInputDevice(response->GetPlugInID()), source);
   }
 }
 
@@ -394,8 +394,13 @@ void OVClipboard::AddDependency(const OVElement* element, const OVExperiment& so
   std::unique_ptr<OVElement> copy;
   if (const auto* file = dynamic_cast<const OVStimFile*>(element))
     copy = DetachedFile(*file);
-  else if (const auto* list = dynamic_cast<const OVStimList*>(element))
+  else if (const auto* list = dynamic_cast<const OVStimList*>(element)) {
+    for (const OVStimList::Item& item : list->m_items)
+      for (uint32_t tag : item.m_tagIDs) AddTagDependency(source.GetElement<OVTag>(tag));
+    for (const GuiInfoForSublist& sublist : list->GetAllSublists())
+      if (sublist.m_tagId) AddTagDependency(source.GetElement<OVTag>(sublist.m_tagId));
     copy = DetachedList(*list, m_leftBehind[list->GetElementID()]);
+  }
   else if (const auto* event = dynamic_cast<const OVEvent*>(element))
     copy = Detached(*event);
   else if (const auto* trial = dynamic_cast<const OVTrial*>(element))
@@ -404,6 +409,8 @@ void OVClipboard::AddDependency(const OVElement* element, const OVExperiment& so
     copy = Detached(*variable);
   else if (const auto* response = dynamic_cast<const OVResponse*>(element))
     copy = Detached(*response);
+  else if (const auto* device = dynamic_cast<const OVInputDevice*>(element))
+    copy = Detached(*device);
   else if (const auto* rule = dynamic_cast<const OVRule*>(element))
     copy = Detached(*rule);
   else if (const auto* parameter = dynamic_cast<const OVParameter*>(element))
@@ -463,6 +470,8 @@ std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& tar
         continue;
       }
       same = there;
+    } else if (const auto* device = dynamic_cast<const OVInputDevice*>(d.get())) {
+      same = target.GetInputDevice(device->GetPlugInID());
     } else if (auto* rule = dynamic_cast<OVRule*>(copy.get())) {
       wxString why;
       if (!MapRuleBytes(rule->m_predicateData, &rule->m_actionData, map, why)) {
@@ -480,7 +489,8 @@ std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& tar
     std::vector<wxString> lost = Relink(*copy, map);
     const auto behind = m_leftBehind.find(d->GetElementID());
     if (behind != m_leftBehind.end()) lost.insert(lost.end(), behind->second.begin(), behind->second.end());
-    if (!dynamic_cast<const OVParameter*>(d.get())) copy->SetName(UnusedName(copy->GetName(), copy->GetElementType(), target));
+    if (!dynamic_cast<const OVParameter*>(d.get()) && !dynamic_cast<const OVInputDevice*>(d.get()))
+      copy->SetName(UnusedName(copy->GetName(), copy->GetElementType(), target));
     copy->m_id = 0;
     if (target.AddNewElement(copy.get()) < 0) continue;
     OVElement* added = copy.release();

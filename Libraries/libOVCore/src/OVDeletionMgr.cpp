@@ -44,9 +44,30 @@ bool AmongThem(const std::vector<OVElement*>& elements, const OVElement* element
   return std::find(elements.begin(), elements.end(), element) != elements.end();
 }
 
+void AddOnce(std::vector<const OVElement*>& users, const OVElement* user) {
+  if (std::find(users.begin(), users.end(), user) == users.end()) users.push_back(user);
+}
+
+void LeaveOut(std::vector<const OVElement*>& users, const std::vector<OVElement*>& goingToo) {
+  users.erase(std::remove_if(users.begin(), users.end(),
+                             [&goingToo](const OVElement* u) { return AmongThem(goingToo, u); }),
+              users.end());
+}
+
+// The events that take their time limit from the variable.
+std::vector<const OVEvent*> EventsTimedBy(const OVExperiment& experiment, uint32_t variableId) {
+  std::vector<const OVEvent*> events;
+  const OVElementsList& list = *experiment.GetElementsList(OVEventType);
+  for (unsigned i = 0; i < list.Size(); ++i)
+    if (static_cast<const OVEvent*>(list[i])->UsesTimeLimitVariable(variableId))
+      events.push_back(static_cast<const OVEvent*>(list[i]));
+  return events;
+}
+
 // The elements whose links name the target, each once, leaving out those removed with it. A tag's
-// own set holds it rather than uses it; a tag set is used by whatever uses its tags; responses
-// and stimulus lists are named by events' settings.
+// own set holds it rather than uses it; a tag set is used by whatever uses its tags (lists by
+// their items and sublists too); responses and stimulus lists are named by events' settings,
+// time-limit variables by events' endings.
 std::vector<const OVElement*> Users(const OVExperiment& experiment, const OVElement* element,
                                     const std::vector<OVElement*>& goingToo) {
   std::vector<const Minimal_OVElement*> targets{element};
@@ -68,38 +89,119 @@ std::vector<const OVElement*> Users(const OVExperiment& experiment, const OVElem
     }
   }
   std::vector<const OVEvent*> events;
-  if (element->GetElementType() == OVResponseType) events = experiment.EventsUsingResponse(element->GetElementID());
-  if (element->GetElementType() == OVStimListType) events = experiment.EventsUsingStimList(element->GetElementID());
-  for (const OVEvent* e : events)
-    if (std::find(users.begin(), users.end(), e) == users.end()) users.push_back(e);
-  users.erase(std::remove_if(users.begin(), users.end(),
-                             [&goingToo](const OVElement* u) { return AmongThem(goingToo, u); }),
-              users.end());
+  const uint32_t id = element->GetElementID();
+  if (element->GetElementType() == OVResponseType) events = experiment.EventsUsingResponse(id);
+  if (element->GetElementType() == OVStimListType) events = experiment.EventsUsingStimList(id);
+  if (element->GetElementType() == OVTrialVariableType) events = EventsTimedBy(experiment, id);
+  for (const OVEvent* e : events) AddOnce(users, e);
+  if (ofTags) {
+    const OVElementsList& lists = *experiment.GetElementsList(OVStimListType);
+    for (unsigned i = 0; i < lists.Size(); ++i)
+      for (const Minimal_OVElement* tag : targets)
+        if (tag->GetElementType() == OVTagType && static_cast<const OVStimList*>(lists[i])->UsesTag(tag->GetElementID()))
+          AddOnce(users, lists[i]);
+  }
+  LeaveOut(users, goingToo);
   return users;
 }
 
-// "2 blocks and 1 participant group"
-wxString CountsInWords(const std::vector<const OVElement*>& users) {
-  std::array<unsigned, OVElementTypeCount> counts{};
-  for (const OVElement* u : users) ++counts[u->GetElementType()];
-  std::vector<wxString> parts;
-  for (int t = 0; t < OVElementTypeCount; ++t)
-    if (counts[t])
-      parts.push_back(wxString::Format("%u %s%s", counts[t], OVElement::TypeDisplayName(t).Lower(),
-                                       counts[t] == 1 ? "" : "s"));
+// "2 participant groups", "1 block"
+wxString Counted(unsigned count, int type) {
+  return wxString::Format("%u %s%s", count, OVElement::TypeDisplayName(type).Lower(), count == 1 ? "" : "s");
+}
+
+// "a", "b and c", "a, b and c"
+wxString Enumerated(const std::vector<wxString>& parts) {
   wxString text;
   for (size_t i = 0; i < parts.size(); ++i)
     text += (i == 0 ? "" : i + 1 == parts.size() ? _(" and ") : wxString(", ")) + parts[i];
   return text;
 }
 
-// The users by name, for kinds of use the lists' link boxes do not show: "Word", "Probe" and 3 more.
-wxString NamesInWords(const std::vector<const OVElement*>& users) {
+// The names, quoted: "Word", "Probe" and 3 more.
+wxString NamesInWords(const std::vector<const OVElement*>& elements) {
   constexpr size_t kNamed = 5;
   wxString text;
-  for (size_t i = 0; i < users.size() && i < kNamed; ++i) text += (i ? ", \"" : "\"") + users[i]->GetName() + "\"";
-  if (users.size() > kNamed) text += wxString::Format(_(" and %zu more"), users.size() - kNamed);
+  for (size_t i = 0; i < elements.size() && i < kNamed; ++i)
+    text += (i ? ", \"" : "\"") + elements[i]->GetName() + "\"";
+  if (elements.size() > kNamed) text += wxString::Format(_(" and %zu more"), elements.size() - kNamed);
   return text;
+}
+
+std::vector<const OVElement*> OfType(const std::vector<const OVElement*>& elements, int type) {
+  std::vector<const OVElement*> out;
+  for (const OVElement* e : elements)
+    if (e->GetElementType() == type) out.push_back(e);
+  return out;
+}
+
+// "2 blocks ("Main", "Practice") and 1 participant group ("Group A")"
+wxString CountsAndNamesInWords(const std::vector<const OVElement*>& users) {
+  std::vector<wxString> parts;
+  for (int t = 0; t < OVElementTypeCount; ++t) {
+    const std::vector<const OVElement*> ofType = OfType(users, t);
+    if (!ofType.empty()) parts.push_back(Counted(unsigned(ofType.size()), t) + " (" + NamesInWords(ofType) + ")");
+  }
+  return Enumerated(parts);
+}
+
+// Where stored rule bytes other than rules' own name an element: the conditions of blocks and
+// trials, and events' feedback actions.
+std::vector<const OVElement*> OwnersOfBytesNaming(const OVExperiment& experiment, const OVElement* element,
+                                                  int ownerType) {
+  std::vector<const OVElement*> owners;
+  const OVElementsList& list = *experiment.GetElementsList(static_cast<OVElementType>(ownerType));
+  const int type = element->GetElementType();
+  const uint32_t id = element->GetElementID();
+  for (unsigned i = 0; i < list.Size(); ++i) {
+    bool names = false;
+    if (list[i] == element) continue;  // its own condition or feedback goes with it
+    if (const auto* block = dynamic_cast<const OVBlock*>(list[i]))
+      names = RuleBytesName(experiment, block->GetWhenToPresentData(), {}, type, id);
+    if (const auto* trial = dynamic_cast<const OVTrial*>(list[i]))
+      names = RuleBytesName(experiment, trial->GetWhenToPresentData(), {}, type, id);
+    if (const auto* event = dynamic_cast<const OVEvent*>(list[i]))
+      for (size_t f = 0; f < event->m_feedbackSet.GetCount() && !names; ++f)
+        names = RuleBytesName(experiment, {}, event->m_feedbackSet[f].m_actionData, type, id);
+    if (names) owners.push_back(list[i]);
+  }
+  return owners;
+}
+
+// The events whose own plug-in settings name the trial variable (its location or colour).
+std::vector<const OVElement*> EventsWhoseSettingsName(const OVExperiment& experiment, const OVElement* element) {
+  std::vector<const OVElement*> events;
+  if (element->GetElementType() != OVTrialVariableType) return events;
+  const OVElementsList& list = *experiment.GetElementsList(OVEventType);
+  for (unsigned i = 0; i < list.Size(); ++i) {
+    const std::vector<int> ids = static_cast<const OVEvent*>(list[i])->TrialVariableIDsInSettings();
+    if (std::find(ids.begin(), ids.end(), int(element->GetElementID())) != ids.end()) events.push_back(list[i]);
+  }
+  return events;
+}
+
+// "The rule "Jump" names the block "Extra"; runs stop at it until it is changed." `many` starts
+// the sentence for several owners, `one` for a single one; a plural `one` ("The feedback actions
+// of the event") takes the plural verb.
+wxString NamedBySentence(const wxString& one, const wxString& many, const std::vector<const OVElement*>& owners,
+                         const OVElement* element, bool pluralForOne = false) {
+  if (owners.empty()) return wxString();
+  const bool single = owners.size() == 1 && !pluralForOne;
+  return wxString::Format(single ? _("%s %s names the %s \"%s\"; runs stop at it until it is changed.")
+                                 : _("%s %s name the %s \"%s\"; runs stop at them until they are changed."),
+                          owners.size() == 1 ? one : many, NamesInWords(owners), element->GetTypeName().Lower(),
+                          element->GetName());
+}
+
+// The column the data files have for the element: tag sets and the trial variables saved there.
+wxString DataColumnSentence(const OVElement* element) {
+  const auto* variable = dynamic_cast<const OVTrialVariable*>(element);
+  if (element->GetElementType() != OVTagSetType && !(variable && variable->GetSaveToDataFlag())) return wxString();
+  return wxString::Format(_("The data files will no longer have its column \"%s\"."), element->GetName());
+}
+
+void AddLine(wxString& text, const wxString& line) {
+  if (!line.empty()) text += (text.empty() ? "" : "\n") + line;
 }
 }  // namespace
 
@@ -107,25 +209,36 @@ wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVEle
                                      const std::vector<OVElement*>& goingToo) {
   const std::vector<const OVElement*> users = Users(experiment, element, goingToo);
   wxString text;
-  if (!users.empty()) {
-    wxString who = CountsInWords(users);
-    if (element->GetElementType() == OVStimListType) who += " (" + NamesInWords(users) + ")";
-    text = wxString::Format(_("The %s \"%s\" is used by %s. It will be removed from them."),
-                            element->GetTypeName().Lower(), element->GetName(), who);
-  }
-  const wxString rules = DescribeRulesNaming(experiment, element, goingToo);
-  return text.empty() || rules.empty() ? text + rules : text + "\n" + rules;
+  if (!users.empty())
+    text = wxString::Format(users.size() == 1 ? _("The %s \"%s\" is used by %s. It will be removed from it.")
+                                              : _("The %s \"%s\" is used by %s. It will be removed from them."),
+                            element->GetTypeName().Lower(), element->GetName(), CountsAndNamesInWords(users));
+  AddLine(text, DescribeRulesNaming(experiment, element, goingToo));
+  AddLine(text, DataColumnSentence(element));
+  return text;
 }
 
-// Rules keep element ids inside their stored forms, so deleting the element breaks them unseen.
+// Rules, conditions, feedback actions and events' own settings keep element ids where deleting
+// the element cannot reach them, so it would break them unseen.
 wxString OVDeletionMgr::DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element,
                                             const std::vector<OVElement*>& goingToo) {
-  wxString names;
+  std::vector<const OVElement*> rules;
   for (const OVRule* r : RulesNamingElement(experiment, element->GetElementType(), element->GetElementID()))
-    if (!AmongThem(goingToo, r)) names += (names.empty() ? "\"" : ", \"") + r->GetName() + "\"";
-  if (names.empty()) return wxString();
-  return wxString::Format(_("The rules %s name the %s \"%s\"; runs stop at them until they are changed."), names,
-                          element->GetTypeName().Lower(), element->GetName());
+    rules.push_back(r);
+  std::vector<const OVElement*> blocks = OwnersOfBytesNaming(experiment, element, OVBlockType);
+  std::vector<const OVElement*> trials = OwnersOfBytesNaming(experiment, element, OVTrialType);
+  std::vector<const OVElement*> feedback = OwnersOfBytesNaming(experiment, element, OVEventType);
+  std::vector<const OVElement*> settings = EventsWhoseSettingsName(experiment, element);
+  for (auto* owners : {&rules, &blocks, &trials, &feedback, &settings}) LeaveOut(*owners, goingToo);
+  wxString text;
+  AddLine(text, NamedBySentence(_("The rule"), _("The rules"), rules, element));
+  AddLine(text, NamedBySentence(_("The condition of the block"), _("The conditions of the blocks"), blocks, element));
+  AddLine(text, NamedBySentence(_("The condition of the trial"), _("The conditions of the trials"), trials, element));
+  AddLine(text, NamedBySentence(_("The feedback actions of the event"), _("The feedback actions of the events"),
+                                feedback, element, true));
+  AddLine(text,
+          NamedBySentence(_("The settings of the event"), _("The settings of the events"), settings, element, true));
+  return text;
 }
 
 bool OVDeletionMgr::HandleDeletion(int removalType, bool askUser, bool carryOut) {
@@ -148,6 +261,7 @@ bool OVDeletionMgr::HandleDeletion(int removalType, bool askUser, bool carryOut)
     OVClipboard& clip = OVClipboard::GetRef();
     clip.Clear();
     for (const OVElement* e : m_elements) clip.Add(e);
+    clip.MarkAsCut();
   }
   bool removed = false;
   for (OVElement* e : m_elements) removed = m_experiment->DeleteElementAndPurgeLinks(e) || removed;

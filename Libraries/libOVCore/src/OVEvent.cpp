@@ -153,6 +153,20 @@ void OVEvent::RefreshChildElementPointers() {
 void OVEvent::PurgeLinksTo(const Minimal_OVElement* target) {
   for (OVLinkT* l : {&m_stimFiles, &m_tags, &m_acceptedResponses})
     while (l->ContainsThisElement(target)) l->RemoveUsedElement(target);
+  // Without its variable the time limit is the event's own fixed one.
+  if (UsesTimeLimitVariable(target->GetElementID()) && target->GetElementType() == OVTrialVariableType) {
+    m_timeLimitKind = FixedTimeLimit;
+    m_timeLimitVariableID = 0;
+  }
+}
+
+std::vector<int> OVEvent::TrialVariableIDsInSettings() const {
+  // The object is made from the stored bytes on first use; making it changes no setting.
+  OrvaneSDK::OVSdkEventInstance* object = const_cast<OVEvent*>(this)->GetSdkObject();
+  if (!object) return {};
+  int ids[kMostVariablesInSettings];
+  const int count = std::min(object->GetUsedTrialVariableIDs(ids), kMostVariablesInSettings);
+  return std::vector<int>(ids, ids + std::max(count, 0));
 }
 
 OVStimFile* OVEvent::GetStimFile(unsigned index) const {
@@ -324,6 +338,14 @@ void OVEvent::RenameResponseIDs(const std::map<uint32_t, uint32_t>& ids) {
     const auto found = ids.find(static_cast<uint32_t>(id));
     return found == ids.end() ? id : static_cast<int32_t>(found->second);
   };
+  for (unsigned i = m_acceptedResponses.GetCount(); i-- > 0;) {
+    const int32_t id = static_cast<int32_t>(m_acceptedResponses.GetID(static_cast<int>(i)));
+    if (ids.count(static_cast<uint32_t>(id))) {
+      m_acceptedResponses.SetID(i, renamed(id));
+      m_acceptedResponses.SetElementPtr(i, nullptr);
+    } else
+      m_acceptedResponses.RemoveElementByIndex(i);
+  }
   for (auto& c : m_correct)
     for (int32_t& id : c.m_responses) id = renamed(id);
   for (OVFeedback& f : m_feedbackSet.m_feedbacks)

@@ -126,9 +126,7 @@ void OVExperiment::PurgeAllLinksTo(const OVElement* element) {
     }
   } else if (element->GetElementType() == OVTagType) {
     for (unsigned i = 0; i < m_lists[OVStimListType]->Size(); ++i)
-      for (auto& item : static_cast<OVStimList*>((*m_lists[OVStimListType])[i])->m_items)
-        item.m_tagIDs.erase(std::remove(item.m_tagIDs.begin(), item.m_tagIDs.end(), element->GetElementID()),
-                            item.m_tagIDs.end());
+      static_cast<OVStimList*>((*m_lists[OVStimListType])[i])->ForgetTag(element->GetElementID());
   }
 }
 

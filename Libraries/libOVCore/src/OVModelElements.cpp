@@ -412,6 +412,20 @@ const OVStimList::Item* OVStimList::FindItem(int32_t itemID) const {
   return nullptr;
 }
 
+bool OVStimList::UsesTag(uint32_t tagID) const {
+  for (const Item& i : m_items)
+    if (std::find(i.m_tagIDs.begin(), i.m_tagIDs.end(), tagID) != i.m_tagIDs.end()) return true;
+  for (const OVSublist& sublist : m_sublistTable.m_sublists)
+    if (sublist.m_tagId == tagID) return true;
+  return false;
+}
+
+void OVStimList::ForgetTag(uint32_t tagID) {
+  for (Item& i : m_items) i.m_tagIDs.erase(std::remove(i.m_tagIDs.begin(), i.m_tagIDs.end(), tagID), i.m_tagIDs.end());
+  for (OVSublist& sublist : m_sublistTable.m_sublists)
+    if (sublist.m_tagId == tagID) sublist.m_tagId = 0;
+}
+
 std::vector<uint32_t> OVStimList::GetTagsOfItem(int32_t itemID) const {
   const Item* i = FindItem(itemID);
   return i ? i->m_tagIDs : std::vector<uint32_t>();
@@ -555,6 +569,22 @@ void OVStimList::ClearSublistLinksAndResyncIfNeeded() {
     m_sublistTable.m_sublists = warden->m_sublistTable.m_sublists;
   else
     m_sublistTable.m_syncWardenID = 0;  // the list it followed was deleted
+}
+
+bool OVStimList::RenameTagIDs(const std::map<uint32_t, uint32_t>& ids) {
+  bool all = true;
+  auto renamed = [&](uint32_t id) {
+    const auto found = ids.find(id);
+    all = all && found != ids.end();
+    return found == ids.end() ? 0u : found->second;
+  };
+  for (Item& item : m_items) {
+    for (uint32_t& tag : item.m_tagIDs) tag = renamed(tag);
+    item.m_tagIDs.erase(std::remove(item.m_tagIDs.begin(), item.m_tagIDs.end(), 0u), item.m_tagIDs.end());
+  }
+  for (OVSublist& sublist : m_sublistTable.m_sublists)
+    if (sublist.m_tagId) sublist.m_tagId = renamed(sublist.m_tagId);
+  return all;
 }
 
 void Put(wxDataOutputStream& o, const OVSublistTable& t) {

@@ -533,20 +533,25 @@ bool ActionsTargetsExist(const OVExperiment& x, const std::vector<OrderFormForAc
   return true;
 }
 
+bool RuleBytesName(const OVExperiment& experiment, const std::vector<uint8_t>& predicate,
+                   const std::vector<uint8_t>& actions, int elementType, uint32_t id) {
+  wxString ignored;
+  MetaTFPredicate p;
+  OVActionList a;
+  bool names = false;
+  if (MetaTFPredicate::Decode(predicate, p, ignored) == RulesBytesStatus::Ok)
+    for (const auto& row : p.m_rows) names = names || ExpressionNames(row, experiment, elementType, int32_t(id));
+  if (OVActionList::Decode(actions, a, ignored) == RulesBytesStatus::Ok)
+    for (const auto& act : a.m_actions) names = names || ActionNames(act, elementType, int32_t(id));
+  return names;
+}
+
 std::vector<const OVRule*> RulesNamingElement(const OVExperiment& experiment, int elementType, uint32_t id) {
   std::vector<const OVRule*> out;
   const OVElementsList& rules = *experiment.GetElementsList(OVRuleType);
-  wxString ignored;
   for (unsigned i = 0; i < rules.Size(); ++i) {
     auto* rule = static_cast<const OVRule*>(rules[i]);
-    MetaTFPredicate p;
-    OVActionList a;
-    bool names = false;
-    if (MetaTFPredicate::Decode(rule->m_predicateData, p, ignored) == RulesBytesStatus::Ok)
-      for (const auto& row : p.m_rows) names = names || ExpressionNames(row, experiment, elementType, int32_t(id));
-    if (OVActionList::Decode(rule->m_actionData, a, ignored) == RulesBytesStatus::Ok)
-      for (const auto& act : a.m_actions) names = names || ActionNames(act, elementType, int32_t(id));
-    if (names) out.push_back(rule);
+    if (RuleBytesName(experiment, rule->m_predicateData, rule->m_actionData, elementType, id)) out.push_back(rule);
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "OVCompiledExperiment.h"
 
+#include <wx/filename.h>
+
 #include <wx/log.h>
 
 #include "OVPlugIn.h"
@@ -59,6 +61,11 @@ wxString OVCompiledExperiment::MessageText(const std::string& bytes) {
 std::string OVCompiledExperiment::ToFileSystemBytes(const wxString& path) {
   const wxCharBuffer bytes = path.fn_str();
   return bytes.data() ? std::string(bytes.data()) : std::string();
+}
+
+wxString OVCompiledExperiment::QuotedDataPath() const {
+  const std::string full = ToFileSystemBytes(wxFileName(GetWrittenDataPath()).GetAbsolutePath());
+  return wxString::FromUTF8(OVDataFile::Quoted(full));
 }
 
 bool OVCompiledExperiment::Run(bool preview, bool showGrid) {

@@ -399,13 +399,25 @@ class OVRunPlanBuilder {
     } else {
       std::vector<wxString> files;
       for (OVStimFile* f : Linked<OVStimFile>(e->GetUsedStimFiles())) files.push_back(f->GetFullPath());
+      if (!HasTheFileItsPlugInNeeds(*e, files)) return false;
       if (!BindEventObject(*e, files, 0, pe.slot)) return false;
       if (!PlanEventPosition(*e, *m_run.m_setup.events[size_t(pe.slot)].instance, pe)) return false;
     }
+    if (e->m_timeLimitKind == OVEvent::VariableTimeLimit && !m_exp.GetElement<OVTrialVariable>(e->m_timeLimitVariableID))
+      return Fail(wxString::Format("The event \"%s\" takes its time limit from a trial variable that no longer exists.",
+                                   e->GetName()));
     PlanEventEnding(*e, pe);
     PlanScoringAndFeedback(*e, pe);
     PlanEventInputs(*e, pe);
     return true;
+  }
+
+  // A picture, sound or movie event without its file (its list deleted from under it) would stop
+  // the run when it is first presented.
+  bool HasTheFileItsPlugInNeeds(const OVEvent& e, const std::vector<wxString>& files) {
+    OrvaneSDK::OVSdkEventPlugin* plugin = m_run.m_lookup.event ? m_run.m_lookup.event(e.GetPlugInID()) : nullptr;
+    if (!files.empty() || !plugin || !plugin->IsFileBased()) return true;
+    return Fail(wxString::Format("The event \"%s\" has no stimulus file.", e.GetName()));
   }
 
   // The event's plug-in object, made once per event (per list item for list events) from its
@@ -461,8 +473,8 @@ class OVRunPlanBuilder {
   // The trial variables the event's settings use: a location variable places it, a colour
   // variable inks it. One that no longer exists stops the run.
   bool PlanEventPosition(const OVEvent& e, OrvaneSDK::OVSdkEventInstance& obj, OVPlanEvent& pe) {
-    int ids[kMaxVariablesOfEvent];
-    const int count = std::min(obj.GetUsedTrialVariableIDs(ids), int(kMaxVariablesOfEvent));
+    int ids[OVEvent::kMostVariablesInSettings];
+    const int count = std::min(obj.GetUsedTrialVariableIDs(ids), OVEvent::kMostVariablesInSettings);
     for (int i = 0; i < count; ++i) {
       auto* v = m_exp.GetElement<OVTrialVariable>(uint32_t(ids[i]));
       if (!v)
@@ -473,7 +485,6 @@ class OVRunPlanBuilder {
     }
     return true;
   }
-  static constexpr int kMaxVariablesOfEvent = 64;
 
   // Settings an event plug-in shares across its events (a serial port) are kept with the
   // experiment by plug-in id, like device settings, and apply once per run.

@@ -75,8 +75,9 @@ class OVCompiledExperiment : public ICompiledExperimentBuilder {
   // The data file where the run left it, and the engine's texts (which may hold file names
   // as the file system has them), read the way the toolkit reads file names.
   wxString GetWrittenDataPath() const { return FromFileSystemBytes(m_result.dataPath); }
-  // The same in double quotes for a one-line message, line breaks and tabs shown as escapes.
-  wxString QuotedDataPath() const { return wxString::FromUTF8(OVDataFile::Quoted(m_result.dataPath)); }
+  // The same by its full path in double quotes for a one-line message, line breaks and tabs
+  // shown as escapes.
+  wxString QuotedDataPath() const;
   // An engine's message for the log: UTF-8 as it is (the quoted names in it), else as file
   // system bytes.
   static wxString MessageText(const std::string& bytes);

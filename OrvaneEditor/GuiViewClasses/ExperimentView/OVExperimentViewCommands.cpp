@@ -186,8 +186,13 @@ void OVExperimentView::OnPaste(wxCommandEvent&) {
 void OVExperimentView::TellWhatThePasteLeftOut(const std::vector<wxString>& notBrought) {
   wxString lines;
   for (const wxString& line : notBrought) lines += line + "\n";
-  wxMessageBox(_("The pasted elements were copied from another experiment without some of what they use there, "
-                 "which this paste cannot bring:") +
+  // After a cut the originals are gone: what they used stays behind in their experiment.
+  const wxString intro = OVClipboard::GetRef().WasCut()
+                             ? _("The pasted elements were cut from another experiment without some of what they used "
+                                 "there, which this paste cannot bring:")
+                             : _("The pasted elements were copied from another experiment without some of what they "
+                                 "use there, which this paste cannot bring:");
+  wxMessageBox(intro +
                    "\n\n" + lines + "\n" + _("Add it in this experiment where the pasted elements need it."),
                "Orvane", wxOK | wxICON_INFORMATION, m_frame);
 }

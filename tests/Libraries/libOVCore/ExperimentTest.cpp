@@ -189,6 +189,72 @@ TEST(Clipboard, PasteElsewhereBringsVariablesResponsesAndTagsAndNamesWhatItLeave
   clip.Clear();
 }
 
+// An event pasted into another experiment accepts the response it accepted, given by the input
+// that gives it there too, and its list comes with the tags its items and sublists carry, in tag
+// sets of their names; nothing is left out, so no note.
+TEST(Clipboard, PasteElsewhereBringsAcceptedResponsesAndTheTagsOfItsListsSublistsAndItems) {
+  OVExperiment source;
+  source.LoadInputPlugin(7)->SetSettingsData(OVPlugInData{5, {1, 2, 3}});
+  auto* f = OVTest::Add<OVResponse>(source, "F");
+  f->SetNewSDKResponsePlugInID(7);
+  auto* half = OVTest::Add<OVTagSet>(source, "Half");
+  half->SetContext(OVTagSet::ContextEventsAndStimLists);
+  OVTag* first = half->AddTag("first");
+  OVTag* second = half->AddTag("second");
+  auto* kind = OVTest::Add<OVTagSet>(source, "Kind");
+  kind->SetContext(OVTagSet::ContextEventsAndStimLists);
+  OVTag* word = kind->AddTag("word");
+  auto* list = OVTest::Add<OVStimList>(source, "Words");
+  for (const char* item : {"a", "b", "c", "d"}) list->AddItem(item);
+  list->TagListItemWithThisTag(list->m_items[0].m_id, word->GetElementID());
+  for (OVTag* tag : {first, second}) {
+    list->CreateSublist(tag->GetName(), 0.5);
+    GuiInfoForSublist info;
+    info.m_share = 0.5;
+    info.m_tagId = tag->GetElementID();
+    list->SetSublistInfoForIndex(tag == first ? 0 : 1, tag->GetName(), info);
+  }
+  auto* event = OVTest::Add<OVEvent>(source, "Show word");
+  event->SetStimListID(list->GetElementID());
+  event->GetAcceptedResponses().AddChildElement(f, 0);
+
+  OVExperiment target;
+  for (int i = 0; i < 20; ++i) OVTest::Add<OVEvent>(target, wxString::Format("e%d", i));
+  auto* theirHalf = OVTest::Add<OVTagSet>(target, "Half");
+  theirHalf->SetContext(OVTagSet::ContextEventsAndStimLists);
+
+  OVClipboard& clip = OVClipboard::GetRef();
+  clip.Clear();
+  ASSERT_TRUE(clip.Add(event));
+  std::vector<wxString> notBrought;
+  auto* pasted = dynamic_cast<OVEvent*>(PasteOne(target, notBrought));
+  ASSERT_TRUE(pasted);
+  EXPECT_EQ(notBrought, std::vector<wxString>());
+  ASSERT_EQ(pasted->GetAcceptedResponses().GetCount(), 1u) << "the accepted response was dropped";
+  const OVElement* accepted = pasted->GetAcceptedResponses().GetElementPtr(0);
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(accepted->GetName(), "F");
+  // Its input comes too, as the source has it set up: a response of an input the target does not
+  // use would never be given.
+  ASSERT_TRUE(target.GetInputDevice(7)) << "the response came without its input";
+  EXPECT_TRUE(target.GetInputDevice(7)->GetSettingsData() == source.GetInputDevice(7)->GetSettingsData());
+
+  const auto* copy = target.GetElement<OVStimList>(pasted->GetStimListID());
+  ASSERT_TRUE(copy);
+  auto tagName = [&](uint32_t id) {
+    const auto* tag = target.GetElement<OVTag>(id);
+    return tag ? tag->GetLongName_PrependsTagSetNameToTag() : wxString("(none)");
+  };
+  const std::vector<GuiInfoForSublist> sublists = copy->GetAllSublists();
+  ASSERT_EQ(sublists.size(), 2u);
+  EXPECT_EQ(tagName(sublists[0].m_tagId), "Half: first");
+  EXPECT_EQ(tagName(sublists[1].m_tagId), "Half: second");
+  EXPECT_TRUE(theirHalf->ContainsTag(target.GetElement<OVTag>(sublists[0].m_tagId)));
+  ASSERT_EQ(copy->m_items[0].m_tagIDs.size(), 1u);
+  EXPECT_EQ(tagName(copy->m_items[0].m_tagIDs[0]), "Kind: word");
+  clip.Clear();
+}
+
 // A trial's rules and condition come with what they name, mapped to the target's tag sets, tags,
 // variables and parameters; a rule naming a block, or a parameter whose name has another kind
 // there, stays behind and is named.
@@ -344,12 +410,12 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
     OVElement* element;
     const char* says;
   } cases[] = {
-      {main, "The block \"Main\" is used by 1 participant group."},
-      {red, "The trial \"Red disc\" is used by 2 blocks."},
-      {fixation, "The event \"Fixation\" is used by 2 trials."},
-      {rule, "The rule \"Speed up\" is used by 1 block and 2 trials."},
-      {colour, "The tag set \"Colour\" is used by 1 trial."},
-      {tag, "The tag \"red\" is used by 1 trial."},
+      {main, "The block \"Main\" is used by 1 participant group (\"Group A\"). It will be removed from it."},
+      {red, "The trial \"Red disc\" is used by 2 blocks (\"Main\", \"Practice\"). It will be removed from them."},
+      {fixation, "The event \"Fixation\" is used by 2 trials (\"Red disc\", \"Blue square\")."},
+      {rule, "The rule \"Speed up\" is used by 1 block (\"Main\") and 2 trials (\"Red disc\", \"Blue square\")."},
+      {colour, "The tag set \"Colour\" is used by 1 trial (\"Red disc\")."},
+      {tag, "The tag \"red\" is used by 1 trial (\"Red disc\")."},
       {words, "The stimulus list \"Words\" is used by 2 events (\"Fixation\", \"Spare\")."},
       {spare, ""},
       {practice, ""},
@@ -368,11 +434,11 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
     const char* says;
   } together[] = {
       {words, {spare}, "The stimulus list \"Words\" is used by 1 event (\"Fixation\")."},
-      {red, {main}, "The trial \"Red disc\" is used by 1 block."},
+      {red, {main}, "The trial \"Red disc\" is used by 1 block (\"Practice\"). It will be removed from it."},
       {red, {main, practice}, ""},
       {fixation, {red, blue}, ""},
       {rule, {red, blue, main}, ""},
-      {extra, {}, "The rules \"Jump\" name the block \"Extra\""},
+      {extra, {}, "The rule \"Jump\" names the block \"Extra\"; runs stop at it until it is changed."},
       {extra, {jump}, ""},
   };
   for (const auto& c : together) {
@@ -391,7 +457,7 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   });
   EXPECT_FALSE(OVDeletionMgr(nullptr, &x, rule).HandleDeletion(OVDeletionMgr::Delete, true, true));
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_TRUE(questions[0].Contains("is used by 1 block and 2 trials")) << questions[0];
+  EXPECT_TRUE(questions[0].Contains("is used by 1 block (\"Main\") and 2 trials")) << questions[0];
   EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 2u);
   EXPECT_TRUE(red->UsesRule(rule) && blue->UsesRule(rule) && main->UsesRule(rule));
   EXPECT_FALSE(OVDeletionMgr(nullptr, &x, main).HandleDeletion(OVDeletionMgr::Cut, true, true));
@@ -399,7 +465,8 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   EXPECT_FALSE(OVDeletionMgr(nullptr, &x, {red, main, practice}).HandleDeletion(OVDeletionMgr::Delete, true, true));
   ASSERT_EQ(questions.size(), 3u);
   EXPECT_EQ(questions[2],
-            "The block \"Main\" is used by 1 participant group. It will be removed from them.\n\nDo you want to continue?");
+            "The block \"Main\" is used by 1 participant group (\"Group A\"). It will be removed from it.\n\nDo you "
+            "want to continue?");
   questions.pop_back();
 
   EXPECT_TRUE(OVDeletionMgr(nullptr, &x, spare).HandleDeletion(OVDeletionMgr::Delete, true, true));
@@ -410,6 +477,85 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   EXPECT_EQ(x.GetElementsList(OVRuleType)->Size(), 1u);
   EXPECT_EQ(red->GetUsedRules().GetIndexByID(id), -1);
   EXPECT_EQ(main->GetUsedRules().GetIndexByID(id), -1);
+  OVDeletionMgr::SetConfirmer(nullptr);
+}
+
+// A time-limit variable's events, the lists whose items or sublists carry a tag, the conditions
+// and feedback actions that name an element and the data column that goes with it are in the
+// question, each user by name (five, then a count); the events lose the variable for their fixed
+// time limit, the sublists the tag.
+TEST(Deletion, TimeLimitsConditionsFeedbackAndColumnsAreNamedInTheQuestion) {
+  OVExperiment x;
+  auto* deadline = new OVTrialVariable(&x, OVTrialVariable::KindTimeLimit);
+  deadline->SetName("Deadline");
+  deadline->GetVariable()->AddValue(new Tavrel::Var::IntSingleLevel(500));
+  deadline->SetSaveToDataFlag(true);
+  x.AddNewElement(deadline);
+  auto* target = OVTest::Add<OVEvent>(x, "Target");
+  ASSERT_TRUE(target->AcceptInputSettingsForEditor(1, 1, OVEvent::VariableTimeLimit, 1000,
+                                                   int(deadline->GetElementID())));
+  auto* bonus = OVTest::Add<OVEvent>(x, "Bonus");
+  OVFeedback present;
+  present.m_condition = OVFeedback::ResponseCorrect;
+  present.m_actionData = OVActionList{{OVTest::Act(kActPresentEvent, int(bonus->GetElementID()))}}.Encode();
+  target->m_feedbackSet.m_feedbacks.push_back(present);
+  auto* green = OVTest::Add<OVTrial>(x, "Green disc");
+  green->SetWhenToPresentData(
+      MetaTFPredicate{false, {OVTest::Crit(kExprTrialLevel, -1, kOpEqual, 0, -1, int(deadline->GetElementID()))}}
+          .Encode());
+  auto* shared = OVTest::Add<OVTrial>(x, "Shared");
+  for (int i = 1; i <= 7; ++i) OVTest::Add<OVBlock>(x, wxString::Format("B%d", i))->LinkChild(shared);
+  auto* unsaved = new OVTrialVariable(&x, OVTrialVariable::KindTimeLimit);
+  unsaved->SetName("Spare");
+  x.AddNewElement(unsaved);
+  auto* half = OVTest::Add<OVTagSet>(x, "Half");
+  OVTag* first = half->AddTag("first");
+  auto* words = OVTest::Add<OVStimList>(x, "Words");
+  words->AddItem("a");
+  words->CreateSublist("first", 1.0);
+  GuiInfoForSublist info;
+  info.m_share = 1.0;
+  info.m_tagId = first->GetElementID();
+  words->SetSublistInfoForIndex(0, "first", info);
+
+  const struct {
+    OVElement* element;
+    std::vector<OVElement*> goingToo;
+    const char* says;
+  } cases[] = {
+      {deadline, {},
+       "The trial variable \"Deadline\" is used by 1 event (\"Target\"). It will be removed from it.\n"
+       "The condition of the trial \"Green disc\" names the trial variable \"Deadline\"; runs stop at it until it is "
+       "changed.\nThe data files will no longer have its column \"Deadline\"."},
+      {deadline, {target, green}, "The data files will no longer have its column \"Deadline\"."},
+      {bonus, {},
+       "The feedback actions of the event \"Target\" name the event \"Bonus\"; runs stop at them until they are "
+       "changed."},
+      {bonus, {target}, ""},
+      {shared, {},
+       "The trial \"Shared\" is used by 7 blocks (\"B1\", \"B2\", \"B3\", \"B4\", \"B5\" and 2 more). It will be "
+       "removed from them."},
+      {unsaved, {}, ""},
+      {first, {}, "The tag \"first\" is used by 1 stimulus list (\"Words\"). It will be removed from it."},
+      {half, {},
+       "The tag set \"Half\" is used by 1 stimulus list (\"Words\"). It will be removed from it.\nThe data files will "
+       "no longer have its column \"Half\"."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OVDeletionMgr::DescribeUses(x, c.element, c.goingToo), c.says);
+
+  std::vector<wxString> questions;
+  OVDeletionMgr::SetConfirmer([&](wxWindow*, const wxString& q) {
+    questions.push_back(q);
+    return true;
+  });
+  EXPECT_TRUE(OVDeletionMgr(nullptr, &x, deadline).HandleDeletion(OVDeletionMgr::Delete, true, true));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(target->m_timeLimitKind, OVEvent::FixedTimeLimit);
+  EXPECT_EQ(target->m_timeLimitVariableID, 0u);
+  EXPECT_EQ(target->m_timeLimitMs, 1000u);
+  EXPECT_TRUE(OVDeletionMgr(nullptr, &x, first).HandleDeletion(OVDeletionMgr::Delete, true, true));
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(words->GetAllSublists().at(0).m_tagId, 0u) << "the sublist kept a tag that is gone";
   OVDeletionMgr::SetConfirmer(nullptr);
 }
 

@@ -273,6 +273,6 @@ TEST(RulesStoredForms, RulesNamingAnElementAreFound) {
   ASSERT_EQ(named.size(), 1u);
   EXPECT_EQ(named[0]->GetName(), "jump");
   EXPECT_TRUE(RulesNamingElement(*x, OVBlockType, x->GetElementAt<OVBlock>(0)->GetElementID()).empty());
-  EXPECT_TRUE(OVDeletionMgr::DescribeUses(*x, block).Contains("The rules \"jump\" name the block"))
+  EXPECT_TRUE(OVDeletionMgr::DescribeUses(*x, block).Contains("The rule \"jump\" names the block"))
       << OVDeletionMgr::DescribeUses(*x, block);
 }

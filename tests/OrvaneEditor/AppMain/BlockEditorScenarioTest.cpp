@@ -382,7 +382,8 @@ TEST(BlockEditorScenario, DeletingWhatIsUsedAsksFirstAndCancelKeepsIt) {
   const auto log = ovtest::ReadLines(folder + "/log.txt");
   for (const char* fact :
        {"FACT before: 6 trials, 3 blocks, 7 trial links",
-        "FACT asked [Orvane] The trial \"Red disc\" is used by 2 blocks. It will be removed from them.",
+        "FACT asked [Orvane] The trial \"Red disc\" is used by 2 blocks (\"Pictures\", \"Extra\"). It will be "
+        "removed from them.",
         "FACT after Cancel: 6 trials, 3 blocks, 7 trial links", "FACT after Continue: 5 trials, 3 blocks, 5 trial links",
         "FACT after the unused block: 5 trials, 2 blocks, 5 trial links"})
     EXPECT_NE(ovtest::Find(log, fact), -1) << "missing: " << fact;

@@ -4,6 +4,7 @@
 // the event editor and by a run; elements copied into another experiment's window keep their
 // pictures.
 #include "ControlEvents.h"
+#include "DeletionQuestion.h"
 #include "DataTable.h"
 #include "EventEditorDriving.h"
 #include "ExperimentCanvas.h"
@@ -15,9 +16,11 @@
 #include "OVUsedStimuliFiles.h"
 #include "PictureExperiment.h"
 #include "PulseTestServer.h"
+#include "WhenModal.h"
 #include "WxTestEnvironment.h"
 
 #include "OVCore/OVClipboard.h"
+#include "OVCore/OVDeletionMgr.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "OVCore/RulesStoredForms.h"
@@ -27,6 +30,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
 #include <wx/ffile.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -35,6 +39,7 @@
 #include <wx/zipstrm.h>
 #include <wx/wfstream.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -149,6 +154,10 @@ ovdemo::PicturePlugIns InstalledPicturePlugIns() {
   return plugins;
 }
 
+// Two picture trials in one block (defined with the tests that copy them).
+void BuildTwoPictureTrials(OVExperiment& x, const wxString& folder, const wxString& name, Rgb colour,
+                           wchar_t key = L'f');
+
 bool Succeeds(const wxString& command) {
   wxArrayString out, err;
   return wxExecute(command, out, err, wxEXEC_SYNC) == 0;
@@ -202,6 +211,29 @@ class MovedExperiment : public ovtest::ExperimentWindowSuite {
     ASSERT_EQ(m_events->GetItemCount(), 1) << name;
     m_events->SetSelection(0);
     ovtest::RunEventEditor(m_frame, x, m_events, false, false, act);
+  }
+  // A new experiment window, never saved, holding what BuildTwoPictureTrials builds.
+  static OVExperimentView* NewWindow(const wxString& dir, const wxString& name, Rgb colour, wchar_t key = L'f') {
+    wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
+    auto* view = doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
+    if (!view) return nullptr;
+    // Filled before the window's first idle time, so it asks for no input.
+    BuildTwoPictureTrials(ExperimentOf(view), dir, name, colour, key);
+    view->GetCanvas()->UpdateAll();
+    ovtest::PumpFor(50);
+    return view;
+  }
+  // New windows side by side: the source "Red" in A, the target "Blue" in B, whose one response
+  // is the key given.
+  bool OpenRedAndBlue(OVExperimentView*& source, OVExperimentView*& target, wchar_t targetKey = L'f') {
+    source = NewWindow(m_root + "/A", "Red", {220, 30, 30});
+    target = NewWindow(m_root + "/B", "Blue", {30, 60, 220}, targetKey);
+    if (!source || !target) return false;
+    const wxSize screen = wxGetDisplaySize();
+    source->GetFrame()->SetSize(0, 0, screen.x / 2, screen.y * 3 / 4);
+    target->GetFrame()->SetSize(screen.x / 2, 0, screen.x / 2, screen.y * 3 / 4);
+    ovtest::PumpFor(50);
+    return true;
   }
   static wxString Label(wxWindow* dialog, const char* name) {
     auto* label = ovtest::Get<wxStaticText>(dialog, name);
@@ -364,7 +396,7 @@ namespace {
 // Two picture trials in one block: `name` shows pics/p.png, `name` + " listed" the one picture of
 // a list (list/l1.png), all of `colour`. Saved in `folder` by the editor, the pictures are stored
 // relative to it; built alike, two experiments share every element id.
-void BuildTwoPictureTrials(OVExperiment& x, const wxString& folder, const wxString& name, Rgb colour) {
+void BuildTwoPictureTrials(OVExperiment& x, const wxString& folder, const wxString& name, Rgb colour, wchar_t key) {
   WritePng(folder + "/pics/p.png", colour);
   WritePng(folder + "/list/l1.png", colour);
   const ovdemo::PicturePlugIns plugins = InstalledPicturePlugIns();
@@ -373,7 +405,7 @@ void BuildTwoPictureTrials(OVExperiment& x, const wxString& folder, const wxStri
   trials[0].name = name, trials[0].picture = folder + "/pics/p.png", trials[0].timeLimitMs = 400;
   trials[1].name = name + " listed", trials[1].picture = folder + "/list/l1.png", trials[1].timeLimitMs = 400;
   wxString error;
-  ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, plugins, trials, {L'f'}, error)) << error;
+  ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, plugins, trials, {key}, error)) << error;
   auto* list = ovdemo::AddElement<OVStimList>(x, "Pictures");
   list->SetListTypeID(kPicture);
   list->AddFileItem(folder + "/list/l1.png");
@@ -391,8 +423,8 @@ long RowNamed(OVListCtrlBTE* list, const wxString& name) {
 // Ctrl and a key on a list of an experiment window, as a user gives them: a click below the list's
 // rows makes it the window's active list (the one its commands act on), the rows are selected,
 // then the keys go; waits for `done`.
-bool CtrlKeyOn(OVExperimentView* view, OVListCtrlBTE* list, const std::vector<unsigned long>& rows, int key,
-               const std::function<bool()>& done) {
+bool KeyOn(OVExperimentView* view, OVListCtrlBTE* list, const std::vector<unsigned long>& rows, int key, int modifiers,
+           const std::function<bool()>& done) {
   wxGetTopLevelParent(list)->Raise();
   const wxRect r = list->GetScreenRect();
   wxUIActionSimulator sim;
@@ -403,8 +435,13 @@ bool CtrlKeyOn(OVExperimentView* view, OVListCtrlBTE* list, const std::vector<un
     return false;
   list->SetSelected(rows);
   ovtest::PumpFor(30);
-  sim.Char(key, wxMOD_CONTROL);
+  sim.Char(key, modifiers);
   return ovtest::PumpUntil(done, 5000);
+}
+
+bool CtrlKeyOn(OVExperimentView* view, OVListCtrlBTE* list, const std::vector<unsigned long>& rows, int key,
+               const std::function<bool()>& done) {
+  return KeyOn(view, list, rows, key, wxMOD_CONTROL, done);
 }
 }  // namespace
 
@@ -504,21 +541,8 @@ TEST_F(MovedExperiment, ElementsCopiedIntoAnotherExperimentWindowKeepTheirPictur
 // (its event editor shows it, not "(No time limit trial variable created yet)") and a box names
 // the tag the paste could not bring.
 TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableTagsAndRulesAndNamesWhatItLeaves) {
-  auto window = [&](const wxString& dir, const wxString& name, Rgb colour) -> OVExperimentView* {
-    wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
-    auto* view = doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
-    if (!view) return nullptr;
-    BuildTwoPictureTrials(ExperimentOf(view), dir, name, colour);
-    view->GetCanvas()->UpdateAll();
-    ovtest::PumpFor(50);
-    return view;
-  };
-  OVExperimentView* source = window(m_root + "/A", "Red", {220, 30, 30});
-  OVExperimentView* target = window(m_root + "/B", "Blue", {30, 60, 220});
-  ASSERT_TRUE(source && target);
-  const wxSize screen = wxGetDisplaySize();
-  source->GetFrame()->SetSize(0, 0, screen.x / 2, screen.y * 3 / 4);
-  target->GetFrame()->SetSize(screen.x / 2, 0, screen.x / 2, screen.y * 3 / 4);
+  OVExperimentView *source = nullptr, *target = nullptr;
+  ASSERT_TRUE(OpenRedAndBlue(source, target));
 
   OVExperiment& from = ExperimentOf(source);
   auto* deadline = ovdemo::AddElement<OVTrialVariable>(from, "Deadline");
@@ -596,4 +620,202 @@ TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableTagsAndRul
     EXPECT_EQ(choice->GetStringSelection(), "Deadline");
   });
   CloseExperimentWindows();
+}
+
+namespace {
+OVEvent* EventNamed(OVExperiment& x, const wxString& name) {
+  return dynamic_cast<OVEvent*>(x.GetElementsList(OVEventType)->FindElement(name, nullptr));
+}
+
+// The cells of a data file's column, header first; empty when it has no such column.
+std::vector<std::string> Column(const std::vector<std::vector<std::string>>& table, const std::string& name) {
+  std::vector<std::string> cells;
+  if (table.empty()) return cells;
+  const auto at = std::find(table[0].begin(), table[0].end(), name);
+  if (at == table[0].end()) return cells;
+  for (const auto& row : table) cells.push_back(size_t(at - table[0].begin()) < row.size() ? row[at - table[0].begin()] : "");
+  return cells;
+}
+}  // namespace
+
+// A trial copied by Ctrl+C and pasted by Ctrl+V into an experiment without its response brings
+// the response its picture accepts, though the target's ids run past the source's; its list comes
+// with the tags of its items and sublists, in tag sets of their names. Nothing is left out, so no
+// box, and the target's run writes the sublist's tag in its column.
+TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsAcceptedResponseAndItsListsTags) {
+  OVExperimentView *source = nullptr, *target = nullptr;
+  ASSERT_TRUE(OpenRedAndBlue(source, target, L'j'));
+  OVExperiment& from = ExperimentOf(source);
+  OVExperiment& x = ExperimentOf(target);
+  for (int i = 0; i < 12; ++i) ovdemo::AddElement<OVRule>(x, wxString::Format("Spare %d", i));
+  OVEvent* listed = EventNamed(from, "Red listed picture");
+  ASSERT_TRUE(listed);
+  auto* f = from.GetElementAt<OVResponse>(0);
+  listed->GetAcceptedResponses().AddChildElement(f, 0);
+  auto* half = ovdemo::AddElement<OVTagSet>(from, "Half");
+  half->SetContext(OVTagSet::ContextEventsAndStimLists);
+  auto* kind = ovdemo::AddElement<OVTagSet>(from, "Kind");
+  kind->SetContext(OVTagSet::ContextEventsAndStimLists);
+  auto* list = from.GetElement<OVStimList>(listed->GetStimListID());
+  ASSERT_TRUE(list);
+  list->CreateSublist("first", 1.0);
+  GuiInfoForSublist info;
+  info.m_share = 1.0;
+  info.m_tagId = half->AddTag("first")->GetElementID();
+  list->SetSublistInfoForIndex(0, "first", info);
+  list->TagListItemWithThisTag(list->m_items[0].m_id, kind->AddTag("warm")->GetElementID());
+  source->GetCanvas()->UpdateAll();
+
+  OVListCtrlBTE* trials = source->GetCanvas()->GetTrialsList();
+  ASSERT_TRUE(CtrlKeyOn(source, trials, {static_cast<unsigned long>(RowNamed(trials, "Red listed"))}, 'c',
+                        [] { return OVClipboard::GetRef().GetSize() == 1; }));
+  const unsigned trialCount = x.GetElementsList(OVTrialType)->Size();
+  ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 'v',
+                        [&] { return x.GetElementsList(OVTrialType)->Size() == trialCount + 1; }));
+  EXPECT_TRUE(m_boxes.messages.empty()) << m_boxes.messages.front();
+
+  OVEvent* pasted = EventNamed(x, "Red listed picture");
+  ASSERT_TRUE(pasted);
+  ASSERT_EQ(pasted->GetAcceptedResponses().GetCount(), 1u) << "the accepted response was dropped";
+  const auto* accepted = dynamic_cast<const OVResponse*>(pasted->GetAcceptedResponses().GetElementPtr(0));
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(accepted->GetName(), "f");
+  EXPECT_TRUE(accepted->GetResponseData() == f->GetResponseData());
+  const auto* copy = x.GetElement<OVStimList>(pasted->GetStimListID());
+  ASSERT_TRUE(copy);
+  const auto* sublistTag = x.GetElement<OVTag>(copy->GetAllSublists().at(0).m_tagId);
+  ASSERT_TRUE(sublistTag) << "the sublist lost its tag";
+  EXPECT_EQ(sublistTag->GetLongName_PrependsTagSetNameToTag(), "Half: first");
+  ASSERT_EQ(copy->m_items[0].m_tagIDs.size(), 1u);
+  const auto* itemTag = x.GetElement<OVTag>(copy->m_items[0].m_tagIDs[0]);
+  ASSERT_TRUE(itemTag);
+  EXPECT_EQ(itemTag->GetLongName_PrependsTagSetNameToTag(), "Kind: warm");
+
+  x.GetElementAt<OVBlock>(0)->LinkChild(x.GetElementsList(OVTrialType)->FindElement("Red listed", nullptr));
+  const wxString saved = m_root + "/B/Blue.ov5";
+  ASSERT_TRUE(x.OnSaveDocument(saved));
+  CloseExperimentWindows();
+  const RunOutcome run = RunUnattended(saved, m_root, {220, 30, 30}, {-100, -100, -100});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> halves = Column(ovtest::ReadTable(std::string((m_root + "/data.txt").utf8_str())), "Half");
+  EXPECT_NE(std::find(halves.begin(), halves.end(), "first"), halves.end()) << "no row carries the sublist's tag";
+}
+
+// A trial cut by Ctrl+X and pasted by Ctrl+V into another window: the box that names what the
+// paste could not bring says the elements were cut, not copied.
+TEST_F(MovedExperiment, TheBoxAfterPastingCutElementsSaysTheyWereCut) {
+  OVExperimentView *source = nullptr, *target = nullptr;
+  ASSERT_TRUE(OpenRedAndBlue(source, target));
+  OVExperiment& from = ExperimentOf(source);
+  auto* jump = ovdemo::AddElement<OVRule>(from, "Jump");
+  jump->m_context = kContextTrialRules;
+  OrderFormForActionCreation present;
+  present.m_kind = kActPresentBlock;
+  present.m_targetId = int32_t(from.GetElementAt<OVBlock>(0)->GetElementID());
+  jump->m_actionData = OVActionList{{present}}.Encode();
+  from.GetElementAt<OVTrial>(0)->LinkRule(jump);
+  source->GetCanvas()->UpdateAll();
+
+  OVListCtrlBTE* trials = source->GetCanvas()->GetTrialsList();
+  ASSERT_TRUE(CtrlKeyOn(source, trials, {static_cast<unsigned long>(RowNamed(trials, "Red"))}, 'x',
+                        [&] { return !from.GetElementsList(OVTrialType)->FindElement("Red", nullptr); }));
+  OVExperiment& x = ExperimentOf(target);
+  const unsigned trialCount = x.GetElementsList(OVTrialType)->Size();
+  ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 'v',
+                        [&] { return x.GetElementsList(OVTrialType)->Size() == trialCount + 1; }));
+  ASSERT_EQ(m_boxes.messages.size(), 1u);
+  EXPECT_TRUE(m_boxes.messages[0].StartsWith("The pasted elements were cut from another experiment without some of "
+                                             "what they used there"))
+      << m_boxes.messages[0];
+  EXPECT_NE(m_boxes.messages[0].Find("Trial \"Red\": its rule \"Jump\""), wxNOT_FOUND) << m_boxes.messages[0];
+  CloseExperimentWindows();
+}
+
+// The Delete key on an event that another event's feedback presents asks first, naming that
+// feedback, and on a trial that two blocks use names the blocks; Cancel keeps everything and
+// Continue deletes (both clicked). The run then stops before its first trial, naming the feedback.
+TEST_F(MovedExperiment, DeletingWhatFeedbackOrBlocksUseAsksNamingThemAndTheRunStopsFirst) {
+  OVExperimentView* view = NewWindow(m_root + "/A", "Red", {220, 30, 30});
+  ASSERT_TRUE(view);
+  OVExperiment& x = ExperimentOf(view);
+  auto* bonus = ovdemo::AddElement<OVEvent>(x, "Bonus");
+  OVFeedback feedback;
+  feedback.m_condition = OVFeedback::AlwaysAtEventEnd;
+  OrderFormForActionCreation present;
+  present.m_kind = kActPresentEvent;
+  present.m_targetId = int32_t(bonus->GetElementID());
+  feedback.m_actionData = OVActionList{{present}}.Encode();
+  EventNamed(x, "Red picture")->m_feedbackSet.m_feedbacks.push_back(feedback);
+  ovdemo::AddElement<OVBlock>(x, "Extra")->LinkChild(x.GetElementAt<OVTrial>(0));
+  view->GetCanvas()->UpdateAll();
+  InstallDeletionQuestion();
+
+  auto deleteAnswering = [&](OVListCtrlBTE* list, const wxString& name, const wxString& answer) {
+    wxString asked;
+    ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+      asked = box->GetMessage();
+      wxButton* button = ovtest::ButtonLabelled(box, answer);
+      if (!button) return box->EndModal(wxID_CANCEL);
+      ovtest::ClickOn(button);
+    });
+    EXPECT_TRUE(KeyOn(view, list, {static_cast<unsigned long>(RowNamed(list, name))}, WXK_DELETE, wxMOD_NONE,
+                      [&] { return !asked.empty(); }));
+    return asked;
+  };
+  OVListCtrlBTE* events = view->GetCanvas()->GetEventsList();
+  EXPECT_EQ(deleteAnswering(events, "Bonus", "Cancel"),
+            "The feedback actions of the event \"Red picture\" name the event \"Bonus\"; runs stop at them until they "
+            "are changed.\n\nDo you want to continue?");
+  EXPECT_GE(RowNamed(events, "Bonus"), 0);
+  OVListCtrlBTE* trials = view->GetCanvas()->GetTrialsList();
+  EXPECT_EQ(deleteAnswering(trials, "Red", "Cancel"),
+            "The trial \"Red\" is used by 2 blocks (\"Pictures\", \"Extra\"). It will be removed from them.\n\nDo you "
+            "want to continue?");
+  EXPECT_GE(RowNamed(trials, "Red"), 0);
+  EXPECT_NE(deleteAnswering(events, "Bonus", "Continue"), "");
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return RowNamed(events, "Bonus") < 0; }, 5000));
+  OVDeletionMgr::SetConfirmer(nullptr);
+
+  const wxString saved = m_root + "/A/Red.ov5";
+  ASSERT_TRUE(x.OnSaveDocument(saved));
+  CloseExperimentWindows();
+  const RunOutcome run = RunUnattended(saved, m_root, {220, 30, 30}, {-100, -100, -100});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("The feedback 1 of the event \"Red picture\""), std::string::npos) << run.err;
+  EXPECT_EQ(run.dataRows, 0u) << "the run began before it stopped";
+}
+
+// A list deleted from under its picture event leaves the event without a file: the run stops
+// before its first trial, naming the event (it used to stop at that trial, after the others).
+TEST_F(MovedExperiment, APictureWhoseListWasDeletedStopsTheRunBeforeItsFirstTrial) {
+  OVExperiment x;
+  BuildTwoPictureTrials(x, m_root + "/A", "Red", {220, 30, 30});
+  OVEvent* listed = EventNamed(x, "Red listed picture");
+  ASSERT_TRUE(listed);
+  ASSERT_TRUE(x.DeleteElementAndPurgeLinks(x.GetElement<OVStimList>(listed->GetStimListID())));
+  const wxString saved = m_root + "/A/Red.ov5";
+  ASSERT_TRUE(x.OnSaveDocument(saved));
+  const RunOutcome run = RunUnattended(saved, m_root, {220, 30, 30}, {-100, -100, -100});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("Error: The event \"Red listed picture\" has no stimulus file."), std::string::npos) << run.err;
+  EXPECT_EQ(run.dataRows, 0u) << "the run began before it stopped";
+  EXPECT_FALSE(run.sawWanted) << "a picture was shown";
+}
+
+// A location variable that a picture's own settings name is named in the deletion question: runs
+// would stop at that picture once the variable is gone.
+TEST_F(MovedExperiment, AVariableThatAPicturesSettingsNameIsInTheDeletionQuestion) {
+  OVExperiment x;
+  auto* place = new OVTrialVariable(&x, OVTrialVariable::KindLocation);
+  place->SetName("Place");
+  x.AddNewElement(place);
+  std::vector<ovdemo::PictureTrial> trials(1);
+  trials[0].name = "Placed", trials[0].picture = m_root + "/pics/p.png";
+  trials[0].positionVariableId = int(place->GetElementID());
+  WritePng(trials[0].picture, {220, 30, 30});
+  wxString error;
+  ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, InstalledPicturePlugIns(), trials, {L'f'}, error)) << error;
+  EXPECT_EQ(OVDeletionMgr::DescribeUses(x, place),
+            "The settings of the event \"Placed picture\" name the trial variable \"Place\"; runs stop at them until "
+            "they are changed.");
 }

@@ -366,7 +366,7 @@ TEST_F(RulesInEditors, DeletingARuleInUseAsksFirstAndTheRuleCountFollows) {
     };
 
     const wxString asked = deleteRule("Shared", "Cancel");
-    EXPECT_TRUE(asked.StartsWith("[Orvane] The rule \"Shared\" is used by 2 trials.")) << asked;
+    EXPECT_TRUE(asked.StartsWith("[Orvane] The rule \"Shared\" is used by 2 trials (\"Red disc\", \"Blue square\").")) << asked;
     EXPECT_EQ(p->PoolRules().size(), 3u);
     EXPECT_TRUE(x.GetElementAt<OVTrial>(0)->UsesRule(x.GetElementAt<OVRule>(0)));
     EXPECT_EQ(badge->GetString(), "2");

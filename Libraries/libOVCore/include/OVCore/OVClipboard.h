@@ -18,6 +18,9 @@ class OVClipboard {
   static OVClipboard& GetRef();
 
   void Clear();
+  // The content was cut (its originals deleted), not copied; until the next Clear.
+  void MarkAsCut() { m_cut = true; }
+  bool WasCut() const { return m_cut; }
   // Adds a copy of the element; elements of another type than the content refuse (false).
   bool Add(const OVElement* element);
   unsigned GetSize() const { return static_cast<unsigned>(m_items.size()); }
@@ -25,13 +28,15 @@ class OVClipboard {
   OVElementType GetType() const { return m_type; }
   // New copies for the experiment, with fresh ids, owned by the caller until added. Pasted into
   // another experiment than the one they were copied from, the copies bring what they use with
-  // them: the stimulus files, stimulus lists, time-limit trial variables, responses, tags (into
+  // them: the stimulus files, stimulus lists, time-limit trial variables, responses (and their
+  // inputs, when the experiment does not use them yet), tags (into
   // the tag set of the same name there, or a new one), rules with what they name, and for trials
   // and blocks the events and trials they link are added to that experiment first (an identical
   // variable, response or rule there is used instead), naming their files by full path.
   // What they use and cannot bring (a rule or condition naming a block, or a parameter whose name
-  // has another kind there, sublists, trial variables kept in an event's own settings) is left
-  // out of the copies and named in `notBrought`, one line per element.
+  // has another kind there, a list's following another list's sublists, trial variables kept in
+  // an event's own settings) is left out of the copies and named in `notBrought`, one line per
+  // element.
   bool GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment,
                        std::vector<wxString>* notBrought = nullptr) const;
   // A name for a pasted element that no element of its type in the experiment uses.
@@ -72,6 +77,7 @@ class OVClipboard {
   std::map<uint32_t, std::vector<wxString>> m_leftBehind;
   std::vector<TagSetNeeded> m_tagSets;
   OVElementType m_type = OVAnyElementType;
+  bool m_cut = false;
 };
 
 }  // namespace Orvane

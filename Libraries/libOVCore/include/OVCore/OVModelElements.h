@@ -383,6 +383,13 @@ class OVEvent : public OVElementT<OVEvent, OVEventType> {
   // False, changing nothing, for an unknown kind or a fixed limit outside 0..kMaxTimeLimitMs.
   bool AcceptInputSettingsForEditor(unsigned char record, unsigned char resetTimer, int kind, int fixedMs,
                                     int variableId);
+  bool UsesTimeLimitVariable(uint32_t variableId) const {
+    return m_timeLimitKind == VariableTimeLimit && variableId != 0 && m_timeLimitVariableID == variableId;
+  }
+  // The trial variables the event's plug-in settings name (a location or colour variable); none
+  // when its plug-in is not installed.
+  std::vector<int> TrialVariableIDsInSettings() const;
+  static constexpr int kMostVariablesInSettings = 64;
   // An event always ends somehow: with every option off it ends on its time limit.
   void AcceptEndEventSettings(bool immediately, bool anyResponse, bool correctResponse, bool timeLimit);
   void SetWhenToPresentFeedback(bool delayed) { m_delayFeedbackActions = delayed; }
@@ -780,6 +787,9 @@ class OVStimList : public OVElementT<OVStimList, OVStimListType> {
   // The indices into paths whose files the list holds already.
   std::vector<size_t> WhichIndicesInTheGivenArrayDuplicateCurrentListContent(const std::vector<wxString>& paths) const;
   bool TagListItemWithThisTag(int32_t itemID, uint32_t tagID);
+  // Whether an item or a sublist carries the tag; the tag taken off all of them.
+  bool UsesTag(uint32_t tagID) const;
+  void ForgetTag(uint32_t tagID);
   bool RemoveTagFromItem(int32_t itemID, uint32_t tagID);
 
   // Text items become the tokens, in order. An item whose text is still there keeps its id, tags
@@ -813,6 +823,9 @@ class OVStimList : public OVElementT<OVStimList, OVStimListType> {
   OVUsedElements& GetSublistLinks() { return m_sublists; }
   const OVUsedElements& GetSublistLinks() const { return m_sublists; }
   void ClearSublistLinksAndResyncIfNeeded();
+  // Renames the tag ids of items and sublists as given (a paste into another experiment); ids it
+  // does not give go. False when some went.
+  bool RenameTagIDs(const std::map<uint32_t, uint32_t>& ids);
 
   std::vector<Item> m_items;
 

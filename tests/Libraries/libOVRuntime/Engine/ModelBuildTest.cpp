@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <set>
 
@@ -152,6 +153,80 @@ TEST_F(ModelRun, WhatCannotRunIsRefusedWithItsName) {
     }
     x.DeleteElementAndPurgeLinks(b);
   }
+}
+
+// What an event lost to a deletion stops the run before its first trial, naming the event: the
+// file of a picture whose list went, the variable its time limit came from.
+TEST_F(ModelRun, AnEventWithoutItsFileOrItsTimeLimitVariableIsRefusedBeforeTheRun) {
+  evPlugin.fileBased = true;
+  struct Case {
+    const char* what;
+    std::function<void(OVEvent&)> damage;
+    const char* says;
+  } cases[] = {
+      {"list deleted",
+       [&](OVEvent& e) {
+         auto* list = Add<OVStimList>(x, "Pictures");
+         list->SetListTypeID(9001);
+         list->AddFileItem(wxString(dir) + "/p.png");
+         e.SetStimListID(list->GetElementID());
+         x.DeleteElementAndPurgeLinks(list);
+       },
+       "The event \"the event\" has no stimulus file."},
+      {"variable gone",
+       [&](OVEvent& e) {
+         e.GetUsedStimFiles().AddChildElement(Add<OVStimFile>(x, "p.png"), 0);
+         e.m_timeLimitKind = OVEvent::VariableTimeLimit;
+         e.m_timeLimitVariableID = 4040;
+       },
+       "The event \"the event\" takes its time limit from a trial variable that no longer exists."},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVBlock* b = Add<OVBlock>(x, wxString("B ") + c.what);
+    auto* t = Add<OVTrial>(x, "T");
+    b->LinkChild(t);
+    OVEvent* e = AddEvent(t, "the event");
+    c.damage(*e);
+    wxString error;
+    EXPECT_FALSE(Build(error));
+    EXPECT_EQ(error, c.says);
+    x.DeleteElementAndPurgeLinks(b);
+    x.DeleteElementAndPurgeLinks(t);
+    x.DeleteElementAndPurgeLinks(e);
+  }
+}
+
+// A run that stops midway names the data it kept by their full path, as a finished run does,
+// though it was given the path relative to the working folder.
+TEST_F(ModelRun, AStoppedRunNamesItsDataFileByItsFullPath) {
+  AddBlock("First");
+  AddBlock("Second");
+  evPlugin.failingEvent = "Second e1";
+  const wxString before = wxGetCwd();
+  ASSERT_TRUE(wxSetWorkingDirectory(wxString(dir)));
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, "relative.txt");
+  struct Messages : wxLog {
+    std::vector<wxString> all;
+    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { all.push_back(text); }
+  };
+  auto* messages = new Messages;
+  wxLog* old = wxLog::SetActiveTarget(messages);
+  wxString error;
+  auto run = Build(error);
+  const bool complete = run && run->Run(false, false);
+  wxLog::SetActiveTarget(old);
+  wxSetWorkingDirectory(before);
+  ASSERT_TRUE(run) << error;
+  EXPECT_FALSE(complete);
+  const wxString kept = "The data collected before that are in \"" + wxString(dir) + "/relative (incomplete).txt\".";
+  EXPECT_TRUE(std::any_of(messages->all.begin(), messages->all.end(), [&](const wxString& m) { return m.EndsWith(kept); }))
+      << "expected: " << kept << "\n" << [&] {
+           wxString all;
+           for (const wxString& m : messages->all) all += m + "\n";
+           return all;
+         }();
+  delete messages;
 }
 
 namespace {

@@ -181,6 +181,7 @@ struct TestEventPlugin : OVSdkEventPlugin {
     return e;
   }
   int OnPresentEvent(Interface_EventInstanceForRuntime& instance) override {
+    if (!failingEvent.empty() && static_cast<OVSdkEventInstance&>(instance).GetEventName() == failingEvent) return -1;
     if (auto* seg = dynamic_cast<TestSegment*>(&instance))
       Note("plugin OnPresentEvent " + seg->name);
     else
@@ -191,6 +192,9 @@ struct TestEventPlugin : OVSdkEventPlugin {
   }
   OVSdkBaseEditorPage* CreatePropertyPage(OVSdkBaseEditorPageHost*) override { return nullptr; }
   bool IsVisual() const override { return true; }
+  bool IsFileBased() const override { return fileBased; }
+  bool fileBased = false;  // its events then show a file, as pictures do
+  wxString failingEvent;   // the event whose presentation fails, stopping the run there
   int OnPreStartExperiment(OVSdkEventInstance& e, int n) override {
     Note("plugin OnPreStartExperiment " + std::string(e.GetEventName().utf8_str()) + " " + std::to_string(n));
     return 0;

@@ -3,6 +3,10 @@
 // saved file keeps of a variable.
 #include "WhenModal.h"
 #include "AugmentedListBox.h"
+#include "ControlEvents.h"
+#include "DeletionQuestion.h"
+#include "OVCore/OVDeletionMgr.h"
+#include "OVCore/RulesStoredForms.h"
 #include "OVEditTrialVariableDlg.h"
 #include "OVManageAllTrialLevelsDlg.h"
 #include "Screenshot.h"
@@ -14,6 +18,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/filename.h>
@@ -233,4 +238,81 @@ TEST_F(TrialVariableEditor, ColumnNamesOfTheDataFileAreRefused) {
                                                                                                     false, false, 0));
   EXPECT_EQ(tv->GetName(), "rt");
   EXPECT_TRUE(m_log->all.empty()) << m_log->all;
+}
+
+// A variable that an event's time limit and a trial's condition use goes only after a question
+// naming them and the data column it takes along. The row and the delete button are clicked; the
+// first question is answered by the Escape key and keeps everything, the second by a click on
+// "Continue", after which the event ends on its own fixed limit.
+TEST_F(TrialVariableEditor, DeletingAVariableInUseAsksNamingItsEventConditionAndColumn) {
+  auto* deadline = new OVTrialVariable(&x, OVTrialVariable::KindTimeLimit);
+  deadline->SetName("Deadline");
+  for (int ms : {500, 800, 1200}) deadline->GetVariable()->AddValue(new Tavrel::Var::IntSingleLevel(ms));
+  deadline->SetSaveToDataFlag(true);
+  x.AddNewElement(deadline);
+  auto* target = new OVEvent(&x);
+  target->SetName("Target");
+  x.AddNewElement(target);
+  ASSERT_TRUE(target->AcceptInputSettingsForEditor(1, 1, OVEvent::VariableTimeLimit, 1000,
+                                                   int(deadline->GetElementID())));
+  auto* green = new OVTrial(&x);
+  green->SetName("Green disc");
+  x.AddNewElement(green);
+  ExpressionFromGUI level;
+  level.m_kind = kExprTrialLevel;
+  level.m_operator = kOpEqual;
+  level.m_number = 0;
+  level.m_elementId = int(deadline->GetElementID());
+  green->SetWhenToPresentData(MetaTFPredicate{false, {level}}.Encode());
+  InstallDeletionQuestion();
+
+  WithManager([&](OVManageAllTrialLevelsDlg& manager) {
+    AugmentedListBox* rows = manager.GetList();
+    ASSERT_EQ(rows->GetCount(), 1u);
+    rows->SetSelection(wxNOT_FOUND);
+    const wxRect row = rows->GetItemRect(0);
+    wxUIActionSimulator sim;
+    sim.MouseMove(rows->ClientToScreen(wxPoint(row.x + row.width / 4, row.y + row.height / 2)));
+    ovtest::PumpFor(30);
+    sim.MouseClick();
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return rows->GetSelection() == 0; }, 5000));
+    auto deleteAnswering = [&](const std::function<void(wxGenericMessageDialog*)>& answer) {
+      wxString asked;
+      ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+        asked = box->GetMessage();
+        answer(box);
+      });
+      ovtest::ClickOn(manager.FindWindow(10050));
+      ovtest::PumpUntil([&] { return !asked.empty(); }, 5000);
+      return asked;
+    };
+
+    const wxString asked = deleteAnswering([](wxGenericMessageDialog* box) {
+      // Escape as a user presses it: with the pointer on the box (where X sends keys without a
+      // window manager) once the box has the keyboard focus.
+      wxUIActionSimulator sim;
+      const wxRect r = box->GetScreenRect();
+      sim.MouseMove(r.x + r.width / 2, r.y + 8);
+      ovtest::PumpUntil([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == box; }, 5000);
+      sim.Char(WXK_ESCAPE);
+      if (!ovtest::PumpUntil([&] { return !box->IsModal(); }, 5000)) {
+        ADD_FAILURE() << "Escape did not end the question";
+        box->EndModal(wxID_CANCEL);
+      }
+    });
+    EXPECT_EQ(asked,
+              "The trial variable \"Deadline\" is used by 1 event (\"Target\"). It will be removed from it.\n"
+              "The condition of the trial \"Green disc\" names the trial variable \"Deadline\"; runs stop at it until "
+              "it is changed.\nThe data files will no longer have its column \"Deadline\".\n\nDo you want to continue?");
+    EXPECT_EQ(rows->GetCount(), 1u);
+    EXPECT_EQ(target->m_timeLimitVariableID, deadline->GetElementID());
+
+    rows->SetSelection(0);
+    EXPECT_NE(deleteAnswering([](wxGenericMessageDialog* box) { ovtest::ClickOn(ovtest::ButtonLabelled(box, "Continue")); }),
+              "");
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return x.GetElementsList(OVTrialVariableType)->Size() == 0u; }, 5000));
+    EXPECT_EQ(target->m_timeLimitKind, OVEvent::FixedTimeLimit);
+    EXPECT_EQ(target->m_timeLimitMs, 1000u);
+  });
+  OVDeletionMgr::SetConfirmer(nullptr);
 }
