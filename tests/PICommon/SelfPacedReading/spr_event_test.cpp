@@ -362,7 +362,9 @@ TEST(StoredForm, ChoicesNoVersionWroteAreRefused) {
     ovtest::LogCapture log;
     SPREventObject e;
     EXPECT_EQ(Load(e, stored(c.drawMethod, c.position), 36), *c.error == '\0') << c.error;
-    if (*c.error) EXPECT_EQ(log.Count(c.error), 1u) << log.text;
+    if (*c.error) {
+      EXPECT_EQ(log.Count(c.error), 1u) << log.text;
+    }
   }
 }
 
