@@ -1,6 +1,7 @@
 #include "OrvaneSDK/OVResourceHelper.h"
 #include "OVHwNatInst.h"
 #include "OVHwNatInstSetupDlg.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 #include "OrvaneSDK/OVStreamLimits.h"
 
 #include <wx/config.h>
@@ -282,6 +283,10 @@ bool OVHwNatInstSettings::OnLoadFromFile(PlugInSettingsStreamingHelper* helper) 
       const int d = static_cast<signed char>(in.Read8());
       if (j < kMaxDirections) r.m_Directions.push_back(d);
       ok = in.IsOk();
+      // 0 input, 1 output; a negative direction would read as "no such port".
+      if (ok && !Orvane::StreamLimits::KnownChoice(d, {0, 1}, _("port direction"),
+                                                   _("the National Instruments settings stored in the experiment")))
+        return false;
     }
     if (!ok) {
       wxLogError(_("The National Instruments settings stored in the experiment are cut short."));

@@ -3,6 +3,7 @@
 #include "OVCore/TrialVariables.h"
 #include "OrvaneSDK/Interface_DREForPlugins.h"
 #include "OrvaneSDK/OVPresenter.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 #include "OrvaneSDK/OVStreamLimits.h"
 #include "OrvaneSDK/OVStreamTrailing.h"
 #include "OrvaneSDK/OVTimer.h"
@@ -560,10 +561,13 @@ bool SPREventObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* man
   // The colour variable follows; settings saved before it existed end here.
   int32_t colourVariable = -1;
   bool present = false;
-  if (!Orvane::StreamLimits::ReadTrailingInt32(in, colourVariable, present)) return false;
+  if (!Orvane::StreamLimits::ReadTrailingInt32(in, colourVariable, present) ||
+      !Orvane::StreamLimits::KnownChoice(draw, {kCumulative, kNonCumulative}, _("drawing method"),
+                                         Orvane::StreamLimits::StoredEvent(GetEventName())))
+    return false;
   m_ColourVariableID = present ? colourVariable : -1;
   m_Passage = passage;
-  m_DrawMethod = draw == kCumulative ? kCumulative : kNonCumulative;
+  m_DrawMethod = static_cast<SPRDrawMethod>(draw);
   m_BlockDelimiters = delimiters;
   SetShouldReplaceDelimsWithSpace(replace);
   // An empty stored placeholder means none.

@@ -1,9 +1,11 @@
 #include "OrvaneSDK/OVHwPhySerial.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 
 #include "StreamHelpers.h"
 
 #include <wx/choice.h>
 #include <wx/dir.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 
@@ -47,6 +49,14 @@ bool OVHwSerialPortConfigInfo::OnLoadFromFile(int version, wxDataInputStream& in
   if (!detail::ReadBoundedString(in, name)) return false;
   for (int& x : v)
     if (!detail::ReadInt(in, x)) return false;
+  // Parity, stop bits and handshaking choose among the dialogs' choices (and are their indexes).
+  const wxString where = _("the serial port settings stored in the experiment");
+  if (!Orvane::StreamLimits::KnownChoice(v[2], {kParityNone, kParityOdd, kParityEven}, _("parity"), where) ||
+      !Orvane::StreamLimits::KnownChoice(v[3], {kStopBitsOne, kStopBitsOneAndHalf, kStopBitsTwo}, _("stop-bit setting"),
+                                         where) ||
+      !Orvane::StreamLimits::KnownChoice(v[4], {kHandshakeNone, kHandshakeRtsCts, kHandshakeXonXoff}, _("handshaking"),
+                                         where))
+    return false;
   m_PortName = name;
   m_Baud = v[0];
   m_DataBits = v[1];

@@ -7,7 +7,10 @@
 #include "OrvaneSDK/OVSdkInputPlugin.h"
 #include "OrvaneSDK/OVSdkSettings.h"
 #include "OrvaneSDK/OVSdkStimFile.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 #include "StreamHelpers.h"
+
+#include <wx/intl.h>
 
 #include <mutex>
 #include <vector>
@@ -313,7 +316,9 @@ bool OVSdkBaseResponse::OnLoadFromFile(int version, wxDataInputStream& in) {
   wxUint16 key = in.Read16();
   wxUint16 port = in.Read16();
   if (!in.IsOk()) return false;
-  if (type < ResponseType::kUndefined || type > ResponseType::kRelease) return false;
+  if (!Orvane::StreamLimits::KnownChoice(type, {ResponseType::kUndefined, ResponseType::kPress, ResponseType::kRelease},
+                                         _("response type"), _("a stored response")))
+    return false;
   m_RespType = static_cast<ResponseType::OVRespType>(type);
   m_ResponseID = id;
   m_InputPlugInID = plugIn;

@@ -1,7 +1,10 @@
 #include "OrvaneSDK/OVSdkDigitalOut.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 
 #include "OrvaneSDK/OVHwDevice.h"
 #include "StreamHelpers.h"
+
+#include <wx/intl.h>
 
 namespace OrvaneSDK {
 
@@ -59,7 +62,13 @@ bool OVSdkDigitalOutObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreami
   int v[9];
   for (int& x : v)
     if (!detail::ReadInt(in, x)) return false;
-  if (v[0] != kLayout) return false;  // a layout this version does not know
+  // A layout this version does not know, or choices no version wrote.
+  const wxString where = Orvane::StreamLimits::StoredEvent(GetEventName());
+  if (!Orvane::StreamLimits::KnownChoice(v[0], {kLayout}, _("layout"), where) ||
+      !Orvane::StreamLimits::KnownChoice(v[3], {kSendPulse, kRaiseLines, kLowerLines}, _("action"), where) ||
+      !Orvane::StreamLimits::KnownChoice(v[5], {kRemainingOpposite, kRemainingKeep}, _("treatment of the other lines"),
+                                         where))
+    return false;
   m_ModelID = unsigned(v[1]);
   m_Port = v[2];
   m_Action = v[3];

@@ -1,8 +1,10 @@
 #include "OrvaneSDK/OVSdkOnScreenResp.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 
 #include "StreamHelpers.h"
 
 #include <wx/datstrm.h>
+#include <wx/intl.h>
 
 namespace OrvaneSDK {
 
@@ -17,7 +19,10 @@ bool OVSdkOnScreenResp::OnLoadFromFile(int version, wxDataInputStream& in) {
   int action = 0, press = 0, region = 0, x = 0, y = 0, w = 0, h = 0;
   for (int* v : {&action, &press, &region, &x, &y, &w, &h})
     if (!detail::ReadInt(in, *v)) return false;
-  if (press < 1 || press > 2 || region < kAnywhere || region > kSpecificArea) return false;
+  const wxString where = _("a stored on-screen response");
+  if (!Orvane::StreamLimits::KnownChoice(press, {1, 2}, _("press or release"), where) ||
+      !Orvane::StreamLimits::KnownChoice(region, {kAnywhere, kStimulusPosition, kSpecificArea}, _("region"), where))
+    return false;
   m_keyOrAction = static_cast<int16_t>(action);
   m_PressOrRelease = press;
   m_RegionType = region;

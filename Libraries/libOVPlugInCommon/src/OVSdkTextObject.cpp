@@ -1,9 +1,11 @@
 #include "OrvaneSDK/OVSdkTextObject.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 
 #include "OrvaneSDK/OVPresenter.h"
 #include "StreamHelpers.h"
 
 #include <wx/datstrm.h>
+#include <wx/intl.h>
 
 namespace OrvaneSDK {
 
@@ -109,12 +111,15 @@ bool OVSdkTextObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming* ma
   wxString text;
   OVSdkFont font;
   int code = 0;
-  if (!detail::ReadBoundedString(in, text) || !font.Load(in) || !detail::ReadInt(in, code)) return false;
+  if (!detail::ReadBoundedString(in, text) || !font.Load(in) || !detail::ReadInt(in, code) ||
+      !Orvane::StreamLimits::KnownChoice(code, {kPositionCentre, kPositionOwnPoint}, _("text position"),
+                                         Orvane::StreamLimits::StoredEvent(GetEventName())))
+    return false;
   m_Text = text;
   m_WrappedText.clear();
   m_ComposedText.clear();
   m_Font = font;
-  m_PositionCode = code == kPositionOwnPoint ? kPositionOwnPoint : kPositionCentre;
+  m_PositionCode = code;
   return true;
 }
 

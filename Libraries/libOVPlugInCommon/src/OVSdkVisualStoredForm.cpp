@@ -1,10 +1,12 @@
 // Stored forms of the visual and bitmap event bases: where and how big a stimulus is and how
 // it is presented belong to the event's settings and must survive saving and loading.
 #include "OrvaneSDK/OVSdkEventInstance.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 
 #include "StreamHelpers.h"
 
 #include <wx/datstrm.h>
+#include <wx/intl.h>
 
 namespace OrvaneSDK {
 
@@ -16,6 +18,13 @@ bool OVSdkVisualEventInstanceBase::OnLoadFromFile(ManagerAndCachingObjectsDuring
   if (!detail::ReadInt(in, p.m_X) || !detail::ReadInt(in, p.m_Y) || !detail::ReadInt(in, p.m_XUnits) ||
       !detail::ReadInt(in, p.m_YUnits) || !detail::ReadInt(in, s.m_Mode) || !detail::ReadInt(in, s.m_Width) ||
       !detail::ReadInt(in, s.m_Height))
+    return false;
+  const wxString where = Orvane::StreamLimits::StoredEvent(GetEventName());
+  const std::initializer_list<long long> units{OVSdkStimPosition::kPixels, OVSdkStimPosition::kPercent};
+  if (!Orvane::StreamLimits::KnownChoice(p.m_XUnits, units, _("unit of the horizontal position"), where) ||
+      !Orvane::StreamLimits::KnownChoice(p.m_YUnits, units, _("unit of the vertical position"), where) ||
+      !Orvane::StreamLimits::KnownChoice(
+          s.m_Mode, {OVSdkStimSize::kPixels, OVSdkStimSize::kPercent, OVSdkStimSize::kNatural}, _("size mode"), where))
     return false;
   m_Position = p;
   m_Size = s;

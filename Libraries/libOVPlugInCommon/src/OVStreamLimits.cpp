@@ -1,6 +1,11 @@
+#include <OrvaneSDK/OVStoredChoice.h>
 #include <OrvaneSDK/OVStreamLimits.h>
 #include <OrvaneSDK/OVStreamTrailing.h>
 
+#include <algorithm>
+
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/stream.h>
 
 namespace Orvane {
@@ -101,6 +106,14 @@ void WriteBytes(wxDataOutputStream& out, const std::vector<uint8_t>& bytes) {
   out.Write32(static_cast<wxUint32>(bytes.size()));
   if (!bytes.empty()) OutputAccess::Get(out)->Write(bytes.data(), bytes.size());
 }
+
+bool KnownChoice(long long value, std::initializer_list<long long> known, const wxString& what, const wxString& where) {
+  if (std::find(known.begin(), known.end(), value) != known.end()) return true;
+  wxLogError(_("Unknown %s (%lld) in %s; the experiment file is damaged."), what, value, where);
+  return false;
+}
+
+wxString StoredEvent(const wxString& eventName) { return wxString::Format(_("the stored event \"%s\""), eventName); }
 
 }  // namespace StreamLimits
 }  // namespace Orvane

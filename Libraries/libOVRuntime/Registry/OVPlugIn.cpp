@@ -169,7 +169,8 @@ bool OVPlugIn::LocateAll(IPlugInLoadProgressDisplay* display) {
     wxLogNull quiet;  // an unreadable folder is reported below, once
     if (dir.Open(folder)) {
       wxString name;
-      for (bool more = dir.GetFirst(&name, "*.so", wxDIR_FILES); more; more = dir.GetNext(&name))
+      // Folders too: one named like a plug-in is reported by the loader, like any other bad entry.
+      for (bool more = dir.GetFirst(&name, "*.so", wxDIR_FILES | wxDIR_DIRS); more; more = dir.GetNext(&name))
         if (OrvaneSDK::OVPlugInLoader::KindFromFileName(name) != OrvaneSDK::kPlugInKindUnknown) files.push_back(name);
     }
   }

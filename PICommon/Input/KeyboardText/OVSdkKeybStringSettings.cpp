@@ -1,6 +1,7 @@
 #include "OVSdkKeybStringSettings.h"
 
 #include "OrvaneSDK/OVSdkStringInput.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 
 #include <wx/datstrm.h>
 #include <wx/intl.h>
@@ -35,13 +36,22 @@ bool OVSdkKeybStringSettings::OnLoadFromFile(PlugInSettingsStreamingHelper* help
   // completes, whatever this object held.
   int border = 0;
   unsigned returnAction = 0;
-  // A damaged stream is reported, not taken for settings: the host then refuses the experiment.
-  const bool ok = PluginFlexibility::LoadCorrectDataAmountFor_OVSdkKeybStringSettings(
-      helper, m_KeySettings, m_bReservedFlag, m_rectBox, m_nFontSize, border, m_bMultiLine, m_bLimitChars, m_nCharLimit,
-      m_nTimeoutSeconds, m_bDoneOnCharLimit, m_bDoneOnTimeout, m_bDoneOnClick, m_strButtonLabel, returnAction);
-  if (!ok) return false;
-  m_eBorderType = static_cast<OVSdkBorderType>(border);
-  m_nReturnKeyAction = returnAction;
+  // Read into a copy: settings refused, whether cut short or naming a choice no version wrote,
+  // leave this object as it was (the host then refuses the experiment).
+  OVSdkKeybStringSettings read(*this);
+  if (!PluginFlexibility::LoadCorrectDataAmountFor_OVSdkKeybStringSettings(
+          helper, read.m_KeySettings, read.m_bReservedFlag, read.m_rectBox, read.m_nFontSize, border, read.m_bMultiLine,
+          read.m_bLimitChars, read.m_nCharLimit, read.m_nTimeoutSeconds, read.m_bDoneOnCharLimit, read.m_bDoneOnTimeout,
+          read.m_bDoneOnClick, read.m_strButtonLabel, returnAction))
+    return false;
+  const wxString where = _("the typed-answer input settings stored in the experiment");
+  if (!Orvane::StreamLimits::KnownChoice(border, {kNoBorder, kLineBelow, kLineAround}, _("border type"), where) ||
+      !Orvane::StreamLimits::KnownChoice(returnAction, {kReturnCompletes, kReturnDoesNothing, kReturnTypesNewline},
+                                         _("Return key action"), where))
+    return false;
+  read.m_eBorderType = static_cast<OVSdkBorderType>(border);
+  read.m_nReturnKeyAction = returnAction;
+  *this = read;
   return true;
 }
 

@@ -20,7 +20,9 @@ struct Board {
 };
 
 struct OV_NISIM_API Boards {
+  // At first a PCI-6503 ("Dev1") and a USB-6501 ("Dev2"), as a user trying the device finds them.
   static Boards& Get();
+  // No board connected, nothing written or logged.
   void Reset();
 
   std::vector<Board> boards;

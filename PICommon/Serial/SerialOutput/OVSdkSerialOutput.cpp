@@ -3,6 +3,7 @@
 #include "OVSdkSerialOutputEditorPage.h"
 
 #include "OrvaneSDK/OVResourceHelper.h"
+#include "OrvaneSDK/OVStoredChoice.h"
 #include "OrvaneSDK/OVStreamLimits.h"
 
 #include <wx/datstrm.h>
@@ -107,6 +108,9 @@ bool OVSdkSerialOutputObject::OnLoadFromFile(ManagerAndCachingObjectsDuringStrea
     wxLogError(_("The stored serial-output event \"%s\" is cut short or damaged."), GetEventName());
     return false;
   }
+  if (!Orvane::StreamLimits::KnownChoice(form, {kFormValues, kFormText}, _("output form"),
+                                         Orvane::StreamLimits::StoredEvent(GetEventName())))
+    return false;
   std::memcpy(m_Text, text, sizeof text);
   std::memcpy(m_Values, values, sizeof values);
   m_ValueCount = std::max(0, std::min(count, int32_t(kMaxBytes)));

@@ -1,13 +1,18 @@
 // Behaviour every plug-in compiles in (inline defaults) and the library's base answers:
 // stored forms, exceptions, the user-debug log, presenter coordinates.
 #include "OrvaneSDK/OVSdk.h"
+#include "OrvaneSDK/OVSdkDigitalOut.h"
+#include "OrvaneSDK/OVSdkOnScreenResp.h"
 #include "FakePresenter.h"
+#include "LogCapture.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <wx/datstrm.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+
+#include <functional>
 
 using namespace OrvaneSDK;
 
@@ -230,3 +235,87 @@ TEST(SdkServices, PresenterCoordinatesTextSizesAndPresenting) {
 }
 
 }  // namespace
+
+namespace {
+// What write puts into a stream, read back through load.
+bool ThroughStream(const std::function<void(wxDataOutputStream&)>& write,
+                   const std::function<bool(wxDataInputStream&)>& load) {
+  wxMemoryOutputStream mem;
+  {
+    wxDataOutputStream out(mem);
+    write(out);
+  }
+  std::vector<char> b(mem.GetLength());
+  mem.CopyTo(b.data(), b.size());
+  wxMemoryInputStream in(b.data(), b.size());
+  wxDataInputStream din(in);
+  return load(din);
+}
+}  // namespace
+
+// A stored value that names none of its choices (a damaged or foreign file) is refused with an
+// error naming it, never kept, cast or used as an index; what the objects write themselves loads.
+TEST(SdkDefaults, StoredFormsRefuseChoicesNoVersionWrote) {
+  struct Case {
+    const char* what;
+    std::function<bool(bool damaged)> saveAndLoad;  // saves the object (damaged or not), loads it back
+    const char* error;
+  };
+  auto event = [](auto make, auto damage) {
+    return [make, damage](bool damaged) {
+      auto stored = make(), back = make();
+      stored.SetEventName("Cue");
+      if (damaged) damage(stored);
+      return ThroughStream([&](wxDataOutputStream& out) { stored.OnSaveToFile(nullptr, out); },
+                           [&](wxDataInputStream& in) { return back.OnLoadFromFile(nullptr, 40, in); });
+    };
+  };
+  auto response = [](auto damage) {
+    return [damage](bool damaged) {
+      OVSdkOnScreenResp stored, back;
+      if (damaged) damage(stored);
+      return ThroughStream([&](wxDataOutputStream& out) { stored.OnSaveToFile(out); },
+                           [&](wxDataInputStream& in) { return back.OnLoadFromFile(40, in); });
+    };
+  };
+  auto serial = [](auto damage) {
+    return [damage](bool damaged) {
+      OVSdkSerialPortSettings stored(2230), back(2230);
+      if (damaged) damage(stored.GetPortConfig());
+      return ThroughStream([&](wxDataOutputStream& out) { stored.OnSaveToFile(out); },
+                           [&](wxDataInputStream& in) {
+                             PlugInSettingsStreamingHelper h(in, 40);
+                             return back.OnLoadFromFile(&h);
+                           });
+    };
+  };
+  auto visual = [] { return OVSdkVisualEventInstanceBase(300); };
+  auto digital = [] { return OVSdkDigitalOutObject(); };
+  const Case cases[] = {
+      {"horizontal units", event(visual, [](auto& e) { e.GetStimulusPosition().m_XUnits = 2; }),
+       "Unknown unit of the horizontal position (2) in the stored event \"Cue\"; the experiment file is damaged."},
+      {"vertical units", event(visual, [](auto& e) { e.GetStimulusPosition().m_YUnits = -1; }),
+       "Unknown unit of the vertical position (-1) in the stored event \"Cue\""},
+      {"size mode", event(visual, [](auto& e) { e.GetStimulusSize().m_Mode = 600; }),
+       "Unknown size mode (600) in the stored event \"Cue\""},
+      {"digital action", event(digital, [](auto& e) { e.m_Action = 3; }), "Unknown action (3) in the stored event"},
+      {"other lines", event(digital, [](auto& e) { e.m_RemainingLines = 33570912; }),
+       "Unknown treatment of the other lines (33570912)"},
+      {"response type", response([](auto& r) { r.SetRespType(ResponseType::OVRespType(3)); }),
+       "Unknown response type (3) in a stored response"},
+      {"press or release", response([](auto& r) { r.SetPressOrRelease(0); }),
+       "Unknown press or release (0) in a stored on-screen response"},
+      {"region", response([](auto& r) { r.SetRegionType(3); }), "Unknown region (3)"},
+      {"parity", serial([](auto& p) { p.m_Parity = 3; }),
+       "Unknown parity (3) in the serial port settings stored in the experiment"},
+      {"stop bits", serial([](auto& p) { p.m_StopBits = -2; }), "Unknown stop-bit setting (-2)"},
+      {"handshaking", serial([](auto& p) { p.m_Handshaking = 1024; }), "Unknown handshaking (1024)"},
+  };
+  for (const Case& c : cases) {
+    ovtest::LogCapture log;
+    EXPECT_TRUE(c.saveAndLoad(false)) << c.what;
+    EXPECT_EQ(log.text, "") << c.what;
+    EXPECT_FALSE(c.saveAndLoad(true)) << c.what;
+    EXPECT_EQ(log.Count(c.error), 1u) << c.what << ": " << log.text;
+  }
+}

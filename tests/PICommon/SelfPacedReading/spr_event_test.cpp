@@ -8,6 +8,7 @@
 #include "SelfPacedReading.h"
 #include "WxTestEnvironment.h"
 #include "WxTestScratch.h"
+#include "LogCapture.h"
 
 #include <wx/datstrm.h>
 #include <wx/mstream.h>
@@ -328,6 +329,43 @@ TEST(StoredForm, OlderVersionsAndPairCounts) {
   cut.push_back(5), cut.push_back(0);
   SPREventObject e;
   EXPECT_FALSE(Load(e, cut, 11));
+}
+
+// A drawing method or text position no version wrote is refused and named, not taken for
+// another (they were once read as non-cumulative and centred).
+TEST(StoredForm, ChoicesNoVersionWroteAreRefused) {
+  auto stored = [](int drawMethod, int position) {
+    SPREventObject base;
+    base.SetEventName("Story");
+    base.SetPositionCode(position);
+    wxMemoryOutputStream mem;
+    wxDataOutputStream out(mem);
+    base.OVSdkTextObject::OnSaveToFile(nullptr, out);
+    out.WriteString("a b");
+    out.Write32(wxUint32(drawMethod));
+    out.Write32(0);
+    out.WriteString("");
+    out.WriteString("");
+    out.Write8(1);
+    out.WriteString("_");
+    return BytesOf(mem);
+  };
+  struct {
+    int drawMethod, position;
+    const char* error;
+  } cases[] = {
+      {SPREventObject::kNonCumulative, OVSdkTextObject::kPositionOwnPoint, ""},
+      {2, OVSdkTextObject::kPositionCentre, "Unknown drawing method (2) in the stored event \"Story\""},
+      {SPREventObject::kCumulative, 35, "Unknown text position (35) in the stored event \"Story\""},
+  };
+  for (const auto& c : cases) {
+    ovtest::LogCapture log;
+    SPREventObject e;
+    EXPECT_EQ(Load(e, stored(c.drawMethod, c.position), 36), *c.error == '\0') << c.error;
+    if (*c.error) {
+      EXPECT_EQ(log.Count(c.error), 1u) << log.text;
+    }
+  }
 }
 
 // A colour trial variable inks the words its trial lays out; without a level (or once the

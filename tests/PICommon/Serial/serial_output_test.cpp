@@ -165,6 +165,14 @@ TEST(SerialOutputStoredForm, ReadsBackAndSurvivesDamagedCounts) {
   EXPECT_FALSE(Load(std::vector<char>(bytes.begin(), bytes.end() - 3), cut));
   EXPECT_STREQ(cut.GetText(), "keep");
   EXPECT_EQ(log.Count("is cut short or damaged"), 1u);
+
+  // An output form no version wrote (once read as one that sends nothing) is refused and named.
+  OVSdkSerialOutputObject unknown = Text("x", false, false);
+  unknown.SetEventName("Trigger");
+  unknown.SetOutputForm(2);
+  OVSdkSerialOutputObject refused;
+  EXPECT_FALSE(Load(Save(unknown), refused));
+  EXPECT_EQ(log.Count("Unknown output form (2) in the stored event \"Trigger\""), 1u) << log.text;
 }
 
 namespace {

@@ -24,6 +24,30 @@ includes=(-I"$src/Libraries/libOVCore/include" -I"$src/OrvaneEditor/OVCore"
           -I"$src/OrvaneEditor/NonPersistentHelpers" -I"$src/Libraries/libOVRuntime/include"
           -I"$src/tests/Libraries/libOVCore" -I"$src/Libraries/libOVPlugInCommon/include"
           -I"$src/Libraries/RunOptions/include")
+# wx keeps a few process-lifetime allocations; leaks inside the model are still reported. The
+# suppressions apply whatever LSAN_OPTIONS the caller gives (which are kept after them).
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# Runs the fuzzer, its output also kept in last-run.log, and says how it ended. libFuzzer ends with
+# 0 when its time is up and nothing was found, and saves the input of a finding in artifacts/. A
+# sanitizer report after its final statistics (memory that no single input was seen to leak,
+# found by the leak check at exit) ends it with status 1 and no input to save: that report is
+# kept in artifacts/ and named, so that a run never fails without a word.
+run_fuzzer() {
+  local log=$out/last-run.log status report
+  set +e
+  "$@" 2>&1 | tee "$log" >&2
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ] && ! grep -Eq "Test unit written to .*/(crash|leak|timeout|oom)-" "$log"; then
+    report="$out/artifacts/exit-report-$(date +%Y%m%d-%H%M%S).txt"
+    cp "$log" "$report"
+    echo "Error: the $target fuzzer ended with status $status and no input to save (a sanitizer report after" \
+      "its run, at exit); its output is kept in $report" >&2
+  fi
+  return "$status"
+}
+
 wxflags=$(wx-config --cxxflags)
 wxlibs="$(wx-config --libs base,core) -L$build/bin -lOVPlugInCommon -Wl,-rpath,$build/bin"
 
@@ -57,10 +81,10 @@ if [ "$target" = plugin_settings ]; then
   rm -rf "$out/seeds"
   mkdir -p "$out/seeds"
   OV_PLUGIN_DIR=$build/bin/PlugIns "$build/tests/bin/fuzz_plugin_settings_bounded" --seeds "$out/seeds" >/dev/null
-  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
   # An allocation beyond what any stored settings need is a finding, like a crash.
-  exec "$out/fuzz_$target" "$out/corpus" "$out/seeds" -artifact_prefix="$out/artifacts/" -max_total_time="$seconds" \
+  run_fuzzer "$out/fuzz_$target" "$out/corpus" "$out/seeds" -artifact_prefix="$out/artifacts/" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=64 -max_len=4096 -print_final_stats=1
+  exit 0
 fi
 
 # shellcheck disable=SC2086
@@ -71,7 +95,5 @@ clang++ -std=c++17 -O1 $wxflags "${includes[@]}" "$here/make_seeds.cpp" \
   "$src/tests/Libraries/libOVCore/ModelFixtures.cpp" "${sources[@]}" $wxlibs -lz -o "$out/make_seeds"
 "$out/make_seeds" "$out/corpus"
 
-# wx keeps a few process-lifetime allocations; leaks inside the model are still reported.
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
-exec "$out/fuzz_$target" "$out/corpus" -artifact_prefix="$out/artifacts/" \
+run_fuzzer "$out/fuzz_$target" "$out/corpus" -artifact_prefix="$out/artifacts/" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1

@@ -29,8 +29,8 @@ struct RecordingDisplay : Orvane::IPlugInLoadProgressDisplay {
 };
 
 const wxString kDir = REG_PLUGIN_DIR;
-const std::vector<wxString> kBroken{"ev-Duplicate.so", "ev-NoSymbol.so", "ev-NotALibrary.so", "ev-WrongKind.so",
-                                    "in-FailsInit.so"};
+const std::vector<wxString> kBroken{"ev-Dir.so",         "ev-Duplicate.so", "ev-NoSymbol.so",
+                                    "ev-NotALibrary.so", "ev-WrongKind.so", "in-FailsInit.so"};
 
 wxString LogPath() {
   static const wxString path = wxFileName::CreateTempFileName("ovreglog");
@@ -85,7 +85,8 @@ TEST_F(Registry, BrokenFilesAreReportedByNameAndSkippedWhileTheRestLoad) {
   EXPECT_FALSE(s_result);
   ASSERT_EQ(s_errors.size(), kBroken.size());
   for (size_t i = 0; i < kBroken.size(); ++i) EXPECT_NE(s_errors[i].find(kBroken[i]), wxString::npos) << s_errors[i];
-  EXPECT_NE(s_errors[0].find("9001"), wxString::npos) << "the repeated id is named";
+  EXPECT_NE(s_errors[0].find("is a folder, not a library"), wxString::npos) << s_errors[0];
+  EXPECT_NE(s_errors[1].find("9001"), wxString::npos) << "the repeated id is named";
   for (int id : {9150, 9160, 9999})
     EXPECT_EQ(OVPlugIn::GetPlugInPtrByID_CanReturnNULL_ParticularlyWithFlexibleInput(id), nullptr) << id;
 
@@ -93,9 +94,9 @@ TEST_F(Registry, BrokenFilesAreReportedByNameAndSkippedWhileTheRestLoad) {
   std::vector<wxString> shown;
   for (const wxString& t : s_display.texts)
     shown.push_back(t.AfterFirst(' ').BeforeLast('.').BeforeLast('.').BeforeLast('.'));
-  const std::vector<wxString> files{"dv-Box.so",      "ev-Alpha.so",       "ev-Beta.so",      "ev-Duplicate.so",
-                                    "ev-NoSymbol.so", "ev-NotALibrary.so", "ev-WrongKind.so", "in-FailsInit.so",
-                                    "in-Keys.so",     "in-Pad.so",         "pr-Screen.so"};
+  const std::vector<wxString> files{"dv-Box.so",       "ev-Alpha.so",    "ev-Beta.so",        "ev-Dir.so",
+                                    "ev-Duplicate.so", "ev-NoSymbol.so", "ev-NotALibrary.so", "ev-WrongKind.so",
+                                    "in-FailsInit.so", "in-Keys.so",     "in-Pad.so",         "pr-Screen.so"};
   EXPECT_EQ(shown, files);
 }
 
