@@ -16,6 +16,7 @@
 #include <wx/button.h>
 #include <wx/evtloop.h>
 
+#include <functional>
 #include <mutex>
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
@@ -46,6 +47,9 @@ struct Seen {
   wxRect box, button;
   bool boxShown = false;
 };
+
+// How long a wait for something that must happen may take before the test gives up on it.
+constexpr double kLongMs = 60000;
 
 class Watch {
  public:
@@ -79,8 +83,9 @@ class Watch {
     return box && box->IsShown();
   }
   // The n-th segment once drawn and shown a moment (keys before a stimulus are not answers to
-  // it); onset negative when it never came within `ms`.
-  Seen Wait(size_t n, double ms = 10000) {
+  // it); onset negative when it never came within `ms` (by default a limit only a hung run
+  // reaches: a busy machine may take seconds from one segment to the next).
+  Seen Wait(size_t n, double ms = kLongMs) {
     const double until = TimerNow() + ms;
     while (TimerNow() < until) {
       Seen s;
@@ -196,7 +201,7 @@ const char* const kPauseLines = "PAUSE\nPAUSE\nPAUSE\nPAUSE\nPAUSE";
 bool BoxShownDuringThePause(ovtest::ScreenParticipant& me, const Watch& w) {
   const ovtest::ScreenSize screen = ovtest::SizeOfScreen(me.display());
   const int x = screen.CentreX() - 40, y = screen.CentreY();
-  const double until = TimerNow() + 10000;
+  const double until = TimerNow() + kLongMs;
   while (TimerNow() < until) {
     const ovtest::ScreenParticipant::Shot shot = me.Screenshot();
     if (shot.Ink(x, y - 60, 80, 20) > 0 && shot.Ink(x, y - 10, 80, 20) > 0 && shot.Ink(x, y + 40, 80, 20) > 0)
@@ -205,6 +210,19 @@ bool BoxShownDuringThePause(ovtest::ScreenParticipant& me, const Watch& w) {
   }
   ADD_FAILURE() << "the pause was never shown";
   return false;
+}
+
+// The screen once `inked` says the typed text shows (the box echoes each key within the poll
+// that reads it, which a busy machine may run late); the last screen when it never does.
+ovtest::ScreenParticipant::Shot ShotOnceShown(ovtest::ScreenParticipant& me,
+                                              const std::function<bool(const ovtest::ScreenParticipant::Shot&)>& inked) {
+  const double until = TimerNow() + kLongMs;
+  ovtest::ScreenParticipant::Shot shot = me.Screenshot();
+  while (!inked(shot) && TimerNow() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    shot = me.Screenshot();
+  }
+  return shot;
 }
 
 void TypeText(ovtest::ScreenParticipant& me, const char* text) {
@@ -233,8 +251,9 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
     firstKey = TimerNow() - onset;
     keyTrip = me.Tap(XK_h);
     TypeText(me, "ello");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shot = me.Screenshot();
+    shot = ShotOnceShown(me, [&](const ovtest::ScreenParticipant::Shot& s) {
+      return s.Ink(box.x + 4, box.y + 4, box.width - 8, box.height - 8) > 20;
+    });
     me.Tap(XK_Return);
   });
   shot.Save(ovtest::ScreenshotPath("typed-hello.png"));
@@ -250,6 +269,31 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
   // The first key's time, not the end of typing: between sending it and the server's answer.
   EXPECT_GE(rt, firstKey - 1.5);
   EXPECT_LE(rt, firstKey + keyTrip + 1.5);
+}
+
+// A key typed before the question that reaches the input only after the question started (the
+// toolkit's key events wait for the run's next pump) is no part of the answer: it would show in
+// the box and date the answer before the question, and the run drops an answer given before its
+// question, so the keys typed after it were lost.
+TEST_F(TypedRun, AKeyTypedBeforeTheQuestionButDeliveredAfterItStartedIsNoPartOfTheAnswer) {
+  OVSdkKeybStringSettings s;
+  std::atomic<bool> delivered{false};
+  const Result r = RunTyped(p, s, "typed-late-key", [&](ovtest::ScreenParticipant& me, Watch& w) {
+    const double onset = w.Wait(0).onset;
+    wxTheApp->CallAfter([&delivered, onset] {
+      OrvaneSDK::OVSdkKeyboardStringReader::Typed late;
+      late.text = "x";
+      late.timeMs = onset - 100;
+      OrvaneSDK::OVSdkKeyboardStringReader::Get().Inject(late);
+      delivered = true;
+    });
+    const double until = TimerNow() + kLongMs;
+    while (!delivered && TimerNow() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TypeText(me, "hello");
+    me.Tap(XK_Return);
+  });
+  EXPECT_EQ(r.Cell(1, "String"), "hello");
+  EXPECT_EQ(r.Cell(1, "Response"), "hello");
 }
 
 TEST_F(TypedRun, TimeOutEndsThreeSecondsAfterTheLastKeyNeverBeforeTheFirst) {
@@ -307,8 +351,9 @@ TEST_F(TypedRun, MultiLineReturnAndASubmitClickThatCountsOnlyAfterAKey) {
     TypeText(me, "ab");
     me.Tap(XK_Return);
     TypeText(me, "c");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shot = me.Screenshot();
+    shot = ShotOnceShown(me, [&](const ovtest::ScreenParticipant::Shot& s) {
+      return s.Ink(box.x + 4, box.y + 4, box.width - 8, 22) > 10 && s.Ink(box.x + 4, box.y + 26, box.width - 8, 22) > 10;
+    });
     me.Click(button.x, button.y);
   });
   EXPECT_FALSE(endedByEarlyClick);
