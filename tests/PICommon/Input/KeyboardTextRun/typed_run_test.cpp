@@ -17,6 +17,7 @@
 #include <wx/evtloop.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
@@ -70,6 +71,8 @@ class Watch {
     });
     OrvaneSDK::SetUserDebugLogSink([this](const wxString& line) {
       std::lock_guard<std::mutex> lock(m_mutex);
+      // The run's summary of an event, written as soon as the event has ended.
+      if (line.Contains("\tEvent ") && line.Contains(", onset ")) m_ended.push_back(TimerNow());
       if (!m_seen.empty() && m_seen.back().onset < 0 &&
           (line.Contains("marking stimulus onset") ||
            line.Contains("Flushed secondary buffer to OS's primary buffer (no beam")))
@@ -78,6 +81,19 @@ class Watch {
   }
   ~Watch() { OrvaneSDK::SetUserDebugLogSink(boost::function<void(const wxString&)>()); }
   // Whether the answer box (as last seen while a segment was drawn) is shown now.
+  // When the run ended its n-th event (before it draws the next); negative when it did not
+  // within `ms`.
+  double Ended(size_t n, double ms = kLongMs) {
+    const double until = TimerNow() + ms;
+    while (TimerNow() < until) {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_ended.size() > n) return m_ended[n];
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
   bool BoxShownNow() const {
     wxWindow* box = m_box.load();
     return box && box->IsShown();
@@ -105,6 +121,7 @@ class Watch {
  private:
   std::mutex m_mutex;
   std::vector<Seen> m_seen;
+  std::vector<double> m_ended;
   std::atomic<wxWindow*> m_box{nullptr};
 };
 
@@ -212,6 +229,23 @@ bool BoxShownDuringThePause(ovtest::ScreenParticipant& me, const Watch& w) {
   return false;
 }
 
+// The onset the run took for the stimulus on the screen now: the presenter's, read on the run's
+// thread. The test hears of a stimulus only once its thread runs, later on a busy machine.
+double RunOnset(OrvaneSDK::OVPresenterBase* presenter) {
+  struct Read {
+    std::atomic<bool> done{false};
+    double onset = -1;
+  };
+  auto read = std::make_shared<Read>();
+  wxTheApp->CallAfter([read, presenter] {
+    read->onset = presenter->LastStimOnsetExact();
+    read->done = true;
+  });
+  const double until = TimerNow() + kLongMs;
+  while (!read->done && TimerNow() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return read->done ? read->onset : -1;
+}
+
 // The screen once `inked` says the typed text shows (the box echoes each key within the poll
 // that reads it, which a busy machine may run late); the last screen when it never does.
 ovtest::ScreenParticipant::Shot ShotOnceShown(ovtest::ScreenParticipant& me,
@@ -245,9 +279,9 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
   ovtest::ScreenParticipant::Shot shot;
   const Result r = RunTyped(p, s, "typed-hello", [&](ovtest::ScreenParticipant& me, Watch& w) {
     const Seen seen = w.Wait(0);
-    onset = seen.onset;
+    onset = RunOnset(p.presenter);
     box = seen.box;
-    ovtest::WaitUntilTimer(onset + 300);
+    ovtest::WaitUntilTimer(seen.onset + 300);
     firstKey = TimerNow() - onset;
     keyTrip = me.Tap(XK_h);
     TypeText(me, "ello");
@@ -298,20 +332,21 @@ TEST_F(TypedRun, AKeyTypedBeforeTheQuestionButDeliveredAfterItStartedIsNoPartOfT
 
 TEST_F(TypedRun, TimeOutEndsThreeSecondsAfterTheLastKeyNeverBeforeTheFirst) {
   OVSdkKeybStringSettings s;  // done on time-out, 3 s
-  double lastKey = 0, onset = 0, ended = 0;
+  double lastKey = 0, ended = 0;
   const Result r = RunTyped(p, s, "typed-timeout", [&](ovtest::ScreenParticipant& me, Watch& w) {
-    onset = w.Wait(0).onset;
+    w.Wait(0);
     // Longer than the time-out with nothing typed: the question must stay.
     if (w.Wait(1, 3300).onset >= 0) return;
     me.Tap(XK_a);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     me.Tap(XK_b);
     lastKey = TimerNow();
-    ended = w.Wait(1).onset;
+    ended = w.Ended(0);
   });
   ASSERT_GT(lastKey, 0) << "the question ended before any key";
   EXPECT_GE(ended - lastKey, 2990);
-  // The end shows with the next stimulus's frame, later still on a busy machine.
+  // At the first poll after the time-out: when the run ended the question, not when the next
+  // stimulus, which a busy machine draws late, showed.
   EXPECT_LE(ended - lastKey, 3300);
   EXPECT_EQ(r.Cell(1, "String"), "ab");
 }
