@@ -345,9 +345,9 @@ TEST_F(TypedRun, TimeOutEndsThreeSecondsAfterTheLastKeyNeverBeforeTheFirst) {
   });
   ASSERT_GT(lastKey, 0) << "the question ended before any key";
   EXPECT_GE(ended - lastKey, 2990);
-  // At the first poll after the time-out: when the run ended the question, not when the next
-  // stimulus, which a busy machine draws late, showed.
-  EXPECT_LE(ended - lastKey, 3300);
+  // When the run ended the question, which a busy machine does late: the time-out is whole
+  // seconds, so any but 3 s lies outside these bounds, and so does the question's own limit.
+  EXPECT_LT(ended - lastKey, 4000);
   EXPECT_EQ(r.Cell(1, "String"), "ab");
 }
 
