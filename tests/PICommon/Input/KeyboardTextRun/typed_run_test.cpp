@@ -80,7 +80,6 @@ class Watch {
     });
   }
   ~Watch() { OrvaneSDK::SetUserDebugLogSink(boost::function<void(const wxString&)>()); }
-  // Whether the answer box (as last seen while a segment was drawn) is shown now.
   // When the run ended its n-th event (before it draws the next); negative when it did not
   // within `ms`.
   double Ended(size_t n, double ms = kLongMs) {
@@ -94,6 +93,7 @@ class Watch {
     }
     return -1;
   }
+  // Whether the answer box (as last seen while a segment was drawn) is shown now.
   bool BoxShownNow() const {
     wxWindow* box = m_box.load();
     return box && box->IsShown();
@@ -311,18 +311,18 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
 // question, so the keys typed after it were lost.
 TEST_F(TypedRun, AKeyTypedBeforeTheQuestionButDeliveredAfterItStartedIsNoPartOfTheAnswer) {
   OVSdkKeybStringSettings s;
-  std::atomic<bool> delivered{false};
+  auto delivered = std::make_shared<std::atomic<bool>>(false);
   const Result r = RunTyped(p, s, "typed-late-key", [&](ovtest::ScreenParticipant& me, Watch& w) {
     const double onset = w.Wait(0).onset;
-    wxTheApp->CallAfter([&delivered, onset] {
+    wxTheApp->CallAfter([delivered, onset] {
       OrvaneSDK::OVSdkKeyboardStringReader::Typed late;
       late.text = "x";
       late.timeMs = onset - 100;
       OrvaneSDK::OVSdkKeyboardStringReader::Get().Inject(late);
-      delivered = true;
+      *delivered = true;
     });
     const double until = TimerNow() + kLongMs;
-    while (!delivered && TimerNow() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!*delivered && TimerNow() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     TypeText(me, "hello");
     me.Tap(XK_Return);
   });
