@@ -59,13 +59,14 @@ endfunction()
 # private sound server with real-time threads; they take turns, so two never compete for the
 # processor.
 # Every test program gets ov_test_scratch: a scratch folder of its own under $TMPDIR, removed
-# when it ends, and screenshots kept only for the tests that fail.
+# when it ends, and screenshots kept only for the tests that fail; and ov_test_run_by_ctest: run
+# without the folders its test gives it, it says so and stops.
 function(ov_add_test name)
   cmake_parse_arguments(T "GUI;SOUND" "TIMEOUT" "SOURCES;LIBS;SCREEN" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   # The toolkit is linked into every test: the shared precompiled header brings its inline code.
-  target_link_libraries(${name} PRIVATE ${T_LIBS} ov_test_support ov_test_scratch GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ov_test_support ov_test_scratch ov_test_run_by_ctest GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads
     ${wxWidgets_LIBRARIES})
   target_precompile_headers(${name} REUSE_FROM ov_test_pch)
   if(NOT T_TIMEOUT)

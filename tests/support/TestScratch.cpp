@@ -100,7 +100,47 @@ const bool kListening = [] {
   return true;
 }();
 
+// googletest (1.12) keeps a captured stream, and so every death test's standard error, in a
+// named file in /tmp whatever TMPDIR or TEST_TMPDIR say; a program killed while it captures (a
+// time-out) leaves the file there. The test programs are linked with googletest's calls of these
+// three wrapped (see CMakeLists.txt), so the file is made, read and removed in the scratch folder.
+const char kCapturedStream[] = "/tmp/gtest_captured_stream.";
+
+bool IsCapturedStream(const char* path) {
+  return path && !Folder().empty() && std::strncmp(path, kCapturedStream, sizeof kCapturedStream - 1) == 0;
+}
+
+// The scratch folder's file for googletest's /tmp/<name>.
+std::string InScratch(const char* path) { return Folder() + "/" + (path + std::strlen("/tmp/")); }
+
 }  // namespace
+}  // namespace ovtest
+
+extern "C" {
+int __real_mkstemp(char* pattern);
+FILE* __real_fopen(const char* path, const char* mode);
+int __real_remove(const char* path);
+
+int __wrap_mkstemp(char* pattern) {
+  if (!ovtest::IsCapturedStream(pattern)) return __real_mkstemp(pattern);
+  std::string moved = ovtest::InScratch(pattern);
+  const int fd = __real_mkstemp(&moved[0]);
+  // The caller keeps the name it gave, with the letters the file was made with.
+  const size_t letters = std::strlen("XXXXXX");
+  if (fd >= 0) std::memcpy(pattern + std::strlen(pattern) - letters, moved.data() + moved.size() - letters, letters);
+  return fd;
+}
+
+FILE* __wrap_fopen(const char* path, const char* mode) {
+  return __real_fopen(ovtest::IsCapturedStream(path) ? ovtest::InScratch(path).c_str() : path, mode);
+}
+
+int __wrap_remove(const char* path) {
+  return __real_remove(ovtest::IsCapturedStream(path) ? ovtest::InScratch(path).c_str() : path);
+}
+}
+
+namespace ovtest {
 
 const std::string& ScratchFolder() { return Folder(); }
 

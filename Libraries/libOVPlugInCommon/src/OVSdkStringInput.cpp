@@ -168,8 +168,13 @@ void OVSdkKeyboardStringReader::StartCapturing() {
   if (!m_pFilter) m_pFilter = new Filter(*this);  // lives for the process: filters must outlive events
   m_Capturing = true;
   g_MouseCapturing = true;
-  m_Queue.clear();
+  FlushKeyboardInput();
   MouseQueue().clear();
+}
+
+void OVSdkKeyboardStringReader::FlushKeyboardInput() {
+  m_Queue.clear();
+  m_FlushedAtMs = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
 }
 
 void OVSdkKeyboardStringReader::StopCapturing() {
@@ -187,6 +192,9 @@ bool OVSdkKeyboardStringReader::ReadFromKeyboard_FullStringSophistication(wxStri
   while (!m_Queue.empty()) {
     const Typed t = m_Queue.front();
     m_Queue.pop_front();
+    // Typed before the flush, delivered after it (the toolkit's events wait for the run's next
+    // pump): it belongs to what came before, and would start, and so date, the next answer.
+    if (t.timeMs < m_FlushedAtMs) continue;
     if (!t.deletion && helper) {
       const wxString composed = helper->Compose(t.text);
       if (composed.empty()) continue;  // an accent waiting for its letter

@@ -67,7 +67,9 @@ class OV_SDK_API OVSdkKeyboardStringReader {
   // run-timer time of the key (from the display server's stamp).
   bool ReadFromKeyboard_FullStringSophistication(wxString& text, int& type, DiacriticStringInputHelper* helper,
                                                  bool& deletion, bool pressesOnly, double* timeMs = nullptr);
-  void FlushKeyboardInput() { m_Queue.clear(); }
+  // Drops the typed text waiting, and text typed before now that the toolkit has yet to deliver:
+  // a key stamped before the flush that comes after it is never read.
+  void FlushKeyboardInput();
   void StartCapturing();
   void StopCapturing();
   bool IsCapturing() const { return m_Capturing; }
@@ -80,6 +82,7 @@ class OV_SDK_API OVSdkKeyboardStringReader {
   friend class Filter;
   bool m_Capturing = false;
   std::deque<Typed> m_Queue;
+  double m_FlushedAtMs = 0;  // run-timer time of the latest flush
   Filter* m_pFilter = nullptr;
 };
 

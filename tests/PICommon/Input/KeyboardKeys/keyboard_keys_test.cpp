@@ -5,6 +5,7 @@
 #include "OVSdkKeybSingleKeyInput.h"
 #include "OVSdkKeyboardReader.h"
 #include "WxTestEnvironment.h"
+#include "KeyPressStamps.h"
 
 #include "OrvaneSDK/OVTimer.h"
 
@@ -70,34 +71,41 @@ class KeyboardKeys : public testing::Test {
   OVSdkKeybSingleKeyInput input;
 };
 
-// The reader's own thread stamps each key as it arrives, so the time does not depend on when
-// the host polls, and keeps its fraction of a millisecond.
+// The reader's own thread stamps each key as it arrives, within the millisecond the server
+// stamped it with, so the time does not depend on when the host polls, nor on how late the
+// reader's thread ran (bench/input prints how close to the key the times lie).
 TEST_F(KeyboardKeys, KeyTimeIsWhenTheKeyHappenedNotWhenPolled) {
-  std::vector<double> errors;
+  ovtest::KeyPressStamps server;
+  ASSERT_TRUE(server.Ok());
+  const double span = Tavrel::Gfx::ServerStampSpanMs();
   for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
     Settle();
     input.OnFlushInput();
     const double sent = Now();
     Key(XK_a, true);
     XSync(Xtest(), False);
-    const double acknowledged = Now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the host polls late
-    ASSERT_TRUE(OVSdkKeybSingleKeyInput::IsKeyboardInputFound(nullptr));
+    const double stamped = server.Next();
+    ASSERT_GE(stamped, 0) << "the server reported no key press";
+    // The host polls late, and keeps polling until the reader has the key.
+    const double polled = stamped + 40;
+    while (Now() < polled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!OVSdkKeybSingleKeyInput::IsKeyboardInputFound(nullptr) && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int t = -1;
     auto r = input.OnGetCompleteResponse(t, boost::shared_ptr<Interface_DREForPlugins>());
+    ASSERT_TRUE(r) << "the reader never had the key";
     const double when = r->GetEventTimeExact();
     EXPECT_EQ(t, static_cast<int>(std::floor(when)));
-    // Never before the key was sent (less the server's whole millisecond), never after the
-    // server had it and the reader could have seen it.
+    // Within the millisecond the server stamped (its clock may lag the precise one by up to the
+    // stamp's span), never before the key was sent less that lag, never the poll's time.
+    EXPECT_GE(when, stamped) << "stamped " << stamped;
+    EXPECT_LE(when, stamped + span) << "stamped " << stamped;
     EXPECT_GE(when, sent - 1);
-    errors.push_back(when - sent);
-    if (acknowledged - sent < 5) {
-      EXPECT_LE(when, acknowledged + 1);
-    }
+    EXPECT_LT(when, polled);
     Key(XK_a, false);
   }
-  std::sort(errors.begin(), errors.end());
-  EXPECT_LE(errors[2], 1.5) << "median error " << errors[2];
 }
 
 // A key the server sent just before the flush is dropped too, though the reader's thread may

@@ -16,6 +16,8 @@
 #include <wx/button.h>
 #include <wx/evtloop.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 // X11 last: its macros clash with names above.
 #include "ScreenParticipant.h"
@@ -47,6 +49,9 @@ struct Seen {
   bool boxShown = false;
 };
 
+// How long a wait for something that must happen may take before the test gives up on it.
+constexpr double kLongMs = 60000;
+
 class Watch {
  public:
   void Install(OrvaneSDK::OVPresenterBase* p) {
@@ -66,6 +71,8 @@ class Watch {
     });
     OrvaneSDK::SetUserDebugLogSink([this](const wxString& line) {
       std::lock_guard<std::mutex> lock(m_mutex);
+      // The run's summary of an event, written as soon as the event has ended.
+      if (line.Contains("\tEvent ") && line.Contains(", onset ")) m_ended.push_back(TimerNow());
       if (!m_seen.empty() && m_seen.back().onset < 0 &&
           (line.Contains("marking stimulus onset") ||
            line.Contains("Flushed secondary buffer to OS's primary buffer (no beam")))
@@ -73,14 +80,28 @@ class Watch {
     });
   }
   ~Watch() { OrvaneSDK::SetUserDebugLogSink(boost::function<void(const wxString&)>()); }
+  // When the run ended its n-th event (before it draws the next); negative when it did not
+  // within `ms`.
+  double Ended(size_t n, double ms = kLongMs) {
+    const double until = TimerNow() + ms;
+    while (TimerNow() < until) {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_ended.size() > n) return m_ended[n];
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
   // Whether the answer box (as last seen while a segment was drawn) is shown now.
   bool BoxShownNow() const {
     wxWindow* box = m_box.load();
     return box && box->IsShown();
   }
   // The n-th segment once drawn and shown a moment (keys before a stimulus are not answers to
-  // it); onset negative when it never came within `ms`.
-  Seen Wait(size_t n, double ms = 10000) {
+  // it); onset negative when it never came within `ms` (by default a limit only a hung run
+  // reaches: a busy machine may take seconds from one segment to the next).
+  Seen Wait(size_t n, double ms = kLongMs) {
     const double until = TimerNow() + ms;
     while (TimerNow() < until) {
       Seen s;
@@ -100,6 +121,7 @@ class Watch {
  private:
   std::mutex m_mutex;
   std::vector<Seen> m_seen;
+  std::vector<double> m_ended;
   std::atomic<wxWindow*> m_box{nullptr};
 };
 
@@ -196,7 +218,7 @@ const char* const kPauseLines = "PAUSE\nPAUSE\nPAUSE\nPAUSE\nPAUSE";
 bool BoxShownDuringThePause(ovtest::ScreenParticipant& me, const Watch& w) {
   const ovtest::ScreenSize screen = ovtest::SizeOfScreen(me.display());
   const int x = screen.CentreX() - 40, y = screen.CentreY();
-  const double until = TimerNow() + 10000;
+  const double until = TimerNow() + kLongMs;
   while (TimerNow() < until) {
     const ovtest::ScreenParticipant::Shot shot = me.Screenshot();
     if (shot.Ink(x, y - 60, 80, 20) > 0 && shot.Ink(x, y - 10, 80, 20) > 0 && shot.Ink(x, y + 40, 80, 20) > 0)
@@ -205,6 +227,36 @@ bool BoxShownDuringThePause(ovtest::ScreenParticipant& me, const Watch& w) {
   }
   ADD_FAILURE() << "the pause was never shown";
   return false;
+}
+
+// The onset the run took for the stimulus on the screen now: the presenter's, read on the run's
+// thread. The test hears of a stimulus only once its thread runs, later on a busy machine.
+double RunOnset(OrvaneSDK::OVPresenterBase* presenter) {
+  struct Read {
+    std::atomic<bool> done{false};
+    double onset = -1;
+  };
+  auto read = std::make_shared<Read>();
+  wxTheApp->CallAfter([read, presenter] {
+    read->onset = presenter->LastStimOnsetExact();
+    read->done = true;
+  });
+  const double until = TimerNow() + kLongMs;
+  while (!read->done && TimerNow() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return read->done ? read->onset : -1;
+}
+
+// The screen once `inked` says the typed text shows (the box echoes each key within the poll
+// that reads it, which a busy machine may run late); the last screen when it never does.
+ovtest::ScreenParticipant::Shot ShotOnceShown(ovtest::ScreenParticipant& me,
+                                              const std::function<bool(const ovtest::ScreenParticipant::Shot&)>& inked) {
+  const double until = TimerNow() + kLongMs;
+  ovtest::ScreenParticipant::Shot shot = me.Screenshot();
+  while (!inked(shot) && TimerNow() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    shot = me.Screenshot();
+  }
+  return shot;
 }
 
 void TypeText(ovtest::ScreenParticipant& me, const char* text) {
@@ -227,14 +279,15 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
   ovtest::ScreenParticipant::Shot shot;
   const Result r = RunTyped(p, s, "typed-hello", [&](ovtest::ScreenParticipant& me, Watch& w) {
     const Seen seen = w.Wait(0);
-    onset = seen.onset;
+    onset = RunOnset(p.presenter);
     box = seen.box;
-    ovtest::WaitUntilTimer(onset + 300);
+    ovtest::WaitUntilTimer(seen.onset + 300);
     firstKey = TimerNow() - onset;
     keyTrip = me.Tap(XK_h);
     TypeText(me, "ello");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shot = me.Screenshot();
+    shot = ShotOnceShown(me, [&](const ovtest::ScreenParticipant::Shot& s) {
+      return s.Ink(box.x + 4, box.y + 4, box.width - 8, box.height - 8) > 20;
+    });
     me.Tap(XK_Return);
   });
   shot.Save(ovtest::ScreenshotPath("typed-hello.png"));
@@ -252,23 +305,49 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
   EXPECT_LE(rt, firstKey + keyTrip + 1.5);
 }
 
+// A key typed before the question that reaches the input only after the question started (the
+// toolkit's key events wait for the run's next pump) is no part of the answer: it would show in
+// the box and date the answer before the question, and the run drops an answer given before its
+// question, so the keys typed after it were lost.
+TEST_F(TypedRun, AKeyTypedBeforeTheQuestionButDeliveredAfterItStartedIsNoPartOfTheAnswer) {
+  OVSdkKeybStringSettings s;
+  auto delivered = std::make_shared<std::atomic<bool>>(false);
+  const Result r = RunTyped(p, s, "typed-late-key", [&](ovtest::ScreenParticipant& me, Watch& w) {
+    const double onset = w.Wait(0).onset;
+    wxTheApp->CallAfter([delivered, onset] {
+      OrvaneSDK::OVSdkKeyboardStringReader::Typed late;
+      late.text = "x";
+      late.timeMs = onset - 100;
+      OrvaneSDK::OVSdkKeyboardStringReader::Get().Inject(late);
+      *delivered = true;
+    });
+    const double until = TimerNow() + kLongMs;
+    while (!*delivered && TimerNow() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TypeText(me, "hello");
+    me.Tap(XK_Return);
+  });
+  EXPECT_EQ(r.Cell(1, "String"), "hello");
+  EXPECT_EQ(r.Cell(1, "Response"), "hello");
+}
+
 TEST_F(TypedRun, TimeOutEndsThreeSecondsAfterTheLastKeyNeverBeforeTheFirst) {
   OVSdkKeybStringSettings s;  // done on time-out, 3 s
-  double lastKey = 0, onset = 0, ended = 0;
+  double lastKey = 0, ended = 0;
   const Result r = RunTyped(p, s, "typed-timeout", [&](ovtest::ScreenParticipant& me, Watch& w) {
-    onset = w.Wait(0).onset;
+    w.Wait(0);
     // Longer than the time-out with nothing typed: the question must stay.
     if (w.Wait(1, 3300).onset >= 0) return;
     me.Tap(XK_a);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     me.Tap(XK_b);
     lastKey = TimerNow();
-    ended = w.Wait(1).onset;
+    ended = w.Ended(0);
   });
   ASSERT_GT(lastKey, 0) << "the question ended before any key";
   EXPECT_GE(ended - lastKey, 2990);
-  // The end shows with the next stimulus's frame, later still on a busy machine.
-  EXPECT_LE(ended - lastKey, 3300);
+  // When the run ended the question, which a busy machine does late: the time-out is whole
+  // seconds, so any but 3 s lies outside these bounds, and so does the question's own limit.
+  EXPECT_LT(ended - lastKey, 4000);
   EXPECT_EQ(r.Cell(1, "String"), "ab");
 }
 
@@ -307,8 +386,9 @@ TEST_F(TypedRun, MultiLineReturnAndASubmitClickThatCountsOnlyAfterAKey) {
     TypeText(me, "ab");
     me.Tap(XK_Return);
     TypeText(me, "c");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shot = me.Screenshot();
+    shot = ShotOnceShown(me, [&](const ovtest::ScreenParticipant::Shot& s) {
+      return s.Ink(box.x + 4, box.y + 4, box.width - 8, 22) > 10 && s.Ink(box.x + 4, box.y + 26, box.width - 8, 22) > 10;
+    });
     me.Click(button.x, button.y);
   });
   EXPECT_FALSE(endedByEarlyClick);
