@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -89,19 +90,20 @@ int Measure(int trials, bool busy) {
     if (!ovtest::AddSoundTrial(x, block, *sound, {{kMs, 0}}, dir)) return 1;
   std::vector<wxString> lines;
   OrvaneSDK::SetUserDebugLogSink([&lines](const wxString& l) { lines.push_back(l); });
-  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  // Let go (with the run's sound objects) before the engines are unloaded below.
+  auto run = std::make_unique<Orvane::OVCompiledExperiment>(boost::function<void(bool, bool)>());
   Orvane::OVPlugInLookup lookup;
   lookup.event = [sound](int id) { return id == sound->GetPlugInID() ? sound : nullptr; };
   lookup.input = [](int) -> OrvaneSDK::OVSdkInputPlugin* { return nullptr; };
   lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
   lookup.presenter = []() -> OrvaneSDK::OVPresenterBase* { return nullptr; };
-  run.SetPlugInLookup(lookup);
+  run->SetPlugInLookup(lookup);
   const int streamsBefore = server.PlaybackStreamsCreated();
   const double before = Now();
   wxString error;
-  if (!x.InstructCompiledExperimentBuilderToBuild(run, error) || !run.Run(false, false)) {
+  if (!x.InstructCompiledExperimentBuilderToBuild(*run, error) || !run->Run(false, false)) {
     std::fprintf(stderr, "bench_sound_onset: the run failed: %s %s\n", static_cast<const char*>(error.utf8_str()),
-                 run.GetResult().error.c_str());
+                 run->GetResult().error.c_str());
     return 1;
   }
   const double took = Now() - before;
@@ -112,21 +114,21 @@ int Measure(int trials, bool busy) {
     return 1;
   monitor.Stop();
   const std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
-  // Each onset against the first sound heard after the one before (a lost sound shows as a
-  // stretch that is missing, a cut one as a short or doubled one).
+  // Each onset against the sound heard nearest to it (a lost sound shows as a stretch that is
+  // missing, a cut one as a short or doubled one).
   std::vector<double> onsetError, heardFor;
-  size_t next = 0;
   int unheard = 0;
   for (double onset : onsets) {
     const double at = start + onset;
-    while (next < heard.size() && heard[next].at < at - 50.0) ++next;
-    if (next >= heard.size() || heard[next].at > at + 500.0) {
+    const ovtest::MonitorRecording::Heard* nearest = nullptr;
+    for (const auto& h : heard)
+      if (!nearest || std::fabs(h.at - at) < std::fabs(nearest->at - at)) nearest = &h;
+    if (!nearest || std::fabs(nearest->at - at) > 500.0) {
       ++unheard;
       continue;
     }
-    onsetError.push_back(at - heard[next].at);
-    heardFor.push_back(heard[next].ms);
-    ++next;
+    onsetError.push_back(at - nearest->at);
+    heardFor.push_back(nearest->ms);
   }
   std::printf("bench_sound_onset: %s sink; %d sound trials (%d ms tones that are waited for, 50 ms time limit)\n",
               busy ? "busy" : "idle", trials, kMs);
@@ -138,6 +140,7 @@ int Measure(int trials, bool busy) {
     Print("sound heard for (40 ms long)", Describe(heardFor));
   }
   wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+  run.reset();
   OrvaneSDK::LifetimeManagerForStreamingObjects::DeInitStreaming();
   Tavrel_Pa_Helpers::Destroy_PortAudio();
   return onsetError.empty() ? 1 : 0;

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -205,20 +206,21 @@ int RunSoundTiming(const ovdemo::PicturePlugIns& plugins, int n, uint32_t fixMs,
   }
   const std::string data = std::string(dir.utf8_str()) + "/timing.txt";
   x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(data.c_str()));
-  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  // Let go (with the run's sound objects) before the sound engines are unloaded below.
+  auto run = std::make_unique<Orvane::OVCompiledExperiment>(boost::function<void(bool, bool)>());
   Orvane::OVPlugInLookup lookup = ovdemo::PictureRunLookup(plugins);
   lookup.event = [&plugins, sound](int id) -> OrvaneSDK::OVSdkEventPlugin* {
     return id == 300 ? plugins.image : id == sound->GetPlugInID() ? sound : nullptr;
   };
-  run.SetPlugInLookup(lookup);
+  run->SetPlugInLookup(lookup);
   const double before = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
-  if (!x.InstructCompiledExperimentBuilderToBuild(run, error) || !run.Run(false, false)) {
+  if (!x.InstructCompiledExperimentBuilderToBuild(*run, error) || !run->Run(false, false)) {
     std::fprintf(stderr, "the run failed: %s %s\n", static_cast<const char*>(error.utf8_str()),
-                 run.GetResult().error.c_str());
+                 run->GetResult().error.c_str());
     return 1;
   }
   const double took = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact() - before;
-  const std::vector<double> onsets = RecordedOnsets(run.GetResult().dataPath);
+  const std::vector<double> onsets = RecordedOnsets(run->GetResult().dataPath);
   if (onsets.size() != size_t(2 * n)) {
     std::fprintf(stderr, "%zu onsets for %d trials\n", onsets.size(), n);
     return 1;
@@ -236,6 +238,7 @@ int RunSoundTiming(const ovdemo::PicturePlugIns& plugins, int n, uint32_t fixMs,
   std::printf("trial period %.3f ms for %u ms of events; whole run %.0f ms\n",
               (onsets.back() - onsets[1]) / (n - 1), fixMs + toneLimitMs, took);
   wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+  run.reset();
   OrvaneSDK::LifetimeManagerForStreamingObjects::DeInitStreaming();
   return 0;
 }
