@@ -1,9 +1,13 @@
 // The start-up dialog and the editors under a window manager, driven by the pointer and the keys
 // as people use them: every way of opening a recent or chosen file opens it (and ends nothing),
-// an entry that holds no file ends nothing, nothing looks chosen before any input, and the
-// editors take what is typed or ticked at once.
+// an entry that holds no file ends nothing, nothing looks chosen before any input, the file saved
+// last heads the recent list; the editors take what is typed or ticked at once, survive an early
+// Escape, and their menus and texts show what they are.
 #include "AppScenario.h"
+#include "DemoScenario.h"
 #include "ExperimentCanvas.h"
+#include "DropdownButton.h"
+#include "OVEditBlockDlg.h"
 #include "OVEditEventDlg.h"
 #include "OVEditTrialDlg.h"
 #include "OVExperimentView.h"
@@ -221,27 +225,10 @@ TEST(StartUpDialog, NothingLooksChosenBeforeInputAndAnEmptyEntrysKeyEndsNothing)
 }
 
 namespace {
-std::string CopyOfTheDemo(const std::string& name) {
-  const std::string folder = ovtest::TestFolder(name);
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(std::getenv("OV_SOURCE_DIR")) + "/examples/demo"))
-    std::filesystem::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
-  return folder;
-}
-
-OVExperimentView* TheView(ScriptedApp& app) {
-  const wxDocVector docs = app.GetDocManager()->GetDocumentsVector();
-  return docs.empty() ? nullptr : dynamic_cast<OVExperimentView*>(docs.front()->GetFirstView());
-}
-
-OVExperiment* TheExperiment(ScriptedApp& app) {
-  OVExperimentView* view = TheView(app);
-  return view ? view->GetExperimentPtr() : nullptr;
-}
-
-wxTopLevelWindow* TheFrame(ScriptedApp& app) {
-  OVExperimentView* view = TheView(app);
-  return view ? dynamic_cast<wxTopLevelWindow*>(view->GetFrame()) : nullptr;
-}
+using ovtest::CopyOfTheDemo;
+using ovtest::TheExperiment;
+using ovtest::TheFrame;
+using ovtest::TheView;
 
 // The demo's window is up, active and has been for a few ticks.
 bool DemoWindowActive(ScriptedApp& app) {
@@ -252,6 +239,19 @@ bool DemoWindowActive(ScriptedApp& app) {
     return false;
   }
   return ++ticks % 8 == 0;
+}
+
+// The demo opened by the editor; the steps go on once its window is active.
+ovtest::Scenario DemoOpened(const std::string& folder, int seconds) {
+  ovtest::Scenario s;
+  s.args = {folder + "/Demo.ov5"};
+  s.timeoutSeconds = seconds;
+  s.steps = {ovtest::OneDocumentOpen, DemoWindowActive};
+  return s;
+}
+
+void Append(std::vector<ScriptedApp::Step>& steps, std::initializer_list<ScriptedApp::Step> more) {
+  steps.insert(steps.end(), more);
 }
 
 // A real double click on the middle of a list's row.
@@ -309,48 +309,67 @@ ScriptedApp::Step CloseUnchanged() {
 }
 }  // namespace
 
-// Escape pressed while the Trial Editor is on its way (the double click handled, the window not yet
-// on the screen) ends that opening only: the next double click opens the editor again.
-TEST(EditorInput, EscapeBeforeTheEditorAppearsLeavesItWorking) {
-  const std::string folder = CopyOfTheDemo("escape_before_editor");
-  ovtest::Scenario s;
-  s.args = {folder + "/Demo.ov5"};
-  s.timeoutSeconds = 90;
-  s.steps = {
-      ovtest::OneDocumentOpen,
+namespace {
+OVEditTrialDlg* TrialEditorRunning() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<OVEditTrialDlg*>(w); d && d->IsModal()) return d;
+  return nullptr;
+}
+
+// A double click on the first trial and Escape `ticks` ticks later, then (once nothing more
+// happens) a second double click: "reopened after N" when its editor comes up, "dead after N"
+// when it does not (the hidden editor's loop is then ended so that the program can close).
+void EscapeRightAfterOpening(std::vector<ScriptedApp::Step>& s, int ticks) {
+  Append(s, {
       DemoWindowActive,
       Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetTrialsList(), 0); }),
-      // The first moment the editor is running but not yet on the screen.
-      [](ScriptedApp&) {
-        for (wxWindow* w : wxTopLevelWindows)
-          if (auto* d = dynamic_cast<OVEditTrialDlg*>(w); d && d->IsModal()) {
-            Fact(wxString::Format("escape while shown on screen %d", d->IsShownOnScreen()));
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-            return true;
-          }
-        return false;
-      },
+      Wait(ticks),
+      Do([](ScriptedApp&) { wxUIActionSimulator().Char(WXK_ESCAPE); }),
+      // An Escape that came before the editor was running went to the list: the editor that
+      // opened after it is ended the same way.
       [](ScriptedApp&) {
         static int quiet = 0;
-        for (wxWindow* w : wxTopLevelWindows)
-          if (auto* d = dynamic_cast<OVEditTrialDlg*>(w); d && (d->IsModal() || d->IsShown())) quiet = 0;
-        return ++quiet > 20;
+        OVEditTrialDlg* d = TrialEditorRunning();
+        if (d && d->IsShownOnScreen() && d->IsActive() && ++quiet % 20 == 0) wxUIActionSimulator().Char(WXK_ESCAPE);
+        if (d && d->IsShownOnScreen()) return false;
+        return ++quiet > 30 ? (quiet = 0, true) : false;
       },
       DemoWindowActive,
       Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetTrialsList(), 0); }),
-      EditorUp<OVEditTrialDlg>,
-      Do([](ScriptedApp&) {
-        Fact("the editor opened again");
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-      }),
-      [](ScriptedApp&) { return !ovtest::ModalOfType<OVEditTrialDlg>(); },
+      [ticks](ScriptedApp&) {
+        static int waited = 0;
+        OVEditTrialDlg* d = TrialEditorRunning();
+        if (d && d->IsShownOnScreen() && d->IsActive()) {
+          Fact(wxString::Format("reopened after %d", ticks));
+          wxUIActionSimulator().Char(WXK_ESCAPE);
+          waited = 0;
+          return true;
+        }
+        if (++waited < 200) return false;
+        Fact(wxString::Format("dead after %d", ticks));
+        if (d) d->EndModal(wxID_CANCEL);
+        waited = 0;
+        return true;
+      },
+      [](ScriptedApp&) { return !TrialEditorRunning(); },
       ovtest::Settled,
-      CloseUnchanged(),
-  };
+  });
+}
+}  // namespace
+
+// Escape pressed while the Trial Editor is on its way (the double click handled, the window not
+// yet put on the screen by the window manager) ends that opening only: the next double click
+// opens the editor again. The Escape comes at several moments, to meet that one.
+TEST(EditorInput, EscapeBeforeTheEditorAppearsLeavesItWorking) {
+  const std::string folder = CopyOfTheDemo("escape_before_editor");
+  ovtest::Scenario s = DemoOpened(folder, 240);
+  const std::vector<int> delays = {0, 1, 2, 3, 4, 6};
+  for (int ticks : delays) EscapeRightAfterOpening(s.steps, ticks);
+  s.steps.push_back(CloseUnchanged());
   EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
   const auto log = ovtest::ReadLines(folder + "/log.txt");
-  EXPECT_NE(Find(log, "FACT the editor opened again"), -1);
-  EXPECT_EQ(Find(log, "can't be called twice"), -1);
+  EXPECT_EQ(ovtest::Count(log, "FACT reopened after"), int(delays.size()));
+  EXPECT_EQ(Find(log, "FACT dead after"), -1);
   Settle(folder, log);
 }
 
@@ -358,12 +377,8 @@ TEST(EditorInput, EscapeBeforeTheEditorAppearsLeavesItWorking) {
 // the last trial was left on the Rules page: a name typed as soon as the window is up is kept.
 TEST(EditorInput, ANameTypedAtOnceIntoANewTrialIsKept) {
   const std::string folder = CopyOfTheDemo("new_trial_name");
-  ovtest::Scenario s;
-  s.args = {folder + "/Demo.ov5"};
-  s.timeoutSeconds = 90;
-  s.steps = {
-      ovtest::OneDocumentOpen,
-      DemoWindowActive,
+  ovtest::Scenario s = DemoOpened(folder, 90);
+  Append(s.steps, {
       Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetTrialsList(), 0); }),
       EditorUp<OVEditTrialDlg>,
       // The user looks at the Rules page last (a click on its tab), then leaves.
@@ -400,7 +415,7 @@ TEST(EditorInput, ANameTypedAtOnceIntoANewTrialIsKept) {
       [](ScriptedApp&) { return !ovtest::ModalOfType<OVEditTrialDlg>(); },
       ovtest::Settled,
       CloseUnchanged(),
-  };
+  });
   EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
   const auto log = ovtest::ReadLines(folder + "/log.txt");
   EXPECT_NE(Find(log, "FACT name 'Typed' on page 0"), -1);
@@ -475,21 +490,17 @@ void SpaceTwice(std::vector<ScriptedApp::Step>& s, const char* name, std::functi
 // Space in the Event Editor's Correct Response list ticks and unticks the row that has the focus.
 TEST(EditorInput, SpaceTicksTheCorrectResponseList) {
   const std::string folder = CopyOfTheDemo("space_correct_response");
-  ovtest::Scenario s;
-  s.args = {folder + "/Demo.ov5"};
-  s.timeoutSeconds = 90;
   static auto list = [] {
     OVEditEventDlg* d = ovtest::ModalOfType<OVEditEventDlg>();
     return d ? dynamic_cast<wxListView*>(d->FindWindow(XRCID("checklist_responses"))) : nullptr;
   };
-  s.steps = {
-      ovtest::OneDocumentOpen,
-      DemoWindowActive,
+  ovtest::Scenario s = DemoOpened(folder, 90);
+  Append(s.steps, {
       Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetEventsList(), 0); }),
       EditorUp<OVEditEventDlg>,
       ShowPageOf([] { return static_cast<wxWindow*>(list()); }),
       ovtest::Settled,
-  };
+  });
   SpaceTwice(s.steps, "responses", [] { return list(); }, [] { return 1L; });
   s.steps.push_back(Do([](ScriptedApp&) { wxUIActionSimulator().Char(WXK_ESCAPE); }));
   s.steps.push_back([](ScriptedApp&) { return !ovtest::ModalOfType<OVEditEventDlg>(); });
@@ -503,30 +514,6 @@ TEST(EditorInput, SpaceTicksTheCorrectResponseList) {
 
 namespace {
 const int kKeyboardText = 2270;
-
-bool OpenParticipantInput(ScriptedApp& app) {
-  static int tick = 0;
-  if (ovtest::ModalOfType<OVParticipantInputDlg>()) {
-    tick = 0;
-    return true;
-  }
-  wxUIActionSimulator sim;
-  switch (tick++ % 60) {
-    case 0:
-      sim.MouseMove(ovtest::CentreOf(TheView(app)->GetCanvas()));
-      break;
-    case 4:
-      sim.Char('x', wxMOD_ALT);
-      break;
-    case 14:
-      sim.Char('i');
-      break;
-    case 50:
-      if (!ovtest::ModalOfType<wxDialog>()) sim.Char(WXK_ESCAPE);
-      break;
-  }
-  return false;
-}
 
 wxListView* InputList() {
   OVParticipantInputDlg* d = ovtest::ModalOfType<OVParticipantInputDlg>();
@@ -552,16 +539,12 @@ wxString UsesKeyboardText() {
 // click anywhere on a row's box column leaves the box and the experiment agreeing.
 TEST(EditorInput, ParticipantInputsTickBySpaceAndTheBoxAlwaysTellsTheTruth) {
   const std::string folder = CopyOfTheDemo("space_participant_input");
-  ovtest::Scenario s;
-  s.args = {folder + "/Demo.ov5"};
-  s.timeoutSeconds = 120;
-  s.steps = {
-      ovtest::OneDocumentOpen,
-      DemoWindowActive,
+  ovtest::Scenario s = DemoOpened(folder, 120);
+  Append(s.steps, {
       Do([](ScriptedApp& app) { g_experiment = TheExperiment(app); }),
-      OpenParticipantInput,
+      ovtest::ParticipantInputOpenedByKeys,
       ovtest::Settled,
-  };
+  });
   SpaceTwice(s.steps, "inputs", InputList, [] { return InputRow(kKeyboardText); }, UsesKeyboardText);
   // Clicks from the top of the row's box column to its bottom, each followed by a look at both.
   for (int y : {1, 3, 5, 8, 12, 16}) {
@@ -650,5 +633,114 @@ TEST(StartUpDialog, TheFileSavedLastIsTheFirstRecentOne) {
   EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
   const auto log = ovtest::ReadLines(folder + "/log.txt");
   EXPECT_NE(Find(log, "FACT offered Saved.ov5 "), -1);
+  Settle(folder, log);
+}
+
+// The Window menu opened for the first time (Alt+W) is as large as its items, the window list
+// included: no strip cut to the size the menu had before the list was filled.
+TEST(EditorInput, TheWindowMenuOpensWholeTheFirstTime) {
+  const std::string folder = CopyOfTheDemo("window_menu");
+  static auto windowMenu = [](ScriptedApp& app) -> wxMenu* {
+    wxMenuBar* bar = TheFrame(app) ? dynamic_cast<wxFrame*>(TheFrame(app))->GetMenuBar() : nullptr;
+    const int at = bar ? bar->FindMenu(_("Window")) : wxNOT_FOUND;
+    return at == wxNOT_FOUND ? nullptr : bar->GetMenu(size_t(at));
+  };
+  ovtest::Scenario s = DemoOpened(folder, 60);
+  Append(s.steps, {
+      Do([](ScriptedApp&) { wxUIActionSimulator().Char('w', wxMOD_ALT); }),
+      [](ScriptedApp& app) {
+        wxMenu* menu = windowMenu(app);
+        return menu && gtk_widget_get_mapped(menu->m_menu);
+      },
+      ovtest::Settled,
+      Do([](ScriptedApp& app) {
+        GtkWidget* menu = windowMenu(app)->m_menu;
+        GtkRequisition natural{};
+        gtk_widget_get_preferred_size(menu, nullptr, &natural);
+        GtkAllocation shown{};
+        gtk_widget_get_allocation(menu, &shown);
+        Fact(wxString::Format("window menu %s, %zu items",
+                              shown.width >= natural.width && shown.height >= natural.height ? "whole" : "cut",
+                              windowMenu(app)->GetMenuItemCount()));
+        Fact(wxString::Format("window menu shown %dx%d, needs %dx%d", shown.width, shown.height, natural.width, natural.height));
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+      }),
+      [](ScriptedApp& app) { return !gtk_widget_get_mapped(windowMenu(app)->m_menu); },
+      ovtest::Settled,
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT window menu whole, 4 items"), -1);
+  Settle(folder, log);
+}
+
+namespace {
+// The windows of the tree whose tool tip is the text, shown on the screen.
+wxWindow* ShownWithToolTip(wxWindow* top, const wxString& tip) {
+  if (top->IsShownOnScreen() && top->GetToolTipText() == tip) return top;
+  for (wxWindow* child : top->GetChildren())
+    if (wxWindow* found = child->IsTopLevel() ? nullptr : ShownWithToolTip(child, tip)) return found;
+  return nullptr;
+}
+
+wxStaticText* ShownTextStarting(wxWindow* top, const wxString& start) {
+  if (auto* text = wxDynamicCast(top, wxStaticText); text && text->IsShownOnScreen() && text->GetLabel().StartsWith(start))
+    return text;
+  for (wxWindow* child : top->GetChildren())
+    if (wxStaticText* found = child->IsTopLevel() ? nullptr : ShownTextStarting(child, start)) return found;
+  return nullptr;
+}
+}  // namespace
+
+// A block without rules: the Rules page's sentence names the control that creates the first rule,
+// and a click on the control it names shows "Create Rule...".
+TEST(EditorInput, TheEmptyRulesPageNamesTheControlThatCreatesARule) {
+  const std::string folder = CopyOfTheDemo("first_rule");
+  static wxWindow* s_named = nullptr;
+  ovtest::Scenario s = DemoOpened(folder, 60);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetBlocksList(), 0); }),
+      EditorUp<OVEditBlockDlg>,
+      [](ScriptedApp&) {
+        static int ticks = 0;
+        wxNotebook* book = ovtest::ModalOfType<OVEditBlockDlg>()->Parts().notebook;
+        const size_t last = book->GetPageCount() - 1;
+        if (book->GetSelection() == int(last)) return true;
+        if (++ticks % 10 == 1) ClickAt(TabCentre(book, last));
+        return false;
+      },
+      ovtest::Settled,
+      Do([](ScriptedApp&) {
+        OVEditBlockDlg* d = ovtest::ModalOfType<OVEditBlockDlg>();
+        wxStaticText* sentence = ShownTextStarting(d, "Click on ");
+        wxString named = sentence ? sentence->GetLabel().AfterFirst(' ').AfterFirst(' ').BeforeFirst(' ') : "";
+        s_named = named.empty() ? nullptr : ShownWithToolTip(d, named);
+        Fact(wxString::Format("the sentence names '%s', found %d", named, s_named != nullptr));
+        if (s_named) ClickAt(ovtest::CentreOf(s_named));
+      }),
+      [](ScriptedApp&) {
+        static int ticks = 0;
+        DropdownButton* gears = nullptr;
+        for (wxWindow* w = s_named; w && !gears; w = w->GetParent()) gears = dynamic_cast<DropdownButton*>(w);
+        if (gears && gears->GetMenu() && gtk_widget_get_mapped(gears->GetMenu()->m_menu)) {
+          wxString items;
+          for (wxMenuItem* item : gears->GetMenu()->GetMenuItems()) items += item->GetItemLabelText() + "; ";
+          Fact("its menu: " + items);
+          wxUIActionSimulator().Char(WXK_ESCAPE);
+          return true;
+        }
+        return !s_named || ++ticks > 100;
+      },
+      ovtest::Settled,
+      Do([](ScriptedApp&) { wxUIActionSimulator().Char(WXK_ESCAPE); }),
+      [](ScriptedApp&) { return !ovtest::ModalOfType<OVEditBlockDlg>(); },
+      ovtest::Settled,
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT the sentence names 'Edit', found 1"), -1);
+  EXPECT_NE(Find(log, "FACT its menu: Create Rule...;"), -1);
   Settle(folder, log);
 }
