@@ -315,61 +315,56 @@ OVEditTrialDlg* TrialEditorRunning() {
     if (auto* d = dynamic_cast<OVEditTrialDlg*>(w); d && d->IsModal()) return d;
   return nullptr;
 }
+}  // namespace
 
-// A double click on the first trial and Escape `ticks` ticks later, then (once nothing more
-// happens) a second double click: "reopened after N" when its editor comes up, "dead after N"
-// when it does not (the hidden editor's loop is then ended so that the program can close).
-void EscapeRightAfterOpening(std::vector<ScriptedApp::Step>& s, int ticks) {
-  Append(s, {
-      DemoWindowActive,
+// Escape pressed while the Trial Editor is on its way ends that opening only: the next double
+// click opens the editor again. The window manager's notice that it mapped the window can come
+// after the Escape has hidden it again (a busy window manager is that slow); the notice is given
+// here as it then arrives, after the real Escape.
+TEST(EditorInput, EscapeBeforeTheEditorAppearsLeavesItWorking) {
+  const std::string folder = CopyOfTheDemo("escape_before_editor");
+  static GtkWidget* s_editor = nullptr;
+  ovtest::Scenario s = DemoOpened(folder, 90);
+  Append(s.steps, {
       Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetTrialsList(), 0); }),
-      Wait(ticks),
-      Do([](ScriptedApp&) { wxUIActionSimulator().Char(WXK_ESCAPE); }),
-      // An Escape that came before the editor was running went to the list: the editor that
-      // opened after it is ended the same way.
       [](ScriptedApp&) {
-        static int quiet = 0;
         OVEditTrialDlg* d = TrialEditorRunning();
-        if (d && d->IsShownOnScreen() && d->IsActive() && ++quiet % 20 == 0) wxUIActionSimulator().Char(WXK_ESCAPE);
-        if (d && d->IsShownOnScreen()) return false;
-        return ++quiet > 30 ? (quiet = 0, true) : false;
+        if (!d) return false;
+        s_editor = static_cast<GtkWidget*>(d->GetHandle());
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        return true;
       },
+      [](ScriptedApp&) { return !TrialEditorRunning(); },
+      Do([](ScriptedApp&) {
+        GdkEvent* map = gdk_event_new(GDK_MAP);
+        map->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(s_editor)));
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(s_editor, "map-event", map, &handled);
+        gdk_event_free(map);
+      }),
+      ovtest::Settled,
       DemoWindowActive,
       Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetTrialsList(), 0); }),
-      [ticks](ScriptedApp&) {
+      [](ScriptedApp&) {
         static int waited = 0;
         OVEditTrialDlg* d = TrialEditorRunning();
-        if (d && d->IsShownOnScreen() && d->IsActive()) {
-          Fact(wxString::Format("reopened after %d", ticks));
+        if (d && d->IsActive()) {
+          Fact("reopened");
           wxUIActionSimulator().Char(WXK_ESCAPE);
-          waited = 0;
           return true;
         }
         if (++waited < 200) return false;
-        Fact(wxString::Format("dead after %d", ticks));
+        Fact("dead");
         if (d) d->EndModal(wxID_CANCEL);
-        waited = 0;
         return true;
       },
       [](ScriptedApp&) { return !TrialEditorRunning(); },
       ovtest::Settled,
+      CloseUnchanged(),
   });
-}
-}  // namespace
-
-// Escape pressed while the Trial Editor is on its way (the double click handled, the window not
-// yet put on the screen by the window manager) ends that opening only: the next double click
-// opens the editor again. The Escape comes at several moments, to meet that one.
-TEST(EditorInput, EscapeBeforeTheEditorAppearsLeavesItWorking) {
-  const std::string folder = CopyOfTheDemo("escape_before_editor");
-  ovtest::Scenario s = DemoOpened(folder, 240);
-  const std::vector<int> delays = {0, 1, 2, 3, 4, 6};
-  for (int ticks : delays) EscapeRightAfterOpening(s.steps, ticks);
-  s.steps.push_back(CloseUnchanged());
   EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
   const auto log = ovtest::ReadLines(folder + "/log.txt");
-  EXPECT_EQ(ovtest::Count(log, "FACT reopened after"), int(delays.size()));
-  EXPECT_EQ(Find(log, "FACT dead after"), -1);
+  EXPECT_NE(Find(log, "FACT reopened"), -1);
   Settle(folder, log);
 }
 
