@@ -41,6 +41,7 @@
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/msgout.h>
+#include <wx/scopeguard.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/sysopt.h>
@@ -566,8 +567,10 @@ int OVApp::FilterEvent(wxEvent& event) {
 void OVApp::CloseWhenNothingIsLeftOpen() {
   // The main frame stays off-screen, so once the last document window has gone the user has
   // nothing left to work with: end the program as closing the main frame would.
-  if (!m_firstIdleDone || !m_mainFrame || !m_docManager || !m_intensiveTasksAllowed || m_mainFrame->IsBeingDeleted() ||
-      !m_docManager->GetDocumentsVector().empty())
+  // A click ends the start-up dialog from an idle pass, which then finds it hidden and nothing
+  // open yet: the file it chose opens only once its modal loop has returned.
+  if (!m_firstIdleDone || m_startUpChoicePending || !m_mainFrame || !m_docManager || !m_intensiveTasksAllowed ||
+      m_mainFrame->IsBeingDeleted() || !m_docManager->GetDocumentsVector().empty())
     return;
   for (wxWindow* window : wxTopLevelWindows) {
     if (window != m_mainFrame && window->IsShown() && !window->IsBeingDeleted()) return;
@@ -586,6 +589,8 @@ void OVApp::OnFirstIdle() {
                                         wxDefaultSize,
                                         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     m_splash.reset();
+    m_startUpChoicePending = true;
+    wxON_BLOCK_EXIT_SET(m_startUpChoicePending, false);
     Milestone("Start-up dialog shown.");
     launch.ShowModal();
     launch.CarryOutUserRequest();

@@ -129,6 +129,8 @@ class OVApp : public Tavrel::wxAppASIO, public Interface_OwnsSplashscreen {
   mutable uint32_t m_suppressionMessageCount = 0;
   bool m_firstIdlePending = false;
   bool m_firstIdleDone = false;
+  // From the start-up dialog's showing until its choice is carried out.
+  bool m_startUpChoicePending = false;
   // Unattended: the queue is worked through (and the program ended) even when nothing in it
   // could be opened.
   bool m_queuePending = false;

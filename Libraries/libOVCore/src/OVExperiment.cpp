@@ -491,6 +491,14 @@ bool OVExperiment::DoOpenDocument(const wxString& file) {
   return true;
 }
 
+bool OVExperiment::OnSaveDocument(const wxString& file) {
+  if (!wxDocument::OnSaveDocument(file)) return false;
+  // Save As does this itself; Save (also from the question on closing) did not, so a file
+  // opened before others fell out of the list however recently it was saved.
+  if (wxDocManager* manager = GetDocumentManager(); manager && GetFirstView()) manager->AddFileToHistory(file);
+  return true;
+}
+
 bool OVExperiment::DoSaveDocument(const wxString& file) {
   // Stimuli in or under the experiment's folder are stored relative to it, so the folder can be
   // copied or moved whole; saved elsewhere, every stimulus still names the same file.

@@ -11,10 +11,33 @@ OVListCtrlCheckableSimple::OVListCtrlCheckableSimple(wxWindow* parent, wxWindowI
 void OVListCtrlCheckableSimple::InitColumns() {
   OVSimpleListView::InitColumns();
   EnableCheckBoxes(true);
+  if (m_spaceBound) return;
+  m_spaceBound = true;
+  GetItemsWindow()->Bind(wxEVT_KEY_DOWN, &OVListCtrlCheckableSimple::OnKeyDown, this);
 }
 
 void OVListCtrlCheckableSimple::Check(long row, bool on) {
-  if (row >= 0 && row < GetItemCount()) CheckItem(row, on);
+  if (row < 0 || row >= GetItemCount()) return;
+  const bool before = m_checkingByCode;
+  m_checkingByCode = true;
+  CheckItem(row, on);
+  m_checkingByCode = before;
+}
+
+// The toolkit's list answers Space by activating the row; here, as in the toolkit's other
+// check lists, it turns the box. Return stays the dialog's.
+void OVListCtrlCheckableSimple::OnKeyDown(wxKeyEvent& event) {
+  const long row = FocusedRow();
+  if (event.GetKeyCode() != WXK_SPACE || event.HasAnyModifiers() || row < 0) {
+    event.Skip();
+    return;
+  }
+  CheckItem(row, !IsItemChecked(row));
+}
+
+long OVListCtrlCheckableSimple::FocusedRow() const {
+  const long focused = GetFocusedItem();
+  return focused >= 0 && focused < GetItemCount() ? focused : GetFirstSelected();
 }
 
 bool OVListCtrlCheckableSimple::IsChecked(long row) const {

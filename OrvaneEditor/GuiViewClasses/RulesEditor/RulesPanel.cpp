@@ -2,6 +2,7 @@
 
 #include "WrappedLabel.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -127,6 +128,8 @@ void RulesPanel::CreateControls() {
   m_gearsButton = new DropdownButton(&Tavrel::TavrelImagesArtworkEtc::GetIcon_RoughDraft_Standin_EditGears, this,
                                      ID_GEARS, wxDefaultPosition, wxDefaultSize, 0);
   gearsColumn->Add(m_gearsButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  // The empty pool's sentence sends the user to the "Edit menu": this button is it, and says so.
+  m_gearsButton->GetBitmapButton()->SetToolTip(_("Edit"));
 
   m_scrolled = new wxScrolled<wxPanel>(this, 10086, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxNO_BORDER);
   m_scrolled->SetScrollRate(0, 1);

@@ -4,6 +4,7 @@
 // every text the program colours itself readable in the light and the dark theme, every focus
 // stop showing the focus, and the Rules page's texts whole.
 #include "AppScenario.h"
+#include "DemoScenario.h"
 #include "ExperimentCanvas.h"
 #include "MainMenuCommandIds.h"
 #include "OVEditBlockDlg.h"
@@ -43,27 +44,10 @@ using namespace Orvane;
 namespace {
 const auto* const g_wm = ::testing::AddGlobalTestEnvironment(new ovtest::WindowManagerEnvironment);
 
-std::string CopyOfTheDemo(const std::string& name) {
-  const std::string folder = ovtest::TestFolder(name);
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(std::getenv("OV_SOURCE_DIR")) + "/examples/demo"))
-    std::filesystem::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
-  return folder;
-}
-
-OVExperimentView* TheView(ScriptedApp& app) {
-  const wxDocVector docs = app.GetDocManager()->GetDocumentsVector();
-  return docs.empty() ? nullptr : dynamic_cast<OVExperimentView*>(docs.front()->GetFirstView());
-}
-
-OVExperiment* TheExperiment(ScriptedApp& app) {
-  OVExperimentView* view = TheView(app);
-  return view ? view->GetExperimentPtr() : nullptr;
-}
-
-wxTopLevelWindow* TheFrame(ScriptedApp& app) {
-  OVExperimentView* view = TheView(app);
-  return view ? dynamic_cast<wxTopLevelWindow*>(view->GetFrame()) : nullptr;
-}
+using ovtest::CopyOfTheDemo;
+using ovtest::TheExperiment;
+using ovtest::TheFrame;
+using ovtest::TheView;
 
 bool FocusIn(const wxWindow* top) {
   wxWindow* focus = wxWindow::FindFocus();

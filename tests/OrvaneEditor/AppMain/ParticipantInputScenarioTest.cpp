@@ -12,6 +12,7 @@
 #include "OVListCtrlCheckableSimple.h"
 #include "OVExperimentView.h"
 #include "OVParticipantInputDlg.h"
+#include "DemoScenario.h"
 #include "OVPlugIn.h"
 #include "OVSimpleListView.h"
 #include "PictureExperiment.h"
@@ -89,31 +90,10 @@ OVExperiment& Experiment(ScriptedApp& app) {
 // The window asks for an input first: the user answers it later in Participant Input.
 bool SkipInputSheet(ScriptedApp& app) { return ovtest::InputSheetSkipped(View(app)->GetFrame()); }
 
-// Experiment > Participant Input... by the menu's keys (Alt+X, then I) with the pointer resting
-// on the experiment window, which then takes the keys. A busy X server may lose a key: the menu
-// is closed and the keys sent again until the dialog is up.
 bool OpenParticipantInput(ScriptedApp& app) {
-  static int tick = 0;
-  if ((g_input = ModalOfType<OVParticipantInputDlg>())) {
-    tick = 0;
-    return true;
-  }
-  wxUIActionSimulator sim;
-  switch (tick++ % 60) {
-    case 0:
-      sim.MouseMove(CentreOf(View(app)->GetCanvas()));
-      break;
-    case 4:
-      sim.Char('x', wxMOD_ALT);
-      break;
-    case 14:
-      sim.Char('i');
-      break;
-    case 50:
-      if (!ModalOfType<wxDialog>()) sim.Char(WXK_ESCAPE);
-      break;
-  }
-  return false;
+  if (!ovtest::ParticipantInputOpenedByKeys(app)) return false;
+  g_input = ModalOfType<OVParticipantInputDlg>();
+  return true;
 }
 
 int RowOf(int plugInId) {

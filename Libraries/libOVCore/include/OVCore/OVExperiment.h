@@ -190,6 +190,8 @@ class OVExperiment : public wxDocument {
   // The file's bytes, and parsing them (used by the two above and by tests).
   std::vector<uint8_t> SerializeToBytes() const;
   bool LoadFromBytes(const uint8_t* data, size_t size, wxString& problem);
+  // A saved experiment in a window is the one last worked on: first in the recent files.
+  bool OnSaveDocument(const wxString& file) override;
 
  protected:
   bool DoOpenDocument(const wxString& file) override;

@@ -11,6 +11,7 @@
 #include "RulesPanel.h"
 #include "RulesRowsPanels.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
+#include "WindowModalSheet.h"
 
 #include <wx/hyperlink.h>
 #include <wx/log.h>
@@ -56,6 +57,8 @@ class OVEditBlockTrialDlgT : public OVEditElementBaseDlgNoXRCT<T>, public Interf
         [&instance](wxWindow*, OVExperiment* experiment, wxWindow* listWindow, bool create, bool keepAdding) {
           Base* editor = SingleInstance(instance, experiment, listWindow, create, keepAdding, false);
           if (!editor) return false;
+          // Escape before the last opening was on the screen may have left it counted as shown.
+          Tavrel::ForgetShowingThatNeverHappened(editor);
           editor->InitDialog();
           const bool committed = editor->ShowModal() == wxID_OK;
           editor->SimulateDestruction();

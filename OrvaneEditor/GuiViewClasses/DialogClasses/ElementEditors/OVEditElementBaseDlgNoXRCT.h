@@ -93,8 +93,11 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
       page->Enable(!p.locked);
       for (wxWindow* child : page->GetChildren()) child->Enable(!p.locked);
     }
-    if (m_recalledPanelIndex >= 0 && static_cast<size_t>(m_recalledPanelIndex) < m_notebook->GetPageCount())
-      m_notebook->SetSelection(static_cast<size_t>(m_recalledPanelIndex));
+    // A new element is named first: its editor opens on the first page, whatever was shown last,
+    // so that nothing on a later page (the rules) takes the keys meant for the name.
+    const int page = p.isNew ? 0 : m_recalledPanelIndex;
+    if (page >= 0 && static_cast<size_t>(page) < m_notebook->GetPageCount())
+      m_notebook->SetSelection(static_cast<size_t>(page));
   }
 
   virtual void SetDialogValues(T& element) {

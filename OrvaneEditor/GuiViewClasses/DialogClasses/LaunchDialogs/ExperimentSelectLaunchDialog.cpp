@@ -17,6 +17,7 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
+#include <wx/utils.h>
 
 int32_t MAX_LENGTH_OF_FILE_OR_FOLDER_NAME = 150;
 
@@ -109,6 +110,9 @@ wxBEGIN_EVENT_TABLE(ExperimentSelectLaunchDialog, wxDialog) EVT_CHOICE(Experimen
   Fit();
   m_rightColumn->Layout();
   InstallAccelerators();
+  // The toolkit would give the first focus to the control nearest the top, the first recent
+  // entry, which then looks chosen before any input; the default button is where Return acts.
+  m_startNewButton->SetFocus();
 }
 
 ExperimentSelectLaunchDialog::~ExperimentSelectLaunchDialog() = default;
@@ -272,11 +276,17 @@ void ExperimentSelectLaunchDialog::OnOpenExperiment(wxCommandEvent&) {
 
 void ExperimentSelectLaunchDialog::OnRecentExperiment(wxCommandEvent& event) {
   if (m_eventBlocker) return;  // the choice is made already
-  for (int i = 0; i < 4; ++i) {
-    if (event.GetId() != kRecentIds[i]) continue;
-    FlashRecentFileButtonDueToKeyPress(m_recent[i]);
-    m_chosenPath = m_recent[i]->GetFullFilenameFromPanel();
+  PanelWithHoverActions* chosen = nullptr;
+  for (int i = 0; i < 4; ++i)
+    if (event.GetId() == kRecentIds[i]) chosen = m_recent[i];
+  // The key of an entry that holds no file has nothing to open; ending the dialog would end the
+  // program, which has no other window.
+  if (!chosen || chosen->GetFullFilenameFromPanel().empty()) {
+    wxBell();
+    return;
   }
+  FlashRecentFileButtonDueToKeyPress(chosen);
+  m_chosenPath = chosen->GetFullFilenameFromPanel();
   // Ending the modal loop hides the dialog; hiding it first would end the loop as cancelled.
   EndWithChoiceMade();
 }

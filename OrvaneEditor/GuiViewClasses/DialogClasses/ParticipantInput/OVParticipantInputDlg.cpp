@@ -32,7 +32,6 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/renderer.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -130,26 +129,16 @@ std::vector<std::pair<wxRect, wxString>> OnScreenResponseRectangles(OVExperiment
 
 OVCheckedChangedEvtHandler::OVCheckedChangedEvtHandler(OVParticipantInputDlg* dialog, OVListCtrlCheckableSimple* list)
     : m_dialog(dialog), m_list(list) {
-  Bind(wxEVT_LEFT_DOWN, &OVCheckedChangedEvtHandler::OnLeftClick, this);
+  Bind(wxEVT_LIST_ITEM_CHECKED, &OVCheckedChangedEvtHandler::OnTickChanged, this);
+  Bind(wxEVT_LIST_ITEM_UNCHECKED, &OVCheckedChangedEvtHandler::OnTickChanged, this);
 }
 
-long OVCheckedChangedEvtHandler::CheckBoxRowAt(OVListCtrlCheckableSimple& list, const wxPoint& point) {
-  int flags = 0;
-  const long row = list.HitTest(point, flags);
-  if (row < 0 || row >= list.GetItemCount()) return -1;
-  // The list draws each row's box at its left edge, a small margin in, centred vertically.
-  wxRect line;
-  if (!list.GetItemRect(row, line)) return -1;
-  const wxSize box = wxRendererNative::Get().GetCheckBoxSize(&list);
-  const int kMargin = 5;
-  const wxRect area(line.x, line.y, kMargin * 2 + box.x, line.height);
-  return area.Contains(point) ? row : -1;
-}
-
-void OVCheckedChangedEvtHandler::OnLeftClick(wxMouseEvent& event) {
-  const long row = m_list ? CheckBoxRowAt(*m_list, event.GetPosition()) : -1;
-  if (row >= 0 && !m_dialog->OnCheckedChanged(int(row), !m_list->IsChecked(row))) return;  // consumed
+void OVCheckedChangedEvtHandler::OnTickChanged(wxListEvent& event) {
   event.Skip();
+  if (!m_list || m_list->IsCheckingByCode()) return;
+  const long row = event.GetIndex();
+  const bool ticked = event.GetEventType() == wxEVT_LIST_ITEM_CHECKED;
+  if (!m_dialog->OnCheckedChanged(int(row), ticked) && m_list->IsChecked(row) == ticked) m_list->Check(row, !ticked);
 }
 
 // ------------------------------------------------------------------ adapter
@@ -204,7 +193,7 @@ OVParticipantInputDlg::OVParticipantInputDlg(wxWindow* parent, OVExperiment* exp
   // Long input names ("QP-x60 Series Response Pad") show whole: the list widens to them.
   m_devices->SetMinSize(wxSize(std::max(m_devices->GetMinSize().x, m_devices->WidthForEveryRow()), m_devices->GetMinSize().y));
   m_clickHandler = new OVCheckedChangedEvtHandler(this, m_devices);
-  m_devices->GetItemsWindow()->PushEventHandler(m_clickHandler);
+  m_devices->PushEventHandler(m_clickHandler);
 
   m_devices->Bind(wxEVT_LIST_ITEM_SELECTED, &OVParticipantInputDlg::OnSelectDevice, this);
   Bind(OrvaneSDK::OV_EVT_MODEL_CHANGE, &OVParticipantInputDlg::OnModelChanged, this);
@@ -602,7 +591,7 @@ void OVParticipantInputDlg::PseudoDestructor() {
   if (m_closed) return;
   m_closed = true;
   if (m_clickHandler) {
-    m_devices->GetItemsWindow()->RemoveEventHandler(m_clickHandler);
+    m_devices->RemoveEventHandler(m_clickHandler);
     delete m_clickHandler;
     m_clickHandler = nullptr;
   }

@@ -33,15 +33,12 @@ class OVPortsInUseScope;
 class OVResponse;
 class OVSimpleListView;
 
-// Pushed onto the device list: a press on a row's check box asks the dialog first, and a
-// refused change never reaches the list.
+// Pushed onto the device list: a box the list turned (by a click on it or by Space) asks the
+// dialog, and a refused change turns it back, so the box always shows what the experiment uses.
 class OVCheckedChangedEvtHandler : public wxEvtHandler {
  public:
   OVCheckedChangedEvtHandler(OVParticipantInputDlg* dialog, OVListCtrlCheckableSimple* list);
-  void OnLeftClick(wxMouseEvent& event);
-
-  // The row whose check box is under the point (in the list's item-area coordinates), or -1.
-  static long CheckBoxRowAt(OVListCtrlCheckableSimple& list, const wxPoint& point);
+  void OnTickChanged(wxListEvent& event);
 
  private:
   OVParticipantInputDlg* m_dialog;

@@ -298,6 +298,11 @@ void KeepPlaceAskedBeforeShowing(wxTopLevelWindow* window) {
   if (widget && !window->IsShown() && !gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
 }
 
+void ForgetShowingThatNeverHappened(wxTopLevelWindow* window) {
+  GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+  if (widget && window->IsShown() && !gtk_widget_get_visible(widget)) window->wxWindowBase::Show(false);
+}
+
 void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent) {
   if (!window || !parent) return;
   const wxRect p = parent->GetScreenRect();
@@ -368,14 +373,28 @@ void AddWindowMenu(wxFrame* frame) {
         }
       },
       firstWindowId, firstWindowId + kWindowListSize - 1);
-  // The window list is rebuilt each time the menu opens, so it always names the open windows.
-  frame->Bind(wxEVT_MENU_OPEN, [menu, fixedItems](wxMenuEvent& e) {
-    e.Skip();
-    if (e.GetMenu() != menu) return;
-    while (menu->GetMenuItemCount() > fixedItems) menu->Destroy(menu->FindItemByPosition(fixedItems));
+  // The toolkit sizes a menu before it says the menu opens: the window list is kept current while
+  // the program is idle, so the menu has its items (and their widths) before it is shown; at
+  // opening only the tick of the active window moves.
+  auto listWindows = [menu, fixedItems] {
     const auto windows = ListedWindows();
-    for (size_t i = 0; i < windows.size(); ++i)
-      menu->AppendCheckItem(firstWindowId + static_cast<int>(i), windows[i]->GetTitle())->Check(windows[i]->IsActive());
+    bool same = menu->GetMenuItemCount() == fixedItems + windows.size();
+    for (size_t i = 0; same && i < windows.size(); ++i)
+      same = menu->FindItemByPosition(fixedItems + i)->GetItemLabelText() == wxMenuItem::GetLabelText(windows[i]->GetTitle());
+    if (!same) {
+      while (menu->GetMenuItemCount() > fixedItems) menu->Destroy(menu->FindItemByPosition(fixedItems));
+      for (size_t i = 0; i < windows.size(); ++i)
+        menu->AppendCheckItem(firstWindowId + static_cast<int>(i), windows[i]->GetTitle());
+    }
+    for (size_t i = 0; i < windows.size(); ++i) menu->FindItemByPosition(fixedItems + i)->Check(windows[i]->IsActive());
+  };
+  frame->Bind(wxEVT_IDLE, [listWindows](wxIdleEvent& e) {
+    e.Skip();
+    listWindows();
+  });
+  frame->Bind(wxEVT_MENU_OPEN, [menu, listWindows](wxMenuEvent& e) {
+    e.Skip();
+    if (e.GetMenu() == menu) listWindows();
   });
   // After the first four menus, but always before Help, which desktops expect last.
   const int help = bar->FindMenu(_("&Help"));

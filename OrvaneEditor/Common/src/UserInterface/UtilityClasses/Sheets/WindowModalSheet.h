@@ -64,6 +64,11 @@ std::optional<wxPoint> OuterPositionOnScreen(const wxTopLevelWindow* window);
 // realized before its first showing is shown at once, at the place asked. Call before moving.
 void KeepPlaceAskedBeforeShowing(wxTopLevelWindow* window);
 
+// A window hidden before the window manager had mapped it gets the map notice afterwards, and the
+// toolkit then counts it as shown though nothing is on the screen: showing it again would do
+// nothing. Call before showing a window that is reused.
+void ForgetShowingThatNeverHappened(wxTopLevelWindow* window);
+
 // Moves the window so that it is centred on the parent's screen rectangle; the size stays.
 void ExecuteMacOnlyCodeToCenterOnParent(wxWindow* window, const wxWindow* parent);
 

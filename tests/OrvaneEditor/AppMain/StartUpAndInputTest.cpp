@@ -1,0 +1,741 @@
+// The start-up dialog and the editors under a window manager, driven by the pointer and the keys
+// as people use them: every way of opening a recent or chosen file opens it (and ends nothing),
+// an entry that holds no file ends nothing, nothing looks chosen before any input, the file saved
+// last heads the recent list; the editors take what is typed or ticked at once, survive an early
+// Escape, and their menus and texts show what they are.
+#include "AppScenario.h"
+#include "DemoScenario.h"
+#include "ExperimentCanvas.h"
+#include "DropdownButton.h"
+#include "OVEditBlockDlg.h"
+#include "OVEditEventDlg.h"
+#include "OVEditTrialDlg.h"
+#include "OVExperimentView.h"
+#include "OVListCtrlBTE.h"
+#include "OVParticipantInputDlg.h"
+#include "OVPlugIn.h"
+#include "PanelWithHoverActions.h"
+#include "ScenarioInput.h"
+#include "WindowManagerForTest.h"
+
+#include <gtk/gtk.h>
+#include <wx/display.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+using ovtest::Fact;
+using ovtest::Find;
+using ovtest::ScriptedApp;
+using namespace Orvane;
+
+namespace {
+const auto* const g_wm = ::testing::AddGlobalTestEnvironment(new ovtest::WindowManagerEnvironment);
+
+ScriptedApp::Step Do(std::function<void(ScriptedApp&)> act) {
+  return [act](ScriptedApp& app) {
+    act(app);
+    return true;
+  };
+}
+
+// A folder with the demo experiment in it, and a configuration whose recent list names the given
+// files of it (most recent first).
+std::string FolderWithRecent(const std::string& name, const std::vector<std::string>& recent) {
+  const std::string folder = ovtest::TestFolder(name);
+  const std::string source = std::string(std::getenv("OV_SOURCE_DIR")) + "/examples/demo/Demo.ov5";
+  std::filesystem::create_directories(folder + "/config");
+  std::ofstream config(folder + "/config/Orvane 5.conf");
+  for (size_t i = 0; i < recent.size(); ++i) {
+    std::filesystem::copy_file(source, folder + "/" + recent[i]);
+    config << "file" << i + 1 << "=" << folder << "/" << recent[i] << "\n";
+  }
+  return folder;
+}
+
+ExperimentSelectLaunchDialog* StartUpDialog() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = wxDynamicCast(w, ExperimentSelectLaunchDialog); d && d->IsModal() && d->IsShownOnScreen()) return d;
+  return nullptr;
+}
+
+// The dialog is up and active, the pointer parked away from it.
+bool StartUpDialogActive(ScriptedApp&) {
+  static int ticks = 0;
+  ExperimentSelectLaunchDialog* d = StartUpDialog();
+  if (!d || !d->IsActive()) return false;
+  if (ticks++ == 0) wxUIActionSimulator().MouseMove(wxDisplay(0u).GetGeometry().GetBottomRight() - wxPoint(2, 2));
+  if (ticks < 8) return false;
+  ticks = 0;
+  return true;
+}
+
+// Tab until the entry has the keyboard focus.
+bool TabbedTo(wxWindow* entry) {
+  static int ticks = 0;
+  if (wxWindow::FindFocus() == entry) {
+    ticks = 0;
+    return true;
+  }
+  if (++ticks % 5 == 0) wxUIActionSimulator().Char(WXK_TAB);
+  return false;
+}
+
+// A failed case shows what the script saw; a passed one leaves nothing behind.
+void Settle(const std::string& folder, const std::vector<std::string>& log) {
+  if (::testing::Test::HasFailure()) {
+    for (const std::string& line : log)
+      if (line.find("FACT") != std::string::npos || line.find("SCRIPT") != std::string::npos ||
+          line.find("window '") != std::string::npos || line.rfind("2 ", 0) == 0 || line.rfind("1 ", 0) == 0)
+        std::cout << line << "\n";
+    return;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+wxString OpenedFile(ScriptedApp& app) {
+  const wxDocVector docs = app.GetDocManager()->GetDocumentsVector();
+  return docs.size() == 1 ? docs.front()->GetFilename() : wxString();
+}
+}  // namespace
+
+// A click on an entry (its name or the entry elsewhere), Space or Return on it, the file chooser
+// and the key 1 each open the file and leave the editor running.
+TEST(StartUpDialog, EveryWayOfOpeningARecentOrChosenFileOpensIt) {
+  enum class Way { ClickName, ClickIcon, Space, Return, Chooser, Key };
+  struct Case {
+    const char* name;
+    Way way;
+    const char* opened;
+  };
+  for (const Case& c : {Case{"click_name", Way::ClickName, "First.ov5"}, Case{"click_icon", Way::ClickIcon, "First.ov5"},
+                        Case{"space", Way::Space, "First.ov5"}, Case{"return", Way::Return, "First.ov5"},
+                        Case{"chooser", Way::Chooser, "Second.ov5"}, Case{"key", Way::Key, "First.ov5"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = FolderWithRecent(std::string("start_up_") + c.name, {"First.ov5", "Second.ov5"});
+    static std::string s_path;
+    s_path = folder + "/Second.ov5";
+    ovtest::Scenario s;
+    s.timeoutSeconds = 90;
+    s.steps = {StartUpDialogActive};
+    const Way way = c.way;
+    switch (way) {
+      case Way::ClickName:
+      case Way::ClickIcon:
+        s.steps.push_back(Do([way](ScriptedApp&) {
+          PanelWithHoverActions* entry = StartUpDialog()->GetRecentPanel(1);
+          const wxRect r = way == Way::ClickName ? entry->GetNameLabel()->GetScreenRect() : entry->GetScreenRect();
+          wxUIActionSimulator sim;
+          sim.MouseMove(r.x + (way == Way::ClickName ? r.width / 2 : 12), r.y + r.height / 2);
+          sim.MouseClick();
+        }));
+        break;
+      case Way::Space:
+      case Way::Return:
+        s.steps.push_back([](ScriptedApp&) { return TabbedTo(StartUpDialog()->GetRecentPanel(1)); });
+        s.steps.push_back(ovtest::Settled);
+        s.steps.push_back(Do([way](ScriptedApp&) { wxUIActionSimulator().Char(way == Way::Space ? int(' ') : int(WXK_RETURN)); }));
+        break;
+      case Way::Chooser:
+        s.steps.push_back(Do([](ScriptedApp&) { ovtest::ClickControl(StartUpDialog()->GetOpenPanel()->GetNameLabel()); }));
+        // The chooser takes a typed path ("/" opens its location field) and Return.
+        s.steps.push_back([](ScriptedApp&) {
+          GList* all = gtk_window_list_toplevels();
+          bool chooser = false;
+          for (GList* l = all; l; l = l->next)
+            chooser = chooser || (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_window_is_active(GTK_WINDOW(l->data)));
+          g_list_free(all);
+          return chooser;
+        });
+        s.steps.push_back(ovtest::Settled);
+        s.steps.push_back(Do([](ScriptedApp&) {
+          wxUIActionSimulator sim;
+          sim.Text(s_path.c_str());
+        }));
+        s.steps.push_back(ovtest::Settled);
+        s.steps.push_back(ovtest::Settled);
+        s.steps.push_back(Do([](ScriptedApp&) {
+          if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 0, 0, 1024, 768)) {
+            gdk_pixbuf_save(shot, ovtest::ScreenshotPath("start_up_chooser.png").c_str(), "png", nullptr, nullptr);
+            g_object_unref(shot);
+          }
+          wxUIActionSimulator().Char(WXK_RETURN);
+        }));
+        break;
+      case Way::Key:
+        s.steps.push_back(Do([](ScriptedApp&) { wxUIActionSimulator().Char('1'); }));
+        break;
+    }
+    s.steps.push_back([](ScriptedApp& app) { return !OpenedFile(app).empty(); });
+    s.steps.push_back(ovtest::Settled);
+    s.steps.push_back([](ScriptedApp& app) {
+      Fact("opened " + wxFileName(OpenedFile(app)).GetFullName());
+      return ovtest::CloseAllDocumentWindows(app);
+    });
+    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+    const auto log = ovtest::ReadLines(folder + "/log.txt");
+    EXPECT_NE(Find(log, std::string("FACT opened ") + c.opened), -1);
+    Settle(folder, log);
+  }
+}
+
+// Before any input no entry looks hovered or framed; the key of an entry that holds no file keeps
+// the dialog (ending it would end the program, which has no other window), and the dialog's own
+// keys still work after it.
+TEST(StartUpDialog, NothingLooksChosenBeforeInputAndAnEmptyEntrysKeyEndsNothing) {
+  const std::string folder = FolderWithRecent("start_up_empty_entry", {"Only.ov5"});
+  ovtest::Scenario s;
+  s.timeoutSeconds = 60;
+  s.steps = {
+      StartUpDialogActive,
+      Do([](ScriptedApp&) {
+        ExperimentSelectLaunchDialog* d = StartUpDialog();
+        wxString looks;
+        for (PanelWithHoverActions* entry : {d->GetRecentPanel(1), d->GetOpenPanel()})
+          if (entry->IsShowingHover()) looks += entry->GetNameLabel()->GetLabel() + " ";
+        Fact("looking chosen before input [" + looks + "]");
+        wxUIActionSimulator().Char('2');
+      }),
+      [](ScriptedApp&) {
+        static int ticks = 0;
+        return ++ticks > 20;
+      },
+      Do([](ScriptedApp& app) {
+        Fact(wxString::Format("after the empty entry's key: dialog %d, documents %zu", StartUpDialog() != nullptr,
+                              app.GetDocManager()->GetDocumentsVector().size()));
+        wxUIActionSimulator().Char('n');
+      }),
+      ovtest::OneDocumentOpen,
+      ovtest::Settled,
+      Do([](ScriptedApp& app) {
+        for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
+      }),
+      ovtest::CloseAllDocumentWindows,
+  };
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT looking chosen before input []"), -1);
+  EXPECT_NE(Find(log, "FACT after the empty entry's key: dialog 1, documents 0"), -1);
+  Settle(folder, log);
+}
+
+namespace {
+using ovtest::CopyOfTheDemo;
+using ovtest::TheExperiment;
+using ovtest::TheFrame;
+using ovtest::TheView;
+
+// The demo's window is up, active and has been for a few ticks.
+bool DemoWindowActive(ScriptedApp& app) {
+  static int ticks = 0;
+  wxTopLevelWindow* frame = TheFrame(app);
+  if (!frame || !frame->IsActive()) {
+    ticks = 0;
+    return false;
+  }
+  return ++ticks % 8 == 0;
+}
+
+// The demo opened by the editor; the steps go on once its window is active.
+ovtest::Scenario DemoOpened(const std::string& folder, int seconds) {
+  ovtest::Scenario s;
+  s.args = {folder + "/Demo.ov5"};
+  s.timeoutSeconds = seconds;
+  s.steps = {ovtest::OneDocumentOpen, DemoWindowActive};
+  return s;
+}
+
+void Append(std::vector<ScriptedApp::Step>& steps, std::initializer_list<ScriptedApp::Step> more) {
+  steps.insert(steps.end(), more);
+}
+
+// A real double click on the middle of a list's row.
+void DoubleClickRow(wxListCtrl* list, long row) {
+  wxRect r;
+  list->GetItemRect(row, r);
+  wxUIActionSimulator sim;
+  sim.MouseMove(list->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
+  sim.MouseDblClick();
+}
+
+// A click on a list row's text, away from its check box.
+void ClickRowText(wxListCtrl* list, long row, int yInRow = -1) {
+  wxRect r;
+  list->GetItemRect(row, r);
+  wxUIActionSimulator sim;
+  sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 60, yInRow < 0 ? r.y + r.height / 2 : r.y + yInRow)));
+  sim.MouseClick();
+}
+
+void ClickAt(const wxPoint& at) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(at);
+  sim.MouseClick();
+}
+
+// The middle of a notebook page's tab on the screen, from the toolkit's own tab label.
+wxPoint TabCentre(wxNotebook* book, size_t page) {
+  GtkNotebook* nb = GTK_NOTEBOOK(book->GetHandle());
+  GtkWidget* label = gtk_notebook_get_tab_label(nb, gtk_notebook_get_nth_page(nb, int(page)));
+  if (!label || !gtk_widget_get_window(label)) return {};
+  GtkAllocation a{};
+  gtk_widget_get_allocation(label, &a);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(label), &x, &y);
+  return {x + a.x + a.width / 2, y + a.y + a.height / 2};
+}
+
+template <class D>
+bool EditorUp(ScriptedApp&) {
+  D* d = ovtest::ModalOfType<D>();
+  return d && d->IsActive();
+}
+
+ScriptedApp::Step Wait(int ticks) {
+  auto count = std::make_shared<int>(0);
+  return [ticks, count](ScriptedApp&) { return ++*count > ticks; };
+}
+
+ScriptedApp::Step CloseUnchanged() {
+  return [](ScriptedApp& app) {
+    for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
+    return ovtest::CloseAllDocumentWindows(app);
+  };
+}
+}  // namespace
+
+namespace {
+OVEditTrialDlg* TrialEditorRunning() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<OVEditTrialDlg*>(w); d && d->IsModal()) return d;
+  return nullptr;
+}
+}  // namespace
+
+// Escape pressed while the Trial Editor is on its way ends that opening only: the next double
+// click opens the editor again. The window manager's notice that it mapped the window can come
+// after the Escape has hidden it again (a busy window manager is that slow); the notice is given
+// here as it then arrives, after the real Escape.
+TEST(EditorInput, EscapeBeforeTheEditorAppearsLeavesItWorking) {
+  const std::string folder = CopyOfTheDemo("escape_before_editor");
+  static GtkWidget* s_editor = nullptr;
+  ovtest::Scenario s = DemoOpened(folder, 90);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetTrialsList(), 0); }),
+      [](ScriptedApp&) {
+        OVEditTrialDlg* d = TrialEditorRunning();
+        if (!d) return false;
+        s_editor = static_cast<GtkWidget*>(d->GetHandle());
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        return true;
+      },
+      [](ScriptedApp&) { return !TrialEditorRunning(); },
+      Do([](ScriptedApp&) {
+        GdkEvent* map = gdk_event_new(GDK_MAP);
+        map->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(s_editor)));
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(s_editor, "map-event", map, &handled);
+        gdk_event_free(map);
+      }),
+      ovtest::Settled,
+      DemoWindowActive,
+      Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetTrialsList(), 0); }),
+      [](ScriptedApp&) {
+        static int waited = 0;
+        OVEditTrialDlg* d = TrialEditorRunning();
+        if (d && d->IsActive()) {
+          Fact("reopened");
+          wxUIActionSimulator().Char(WXK_ESCAPE);
+          return true;
+        }
+        if (++waited < 200) return false;
+        Fact("dead");
+        if (d) d->EndModal(wxID_CANCEL);
+        return true;
+      },
+      [](ScriptedApp&) { return !TrialEditorRunning(); },
+      ovtest::Settled,
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT reopened"), -1);
+  Settle(folder, log);
+}
+
+// A new trial's editor opens on its first page with the name field taking the keys, even when
+// the last trial was left on the Rules page: a name typed as soon as the window is up is kept.
+TEST(EditorInput, ANameTypedAtOnceIntoANewTrialIsKept) {
+  const std::string folder = CopyOfTheDemo("new_trial_name");
+  ovtest::Scenario s = DemoOpened(folder, 90);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetTrialsList(), 0); }),
+      EditorUp<OVEditTrialDlg>,
+      // The user looks at the Rules page last (a click on its tab), then leaves.
+      [](ScriptedApp&) {
+        static int ticks = 0;
+        OVEditTrialDlg* d = ovtest::ModalOfType<OVEditTrialDlg>();
+        wxNotebook* book = d ? d->Parts().notebook : nullptr;
+        if (!book) return false;
+        const size_t last = book->GetPageCount() - 1;
+        if (book->GetSelection() == int(last)) return true;
+        if (++ticks % 10 == 1) ClickAt(TabCentre(book, last));
+        return false;
+      },
+      ovtest::Settled,
+      Do([](ScriptedApp&) { wxUIActionSimulator().Char(WXK_ESCAPE); }),
+      [](ScriptedApp&) { return !ovtest::ModalOfType<OVEditTrialDlg>(); },
+      DemoWindowActive,
+      Do([](ScriptedApp& app) {
+        OVListCtrlBTE* trials = TheView(app)->GetCanvas()->GetTrialsList();
+        ClickRowText(trials, 0);
+      }),
+      ovtest::Settled,
+      Do([](ScriptedApp&) { wxUIActionSimulator().Char('n', wxMOD_CONTROL); }),
+      EditorUp<OVEditTrialDlg>,
+      Do([](ScriptedApp&) { wxUIActionSimulator().Text("Typed"); }),
+      Wait(20),
+      Do([](ScriptedApp&) {
+        OVEditTrialDlg* d = ovtest::ModalOfType<OVEditTrialDlg>();
+        wxTextCtrl* name = d ? d->Parts().heading->GetNameField() : nullptr;
+        Fact(wxString::Format("name '%s' on page %d", name ? name->GetValue() : wxString("?"),
+                              d ? d->Parts().notebook->GetSelection() : -1));
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+      }),
+      [](ScriptedApp&) { return !ovtest::ModalOfType<OVEditTrialDlg>(); },
+      ovtest::Settled,
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT name 'Typed' on page 0"), -1);
+  Settle(folder, log);
+}
+
+namespace {
+// The notebook page that holds the window, as the book and the page's index.
+std::pair<wxNotebook*, size_t> PageOf(wxWindow* w) {
+  for (wxWindow* child = w; child && child->GetParent(); child = child->GetParent())
+    if (auto* book = wxDynamicCast(child->GetParent(), wxNotebook)) {
+      const int page = book->FindPage(child);
+      if (page != wxNOT_FOUND) return {book, size_t(page)};
+    }
+  return {nullptr, 0};
+}
+
+// Clicks the tab of the page that holds the window until that page shows.
+ScriptedApp::Step ShowPageOf(std::function<wxWindow*()> window) {
+  return [window](ScriptedApp&) {
+    static int ticks = 0;
+    auto [book, page] = PageOf(window());
+    if (!book) return false;
+    if (book->GetSelection() == int(page)) return true;
+    if (++ticks % 10 == 1) ClickAt(TabCentre(book, page));
+    return false;
+  };
+}
+
+// Ends any sheet the last change showed (an input's conflict notice) and gives the row the focus
+// by a click on its text.
+ScriptedApp::Step NoSheetOver(std::function<wxWindow*()> window) {
+  return [window](ScriptedApp&) {
+    for (wxWindow* w : wxGetTopLevelParent(window())->GetChildren())
+      if (auto* sheet = wxDynamicCast(w, wxDialog); sheet && sheet->IsShown()) {
+        Tavrel::EndSheetOrModal(sheet, wxID_OK);
+        return false;
+      }
+    return wxGetTopLevelParent(window())->IsEnabled();
+  };
+}
+
+void FocusRow(std::vector<ScriptedApp::Step>& s, std::function<wxListView*()> list, std::function<long()> row) {
+  s.push_back(NoSheetOver([list] { return static_cast<wxWindow*>(list()); }));
+  s.push_back(Do([list, row](ScriptedApp&) { ClickRowText(list(), row()); }));
+  s.push_back([list, row](ScriptedApp&) {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && (focus == list() || focus->GetParent() == list()) && list()->GetFocusedItem() == row();
+  });
+  s.push_back(ovtest::Settled);
+}
+
+// Space pressed twice on a check list's row; the fact "<name> a->b->c" tells the row's box (and
+// the state given) before and after each press.
+void SpaceTwice(std::vector<ScriptedApp::Step>& s, const char* name, std::function<wxListView*()> list,
+                std::function<long()> row, std::function<wxString()> state = {}) {
+  static wxString s_seen;
+  auto look = [list, row, state] {
+    return wxString::Format("%d", list()->IsItemChecked(row())) + (state ? state() : wxString());
+  };
+  s.push_back(Do([look](ScriptedApp&) { s_seen = look(); }));
+  for (int press = 0; press < 2; ++press) {
+    FocusRow(s, list, row);
+    s.push_back(Do([](ScriptedApp&) { wxUIActionSimulator().Char(' '); }));
+    s.push_back(Wait(10));
+    s.push_back(Do([look](ScriptedApp&) { s_seen += "->" + look(); }));
+  }
+  s.push_back(Do([name](ScriptedApp&) { Fact(wxString::Format("%s %s", name, s_seen)); }));
+}
+}  // namespace
+
+// Space in the Event Editor's Correct Response list ticks and unticks the row that has the focus.
+TEST(EditorInput, SpaceTicksTheCorrectResponseList) {
+  const std::string folder = CopyOfTheDemo("space_correct_response");
+  static auto list = [] {
+    OVEditEventDlg* d = ovtest::ModalOfType<OVEditEventDlg>();
+    return d ? dynamic_cast<wxListView*>(d->FindWindow(XRCID("checklist_responses"))) : nullptr;
+  };
+  ovtest::Scenario s = DemoOpened(folder, 90);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetEventsList(), 0); }),
+      EditorUp<OVEditEventDlg>,
+      ShowPageOf([] { return static_cast<wxWindow*>(list()); }),
+      ovtest::Settled,
+  });
+  SpaceTwice(s.steps, "responses", [] { return list(); }, [] { return 1L; });
+  s.steps.push_back(Do([](ScriptedApp&) { wxUIActionSimulator().Char(WXK_ESCAPE); }));
+  s.steps.push_back([](ScriptedApp&) { return !ovtest::ModalOfType<OVEditEventDlg>(); });
+  s.steps.push_back(ovtest::Settled);
+  s.steps.push_back(CloseUnchanged());
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT responses 0->1->0"), -1);
+  Settle(folder, log);
+}
+
+namespace {
+const int kKeyboardText = 2270;
+
+wxListView* InputList() {
+  OVParticipantInputDlg* d = ovtest::ModalOfType<OVParticipantInputDlg>();
+  return d ? dynamic_cast<wxListView*>(d->FindWindow(XRCID("list_available"))) : nullptr;
+}
+
+long InputRow(int plugInId) {
+  OVParticipantInputDlg* d = ovtest::ModalOfType<OVParticipantInputDlg>();
+  for (size_t i = 0; d && i < d->GetInputPlugIns().size(); ++i)
+    if (d->GetInputPlugIns()[i]->GetPlugInID() == plugInId) return long(i);
+  return -1;
+}
+
+OVExperiment* g_experiment = nullptr;
+
+wxString UsesKeyboardText() {
+  const auto used = g_experiment ? g_experiment->GetUsedInputPlugInIDs() : std::vector<int32_t>();
+  return std::count(used.begin(), used.end(), kKeyboardText) ? " used" : " unused";
+}
+}  // namespace
+
+// In Participant Input, Space ticks and unticks the focused input (loading and removing it), and a
+// click anywhere on a row's box column leaves the box and the experiment agreeing.
+TEST(EditorInput, ParticipantInputsTickBySpaceAndTheBoxAlwaysTellsTheTruth) {
+  const std::string folder = CopyOfTheDemo("space_participant_input");
+  ovtest::Scenario s = DemoOpened(folder, 120);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { g_experiment = TheExperiment(app); }),
+      ovtest::ParticipantInputOpenedByKeys,
+      ovtest::Settled,
+  });
+  SpaceTwice(s.steps, "inputs", InputList, [] { return InputRow(kKeyboardText); }, UsesKeyboardText);
+  // Clicks from the top of the row's box column to its bottom, each followed by a look at both.
+  for (int y : {1, 3, 5, 8, 12, 16}) {
+    s.steps.push_back(Do([y](ScriptedApp&) {
+      wxRect r;
+      InputList()->GetItemRect(InputRow(kKeyboardText), r);
+      if (y >= r.height) return;
+      ClickAt(InputList()->ClientToScreen(wxPoint(r.x + 9, r.y + y)));
+    }));
+    s.steps.push_back(Wait(10));
+    s.steps.push_back(NoSheetOver([] { return static_cast<wxWindow*>(InputList()); }));
+    s.steps.push_back(Do([y](ScriptedApp&) {
+      const bool box = InputList()->IsItemChecked(InputRow(kKeyboardText));
+      const bool used = UsesKeyboardText() == " used";
+      if (box != used) Fact(wxString::Format("box %d but input %s after a click %d px into the row", box, UsesKeyboardText(), y));
+    }));
+  }
+  s.steps.push_back(NoSheetOver([] { return static_cast<wxWindow*>(InputList()); }));
+  s.steps.push_back(Do([](ScriptedApp&) {
+    Fact("clicks done");
+    ClickAt(ovtest::CentreOf(ovtest::ModalOfType<OVParticipantInputDlg>()->FindWindow(wxID_CANCEL)));
+  }));
+  s.steps.push_back([](ScriptedApp&) { return !ovtest::ModalOfType<OVParticipantInputDlg>(); });
+  s.steps.push_back(ovtest::Settled);
+  s.steps.push_back(CloseUnchanged());
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT inputs 0 unused->1 used->0 unused"), -1);
+  EXPECT_NE(Find(log, "FACT clicks done"), -1);
+  EXPECT_EQ(Find(log, "FACT box "), -1);
+  Settle(folder, log);
+}
+
+// An experiment opened before four others and saved with Yes in the question on quitting is the
+// first of the recent experiments the next start offers.
+TEST(StartUpDialog, TheFileSavedLastIsTheFirstRecentOne) {
+  const std::string folder = FolderWithRecent("recent_saved_last", {});
+  for (const char* name : {"Saved.ov5", "B.ov5", "C.ov5", "D.ov5", "E.ov5"})
+    std::filesystem::copy_file(std::string(std::getenv("OV_SOURCE_DIR")) + "/examples/demo/Demo.ov5",
+                               folder + "/" + name);
+  {
+    ovtest::Scenario s;
+    s.timeoutSeconds = 90;
+    for (const char* name : {"Saved.ov5", "B.ov5", "C.ov5", "D.ov5", "E.ov5"}) s.args.push_back(folder + "/" + name);
+    s.steps = {
+        [](ScriptedApp& app) { return app.GetDocManager()->GetDocumentsVector().size() == 5; },
+        [](ScriptedApp& app) {
+          static int ticks = 0;
+          wxTopLevelWindow* last = dynamic_cast<wxTopLevelWindow*>(
+              app.GetDocManager()->GetDocumentsVector().back()->GetFirstView()->GetFrame());
+          return last && last->IsActive() && ++ticks > 8;
+        },
+        Do([](ScriptedApp& app) {
+          app.GetDocManager()->GetDocumentsVector().front()->Modify(true);
+          wxUIActionSimulator().Char('q', wxMOD_CONTROL);
+        }),
+        // The question about the changed experiment: Return answers its default, Yes.
+        [](ScriptedApp&) {
+          GList* all = gtk_window_list_toplevels();
+          bool box = false;
+          for (GList* l = all; l; l = l->next)
+            box = box || (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_window_is_active(GTK_WINDOW(l->data)));
+          g_list_free(all);
+          if (!box) return false;
+          wxUIActionSimulator().Char(WXK_RETURN);
+          return true;
+        },
+        [](ScriptedApp&) { return false; },  // the program ends
+    };
+    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  }
+  ovtest::Scenario s;
+  s.timeoutSeconds = 60;
+  s.steps = {
+      StartUpDialogActive,
+      Do([](ScriptedApp&) {
+        ExperimentSelectLaunchDialog* d = StartUpDialog();
+        wxString offered;
+        for (int n = 1; n <= 4; ++n)
+          if (d->GetRecentPanel(n)->IsShown()) offered += d->GetRecentPanel(n)->GetNameLabel()->GetLabel() + " ";
+        Fact("offered " + offered);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+      }),
+      [](ScriptedApp&) { return false; },
+  };
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT offered Saved.ov5 "), -1);
+  Settle(folder, log);
+}
+
+// The Window menu opened for the first time (Alt+W) is as large as its items, the window list
+// included: no strip cut to the size the menu had before the list was filled.
+TEST(EditorInput, TheWindowMenuOpensWholeTheFirstTime) {
+  const std::string folder = CopyOfTheDemo("window_menu");
+  static auto windowMenu = [](ScriptedApp& app) -> wxMenu* {
+    wxMenuBar* bar = TheFrame(app) ? dynamic_cast<wxFrame*>(TheFrame(app))->GetMenuBar() : nullptr;
+    const int at = bar ? bar->FindMenu(_("Window")) : wxNOT_FOUND;
+    return at == wxNOT_FOUND ? nullptr : bar->GetMenu(size_t(at));
+  };
+  ovtest::Scenario s = DemoOpened(folder, 60);
+  Append(s.steps, {
+      Do([](ScriptedApp&) { wxUIActionSimulator().Char('w', wxMOD_ALT); }),
+      [](ScriptedApp& app) {
+        wxMenu* menu = windowMenu(app);
+        return menu && gtk_widget_get_mapped(menu->m_menu);
+      },
+      ovtest::Settled,
+      Do([](ScriptedApp& app) {
+        GtkWidget* menu = windowMenu(app)->m_menu;
+        GtkRequisition natural{};
+        gtk_widget_get_preferred_size(menu, nullptr, &natural);
+        GtkAllocation shown{};
+        gtk_widget_get_allocation(menu, &shown);
+        Fact(wxString::Format("window menu %s, %zu items",
+                              shown.width >= natural.width && shown.height >= natural.height ? "whole" : "cut",
+                              windowMenu(app)->GetMenuItemCount()));
+        Fact(wxString::Format("window menu shown %dx%d, needs %dx%d", shown.width, shown.height, natural.width, natural.height));
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+      }),
+      [](ScriptedApp& app) { return !gtk_widget_get_mapped(windowMenu(app)->m_menu); },
+      ovtest::Settled,
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT window menu whole, 4 items"), -1);
+  Settle(folder, log);
+}
+
+namespace {
+// The windows of the tree whose tool tip is the text, shown on the screen.
+wxWindow* ShownWithToolTip(wxWindow* top, const wxString& tip) {
+  if (top->IsShownOnScreen() && top->GetToolTipText() == tip) return top;
+  for (wxWindow* child : top->GetChildren())
+    if (wxWindow* found = child->IsTopLevel() ? nullptr : ShownWithToolTip(child, tip)) return found;
+  return nullptr;
+}
+
+wxStaticText* ShownTextStarting(wxWindow* top, const wxString& start) {
+  if (auto* text = wxDynamicCast(top, wxStaticText); text && text->IsShownOnScreen() && text->GetLabel().StartsWith(start))
+    return text;
+  for (wxWindow* child : top->GetChildren())
+    if (wxStaticText* found = child->IsTopLevel() ? nullptr : ShownTextStarting(child, start)) return found;
+  return nullptr;
+}
+}  // namespace
+
+// A block without rules: the Rules page's sentence names the control that creates the first rule,
+// and a click on the control it names shows "Create Rule...".
+TEST(EditorInput, TheEmptyRulesPageNamesTheControlThatCreatesARule) {
+  const std::string folder = CopyOfTheDemo("first_rule");
+  static wxWindow* s_named = nullptr;
+  ovtest::Scenario s = DemoOpened(folder, 60);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetBlocksList(), 0); }),
+      EditorUp<OVEditBlockDlg>,
+      [](ScriptedApp&) {
+        static int ticks = 0;
+        wxNotebook* book = ovtest::ModalOfType<OVEditBlockDlg>()->Parts().notebook;
+        const size_t last = book->GetPageCount() - 1;
+        if (book->GetSelection() == int(last)) return true;
+        if (++ticks % 10 == 1) ClickAt(TabCentre(book, last));
+        return false;
+      },
+      ovtest::Settled,
+      Do([](ScriptedApp&) {
+        OVEditBlockDlg* d = ovtest::ModalOfType<OVEditBlockDlg>();
+        wxStaticText* sentence = ShownTextStarting(d, "Click on ");
+        wxString named = sentence ? sentence->GetLabel().AfterFirst(' ').AfterFirst(' ').BeforeFirst(' ') : "";
+        s_named = named.empty() ? nullptr : ShownWithToolTip(d, named);
+        Fact(wxString::Format("the sentence names '%s', found %d", named, s_named != nullptr));
+        if (s_named) ClickAt(ovtest::CentreOf(s_named));
+      }),
+      [](ScriptedApp&) {
+        static int ticks = 0;
+        DropdownButton* gears = nullptr;
+        for (wxWindow* w = s_named; w && !gears; w = w->GetParent()) gears = dynamic_cast<DropdownButton*>(w);
+        if (gears && gears->GetMenu() && gtk_widget_get_mapped(gears->GetMenu()->m_menu)) {
+          wxString items;
+          for (wxMenuItem* item : gears->GetMenu()->GetMenuItems()) items += item->GetItemLabelText() + "; ";
+          Fact("its menu: " + items);
+          wxUIActionSimulator().Char(WXK_ESCAPE);
+          return true;
+        }
+        return !s_named || ++ticks > 100;
+      },
+      ovtest::Settled,
+      Do([](ScriptedApp&) { wxUIActionSimulator().Char(WXK_ESCAPE); }),
+      [](ScriptedApp&) { return !ovtest::ModalOfType<OVEditBlockDlg>(); },
+      ovtest::Settled,
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT the sentence names 'Edit', found 1"), -1);
+  EXPECT_NE(Find(log, "FACT its menu: Create Rule...;"), -1);
+  Settle(folder, log);
+}
