@@ -1,4 +1,5 @@
 #include "OVCore/OVExperiment.h"
+
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVStimulusPaths.h"
 #include "OVListExpansion.h"
@@ -8,6 +9,7 @@
 #include <set>
 
 #include <wx/filename.h>
+#include <wx/window.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -495,7 +497,11 @@ bool OVExperiment::OnSaveDocument(const wxString& file) {
   if (!wxDocument::OnSaveDocument(file)) return false;
   // Save As does this itself; Save (also from the question on closing) did not, so a file
   // opened before others fell out of the list however recently it was saved.
-  if (wxDocManager* manager = GetDocumentManager(); manager && GetFirstView()) manager->AddFileToHistory(file);
+  // Only a document the user sees: unattended runs save expanded copies that are no one's recent file.
+  wxView* view = GetFirstView();
+  wxWindow* frame = view ? view->GetFrame() : nullptr;
+  if (wxDocManager* manager = GetDocumentManager(); manager && frame && frame->IsShown())
+    manager->AddFileToHistory(file);
   return true;
 }
 
