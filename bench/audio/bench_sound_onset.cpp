@@ -6,6 +6,7 @@
 // Usage (under a display): bench_sound_onset [trials=100] [--busy]
 //   The sink is idle (a plain null sink with nothing else playing, as on a lab computer that
 //   plays nothing else), or with --busy kept busy by another stream all the time.
+#include "BenchFolders.h"
 #include "MonitorRecording.h"
 #include "PulseTestServer.h"
 #include "SoundRunExperiment.h"
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -54,14 +54,6 @@ void Print(const char* what, const Stats& s) {
               s.p95, s.min, s.max);
 }
 
-wxString PlugInFolder() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return wxString();
-  self[n] = 0;
-  return wxFileName(wxString::FromUTF8(self)).GetPath() + "/PlugIns";
-}
-
 int Measure(int trials, bool busy) {
   ovtest::PulseTestServer server(busy ? ovtest::PulseTestServer::Sink::Busy : ovtest::PulseTestServer::Sink::Idle);
   if (!server.IsRunning()) {
@@ -69,7 +61,7 @@ int Measure(int trials, bool busy) {
     return 1;
   }
   OrvaneSDK::OVPlugInLoader loader;
-  if (!loader.Load(PlugInFolder() + "/ev-Sound.so")) {
+  if (!loader.Load(ovbench::InstalledPlugInFolder() + "/ev-Sound.so")) {
     std::fprintf(stderr, "bench_sound_onset: %s\n", static_cast<const char*>(loader.GetError().utf8_str()));
     return 1;
   }
@@ -80,9 +72,7 @@ int Measure(int trials, bool busy) {
     std::fprintf(stderr, "bench_sound_onset: the sink's monitor cannot be recorded\n");
     return 1;
   }
-  const wxString dir = wxFileName::CreateTempFileName("ovsound");
-  wxRemoveFile(dir);
-  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxString dir = ovbench::NewScratchFolder("ovsound");
   constexpr int kMs = 40;
   Orvane::OVExperiment x;
   auto* block = ovdemo::AddElement<Orvane::OVBlock>(x, "Sounds");

@@ -15,6 +15,7 @@
 //       pictures (screen-sized, or of the size given): a 200 ms fixation, then a target with a
 //       black 50 x 50 patch at the top left that waits up to 2 s for the key J, on a white
 //       screen (for the screen-watcher harness, bench/run/rt_watch.sh)
+#include "BenchFolders.h"
 #include "PictureExperiment.h"
 #include "PictureRunLookup.h"
 #include "PulseTestServer.h"
@@ -34,7 +35,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,14 +57,6 @@ bool WritePicture(const wxString& path, int w, int h, guchar grey, bool patch) {
   const bool ok = gdk_pixbuf_save(pb, path.utf8_str(), "png", nullptr, nullptr);
   g_object_unref(pb);
   return ok;
-}
-
-wxString PlugInFolder() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return wxString();
-  self[n] = 0;
-  return wxFileName(wxString::FromUTF8(self)).GetPath() + "/PlugIns";
 }
 
 std::vector<ovdemo::PictureTrial> Trials(const wxString& dir, int n, int w, int h, uint32_t fixMs, uint32_t targetMs,
@@ -111,9 +103,7 @@ int WriteWatchExperiment(const ovdemo::PicturePlugIns& plugins, const wxString& 
 }
 
 int RunTiming(const ovdemo::PicturePlugIns& plugins, int n, uint32_t fixMs, uint32_t targetMs) {
-  const wxString dir = wxFileName::CreateTempFileName("ovrun");
-  wxRemoveFile(dir);
-  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxString dir = ovbench::NewScratchFolder("ovrun");
   const wxRect screen = wxDisplay(0u).GetGeometry();
   Orvane::OVExperiment x;
   wxString error;
@@ -176,15 +166,13 @@ int RunSoundTiming(const ovdemo::PicturePlugIns& plugins, int n, uint32_t fixMs,
     return 1;
   }
   OrvaneSDK::OVPlugInLoader loader;
-  if (!loader.Load(PlugInFolder() + "/ev-Sound.so")) {
+  if (!loader.Load(ovbench::InstalledPlugInFolder() + "/ev-Sound.so")) {
     std::fprintf(stderr, "%s\n", static_cast<const char*>(loader.GetError().utf8_str()));
     return 1;
   }
   auto* sound = dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(loader.GetObject());
   if (!sound || sound->Init() < 0) return 1;
-  const wxString dir = wxFileName::CreateTempFileName("ovrun");
-  wxRemoveFile(dir);
-  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxString dir = ovbench::NewScratchFolder("ovrun");
   const wxRect screen = wxDisplay(0u).GetGeometry();
   Orvane::OVExperiment x;
   wxString error;
@@ -255,7 +243,7 @@ int main(int argc, char** argv) {
   {
     ovdemo::PicturePlugIns plugins;
     wxString error;
-    if (!plugins.Load(PlugInFolder(), error)) {
+    if (!plugins.Load(ovbench::InstalledPlugInFolder(), error)) {
       std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
     } else {
       OrvaneSDK::OVPresenterBase::SetActivePresenter(plugins.presenter);

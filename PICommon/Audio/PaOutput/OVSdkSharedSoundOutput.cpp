@@ -37,6 +37,8 @@ constexpr double kProbeRetryMs = 100.0;
 // A run plays in its device's own rate, or this where the device names none that is usable.
 constexpr double kFallbackRate = 48000.0;
 constexpr double kFallbackLatencySeconds = 0.01;
+// PortAudio's device index that says the host API's stream info names the device (by name, here).
+constexpr PaDeviceIndex kDeviceNamedInStreamInfo = PaDeviceIndex(-2);
 // What a run's stream has at least: stereo (a mono sound plays on both sides).
 constexpr int kRunChannels = 2;
 
@@ -90,7 +92,7 @@ bool OVSdkSharedSoundOutput::ChooseDevice(int channels, double& rate, bool devic
       device.throughPulse = true;
       PaAlsa_InitializeStreamInfo(&device.alsa);
       device.alsa.deviceString = pulse;
-      device.params.device = paUseHostApiSpecificDeviceSpecification;
+      device.params.device = kDeviceNamedInStreamInfo;
       if (Pa_IsFormatSupported(nullptr, device.Parameters(), candidate) == paFormatIsSupported) {
         rate = candidate;
         return true;
@@ -134,12 +136,6 @@ void OVSdkSharedSoundOutput::EndRun() {
     ending.swap(outputs.held);
   }
   // Closed here, outside the lock, unless a sound still playing holds its stream.
-}
-
-bool OVSdkSharedSoundOutput::RunIsOn() {
-  Outputs& outputs = Registry();
-  std::lock_guard<std::mutex> lock(outputs.lock);
-  return outputs.runOn;
 }
 
 std::shared_ptr<OVSdkSharedSoundOutput> OVSdkSharedSoundOutput::Join(int channels, double rate, wxString& why) {

@@ -67,7 +67,6 @@ class OVSdkSharedSoundOutput {
   static bool BeginRun(wxString& why);
   // The run is over: its streams close once no sound still playing holds them.
   static void EndRun();
-  static bool RunIsOn();
 
   ~OVSdkSharedSoundOutput();
   OVSdkSharedSoundOutput(const OVSdkSharedSoundOutput&) = delete;
