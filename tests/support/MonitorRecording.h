@@ -1,12 +1,18 @@
 // Records the test PulseAudio server's default input (the null sink's monitor, see
 // PulseTestServer.h) with a PortAudio input stream and finds loud samples in it, each stamped on
 // the run timer: when the sound reached the sink, by the monitor's own capture time.
+//
+// The server's capture-time reports are smoothed: for up to a second after a playback stream
+// joins a sink that was idle they run several hundred ms early and then close in at real time,
+// while the recorded frames themselves come at the sink's steady pace. So the sounds of a whole
+// run (HeardSoFar) are placed by their frame, on the capture time the reports settled to.
 #pragma once
 
 #include <OrvaneSDK/OVTimer.h>
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -87,7 +93,7 @@ class MonitorRecording {
     std::lock_guard<std::mutex> lock(m_heardLock);
     std::vector<Heard> heard;
     for (const Stretch& s : m_stretches)
-      heard.push_back({s.at, 1000.0 * double(s.last - s.first + 1) / m_rate, s.lost});
+      heard.push_back({SettledTimeOf(s.first), 1000.0 * double(s.last - s.first + 1) / m_rate, s.lost});
     return heard;
   }
   // From the first loud sample to the last, counted in samples (capture times of separate
@@ -100,6 +106,26 @@ class MonitorRecording {
  private:
   static double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
+  // Run time of a frame: frames run at the sink's pace, so a frame's time is the frames' origin
+  // plus its place. The origin is taken from the last reports before the next lost stretch (where
+  // frames stop being continuous), or before now, once the reports have settled.
+  double SettledTimeOf(long long frame) const {
+    const size_t n = m_origins.size();
+    size_t end = 0;  // the first report of the next continuous stretch of frames
+    while (end < n && !(end > 0 && m_origins[end].afterLoss && m_origins[end].frame > frame)) ++end;
+    size_t begin = end > kSettledReports ? end - kSettledReports : 0;
+    for (size_t i = end; i > begin; --i)
+      if (m_origins[i - 1].afterLoss) {
+        begin = i - 1;
+        break;
+      }
+    if (begin == end) return -1;
+    std::vector<double> origins;
+    for (size_t i = begin; i < end; ++i) origins.push_back(m_origins[i].ms);
+    std::nth_element(origins.begin(), origins.begin() + long(origins.size() / 2), origins.end());
+    return origins[origins.size() / 2] + 1000.0 * double(frame) / m_rate;
+  }
+
   static int Callback(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags flags, void* user) {
     auto* r = static_cast<MonitorRecording*>(user);
@@ -111,7 +137,7 @@ class MonitorRecording {
     for (unsigned long i = 0; i < frames; ++i) {
       const double t = first + 1000.0 * double(i) / r->m_rate;
       const long long frame = r->m_frames + (long long)i;
-      if (std::fabs(s[i]) > 0.25f) r->NoteLoud(t, frame, lost);
+      if (std::fabs(s[i]) > 0.25f) r->NoteLoud(frame, lost);
       if (t <= r->m_armedAfter.load() || std::fabs(s[i]) <= 0.25f) continue;
       if (r->m_first.load() < 0) {
         r->m_first.store(t);
@@ -120,6 +146,11 @@ class MonitorRecording {
       r->m_last.store(t);
       r->m_lastFrame.store(frame);
     }
+    {
+      std::lock_guard<std::mutex> lock(r->m_heardLock);
+      if (r->m_origins.size() < r->m_origins.capacity())
+        r->m_origins.push_back({first - 1000.0 * double(r->m_frames) / r->m_rate, r->m_frames, lost});
+    }
     r->m_frames += (long long)frames;
     if (flags & paInputOverflow) r->m_overflows.fetch_add(1);
     r->m_recordedUntil.store(first + 1000.0 * double(frames) / r->m_rate);
@@ -127,12 +158,12 @@ class MonitorRecording {
   }
 
   // Audio thread: a loud sample joins the last stretch unless a quiet gap came before it.
-  void NoteLoud(double t, long long frame, bool lost) {
+  void NoteLoud(long long frame, bool lost) {
     const long long gap = (long long)(m_rate * kQuietGapMs / 1000.0);
     std::lock_guard<std::mutex> lock(m_heardLock);
     if (m_stretches.empty() || frame - m_stretches.back().last > gap) {
       if (m_stretches.size() == m_stretches.capacity()) return;  // never allocates here
-      m_stretches.push_back({t, frame, frame, lost});
+      m_stretches.push_back({frame, frame, lost});
       return;
     }
     m_stretches.back().last = frame;
@@ -141,11 +172,22 @@ class MonitorRecording {
 
   static constexpr double kQuietGapMs = 5.0;
   struct Stretch {
-    double at;
     long long first, last;
     bool lost;
   };
+  // What one buffer's report says of the frames' origin.
+  struct Origin {
+    double ms;         // run time of frame 0
+    long long frame;   // the buffer's first frame
+    bool afterLoss;    // frames were lost just before it
+  };
+  static constexpr size_t kSettledReports = 64;
   mutable std::mutex m_heardLock;
+  std::vector<Origin> m_origins = [] {
+    std::vector<Origin> v;
+    v.reserve(1 << 17);  // 20 minutes of 10 ms buffers; never allocates in the audio thread
+    return v;
+  }();
   std::vector<Stretch> m_stretches = [] {
     std::vector<Stretch> v;
     v.reserve(4096);

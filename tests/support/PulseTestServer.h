@@ -58,6 +58,7 @@ class PulseTestServer {
                                      "--exit-idle-time=-1",
                                      // Underruns are logged at debug level only.
                                      "--log-level=debug",
+                                     "--log-time=1",
                                      "--log-target=file:" + m_dir + "/log"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
@@ -103,6 +104,20 @@ class PulseTestServer {
   // that is let run out (not kept running) also runs dry once, at its end, after its last sample.
   // A busy sink's own loopback (the steady silence) is not counted: it is not what a test plays.
   int Underruns() const { return CountLogLines("protocol-native.c: Implicit underrun of"); }
+  // Of those, the ones at least `seconds` after the newest playback stream had been made: a
+  // stream's first moment may run dry before its client has filled it, which is not heard as
+  // anything but the silence it starts with.
+  int UnderrunsOnceStreamsPlayedFor(double seconds) const {
+    std::ifstream log(m_dir + "/log");
+    double created = -1e9;
+    int n = 0;
+    for (std::string line; std::getline(log, line);) {
+      const double at = std::atof(line.c_str() + (line.empty() ? 0 : 1));  // "(   2.413|   0.000) ..."
+      if (line.find("Created input") != std::string::npos) created = at;
+      if (line.find("protocol-native.c: Implicit underrun of") != std::string::npos && at >= created + seconds) ++n;
+    }
+    return n;
+  }
   // Stops and resumes the server as a whole (as a server held up for a while would be).
   void Pause() const {
     if (m_pid > 0) kill(m_pid, SIGSTOP);

@@ -37,6 +37,10 @@ constexpr double kProbeRetryMs = 100.0;
 // A run plays in its device's own rate, or this where the device names none that is usable.
 constexpr double kFallbackRate = 48000.0;
 constexpr double kFallbackLatencySeconds = 0.01;
+// The device's "low" latency through PulseAudio (about 9 ms) leaves the audio thread a few ms to
+// give each buffer; a machine that wakes it late (an idle virtual machine does, often) lets the
+// stream run dry and a gap is heard inside a sound. The onsets stay where the sound is heard.
+constexpr double kShortestLatencySeconds = 0.015;
 // PortAudio's device index that says the host API's stream info names the device (by name, here).
 constexpr PaDeviceIndex kDeviceNamedInStreamInfo = PaDeviceIndex(-2);
 // What a run's stream has at least: stereo (a mono sound plays on both sides).
@@ -86,7 +90,8 @@ bool OVSdkSharedSoundOutput::ChooseDevice(int channels, double& rate, bool devic
     device.params = PaStreamParameters{};
     device.params.channelCount = channels;
     device.params.sampleFormat = paFloat32;
-    device.params.suggestedLatency = info ? info->defaultLowOutputLatency : kFallbackLatencySeconds;
+    device.params.suggestedLatency = std::max(kShortestLatencySeconds,
+                                              info ? info->defaultLowOutputLatency : kFallbackLatencySeconds);
     const double candidate = deviceRate ? UsableRate(info ? info->defaultSampleRate : kFallbackRate) : rate;
     if (const char* pulse = Tavrel_Pa_Helpers::PulseStreamDeviceName()) {
       device.throughPulse = true;

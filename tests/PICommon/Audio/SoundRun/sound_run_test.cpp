@@ -215,7 +215,7 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
     else
       trials.push_back({{kMs, 0}});
   }
-  const int underruns = server->Underruns();
+  const int underruns = server->UnderrunsOnceStreamsPlayedFor(0.5);
   ASSERT_TRUE(RunTrials(trials, error)) << error;
   // Choosing the sound server's device and opening a stream through it make three (as it is
   // checked, set up and started); a stream made anew for a trial, or after the server ran dry,
@@ -232,8 +232,9 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
   std::ostringstream seen;
   for (const auto& h : heard) seen << " " << h.at - start << " ms for " << h.ms << " ms;";
   // A server the machine starved (its client late with a buffer) plays a gap into a sound, or
-  // plays it late: then each sound must still be heard near its onset.
-  bool starved = server->Underruns() > underruns;
+  // plays it late: then each sound must still be heard near its onset. (The stream's first moment,
+  // before the run, may run dry unheard.)
+  bool starved = server->UnderrunsOnceStreamsPlayedFor(0.5) > underruns;
   for (const auto& h : heard) starved = starved || h.lost;
   if (starved) {
     for (int i = 0; i < kTrials; ++i) {
