@@ -1,8 +1,9 @@
 // Where the editor's windows land under a window manager, measured on the X server: experiment
 // windows opened together step 25 px from where the window manager really put the one before,
 // the last one named is in front with the focus, two files of one name get titles that tell
-// them apart, event editors open over the window in use, the start-up dialog has a title and
-// answers Escape and Ctrl+Q, and a tool tip never stays over the dialog its click opened.
+// them apart, event editors open over the window in use at one size whichever event is opened,
+// the start-up dialog has a title and answers Escape and Ctrl+Q, and a tool tip never stays over
+// the dialog its click opened.
 #include "AppScenario.h"
 #include "ExperimentCanvas.h"
 #include "MainMenuCommandIds.h"
@@ -16,6 +17,7 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <wx/docview.h>
+#include <wx/notebook.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -284,6 +286,61 @@ TEST(WindowPlacement, EventEditorsOpenOverTheWindowInUseAndNoToolTipStaysOverThe
                            "FACT first editor over the window 1, at the screen's corner 0",
                            "FACT second editor over the window 1, at the screen's corner 0"})
     EXPECT_NE(Find(log, fact), -1) << "missing: " << fact;
+}
+
+// Different events opened one after another by double clicks, each editor left on another tab
+// and closed with Cancel: under the window manager each opens as large as the first and inside
+// the screen, whatever was opened before it (the program remembers an editor's place and size).
+TEST(WindowPlacement, EventEditorsOfDifferentEventsKeepTheirSizeInsideTheScreen) {
+  const std::string folder = ovtest::TestFolder("window_placement_events");
+  ovtest::Scenario s;
+  s.timeoutSeconds = 150;
+  s.args = {CopyDemo(folder, "Demo.ov5")};
+  s.steps = {[](ScriptedApp& app) { return app.GetDocManager()->GetDocumentsVector().size() == 1; },
+             Until(HeldFor(AllPlacedAndLastActive, 1500)), ovtest::Settled};
+  constexpr int kOpenings = 8;
+  for (int opening = 0; opening < kOpenings; ++opening) {
+    s.steps.insert(s.steps.end(), {
+        Do([opening](ScriptedApp& app) {
+          auto* view = dynamic_cast<Orvane::OVExperimentView*>(
+              app.GetDocManager()->GetDocumentsVector().front()->GetFirstView());
+          Orvane::OVListCtrlBTE* events = view->GetCanvas()->GetEventsList();
+          wxRect r;
+          events->GetItemRect(opening % events->GetItemCount(), r);
+          wxUIActionSimulator sim;
+          sim.MouseMove(events->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
+          sim.MouseDblClick();
+        }),
+        Until(EditorActive),
+        ovtest::Settled,
+        Do([opening](ScriptedApp&) {
+          if (!g_editor) return;
+          const auto editor = OnScreen(g_editor);
+          if (!editor) return;
+          const wxRect area = wxGetClientDisplayRect();
+          Fact(wxString::Format("editor %d at %d,%d %dx%d, inside the screen %d", opening + 1, editor->x, editor->y,
+                                editor->width, editor->height, area.Contains(*editor)));
+          if (auto* book = dynamic_cast<wxNotebook*>(g_editor->FindWindow("notebook")))
+            book->SetSelection(size_t(opening + 1) % book->GetPageCount());
+        }),
+        ovtest::Settled,
+        Do([](ScriptedApp&) {
+          if (g_editor) g_editor->EndModal(wxID_CANCEL);
+        }),
+        Until(EditorGone),
+    });
+  }
+  s.steps.push_back(ovtest::CloseAllDocumentWindows);
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  std::vector<std::string> places;
+  for (const auto& line : log)
+    if (const size_t at = line.find("FACT editor "); at != std::string::npos)
+      places.push_back(line.substr(line.find(" at ", at)));
+  ASSERT_EQ(places.size(), size_t(kOpenings));
+  for (const std::string& place : places) EXPECT_EQ(place, places.front());
+  EXPECT_NE(places.front().find("inside the screen 1"), std::string::npos) << places.front();
 }
 
 // The start-up dialog, with no file named: its title, and the keys that end it as its close box

@@ -242,7 +242,7 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
       const bool near = std::any_of(heard.begin(), heard.end(), [&](const ovtest::MonitorRecording::Heard& h) {
         return std::fabs(h.at - recorded) <= 50.0;
       });
-      EXPECT_TRUE(near) << "sound " << i << " at " << onsets[size_t(i)] << " ms; heard:" << seen.str();
+      EXPECT_TRUE(near) << "sound " << i << " at " << onsets[size_t(i)] << " ms";
     }
   } else {
     ASSERT_EQ(heard.size(), size_t(kTrials)) << "each sound heard once, nothing else; heard:" << seen.str();
@@ -255,6 +255,12 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
     }
     std::sort(errors.begin(), errors.end());
     EXPECT_LE(errors[errors.size() / 2], 2.0) << "median onset error";
+  }
+  if (HasFailure()) {
+    std::ostringstream recorded;
+    for (double onset : onsets) recorded << " " << onset;
+    ADD_FAILURE() << (starved ? "the server ran dry; " : "") << "onsets (ms from the run's start):" << recorded.str()
+                  << "; heard:" << seen.str() << " server's underruns: " << server->Underruns();
   }
   EXPECT_EQ(log->Count("Error"), 0) << log->All();
 }

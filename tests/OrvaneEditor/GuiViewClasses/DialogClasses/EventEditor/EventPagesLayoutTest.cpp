@@ -8,11 +8,14 @@
 #include "ScreenSize.h"
 #include "Screenshot.h"
 #include "WxTestEnvironment.h"
+#include "WxTestScratch.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/bookctrl.h>
 #include <wx/choice.h>
+#include <wx/display.h>
+#include <wx/fileconf.h>
 #include <wx/notebook.h>
 
 #include <map>
@@ -118,6 +121,69 @@ TEST_F(EventPagesLayout, TabsAndTypeSwitchesKeepTheEditorsSizeAndPlace) {
     }
   });
   for (const auto& [name, found] : faults) EXPECT_EQ(found, "") << name << " at " << size;
+}
+
+// Events of every type opened one after another, twice over, each time on another tab, with the
+// editor's place and size remembered between openings as the program does: the editor opens at the
+// same size and place each time, inside the screen, whatever was opened before it.
+TEST_F(EventPagesLayout, EventsOfEveryTypeOpenedInTurnKeepTheEditorsSizeAndPlace) {
+  const ovtest::ScreenSize screen = ovtest::TestScreen();
+  const wxString size = wxString::Format("%dx%d", screen.width, screen.height);
+  const wxString settings = ovtest::ScratchDir() + "/editor-places.ini";
+  wxConfigBase* before = wxConfigBase::Set(
+      new wxFileConfig("t", "t", settings, wxString(), wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH));
+  wxDialogPersistentPosition::UsePersistence(true);
+  std::vector<OVPlugIn*> plugIns;
+  OVPlugIn::GetPlugInsList_SkippingObsoleteDLLs(plugIns, 1);
+  for (OVPlugIn* plugIn : plugIns) {
+    auto* e = new OVEvent(&x);
+    e->SetName(plugIn->GetName());
+    e->SetPlugInID(plugIn->GetPlugInID());
+    x.AddNewElement(e);
+    events->AppendWithData(e->GetName(), static_cast<OVElement*>(e));
+  }
+  ASSERT_GE(events->GetItemCount(), 5);
+  // What a lab's experiment holds beside its events: many responses and tag sets, long names.
+  for (int i = 0; i < 40; ++i) {
+    auto* r = new OVResponse(&x);
+    r->SetName(wxString::Format("Response %d of the participant's right hand, middle finger", i));
+    x.AddNewElement(r);
+  }
+  for (int i = 0; i < 8; ++i) {
+    auto* tags = new OVTagSet(&x);
+    tags->SetName(wxString::Format("Condition set %d with a long descriptive name", i));
+    tags->SetContext(OVTagSet::ContextEventsAndStimLists);
+    x.AddNewElement(tags);
+    for (int t = 0; t < 6; ++t) tags->AddTag(wxString::Format("level %d of a long condition name", t), -1);
+  }
+  const auto where = [](wxWindow& d) {
+    const wxRect r = d.GetScreenRect();
+    return wxString::Format("%dx%d at (%d,%d)", r.width, r.height, r.x, r.y).ToStdString();
+  };
+  std::string first;
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  for (int opening = 0; opening < 2 * events->GetItemCount(); ++opening) {
+    const int row = opening % events->GetItemCount();
+    events->SetSelection(row);
+    const std::string what = "opening " + std::to_string(opening + 1) + ", " + events->GetItemText(row).ToStdString();
+    ovtest::RunEventEditor(frame, x, events, false, false, [&](OVEditEventDlg& d) {
+      ASSERT_TRUE(ovtest::PumpUntil([&] { return d.IsShownOnScreen(); }, 5000)) << what;
+      EXPECT_TRUE(LayoutSettles(&d)) << what;
+      if (first.empty()) first = where(d);
+      EXPECT_EQ(where(d), first) << what << " at " << size;
+      EXPECT_TRUE(area.Contains(d.GetScreenRect())) << what << ": " << where(d) << " at " << size;
+      // The next opening starts on another tab (the editor opens on the tab used last).
+      auto* book = ovtest::Get<wxNotebook>(&d, "notebook");
+      ASSERT_TRUE(book);
+      const size_t tab = size_t(opening + 1) % book->GetPageCount();
+      EXPECT_TRUE(ovtest::ClickTab(book, book->GetPage(tab))) << what;
+      EXPECT_TRUE(LayoutSettles(&d)) << what;
+      EXPECT_EQ(where(d), first) << what << ", tab " << book->GetPageText(tab) << " at " << size;
+    });
+  }
+  wxDialogPersistentPosition::UsePersistence(false);
+  delete wxConfigBase::Set(before);
+  wxRemoveFile(settings);
 }
 
 TEST_F(EventPagesLayout, EveryTypesPageIsWholeAndUncoveredInTheEditor) {
