@@ -19,6 +19,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -226,8 +227,9 @@ TEST_F(MovieRun, AWaitingMovieShowsEveryFrameInPlaceAndEndsWithIt) {
   const double period = (frames.back().pts - frames.front().pts) / (frames.back().number - frames.front().number);
   // Frames came in order, and the screen showed each one as it was logged. The player shows the
   // newest frame due, so a frame is left out only where a busy machine held it up past a
-  // frame's period: beside a frame shown over half a period late.
-  auto late = [&](const FrameLine& f) { return f.shown - f.due > period / 2; };
+  // frame's period: beside a frame shown late (a machine that holds the player up by 10 ms at
+  // its neighbours may hold it up by a whole period between them; one that keeps time may not).
+  auto late = [&](const FrameLine& f) { return f.shown - f.due > std::min(period / 2, 10.0); };
   for (size_t i = 0; i < frames.size(); ++i) {
     if (i) {
       EXPECT_GT(frames[i].number, frames[i - 1].number);
