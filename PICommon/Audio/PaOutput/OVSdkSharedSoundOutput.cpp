@@ -279,18 +279,6 @@ int OVSdkSharedSoundOutput::Callback(const void*, void* out, unsigned long frame
 void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) {
   const size_t n = size_t(frames) * size_t(m_Channels);
   std::fill(out, out + n, 0.0f);
-  // The sounds are told when this buffer is heard by the stream's steady clock, not by the
-  // wandering report alone.
-  PaStreamCallbackTimeInfo steady{};
-  if (time) {
-    const double now = Now();
-    const double aheadMs = (time->outputBufferDacTime - time->currentTime) * 1000.0;
-    m_AheadMs.store(aheadMs);
-    steady = *time;
-    steady.outputBufferDacTime =
-        time->currentTime + (m_Clock.HeardAt(m_FramesGiven.load(), now + aheadMs, m_Rate) - now) / 1000.0;
-    time = &steady;
-  }
   {
     std::lock_guard<std::mutex> lock(m_VoicesLock);
     if (m_Scratch.size() < n) m_Scratch.resize(n);
@@ -301,6 +289,7 @@ void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStrea
   }
   // Sounds that overlap add up; the sum stays within what the device takes.
   for (size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  if (time) m_AheadMs.store((time->outputBufferDacTime - time->currentTime) * 1000.0);
   m_FramesGiven.fetch_add(frames);
 }
 

@@ -7,8 +7,6 @@
 // whose sink is idle holds a new stream back for a second or two, and may do so again for any
 // stream opened later, so nothing is opened or closed between the run's trials. Every sound of
 // the run plays in the run's format (its sample rate, and at least its channels).
-#include "OVSdkSteadyStreamClock.h"
-
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
 
@@ -101,7 +99,6 @@ class OVSdkSharedSoundOutput {
   std::mutex m_VoicesLock;  // held by the audio thread while it mixes
   std::vector<OVSdkSoundVoice*> m_Voices;
   std::vector<float> m_Scratch;  // audio thread only
-  OVSdkSteadyStreamClock m_Clock;  // audio thread only
 };
 
 }  // namespace OrvaneSDK
