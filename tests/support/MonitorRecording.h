@@ -84,7 +84,7 @@ class MonitorRecording {
   double LastLoud() const { return m_last.load(); }
   // A stretch of sound: loud samples with no quiet gap longer than a few milliseconds between them.
   struct Heard {
-    double at;   // capture time of its first loud sample
+    double at;   // run time of its first loud sample, placed by its frame (see SettledTimeOf)
     double ms;   // from its first loud sample to its last, counted in samples
     bool lost;   // the recording lost samples while it was heard
   };

@@ -129,10 +129,6 @@ TEST_F(EventPagesLayout, TabsAndTypeSwitchesKeepTheEditorsSizeAndPlace) {
 TEST_F(EventPagesLayout, EventsOfEveryTypeOpenedInTurnKeepTheEditorsSizeAndPlace) {
   const ovtest::ScreenSize screen = ovtest::TestScreen();
   const wxString size = wxString::Format("%dx%d", screen.width, screen.height);
-  const wxString settings = ovtest::ScratchDir() + "/editor-places.ini";
-  wxConfigBase* before = wxConfigBase::Set(
-      new wxFileConfig("t", "t", settings, wxString(), wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH));
-  wxDialogPersistentPosition::UsePersistence(true);
   std::vector<OVPlugIn*> plugIns;
   OVPlugIn::GetPlugInsList_SkippingObsoleteDLLs(plugIns, 1);
   for (OVPlugIn* plugIn : plugIns) {
@@ -156,6 +152,11 @@ TEST_F(EventPagesLayout, EventsOfEveryTypeOpenedInTurnKeepTheEditorsSizeAndPlace
     x.AddNewElement(tags);
     for (int t = 0; t < 6; ++t) tags->AddTag(wxString::Format("level %d of a long condition name", t), -1);
   }
+  // The program's remembered places, in a file of this test's own (undone below).
+  const wxString settings = ovtest::ScratchDir() + "/editor-places.ini";
+  wxConfigBase* before = wxConfigBase::Set(
+      new wxFileConfig("t", "t", settings, wxString(), wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH));
+  wxDialogPersistentPosition::UsePersistence(true);
   const auto where = [](wxWindow& d) {
     const wxRect r = d.GetScreenRect();
     return wxString::Format("%dx%d at (%d,%d)", r.width, r.height, r.x, r.y).ToStdString();
