@@ -192,8 +192,11 @@ Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int owne
       out.rects.push_back(OnScreen(rect, ovtest::SizeOfScreen(me.display())));
       ovtest::WaitUntilTimer(onset + 120);
       out.shots.push_back(me.Screenshot());
+      // The run's own onset, which its RT counts from: the log line that told us of the
+      // segment comes after it, later still when the machine is busy.
+      const double runOnset = p.presenter->LastStimOnsetExact();
       ovtest::WaitUntilTimer(onset + delays[i]);
-      out.pressedAt.push_back(TimerNow() - onset);
+      out.pressedAt.push_back(TimerNow() - runOnset);
       out.injection.push_back(me.Tap(XK_space));
     }
   });

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "OVCompiledExperiment.h"
 #include "OVPlugInSettingsStore.h"
+#include "OVRunPriority.h"
 #include "OVSdkPSTInput.h"
 #include "OVSdkQPx60Input.h"
 #include "OVSdkSerialOutput.h"
@@ -154,6 +155,9 @@ TEST_F(SerialRun, BoxResponseTimesMatchTheWriteTimes) {
   });
   std::vector<double> written;
   std::thread press([&] {
+    // The box is a device with a clock of its own: a busy machine must not hold its presses back
+    // past the event they answer.
+    Orvane::OVRunPriority boxPriority;
     for (int i = 0; i < trials; ++i) {
       pollfd p{out.Master(), POLLIN, 0};
       const double give = Now() + 3000;

@@ -31,7 +31,16 @@ TEST(KillMidRun, EveryFinishedTrialIsInTheFile) {
   int reported = 0;
   char line[64];
   while (reported < 7 && std::fgets(line, sizeof line, out)) std::sscanf(line, "done %d", &reported);
-  ASSERT_EQ(reported, 7) << "the run did not get going";
+  if (reported < 7) {
+    // Say how the child ended (its own error line went to standard error) instead of leaving it running.
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::fclose(out);
+    FAIL() << "the run did not get going: " << reported << " trials reported, child "
+           << (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status))
+                                 : "ended by signal " + std::to_string(WTERMSIG(status)));
+  }
   kill(pid, SIGKILL);
   while (std::fgets(line, sizeof line, out)) std::sscanf(line, "done %d", &reported);
   std::fclose(out);

@@ -56,5 +56,6 @@ int main(int argc, char** argv) {
   engine.SetRules(&rep);
   engine.SetDataFile(argv[1]);
   OVRunResult r = engine.Run();
+  if (!r.complete) std::fprintf(stderr, "engine_run_child: the run stopped: %s\n", r.error.c_str());
   return r.complete ? 0 : 1;
 }
