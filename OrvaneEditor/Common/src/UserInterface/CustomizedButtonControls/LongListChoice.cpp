@@ -81,11 +81,23 @@ LongListChoice::LongListChoice(wxWindow* parent, wxWindowID id, const wxArrayStr
   ShowChosenText();
 }
 
+// Hidden here, not by the toolkit drop-down's destructor: hiding moves the focus, and handlers
+// of that may still ask this control for its items, which only this class can answer. That
+// destructor then empties the toolkit drop-down it expects: it is handed an empty one.
 LongListChoice::~LongListChoice() {
   if (m_popup) {
     m_popup->ForgetOwner();
     m_popup->Finish(wxNOT_FOUND);
   }
+  Hide();
+  GtkWidget* button = m_widget;
+  g_signal_handlers_disconnect_matched(button, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  GtkListStore* empty = gtk_list_store_new(1, G_TYPE_STRING);
+  m_widget = m_focusWidget = gtk_combo_box_new_with_model(GTK_TREE_MODEL(empty));
+  g_object_unref(empty);
+  g_object_ref_sink(m_widget);
+  gtk_widget_destroy(button);
+  g_object_unref(button);
 }
 
 void LongListChoice::Fill(const wxArrayString& texts, void* const* data) {
