@@ -726,6 +726,17 @@ TEST_F(RulesRHSBook, PresentEventListsThousandsOfEventsAndKeysClicksAndTypingCho
   EXPECT_EQ(events->GetStringSelection(), "Event 1230");
   EXPECT_EQ(chosen.size(), 2u) << "Escape chose an event";
 
+  // So does a click outside it, in another window of the program.
+  list = openByClick();
+  ASSERT_TRUE(list);
+  sim.MouseMove(frame->GetScreenRect().GetPosition() + wxPoint(4, 4));
+  ovtest::PumpFor(30);
+  sim.MouseClick();
+  ASSERT_TRUE(ovtest::PumpUntil(closed, 5000)) << "a click outside left the list open";
+  ovtest::PumpFor(50);
+  EXPECT_EQ(events->GetStringSelection(), "Event 1230");
+  EXPECT_EQ(chosen.size(), 2u) << "a click outside chose an event";
+
   // A click on a row chooses its event.
   list = openByClick();
   ASSERT_TRUE(list);

@@ -80,7 +80,7 @@ LongListChoicePopup::LongListChoicePopup(LongListChoice* owner, const std::vecto
   m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { Finish(ItemAtRow(e.GetIndex())); });
   RowsWindowOf(m_list)->Bind(wxEVT_LEFT_UP, &LongListChoicePopup::OnClickInList, this);
   // While the list holds the input, a click in another window of the program comes here.
-  Bind(wxEVT_LEFT_DOWN, &LongListChoicePopup::OnClickAnywhere, this);
+  g_signal_connect(GetHandle(), "button-press-event", G_CALLBACK(OnPressAnywhere), this);
   Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
     if (!e.GetActive()) CallAfter([this] { Finish(wxNOT_FOUND); });
     e.Skip();
@@ -158,9 +158,10 @@ void LongListChoicePopup::OnClickInList(wxMouseEvent& event) {
   if (row >= 0 && (flags & wxLIST_HITTEST_ONITEM)) CallAfter([this, row] { Finish(ItemAtRow(row)); });
 }
 
-void LongListChoicePopup::OnClickAnywhere(wxMouseEvent& event) {
-  if (!GetClientRect().Contains(event.GetPosition())) Finish(wxNOT_FOUND);
-  else event.Skip();
+int LongListChoicePopup::OnPressAnywhere(GtkWidget* widget, GdkEventButton* event, LongListChoicePopup* popup) {
+  if (gdk_window_get_toplevel(event->window) == gtk_widget_get_window(widget)) return FALSE;
+  popup->CallAfter([popup] { popup->Finish(wxNOT_FOUND); });
+  return TRUE;
 }
 
 void LongListChoicePopup::PlaceUnder(const wxRect& control) {

@@ -7,6 +7,7 @@
 #include <wx/listctrl.h>
 
 class wxTextCtrl;
+typedef struct _GdkEventButton GdkEventButton;
 
 namespace Tavrel {
 
@@ -39,7 +40,7 @@ class LongListChoicePopup : public wxDialog {
   void MoveSelection(int keyCode);
   void OnChar(wxKeyEvent& event);
   void OnClickInList(wxMouseEvent& event);
-  void OnClickAnywhere(wxMouseEvent& event);
+  static int OnPressAnywhere(GtkWidget* widget, GdkEventButton* event, LongListChoicePopup* popup);
 
   LongListChoice* m_owner;
   std::vector<wxString> m_texts;  // a copy: the owner may go while the list is still drawn
