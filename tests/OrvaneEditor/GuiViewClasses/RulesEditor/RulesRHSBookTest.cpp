@@ -752,4 +752,17 @@ TEST_F(RulesRHSBook, PresentEventListsThousandsOfEventsAndKeysClicksAndTypingCho
   ASSERT_TRUE(ovtest::PumpUntil([&] { return closed() && chosen.size() == 3; }, 5000)) << "the click chose nothing";
   EXPECT_EQ(events->GetStringSelection(), clicked);
   EXPECT_EQ(wxWindow::FindFocus(), events) << "the focus goes back to the drop-down";
+
+  // Space and Alt+Down open the list from the keyboard.
+  for (int modifiers : {wxMOD_NONE, wxMOD_ALT}) {
+    sim.MouseMove(events->GetScreenRect().GetPosition() + wxPoint(10, events->GetSize().y / 2));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return wxWindow::FindFocus() == events; }, 5000));
+    sim.Char(modifiers == wxMOD_ALT ? int(WXK_DOWN) : int(' '), modifiers);
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return events->GetOpenList() && events->GetOpenList()->IsShownOnScreen(); }, 5000))
+        << "no list opened by " << (modifiers == wxMOD_ALT ? "Alt+Down" : "Space");
+    ovtest::PumpFor(50);
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(ovtest::PumpUntil(closed, 5000));
+  }
+  EXPECT_EQ(events->GetStringSelection(), clicked);
 }
