@@ -85,6 +85,14 @@ class RowBuilder {
     return choice;
   }
 
+  // A drop-down of the experiment's elements, which may be tens of thousands.
+  wxChoice* ElementChoice(int id, const char* placeholder, const char* name, int flags, int border) {
+    auto* choice = new Tavrel::LongListChoice(m_panel, id, wxArrayString(1, wxGetTranslation(placeholder)), name);
+    choice->SetSelection(0);
+    m_sizer->Add(choice, 0, flags, border);
+    return choice;
+  }
+
   wxTextCtrl* Field(int id, const char* text, int width, int proportion, int flags, int border) {
     auto* field = new wxTextCtrl(m_panel, id, wxGetTranslation(text), wxDefaultPosition, wxSize(width, -1), 0,
                                  wxDefaultValidator, "rule_rhs_field1");
@@ -530,9 +538,7 @@ namespace {
 // One element drop-down; the element ids ride along as client data for the row.
 wxChoice* ElementRow(wxPanel* panel, int id, const char* placeholder) {
   RowBuilder row(panel);
-  wxChoice* choice = row.Choice(id, {placeholder}, placeholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
-  Tavrel::ShowItemsAsList(choice);
-  return choice;
+  return row.ElementChoice(id, placeholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
 }
 
 void RefillElementChoice(wxChoice* choice, Orvane::OVExperiment* experiment, Orvane::OVElementType type,
@@ -585,8 +591,7 @@ void ElementAndSecondRow(wxPanel* panel, const char* lead, int firstId, const ch
                          const char* secondPlaceholder, wxChoice*& first, wxChoice*& second) {
   RowBuilder row(panel);
   row.Label(ID_LABEL, lead, CV | wxRIGHT, 5);
-  first = row.Choice(firstId, {firstPlaceholder}, firstPlaceholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
-  Tavrel::ShowItemsAsList(first);
+  first = row.ElementChoice(firstId, firstPlaceholder, "rule_rhs_choice1", CV | wxRIGHT, 2);
   row.Label(ID_LABEL, "to", CV | wxLEFT | wxRIGHT, 5);
   second = row.Choice(secondId, {secondPlaceholder}, secondPlaceholder, "rule_rhs_choice2", CV | wxRIGHT, 2);
 }

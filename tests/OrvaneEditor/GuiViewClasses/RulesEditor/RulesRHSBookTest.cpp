@@ -23,6 +23,8 @@
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 #include "RuleComponentRowPanel.h"
 #include "RuleRowRHSPanels.h"
+#include "LongListChoice.h"
+#include "LongListChoicePopup.h"
 #include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
 #include "Screenshot.h"
 #include "WxTestEnvironment.h"
@@ -635,35 +637,19 @@ TEST_F(RulesRHSBook, LeftHandChoicesAndSubmenuPicksLeadToTheirPages) {
 }
 
 namespace {
-// The shown toplevel popup holding the drop-down's list of items, or null.
-GtkTreeView* OpenItemList() {
-  GtkTreeView* found = nullptr;
-  GList* tops = gtk_window_list_toplevels();
-  for (GList* t = tops; t && !found; t = t->next) {
-    auto* top = GTK_WIDGET(t->data);
-    if (!gtk_widget_get_mapped(top) || gtk_window_get_window_type(GTK_WINDOW(top)) != GTK_WINDOW_POPUP) continue;
-    auto find = [&](auto& self, GtkWidget* w) -> void {
-      if (found) return;
-      if (GTK_IS_TREE_VIEW(w)) found = GTK_TREE_VIEW(w);
-      else if (GTK_IS_CONTAINER(w)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
-        for (GList* c = children; c; c = c->next) self(self, GTK_WIDGET(c->data));
-        g_list_free(children);
-      }
-    };
-    find(find, top);
-  }
-  g_list_free(tops);
-  return found;
+// Keys go to the window under the pointer where no window manager gives the focus.
+void TypeIn(wxWindow* field, const char* text) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(field->GetScreenRect().GetPosition() + wxPoint(8, field->GetSize().y / 2));
+  ovtest::PumpFor(30);
+  sim.Text(text);
 }
-
-void CountInsertedRow(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer count) { ++*static_cast<int*>(count); }
 }  // namespace
 
-// "Present event" in an experiment of thousands of events: the drop-down gets its items in one
-// batch (none is added one by one to the list it shows, and it makes no menu item per event), in
-// the experiment's order with their ids; the keyboard and the mouse choose among them.
-TEST_F(RulesRHSBook, PresentEventListsThousandsOfEventsInOneBatchAndKeysAndClicksChoose) {
+// "Present event" in an experiment of thousands of events: the element drop-down holds them in
+// the experiment's order with their ids, and chooses among them by keys, clicks and typing in the
+// list it opens; Escape leaves the choice as it was.
+TEST_F(RulesRHSBook, PresentEventListsThousandsOfEventsAndKeysClicksAndTypingChoose) {
   OVExperiment x;
   std::vector<OVElement*> listed;
   for (int i = 0; i < 3000; ++i) {
@@ -676,20 +662,10 @@ TEST_F(RulesRHSBook, PresentEventListsThousandsOfEventsInOneBatchAndKeysAndClick
   Book* book = AddBook();
   frame->Show();
   constexpr unsigned long kPresentEventPage = 21;
-  auto* events = dynamic_cast<wxChoice*>(book->GetPage(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
-  ASSERT_TRUE(events);
-  GtkTreeModel* before = gtk_combo_box_get_model(GTK_COMBO_BOX(events->GetHandle()));
-  g_object_ref(before);
-  int inserted = 0;
-  const gulong handler = g_signal_connect(before, "row-inserted", G_CALLBACK(CountInsertedRow), &inserted);
+  auto* events = dynamic_cast<Tavrel::LongListChoice*>(book->GetPage(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
+  ASSERT_TRUE(events) << "the events are offered in a drop-down whose cost grows with them";
   book->RepopulateAllShownDropDowns(&x);
   book->SetSelection(kPresentEventPage);
-  g_signal_handler_disconnect(before, handler);
-  g_object_unref(before);
-  EXPECT_EQ(inserted, 0) << "events were added one by one to the list the drop-down showed";
-  gboolean asList = FALSE;
-  gtk_widget_style_get(events->GetHandle(), "appears-as-list", &asList, nullptr);
-  EXPECT_TRUE(asList) << "a menu makes a widget for each of thousands of events";
 
   ASSERT_EQ(events->GetCount(), listed.size());
   for (size_t i : {size_t(0), size_t(1), size_t(1234), listed.size() - 1}) {
@@ -704,35 +680,89 @@ TEST_F(RulesRHSBook, PresentEventListsThousandsOfEventsInOneBatchAndKeysAndClick
   events->SetFocus();
   ASSERT_TRUE(ovtest::PumpUntil([&] { return wxWindow::FindFocus() == events; }, 5000));
   wxUIActionSimulator sim;
+  sim.MouseMove(events->GetScreenRect().GetPosition() + wxPoint(10, events->GetSize().y / 2));
   sim.Char(WXK_DOWN);
   ASSERT_TRUE(ovtest::PumpUntil([&] { return !chosen.empty(); }, 5000)) << "Down chose nothing";
   EXPECT_EQ(events->GetSelection(), 1);
   EXPECT_EQ(chosen.back(), listed[1]->GetElementID());
 
-  // A click opens the list; a click on the row under the chosen one chooses that event.
-  sim.MouseMove(events->GetScreenRect().GetPosition() + wxPoint(10, events->GetSize().y / 2));
+  auto openByClick = [&]() -> Tavrel::LongListChoicePopup* {
+    sim.MouseMove(events->GetScreenRect().GetPosition() + wxPoint(10, events->GetSize().y / 2));
+    ovtest::PumpFor(30);
+    sim.MouseClick();
+    Tavrel::LongListChoicePopup* list = nullptr;
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return (list = events->GetOpenList()) && list->IsShownOnScreen(); }, 5000))
+        << "no list opened";
+    ovtest::PumpFor(50);
+    return list;
+  };
+  auto closed = [&] { return events->GetOpenList() == nullptr; };
+
+  // Typing keeps the events containing the text, the first starting with it selected; Return chooses.
+  Tavrel::LongListChoicePopup* list = openByClick();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->RowCount(), long(listed.size()));
+  EXPECT_EQ(list->ItemAtRow(list->SelectedRow()), 1) << "the list opens on the chosen event";
+  TypeIn(list->GetSearchField(), "event 123");
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return list->GetSearchField()->GetValue() == "event 123"; }, 5000));
+  EXPECT_EQ(list->TextAtRow(list->SelectedRow()), "Event 123");
+  EXPECT_EQ(list->RowCount(), 10) << "Event 123 and Event 1230 to Event 1238";
+  sim.Char(WXK_DOWN);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return list->TextAtRow(list->SelectedRow()) == "Event 1230"; }, 5000));
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return closed() && chosen.size() == 2; }, 5000)) << "Return chose nothing";
+  EXPECT_EQ(events->GetStringSelection(), "Event 1230");
+  EXPECT_EQ(chosen.back(), uintptr_t(listed[size_t(events->GetSelection())]->GetElementID()));
+
+  // Escape closes the list and keeps the choice, whatever was moved to or typed.
+  list = openByClick();
+  ASSERT_TRUE(list);
+  TypeIn(list->GetSearchField(), "7");
+  sim.Char(WXK_PAGEDOWN);
+  ovtest::PumpFor(50);
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(ovtest::PumpUntil(closed, 5000)) << "Escape left the list open";
+  ovtest::PumpFor(50);
+  EXPECT_EQ(events->GetStringSelection(), "Event 1230");
+  EXPECT_EQ(chosen.size(), 2u) << "Escape chose an event";
+
+  // So does a click outside it, in another window of the program.
+  list = openByClick();
+  ASSERT_TRUE(list);
+  sim.MouseMove(frame->GetScreenRect().GetPosition() + wxPoint(4, 4));
+  ovtest::PumpFor(30);
   sim.MouseClick();
-  GtkTreeView* list = nullptr;
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return (list = OpenItemList()) != nullptr; }, 5000)) << "no list opened";
-  ASSERT_TRUE(ovtest::PumpUntil(
-      [&] {
-        GdkRectangle row;
-        GtkTreePath* path = gtk_tree_path_new_from_indices(2, -1);
-        gtk_tree_view_get_cell_area(list, path, nullptr, &row);
-        gtk_tree_path_free(path);
-        return row.height > 0;
-      },
-      5000));
-  GdkRectangle row;
-  GtkTreePath* path = gtk_tree_path_new_from_indices(2, -1);
-  gtk_tree_view_get_cell_area(list, path, nullptr, &row);
-  gtk_tree_path_free(path);
-  int originX = 0, originY = 0;
-  gdk_window_get_origin(gtk_tree_view_get_bin_window(list), &originX, &originY);
-  sim.MouseMove(originX + 10, originY + row.y + row.height / 2);
+  ASSERT_TRUE(ovtest::PumpUntil(closed, 5000)) << "a click outside left the list open";
+  ovtest::PumpFor(50);
+  EXPECT_EQ(events->GetStringSelection(), "Event 1230");
+  EXPECT_EQ(chosen.size(), 2u) << "a click outside chose an event";
+
+  // A click on a row chooses its event.
+  list = openByClick();
+  ASSERT_TRUE(list);
+  const wxPoint middle(20, list->GetList()->GetClientSize().y / 2);
+  int flags = 0;
+  const long target = list->GetList()->HitTest(middle, flags);
+  ASSERT_GE(target, 0);
+  const wxString clicked = list->TextAtRow(target);
+  ASSERT_NE(clicked, "Event 1230");
+  sim.MouseMove(list->GetList()->ClientToScreen(middle));
+  ovtest::PumpFor(30);
   sim.MouseClick();
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return chosen.size() == 2 && OpenItemList() == nullptr; }, 5000))
-      << "the click chose nothing";
-  EXPECT_EQ(events->GetSelection(), 2);
-  EXPECT_EQ(chosen.back(), listed[2]->GetElementID());
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return closed() && chosen.size() == 3; }, 5000)) << "the click chose nothing";
+  EXPECT_EQ(events->GetStringSelection(), clicked);
+  EXPECT_EQ(wxWindow::FindFocus(), events) << "the focus goes back to the drop-down";
+
+  // Space and Alt+Down open the list from the keyboard.
+  for (int modifiers : {wxMOD_NONE, wxMOD_ALT}) {
+    sim.MouseMove(events->GetScreenRect().GetPosition() + wxPoint(10, events->GetSize().y / 2));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return wxWindow::FindFocus() == events; }, 5000));
+    sim.Char(modifiers == wxMOD_ALT ? int(WXK_DOWN) : int(' '), modifiers);
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return events->GetOpenList() && events->GetOpenList()->IsShownOnScreen(); }, 5000))
+        << "no list opened by " << (modifiers == wxMOD_ALT ? "Alt+Down" : "Space");
+    ovtest::PumpFor(50);
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(ovtest::PumpUntil(closed, 5000));
+  }
+  EXPECT_EQ(events->GetStringSelection(), clicked);
 }

@@ -2,72 +2,21 @@
 
 #include <algorithm>
 #include <numeric>
-#include <vector>
 
 #include <gtk/gtk.h>
+
+#include "LongListChoicePopup.h"
 
 namespace Tavrel {
 
 namespace {
 
-const char* const kListClass = "tavrel-items-as-list";
-// Only the longest texts are measured for the rows' width: measuring each of 20,000 took longer
-// than the rest of the filling. Shorter lists are measured row by row as usual, so that an item
-// added later (a stored name the experiment lacks) is shown whole.
-constexpr size_t kMeasuredTexts = 1000;
-constexpr size_t kFixedRowsFrom = 500;
-constexpr int kListHeight = 400;
-const char* const kScrolledKey = "tavrel-list-keeps-scrolling";
-
-GtkComboBox* ComboOf(const wxChoice* choice) { return GTK_COMBO_BOX(choice->GetHandle()); }
-
-void InstallListRule() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  GtkCssProvider* provider = gtk_css_provider_new();
-  const char* rule = "combobox.tavrel-items-as-list { -GtkComboBox-appears-as-list: 1; }";
-  gtk_css_provider_load_from_data(provider, rule, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
-}
-
-// The toolkit turns the list's vertical scroll bar off before it measures the list for its window,
-// which then takes the height of all rows: more than a window may have with thousands of items.
-void KeepVerticalScrollBar(GObject* scrolled, GParamSpec*, gpointer) {
-  GtkPolicyType horizontal, vertical;
-  gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(scrolled), &horizontal, &vertical);
-  if (vertical == GTK_POLICY_NEVER)
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), horizontal, GTK_POLICY_AUTOMATIC);
-}
-
-// Once the drop-down has made its list (when its style is first worked out), the list scrolls
-// within a height of its own.
-void KeepListScrolled(GtkWidget* combo) {
-  AtkObject* popup = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(combo));
-  GtkWidget* list = popup && GTK_IS_ACCESSIBLE(popup) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(popup)) : nullptr;
-  GtkWidget* scrolled = list && GTK_IS_TREE_VIEW(list) ? gtk_widget_get_parent(list) : nullptr;
-  if (!scrolled || !GTK_IS_SCROLLED_WINDOW(scrolled) || g_object_get_data(G_OBJECT(scrolled), kScrolledKey)) return;
-  g_object_set_data(G_OBJECT(scrolled), kScrolledKey, scrolled);
-  g_signal_connect(scrolled, "notify::vscrollbar-policy", G_CALLBACK(KeepVerticalScrollBar), nullptr);
-  auto* window = GTK_SCROLLED_WINDOW(scrolled);
-  gtk_scrolled_window_set_policy(window, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_scrolled_window_set_max_content_height(window, kListHeight);
-  gtk_scrolled_window_set_propagate_natural_height(window, TRUE);
-}
-
-void KeepListScrolledOnStyle(GtkWidget* combo, gpointer) { KeepListScrolled(combo); }
-
-// The choice keeps its items' client data in a protected array; a member pointer formed in a
-// derived class reaches it.
-struct ClientDataOfChoice : wxChoice {
-  static wxArrayPtrVoid& Of(wxChoice* choice) { return choice->*(&ClientDataOfChoice::m_clientData); }
-  static const wxArrayPtrVoid& Of(const wxChoice* choice) { return choice->*(&ClientDataOfChoice::m_clientData); }
-};
+// Only the longest texts are measured for the control's width: measuring each of 20,000 took
+// longer than everything else the list costs.
+constexpr size_t kMeasuredTexts = 300;
 
 // The texts of most characters, longest first.
-std::vector<size_t> LongestTexts(const wxArrayString& texts) {
+std::vector<size_t> LongestTexts(const std::vector<wxString>& texts) {
   std::vector<size_t> order(texts.size());
   std::iota(order.begin(), order.end(), size_t(0));
   const size_t measured = std::min(kMeasuredTexts, order.size());
@@ -77,47 +26,30 @@ std::vector<size_t> LongestTexts(const wxArrayString& texts) {
   return order;
 }
 
-void ForgetRowSize(wxChoice* choice) {
-  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(ComboOf(choice)));
-  for (GList* cell = cells; cell; cell = cell->next)
-    gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(cell->data), -1, -1);
-  g_list_free(cells);
-  choice->SetMinSize(wxDefaultSize);
+// A button that looks like the toolkit's drop-down: the chosen text and an arrow.
+GtkWidget* MakeButton(GtkWidget*& label) {
+  GtkWidget* button = gtk_button_new();
+  gtk_style_context_add_class(gtk_widget_get_style_context(button), "combo");
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  label = gtk_label_new(nullptr);
+  gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(box), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_BUTTON), FALSE,
+                   FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(button), box);
+  gtk_widget_show_all(box);
+  return button;
 }
 
-// Every row takes the size of the widest text, so that neither the drop-down nor its list
-// measures thousands of rows one by one.
-void FixRowSize(wxChoice* choice, const wxArrayString& texts) {
-  size_t widest = 0;
-  int widestWidth = -1;
-  for (size_t i : LongestTexts(texts)) {
-    const int width = choice->GetTextExtent(texts[i]).x;
-    if (width > widestWidth) widestWidth = width, widest = i;
-  }
-  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(ComboOf(choice)));
-  for (GList* cell = cells; cell; cell = cell->next) {
-    auto* renderer = GTK_CELL_RENDERER(cell->data);
-    g_object_set(renderer, "text", static_cast<const char*>(texts[widest].utf8_str()), nullptr);
-    int width = 0, height = 0, unused = 0;
-    gtk_cell_renderer_get_preferred_width(renderer, choice->GetHandle(), &unused, &width);
-    gtk_cell_renderer_get_preferred_height(renderer, choice->GetHandle(), &unused, &height);
-    gtk_cell_renderer_set_fixed_size(renderer, width, height);
-  }
-  g_list_free(cells);
-}
+void OnButtonClicked(GtkButton*, LongListChoice* choice) { choice->OpenList(); }
 
-// The control's own size measures every text again; with rows of one size the toolkit's does not.
-void TakeToolkitSize(wxChoice* choice) {
-  // The shown item's view keeps the widest size it met among the former items until told again.
-  GtkWidget* shown = gtk_bin_get_child(GTK_BIN(choice->GetHandle()));
-  if (shown && GTK_IS_CELL_VIEW(shown)) {
-    gtk_cell_view_set_fit_model(GTK_CELL_VIEW(shown), FALSE);
-    gtk_cell_view_set_fit_model(GTK_CELL_VIEW(shown), TRUE);
-  }
-  GtkRequisition natural;
-  gtk_widget_get_preferred_size(choice->GetHandle(), nullptr, &natural);
-  choice->SetMinSize(wxSize(natural.width, natural.height));
-}
+// The choice keeps its items' client data in a protected array; a member pointer formed in a
+// derived class reaches it.
+struct ClientDataOfChoice : wxChoice {
+  static wxArrayPtrVoid& Of(wxChoice* choice) { return choice->*(&ClientDataOfChoice::m_clientData); }
+  static const wxArrayPtrVoid& Of(const wxChoice* choice) { return choice->*(&ClientDataOfChoice::m_clientData); }
+};
 
 // A list model of the drop-down's own columns holding the texts, made before the drop-down sees it.
 GtkListStore* StoreOf(GtkComboBox* combo, const wxArrayString& texts) {
@@ -133,31 +65,202 @@ GtkListStore* StoreOf(GtkComboBox* combo, const wxArrayString& texts) {
 
 }  // namespace
 
-void ShowItemsAsList(wxChoice* choice) {
-  InstallListRule();
-  gtk_style_context_add_class(gtk_widget_get_style_context(choice->GetHandle()), kListClass);
-  g_signal_connect(choice->GetHandle(), "style-updated", G_CALLBACK(KeepListScrolledOnStyle), nullptr);
-  KeepListScrolled(choice->GetHandle());
+LongListChoice::LongListChoice(wxWindow* parent, wxWindowID id, const wxArrayString& items, const wxString& name) {
+  if (!PreCreation(parent, wxDefaultPosition, wxDefaultSize) ||
+      !CreateBase(parent, id, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name))
+    return;
+  GtkWidget* label = nullptr;
+  m_widget = MakeButton(label);
+  g_object_ref(m_widget);
+  m_label = label;
+  g_signal_connect(m_widget, "clicked", G_CALLBACK(OnButtonClicked), this);
+  m_parent->DoAddChild(this);
+  PostCreation(wxDefaultSize);
+  Bind(wxEVT_KEY_DOWN, &LongListChoice::OnKeyDown, this);
+  Append(items);
+  ShowChosenText();
 }
 
-bool ShowsItemsAsList(const wxChoice* choice) {
-  return gtk_style_context_has_class(gtk_widget_get_style_context(choice->GetHandle()), kListClass);
+// Hidden here, not by the toolkit drop-down's destructor: hiding moves the focus, and handlers
+// of that may still ask this control for its items, which only this class can answer. That
+// destructor then empties the toolkit drop-down it expects: it is handed an empty one.
+LongListChoice::~LongListChoice() {
+  if (m_popup) {
+    m_popup->ForgetOwner();
+    m_popup->Finish(wxNOT_FOUND);
+  }
+  Hide();
+  GtkWidget* button = m_widget;
+  g_signal_handlers_disconnect_matched(button, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  GtkListStore* empty = gtk_list_store_new(1, G_TYPE_STRING);
+  m_widget = m_focusWidget = gtk_combo_box_new_with_model(GTK_TREE_MODEL(empty));
+  g_object_unref(empty);
+  g_object_ref_sink(m_widget);
+  gtk_widget_destroy(button);
+  g_object_unref(button);
+}
+
+void LongListChoice::Fill(const wxArrayString& texts, void* const* data) {
+  Clear();
+  m_texts.assign(texts.begin(), texts.end());
+  m_data.assign(data, data + texts.size());
+  if (!texts.empty()) SetClientDataType(wxClientData_Void);
+  ItemsChanged();
+}
+
+int LongListChoice::FindData(const void* data) const {
+  if (!HasClientUntypedData()) return wxNOT_FOUND;
+  const auto found = std::find(m_data.begin(), m_data.end(), data);
+  return found == m_data.end() ? wxNOT_FOUND : int(found - m_data.begin());
+}
+
+void LongListChoice::OpenList() {
+  if (m_popup || !IsEnabled()) return;
+  m_popup = new LongListChoicePopup(this, m_texts, m_selection);
+  m_popup->PlaceUnder(GetScreenRect());
+  m_popup->Open();
+}
+
+void LongListChoice::ListClosed(int chosen) {
+  m_popup = nullptr;
+  SetFocus();
+  if (chosen != wxNOT_FOUND) ChooseByUser(chosen);
+}
+
+void LongListChoice::ChooseByUser(int item) {
+  if (item < 0 || item >= int(m_texts.size()) || item == m_selection) return;
+  SetSelection(item);
+  SendSelectionChangedEvent(wxEVT_CHOICE);
+}
+
+// The closed control steps through the items as the toolkit's drop-down does; Alt+Down and F4
+// open the list (Space and Return press the button).
+void LongListChoice::OnKeyDown(wxKeyEvent& event) {
+  const int last = int(m_texts.size()) - 1;
+  const int code = event.GetKeyCode();
+  if ((code == WXK_DOWN && event.AltDown()) || code == WXK_F4) return OpenList();
+  if (event.HasAnyModifiers() || last < 0) return event.Skip();
+  switch (code) {
+    case WXK_UP: return ChooseByUser(std::max(0, m_selection - 1));
+    case WXK_DOWN: return ChooseByUser(std::min(last, m_selection + 1));
+    case WXK_HOME: return ChooseByUser(0);
+    case WXK_END: return ChooseByUser(last);
+    default: event.Skip();
+  }
+}
+
+wxString LongListChoice::GetString(unsigned int n) const {
+  return n < m_texts.size() ? m_texts[n] : wxString();
+}
+
+void LongListChoice::SetString(unsigned int n, const wxString& text) {
+  if (n >= m_texts.size()) return;
+  m_texts[n] = text;
+  ItemsChanged();
+}
+
+int LongListChoice::FindString(const wxString& text, bool caseSensitive) const {
+  for (size_t i = 0; i < m_texts.size(); ++i)
+    if (m_texts[i].IsSameAs(text, caseSensitive)) return int(i);
+  return wxNOT_FOUND;
+}
+
+void LongListChoice::SetSelection(int n) {
+  m_selection = n >= 0 && n < int(m_texts.size()) ? n : wxNOT_FOUND;
+  ShowChosenText();
+}
+
+void LongListChoice::ShowChosenText() {
+  const wxString text = m_selection == wxNOT_FOUND ? wxString() : m_texts[size_t(m_selection)];
+  gtk_label_set_text(GTK_LABEL(m_label), text.utf8_str());
+}
+
+void LongListChoice::ItemsChanged() {
+  m_widestWidth = -1;
+  if (m_selection >= int(m_texts.size())) m_selection = wxNOT_FOUND;
+  ShowChosenText();
+  InvalidateBestSize();
+}
+
+int LongListChoice::WidestTextWidth() const {
+  if (m_widestWidth < 0) {
+    m_widestWidth = 0;
+    for (size_t i : LongestTexts(m_texts)) m_widestWidth = std::max(m_widestWidth, GetTextExtent(m_texts[i]).x);
+  }
+  return m_widestWidth;
+}
+
+// As wide as the widest item, as the toolkit's drop-down is, so that choosing does not move the row.
+wxSize LongListChoice::DoGetBestSize() const {
+  GtkRequisition button, label;
+  gtk_widget_get_preferred_size(m_widget, nullptr, &button);
+  gtk_widget_get_preferred_size(GTK_WIDGET(m_label), nullptr, &label);
+  return wxSize(button.width - label.width + std::max(label.width, WidestTextWidth()), button.height);
+}
+
+wxSize LongListChoice::DoGetSizeFromTextSize(int xlen, int ylen) const {
+  const wxSize best = DoGetBestSize();
+  return wxSize(best.x - WidestTextWidth() + xlen, ylen > best.y ? ylen : best.y);
+}
+
+int LongListChoice::DoInsertItems(const wxArrayStringsAdapter& items, unsigned int pos, void** clientData,
+                                  wxClientDataType type) {
+  for (unsigned int i = 0; i < items.GetCount(); ++i) {
+    m_texts.insert(m_texts.begin() + pos + i, items[i]);
+    m_data.insert(m_data.begin() + pos + i, nullptr);
+    AssignNewItemClientData(pos + i, clientData, i, type);
+  }
+  if (m_selection != wxNOT_FOUND && unsigned(m_selection) >= pos) m_selection += int(items.GetCount());
+  ItemsChanged();
+  return int(pos + items.GetCount()) - 1;
+}
+
+void LongListChoice::DoSetItemClientData(unsigned int n, void* clientData) {
+  if (n < m_data.size()) m_data[n] = clientData;
+}
+
+void* LongListChoice::DoGetItemClientData(unsigned int n) const { return n < m_data.size() ? m_data[n] : nullptr; }
+
+void LongListChoice::DoClear() {
+  m_texts.clear();
+  m_data.clear();
+  m_selection = wxNOT_FOUND;
+  ItemsChanged();
+}
+
+void LongListChoice::DoDeleteOneItem(unsigned int n) {
+  if (n >= m_texts.size()) return;
+  if (HasClientObjectData()) ResetItemClientObject(n);
+  m_texts.erase(m_texts.begin() + n);
+  m_data.erase(m_data.begin() + n);
+  if (m_selection == int(n))
+    m_selection = wxNOT_FOUND;
+  else if (m_selection > int(n))
+    --m_selection;
+  ItemsChanged();
+}
+
+bool LongListChoice::GTKHandleFocusOut() { return wxControl::GTKHandleFocusOut(); }
+
+GdkWindow* LongListChoice::GTKGetWindow(wxArrayGdkWindows&) const {
+  return gtk_button_get_event_window(GTK_BUTTON(m_widget));
+}
+
+void LongListChoice::DoApplyWidgetStyle(GtkRcStyle* style) {
+  GTKApplyStyle(m_widget, style);
+  GTKApplyStyle(GTK_WIDGET(m_label), style);
 }
 
 void FillChoiceInOneBatch(wxChoice* choice, const wxArrayString& texts, void* const* data) {
-  const bool asList = ShowsItemsAsList(choice);
-  if (asList) ForgetRowSize(choice);
+  if (auto* longList = dynamic_cast<LongListChoice*>(choice)) return longList->Fill(texts, data);
   // Sorted drop-downs and those owning their client data keep the toolkit's own way.
   if (texts.empty() || choice->IsSorted() || choice->HasClientObjectData()) {
     choice->Clear();
     if (!texts.empty()) choice->Append(texts, const_cast<void**>(data));
     return;
   }
-  GtkComboBox* combo = ComboOf(choice);
-  if (asList) KeepListScrolled(choice->GetHandle());
+  GtkComboBox* combo = GTK_COMBO_BOX(choice->GetHandle());
   GtkListStore* store = StoreOf(combo, texts);
-  const bool fixedRows = asList && texts.size() >= kFixedRowsFrom;
-  if (fixedRows) FixRowSize(choice, texts);
   choice->GTKDisableEvents();
   gtk_combo_box_set_model(combo, GTK_TREE_MODEL(store));
   choice->GTKEnableEvents();
@@ -168,10 +271,10 @@ void FillChoiceInOneBatch(wxChoice* choice, const wxArrayString& texts, void* co
   for (size_t i = 0; i < texts.size(); ++i) clientData.Add(data[i]);
   choice->SetClientData(0, data[0]);  // marks the items' data as untyped pointers
   choice->InvalidateBestSize();
-  if (fixedRows) TakeToolkitSize(choice);
 }
 
 int FindClientData(const wxChoice* choice, const void* data) {
+  if (auto* longList = dynamic_cast<const LongListChoice*>(choice)) return longList->FindData(data);
   if (!choice->HasClientUntypedData()) return wxNOT_FOUND;
   const wxArrayPtrVoid& clientData = ClientDataOfChoice::Of(choice);
   for (size_t i = 0; i < clientData.size(); ++i)
