@@ -22,7 +22,6 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/generic/msgdlgg.h>
-#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 #include <wx/treectrl.h>
@@ -218,14 +217,6 @@ std::vector<Visit> RowEditors(wxWindow* manager) {
                           twice->SetInt(int(row));
                           Queue(rows, twice);
                         }, {}, {}});
-  } else if (auto* box = FirstChildOfType<wxListBox>(manager)) {
-    for (unsigned row = 0; row < box->GetCount(); ++row)
-      visits.push_back({"row " + box->GetString(row).utf8_string(), [box, row](wxWindow*) {
-                          box->SetSelection(int(row));
-                          auto* twice = new wxCommandEvent(wxEVT_LISTBOX_DCLICK, box->GetId());
-                          twice->SetInt(int(row));
-                          Queue(box, twice);
-                        }, {}, {}});
   }
   return visits;
 }
@@ -332,7 +323,7 @@ class Walk {
       case State::Next:
         return Next(level);
       case State::Opening:
-        Opening(level);
+        Opening();
         return false;
       case State::Paging:
         Paging(level);
@@ -381,7 +372,7 @@ class Walk {
     return false;
   }
 
-  void Opening(Level& level) {
+  void Opening() {
     wxDialog* dialog = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
       if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsShownOnScreen() && !m_known.count(w)) dialog = d;
@@ -395,7 +386,6 @@ class Walk {
     Fact("opened " + m_opening.name);
     wxBookCtrlBase* book = BookOf(dialog);
     m_levels.push_back({{}, 0, dialog, dialog, 0, m_opening.name, book, book ? std::max(0, book->GetSelection()) : 0});
-    (void)level;
     m_state = State::Paging;
   }
 
