@@ -351,7 +351,11 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
   }
 
   void InitializeGUIControlsThisRow(RuleComponentRowPanel* row, size_t i) {
-    if (i < m_currentForms.size()) row->PlaceFormStateOntoGUI(m_currentForms[i]);
+    // A form no row has filled in yet (no kind) holds nothing stored: the row shows its defaults.
+    if (i < m_currentForms.size() && m_currentForms[i].m_kind == -1)
+      row->ResetToDefaultState();
+    else if (i < m_currentForms.size())
+      row->PlaceFormStateOntoGUI(m_currentForms[i]);
     if (i == 0) row->HideThe_AndOr();
   }
 

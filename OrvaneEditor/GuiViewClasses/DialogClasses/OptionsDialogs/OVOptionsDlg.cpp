@@ -525,7 +525,8 @@ bool OVOptionsDlg::TransferDataToWindow() {
   ShowColour(background, m_pRadioBgWhite, m_pRadioBgBlack, m_pRadioBgOther, m_pTextBgRgb);
 
   OVSaveDataOptions& saving = x.GetSaveDataOptions();
-  m_pathText = saving.GetExpandedFolder(x);
+  // As stored, variables unexpanded: what OK stores back unless the user chose another folder.
+  m_pathText = saving.GetFolderPathText();
   m_pTextPath->ChangeValue(m_pathText);
   m_pTextFolderName->SetValue(saving.m_subFolderName.GetFullPath());
   m_pFolderVariable = &x.GetMutableFolderPathVariable(OVFolderPathVariable::FolderPathID);
@@ -588,22 +589,35 @@ bool OVOptionsDlg::CheckDataFolder() {
   }
 }
 
+// The folder as the page shows it; the stored fields stay as they are when they name the same
+// folder the same way (an older file's empty path keeps meaning the default).
+void OVOptionsDlg::StoreDataFolder(OVSaveDataOptions& saving) const {
+  OVSaveDataOptions shown = saving;
+  if (m_pRadioFolderPrevious->GetValue())
+    shown.m_folderChoice = OVSaveDataOptions::DataFolder_PreviousFolder;
+  else if (m_pRadioFolderExperiment->GetValue())
+    shown.m_folderChoice = OVSaveDataOptions::DataFolder_ExperimentFolder;
+  else if (m_pRadioFolderSub->GetValue())
+    shown.m_folderChoice = OVSaveDataOptions::DataFolder_SubFolder;
+  else if (m_pRadioFolderAnother->GetValue())
+    shown.m_folderChoice = OVSaveDataOptions::DataFolder_AnotherFolder;
+  shown.m_subFolderName = wxFileName(m_pTextFolderName->GetValue());
+  shown.m_folderPath = wxFileName(m_pathText);
+  if (shown.m_folderChoice == saving.m_folderChoice && shown.m_subFolderName == saving.m_subFolderName &&
+      shown.GetFolderPathText() == saving.GetFolderPathText())
+    return;
+  saving.m_folderChoice = shown.m_folderChoice;
+  saving.m_subFolderName = shown.m_subFolderName;
+  saving.m_folderPath = shown.m_folderPath;
+}
+
 bool OVOptionsDlg::TransferDataFromWindow() {
   if (!CheckDataFolder()) return false;
   OVExperiment& x = *m_pExperiment;
   x.m_backgroundColour = m_bgColourData.GetColour();
 
   OVSaveDataOptions& saving = x.GetSaveDataOptions();
-  if (m_pRadioFolderPrevious->GetValue())
-    saving.m_folderChoice = OVSaveDataOptions::DataFolder_PreviousFolder;
-  else if (m_pRadioFolderExperiment->GetValue())
-    saving.m_folderChoice = OVSaveDataOptions::DataFolder_ExperimentFolder;
-  else if (m_pRadioFolderSub->GetValue())
-    saving.m_folderChoice = OVSaveDataOptions::DataFolder_SubFolder;
-  else if (m_pRadioFolderAnother->GetValue())
-    saving.m_folderChoice = OVSaveDataOptions::DataFolder_AnotherFolder;
-  saving.m_subFolderName = wxFileName(m_pTextFolderName->GetValue());
-  saving.m_folderPath = wxFileName(m_pathText);
+  StoreDataFolder(saving);
 
   for (const auto& c : ColumnChecks()) saving.SetSaveOption(c.second, c.first->GetValue());
 

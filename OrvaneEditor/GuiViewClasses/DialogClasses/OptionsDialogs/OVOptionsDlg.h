@@ -25,6 +25,7 @@ namespace Orvane {
 
 class OVExperiment;
 class OVFolderPathVariable;
+class OVSaveDataOptions;
 
 // The book page a tree entry shows.
 class IntTreeClientData : public wxTreeItemData {
@@ -62,6 +63,7 @@ class OVOptionsDlg : public wxDialogPersistentPosition {
 
   bool TransferDataToWindow() override;
   bool TransferDataFromWindow() override;
+  void StoreDataFolder(OVSaveDataOptions& saving) const;
   wxString GetPersistenceName() const override { return "OVOptionsDlg"; }
   static bool ShowToolTips() { return true; }
 

@@ -191,9 +191,14 @@ bool ParametersDialog::MutateCurrentParameter() {
   const Orvane::OrderFormForParameterCreation record = m_current->CommitGuiStateToOrderForm(&ok);
   if (ok) {
     const int at = m_parameters->FindItem(stored);
-    const bool unchanged = at >= 0 && SameRecord(m_parameters->ItemDataAtIndex(unsigned(at)), record);
+    const Orvane::OrderFormForParameterCreation before =
+        at >= 0 ? m_parameters->ItemDataAtIndex(unsigned(at)) : Orvane::OrderFormForParameterCreation();
+    // A page that shows exactly what is stored leaves the parameter's stored form as it is (an older
+    // file's too); one that only writes a limit in its normal form is no change to the experiment.
+    if (at >= 0 && SameRecord(before, record) && before.m_collectionSizeLimit == record.m_collectionSizeLimit)
+      return true;
+    const bool unchanged = at >= 0 && SameRecord(before, record);
     if (m_parameters->ReplaceItem(stored, record)) {
-      // Leaving a page untouched is no change to the experiment.
       if (m_experiment && !unchanged) m_experiment->Modify(true);
       return true;
     }

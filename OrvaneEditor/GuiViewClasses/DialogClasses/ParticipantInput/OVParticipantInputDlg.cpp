@@ -547,11 +547,8 @@ bool OVParticipantInputDlg::SettingsChangedSinceOpening(OVPlugIn* plugIn) const 
   OVPlugInData now;
   if (!CapturePlugInSettings(plugIn->GetSdkBasePtr(), OVExperiment::kFormatVersion, now)) return false;
   const auto opened = m_opened.find(plugIn);
-  if (opened == m_opened.end() || opened->second.bytes != now.bytes) return true;
-  // An input without stored settings keeps the ones its page showed, which changes nothing.
-  OVInputDevice* device = m_pExperiment->GetInputDevice(plugIn->GetPlugInID());
-  if (device && device->GetSettingsData().empty()) device->SetSettingsData(now);
-  return false;
+  // Unchanged settings stay as stored, also none: the input starts from what its page showed.
+  return opened == m_opened.end() || opened->second.bytes != now.bytes;
 }
 
 bool OVParticipantInputDlg::AnyDeviceTicked() const {

@@ -166,6 +166,12 @@ void SublistPanel::CommitAllSublistRelatedChanges() {
   m_stimList->SetSublistRandomizationType(std::max(0, m_randomization->GetSelection()));
 }
 
+// The dialog edits a copy, which belongs to no experiment: tag sets and other lists are those of
+// the experiment the copy was made from.
+OVExperiment* SublistPanel::ListsExperiment() const {
+  return m_stimList ? m_stimList->GetExperimentOrSource() : nullptr;
+}
+
 void SublistPanel::SelectSyncEntryOfWarden() {
   for (unsigned k = 0; k < m_syncChoice->GetCount(); ++k)
     if (reinterpret_cast<wxUIntPtr>(m_syncChoice->GetClientData(k)) == m_stimList->GetSyncWardenID()) {
@@ -177,7 +183,7 @@ void SublistPanel::SelectSyncEntryOfWarden() {
 
 void SublistPanel::InitializeSyncControls() {
   m_syncChoice->Clear();
-  OVExperiment* x = m_stimList->GetExperiment();
+  OVExperiment* x = ListsExperiment();
   const OVElementsList* lists = x ? x->GetElementsList(OVStimListType) : nullptr;
   for (unsigned k = 0; lists && k < lists->Size(); ++k) {
     const auto* other = static_cast<const OVStimList*>((*lists)[k]);
@@ -197,7 +203,7 @@ void SublistPanel::InitializeSyncControls() {
 void SublistPanel::PopulateTagChoice() {
   const int previous = m_tagChoice->GetSelection();
   m_tagChoice->Clear();
-  OVExperiment* x = m_stimList->GetExperiment();
+  OVExperiment* x = ListsExperiment();
   const OVElementsList* sets = x ? x->GetElementsList(OVTagSetType) : nullptr;
   for (unsigned k = 0; sets && k < sets->Size(); ++k) {
     const auto* set = static_cast<const OVTagSet*>((*sets)[k]);
@@ -342,7 +348,7 @@ void SublistPanel::CopySublistsFromSyncParent(wxCommandEvent& event) {
     const unsigned id =
         unsigned(reinterpret_cast<wxUIntPtr>(m_syncChoice->GetClientData(m_syncChoice->GetSelection())));
     if (id == m_stimList->GetSyncWardenID()) return;
-    OVExperiment* x = m_stimList->GetExperiment();
+    OVExperiment* x = ListsExperiment();
     const OVStimList* other = x ? x->GetElement<OVStimList>(id) : nullptr;
     if (m_stimList->SyncSublistsToGivenStimList(other)) {
       m_shownSublistIndex = -1;

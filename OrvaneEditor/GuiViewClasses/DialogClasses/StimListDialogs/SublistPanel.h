@@ -14,6 +14,7 @@ class TavrelChoiceBookWithHiddenCtrl;
 }
 
 namespace Orvane {
+class OVExperiment;
 class OVSimpleListView;
 class OVStimList;
 }  // namespace Orvane
@@ -69,6 +70,7 @@ class SublistPanel : public wxPanel {
   void CommitChangesToSublist();
   void UpdateSublistWarnings();
   void SelectSyncEntryOfWarden();
+  Orvane::OVExperiment* ListsExperiment() const;
 
  public:
   wxCheckBox* m_syncCheck = nullptr;

@@ -10,6 +10,7 @@
 #include "OVManageAllStimListsDlg.h"
 #include "OVPlugIn.h"
 #include "OVSimpleListView.h"
+#include "SublistPanel.h"
 #include "OrvaneSDK/OVSdkPicturePreviewControl.h"
 #include "Screenshot.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
@@ -310,6 +311,62 @@ TEST_F(StimListEditor, TagsGoToEverySelectedItem) {
             wxID_OK);
   for (int k : {0, 1}) EXPECT_EQ(list->m_items[k].m_tagIDs, std::vector<uint32_t>{ninety->GetElementID()}) << k;
   EXPECT_TRUE(list->m_items[2].m_tagIDs.empty());
+}
+
+// A list already in the experiment is edited as a copy: its Sublists page still offers the
+// experiment's tag sets, shows each sublist's tag ticked, and OK keeps the tags.
+TEST_F(StimListEditor, SublistsOfAListInTheExperimentKeepTheirTags) {
+  auto* cond = new OVTagSet(&x);
+  cond->SetName("cond");
+  cond->SetContext(OVTagSet::ContextEventsAndStimLists);
+  x.AddNewElement(cond);
+  const uint32_t con = cond->AddTag("con")->GetElementID(), inc = cond->AddTag("inc")->GetElementID();
+  OVStimList* list = AddList("Stims", 330, {"a", "b", "c", "d"});
+  for (unsigned k : {0u, 1u}) {
+    list->CreateSublist(k ? "IncSub" : "ConSub", 0.5);
+    GuiInfoForSublist info;
+    info.m_share = 0.5;
+    info.m_tagId = k ? inc : con;
+    list->SetSublistInfoForIndex(k, k ? "IncSub" : "ConSub", info);
+  }
+  view->SetSelection(0);
+  OVEditStimListDlg editor(frame, &x, view, false, false, 0);
+  const int result = Run(editor, [&](OVEditStimListDlg& e) {
+    SublistPanel* page = e.GetSublistPanel();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ovtest::ClickTab(e.GetNotebook(), page));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return e.GetNotebook()->GetCurrentPage() == page; }, 3000));
+    EXPECT_FALSE(m_log->Has("Couldn't locate tag"));
+    ASSERT_EQ(page->m_tagChoice->GetCount(), 2u);
+    EXPECT_EQ(page->m_tagChoice->GetString(0), "cond : con");
+    EXPECT_EQ(page->m_tagChoice->GetString(1), "cond : inc");
+    const struct {
+      long row;
+      const char* tag;
+    } rows[] = {{0, "cond : con"}, {1, "cond : inc"}};
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.tag);
+      wxRect at;
+      ASSERT_TRUE(page->m_sublists->GetItemRect(r.row, at));
+      wxUIActionSimulator sim;
+      sim.MouseMove(page->m_sublists->ClientToScreen(wxPoint(at.x + 10, at.y + at.height / 2)));
+      ovtest::PumpFor(30);
+      sim.MouseClick();
+      ASSERT_TRUE(ovtest::PumpUntil([&] { return page->m_name->GetValue() == (r.row ? "IncSub" : "ConSub"); }, 3000));
+      EXPECT_TRUE(page->m_tagCheck->IsEnabled());
+      EXPECT_TRUE(page->m_tagCheck->GetValue());
+      EXPECT_EQ(page->m_tagChoice->GetStringSelection(), r.tag);
+    }
+    ovtest::SaveScreenshot(&e, "stimlist-editor-sublist-tags");
+    ovtest::ClickOn(e.FindWindow(wxID_OK));
+    ovtest::PumpUntil([&] { return !e.IsModal(); }, 3000);
+  });
+  EXPECT_EQ(result, wxID_OK);
+  EXPECT_FALSE(m_log->Has("Couldn't locate tag"));
+  const std::vector<GuiInfoForSublist> kept = list->GetAllSublists();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].m_tagId, con);
+  EXPECT_EQ(kept[1].m_tagId, inc);
 }
 
 // The file panel: chosen files sorted, duplicates asked about, imports with relative paths, a bad
