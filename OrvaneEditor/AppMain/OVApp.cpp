@@ -40,6 +40,8 @@
 #include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/msgout.h>
 #include <wx/scopeguard.h>
 #include <wx/filename.h>
@@ -105,6 +107,21 @@ class UnattendedMessageOutput : public wxMessageOutput {
     for (const wxString& line : wxSplit(text, '\n', '\0'))
       if (!line.Strip(wxString::both).empty()) Tavrel::WriteLineToStandardError("Error", line);
   }
+};
+
+// Nobody answers a question in an unattended session. One asked all the same is cancelled and
+// named in an error line, so the run goes on to a non-zero status instead of waiting for ever.
+class UnattendedQuestions : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    wxString question = dialog->GetTitle();
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) question += ": " + box->GetMessage();
+    question.Replace("\n", " ");
+    wxLogError(_("Nobody can answer in an unattended run (-q), so this question was cancelled: \"%s\"."),
+               question.Strip(wxString::both));
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
 };
 
 // Messages logged while the toolkit shuts down (the configuration file cannot be written, say)
@@ -328,6 +345,7 @@ bool OVApp::OnInit() {
     delete wxMessageOutput::Set(new UnattendedMessageOutput);
     g_log_set_default_handler(GLibMessageToStandardError, nullptr);
     g_log_set_writer_func(GLibRecordToStandardError, nullptr, nullptr);
+    (new UnattendedQuestions)->Register();  // for the whole session
   }
 
   EnsureThatGUIDisplayEssentialsAreInitialized();

@@ -1,6 +1,7 @@
 #include "OVConfigCheck.h"
 
 #include "GuiEssentials.h"
+#include "TavrelLogHelpers.h"
 #include "OVCore/OVReplacementFile.h"
 
 #include <wx/app.h>
@@ -45,6 +46,19 @@ DuplicatePreferencesChoice AskWithEmbeddedDialog() {
   dialog.Destroy();
   if (answer != wxID_OK) return DuplicatePreferencesChoice::Cancel;
   return remove ? DuplicatePreferencesChoice::DeleteDuplicates : DuplicatePreferencesChoice::MoveFile;
+}
+
+// Set when the check left repeated entries in the file; the toolkit would complain of each once
+// more while reading it.
+bool g_repeatsLeft = false;
+
+// Nobody is there to answer in an unattended run: the repeated entries stay, which loses
+// nothing, and the next session with a person in front of it asks.
+void LeaveForAPerson(const wxString& path) {
+  g_repeatsLeft = true;
+  wxLogWarning(_("The preferences file \"%s\" has duplicate entries, which an unattended run leaves in "
+                 "place. Start Orvane without -q to choose what to do with them."),
+               path);
 }
 
 bool StartsGroup(const wxString& line) { return line.Strip(wxString::leading).StartsWith("["); }
@@ -126,6 +140,7 @@ bool ValidateConfigFile(const wxString& path) {
   wxTextFile file;
   if (!file.Open(path, wxConvAuto())) return true;
 
+  g_repeatsLeft = false;
   bool remove = false;
   bool asked = false;
   for (unsigned n = 1; n <= 9; ++n) {
@@ -141,6 +156,10 @@ bool ValidateConfigFile(const wxString& path) {
       ++count;
       if (count >= 2 && !asked) {
         asked = true;
+        if (Tavrel::IsUnattendedSession()) {
+          LeaveForAPerson(path);
+          return true;
+        }
         switch (DuplicatePreferencesQuestion()()) {
           case DuplicatePreferencesChoice::Unavailable:
           case DuplicatePreferencesChoice::Cancel:
@@ -173,8 +192,10 @@ bool ConfigureTheSingletonWxConfigObject() {
   // wxFileConfig writes the file but does not make the folder it lives in.
   wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   ValidateConfigFile(path);
+  std::unique_ptr<wxLogNull> quiet(g_repeatsLeft ? new wxLogNull : nullptr);
   auto* config =
       new OVFileConfig(kConfigAppName, kConfigVendorName, wxEmptyString, wxEmptyString, kConfigStyle, wxConvAuto());
+  quiet.reset();
   config->TakeAsWritten();
   wxConfigBase::Set(config);
   return true;
