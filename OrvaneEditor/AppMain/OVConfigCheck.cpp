@@ -98,7 +98,7 @@ class OVFileConfig : public wxFileConfig {
     if (m_written && text == m_lastWritten) return true;
     const char* step = "";
     OVReplacementFile file;
-    bool ok = file.Create(std::string(ConfigFilePath().utf8_str()), step);
+    bool ok = file.Create(std::string(ConfigFilePath().fn_str()), step);
     for (size_t at = 0; ok && at < text.size();) {
       const ssize_t n = ::write(file.Fd(), text.data() + at, text.size() - at);
       if (n < 0 && errno == EINTR) continue;

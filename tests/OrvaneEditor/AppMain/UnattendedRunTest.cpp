@@ -361,6 +361,20 @@ TEST_F(UnattendedRun, StartUpChecksNeverWaitForAPerson) {
   }
 }
 
+// An experiment, its pictures and its data in a folder whose name is no UTF-8 run in any locale.
+TEST_F(UnattendedRun, FoldersWhoseNamesAreNotUtf8Work) {
+  const std::string folder = dir + "/bad\xff\xfe";
+  CopyDemo(folder);
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    std::remove((folder + "/out.txt").c_str());
+    const Outcome o = Run("-q -e '" + folder + "/Demo.ov5' -o '" + folder + "/out.txt' -n P1",
+                          std::string("LANG=") + locale + " LC_ALL=" + locale + " ");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Exists("bad\xff\xfe/out.txt")) << o.err;
+  }
+}
+
 // Escape during an unattended run stops it: the status says so, the message is printed, the
 // rows so far stay in the incomplete file, and nothing waits for a click.
 TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
