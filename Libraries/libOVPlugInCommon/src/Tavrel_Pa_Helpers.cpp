@@ -93,20 +93,17 @@ bool g_pulseDeviceDefined = false;
 // the plug-in answers that by making a new stream, which a sound server whose sink was idle holds
 // back for a second or two: so one late buffer on a busy machine silenced a run's sounds.
 // Ending PortAudio frees ALSA's configuration, so this is done at every start.
-void DefinePulseStreamDevice() {
-  g_pulseDeviceDefined = false;
-  if (snd_config_update() < 0 || !snd_config) return;
+bool DefinePulseStreamDevice() {
+  if (snd_config_update() < 0 || !snd_config) return false;
   const std::string name = std::string("pcm.") + kPulseStreamDevice;
   snd_config_t* found = nullptr;
-  if (snd_config_search(snd_config, name.c_str(), &found) >= 0) {
-    g_pulseDeviceDefined = true;
-    return;
-  }
+  if (snd_config_search(snd_config, name.c_str(), &found) >= 0) return true;
   const std::string definition = name + " { type pulse handle_underrun false }\n";
   snd_input_t* in = nullptr;
-  if (snd_input_buffer_open(&in, definition.c_str(), ssize_t(definition.size())) < 0) return;
-  g_pulseDeviceDefined = snd_config_load(snd_config, in) >= 0;
+  if (snd_input_buffer_open(&in, definition.c_str(), ssize_t(definition.size())) < 0) return false;
+  const bool defined = snd_config_load(snd_config, in) >= 0;
   snd_input_close(in);
+  return defined;
 }
 
 // PortAudio looks at every ALSA and JACK device when it starts: a slow probe, done on a thread
@@ -133,15 +130,17 @@ void LaunchProbe() {
     snd_lib_error_set_handler(&SilentAlsaError);
     SilenceJack();
   }
-  DefinePulseStreamDevice();
+  g_pulseDeviceDefined = false;
   wxLogTrace("orvane", "Audio device probe started.");
   auto probe = std::make_shared<Probe>();
   probe->deadline = std::chrono::steady_clock::now() + kProbeLimit;
   g_probe = probe;
   g_probeHung = false;
   std::thread([probe] {
+    const bool pulseDevice = DefinePulseStreamDevice();
     const PaError result = Pa_Initialize();
     std::lock_guard<std::mutex> lock(g_mutex);
+    g_pulseDeviceDefined = pulseDevice;
     probe->result = result;
     probe->done = true;
     ProbeDone().notify_all();
