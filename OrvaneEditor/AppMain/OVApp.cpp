@@ -23,6 +23,7 @@
 #include "OVRunCommand.h"
 #include "OVSplashScreen.h"
 #include "OVStartupDiagnostics.h"
+#include "OVUnattendedQuestions.h"
 #include "OVVersionCheckHelper.h"
 #include "ShellInterim.h"
 #include "ThemeColours.h"
@@ -40,8 +41,6 @@
 #include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/msgout.h>
 #include <wx/scopeguard.h>
 #include <wx/filename.h>
@@ -107,21 +106,6 @@ class UnattendedMessageOutput : public wxMessageOutput {
     for (const wxString& line : wxSplit(text, '\n', '\0'))
       if (!line.Strip(wxString::both).empty()) Tavrel::WriteLineToStandardError("Error", line);
   }
-};
-
-// Nobody answers a question in an unattended session. One asked all the same is cancelled and
-// named in an error line, so the run goes on to a non-zero status instead of waiting for ever.
-class UnattendedQuestions : public wxModalDialogHook {
- protected:
-  int Enter(wxDialog* dialog) override {
-    wxString question = dialog->GetTitle();
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) question += ": " + box->GetMessage();
-    question.Replace("\n", " ");
-    wxLogError(_("Nobody can answer in an unattended run (-q), so this question was cancelled: \"%s\"."),
-               question.Strip(wxString::both));
-    return wxID_CANCEL;
-  }
-  void Exit(wxDialog*) override {}
 };
 
 // Messages logged while the toolkit shuts down (the configuration file cannot be written, say)
@@ -345,7 +329,7 @@ bool OVApp::OnInit() {
     delete wxMessageOutput::Set(new UnattendedMessageOutput);
     g_log_set_default_handler(GLibMessageToStandardError, nullptr);
     g_log_set_writer_func(GLibRecordToStandardError, nullptr, nullptr);
-    (new UnattendedQuestions)->Register();  // for the whole session
+    (new UnattendedQuestions)->Register();  // for the whole session: nobody answers
   }
 
   EnsureThatGUIDisplayEssentialsAreInitialized();
