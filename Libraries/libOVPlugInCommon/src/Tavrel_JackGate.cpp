@@ -75,7 +75,9 @@ extern "C" OV_SDK_API jack_client_t* jack_client_open(const char* client_name, j
     if (options & option) extra[count++] = va_arg(args, const char*);
   va_end(args);
   if (options & JackServerName) server = extra[0];
-  if (!real || (!Tavrel_JackGate::IsPipeWiresLibrary(reinterpret_cast<void*>(real)) &&
+  // A caller that lets the library start a server gets the library itself.
+  const bool mayStart = !(options & JackNoStartServer) && !getenv("JACK_NO_START_SERVER");
+  if (!real || (!mayStart && !Tavrel_JackGate::IsPipeWiresLibrary(reinterpret_cast<void*>(real)) &&
                 !Tavrel_JackGate::ServerListens(server))) {
     // What the library answers when it finds no server and may not start one.
     if (status) *status = jack_status_t(JackFailure | JackServerFailed);
