@@ -23,6 +23,7 @@
 #include "OVRunCommand.h"
 #include "OVSplashScreen.h"
 #include "OVStartupDiagnostics.h"
+#include "OVUnattendedQuestions.h"
 #include "OVVersionCheckHelper.h"
 #include "ShellInterim.h"
 #include "ThemeColours.h"
@@ -328,6 +329,7 @@ bool OVApp::OnInit() {
     delete wxMessageOutput::Set(new UnattendedMessageOutput);
     g_log_set_default_handler(GLibMessageToStandardError, nullptr);
     g_log_set_writer_func(GLibRecordToStandardError, nullptr, nullptr);
+    (new UnattendedQuestions)->Register();  // for the whole session: nobody answers
   }
 
   EnsureThatGUIDisplayEssentialsAreInitialized();

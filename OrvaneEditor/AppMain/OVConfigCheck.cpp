@@ -1,6 +1,7 @@
 #include "OVConfigCheck.h"
 
 #include "GuiEssentials.h"
+#include "TavrelLogHelpers.h"
 #include "OVCore/OVReplacementFile.h"
 
 #include <wx/app.h>
@@ -47,6 +48,19 @@ DuplicatePreferencesChoice AskWithEmbeddedDialog() {
   return remove ? DuplicatePreferencesChoice::DeleteDuplicates : DuplicatePreferencesChoice::MoveFile;
 }
 
+// Set when the check left repeated entries in the file; the toolkit would complain of each once
+// more while reading it.
+bool g_repeatsLeft = false;
+
+// Nobody is there to answer in an unattended run: the repeated entries stay, which loses
+// nothing, and the next session with a person in front of it asks.
+void LeaveForAPerson(const wxString& path) {
+  g_repeatsLeft = true;
+  wxLogWarning(_("The preferences file \"%s\" has duplicate entries, which an unattended run leaves in "
+                 "place. Start Orvane without -q to choose what to do with them."),
+               path);
+}
+
 bool StartsGroup(const wxString& line) { return line.Strip(wxString::leading).StartsWith("["); }
 
 // Settings are written at many points of a session; a file that cannot be written is said once,
@@ -84,7 +98,7 @@ class OVFileConfig : public wxFileConfig {
     if (m_written && text == m_lastWritten) return true;
     const char* step = "";
     OVReplacementFile file;
-    bool ok = file.Create(std::string(ConfigFilePath().utf8_str()), step);
+    bool ok = file.Create(std::string(ConfigFilePath().fn_str()), step);
     for (size_t at = 0; ok && at < text.size();) {
       const ssize_t n = ::write(file.Fd(), text.data() + at, text.size() - at);
       if (n < 0 && errno == EINTR) continue;
@@ -126,6 +140,7 @@ bool ValidateConfigFile(const wxString& path) {
   wxTextFile file;
   if (!file.Open(path, wxConvAuto())) return true;
 
+  g_repeatsLeft = false;
   bool remove = false;
   bool asked = false;
   for (unsigned n = 1; n <= 9; ++n) {
@@ -141,6 +156,10 @@ bool ValidateConfigFile(const wxString& path) {
       ++count;
       if (count >= 2 && !asked) {
         asked = true;
+        if (Tavrel::IsUnattendedSession()) {
+          LeaveForAPerson(path);
+          return true;
+        }
         switch (DuplicatePreferencesQuestion()()) {
           case DuplicatePreferencesChoice::Unavailable:
           case DuplicatePreferencesChoice::Cancel:
@@ -173,8 +192,10 @@ bool ConfigureTheSingletonWxConfigObject() {
   // wxFileConfig writes the file but does not make the folder it lives in.
   wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   ValidateConfigFile(path);
+  std::unique_ptr<wxLogNull> quiet(g_repeatsLeft ? new wxLogNull : nullptr);
   auto* config =
       new OVFileConfig(kConfigAppName, kConfigVendorName, wxEmptyString, wxEmptyString, kConfigStyle, wxConvAuto());
+  quiet.reset();
   config->TakeAsWritten();
   wxConfigBase::Set(config);
   return true;

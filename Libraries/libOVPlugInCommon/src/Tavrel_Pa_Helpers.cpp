@@ -1,5 +1,7 @@
 #include "OrvaneSDK/Tavrel_Pa_Helpers.h"
 
+#include "Tavrel_JackGate.h"
+
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
 #include <wx/log.h>
@@ -8,8 +10,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,7 +27,7 @@ void PaUtil_SetDebugPrintFunction(PaUtilLogCallback cb);
 
 namespace Tavrel_Pa_Helpers {
 namespace {
-std::mutex g_mutex;
+std::mutex& g_mutex = *new std::mutex;  // a late probe may still take it during the exit
 bool g_started = false;
 
 // ALSA reports underruns and absent cards on standard error by itself; PortAudio recovers from
@@ -80,22 +85,6 @@ void SilenceJack() {
     if (auto set = reinterpret_cast<Setter>(dlsym(RTLD_DEFAULT, name))) set([](const char*) {});
 }
 
-// PortAudio looks at every ALSA and JACK device when it starts: a slow probe, kept off the
-// path to the first window. A background start is awaited by whatever needs PortAudio next.
-struct Probe {
-  std::thread thread;
-  ~Probe() {
-    if (thread.joinable()) thread.join();
-  }
-};
-std::mutex g_probeMutex;
-Probe g_probe;
-
-void AwaitBackgroundStart() {
-  std::lock_guard<std::mutex> lock(g_probeMutex);
-  if (g_probe.thread.joinable()) g_probe.thread.join();
-}
-
 constexpr char kPulseStreamDevice[] = "orvane_pulse_stream";
 bool g_pulseDeviceDefined = false;
 
@@ -104,84 +93,145 @@ bool g_pulseDeviceDefined = false;
 // the plug-in answers that by making a new stream, which a sound server whose sink was idle holds
 // back for a second or two: so one late buffer on a busy machine silenced a run's sounds.
 // Ending PortAudio frees ALSA's configuration, so this is done at every start.
-void DefinePulseStreamDevice() {
-  g_pulseDeviceDefined = false;
-  if (snd_config_update() < 0 || !snd_config) return;
+bool DefinePulseStreamDevice() {
+  if (snd_config_update() < 0 || !snd_config) return false;
   const std::string name = std::string("pcm.") + kPulseStreamDevice;
   snd_config_t* found = nullptr;
-  if (snd_config_search(snd_config, name.c_str(), &found) >= 0) {
-    g_pulseDeviceDefined = true;
-    return;
-  }
+  if (snd_config_search(snd_config, name.c_str(), &found) >= 0) return true;
   const std::string definition = name + " { type pulse handle_underrun false }\n";
   snd_input_t* in = nullptr;
-  if (snd_input_buffer_open(&in, definition.c_str(), ssize_t(definition.size())) < 0) return;
-  g_pulseDeviceDefined = snd_config_load(snd_config, in) >= 0;
+  if (snd_input_buffer_open(&in, definition.c_str(), ssize_t(definition.size())) < 0) return false;
+  const bool defined = snd_config_load(snd_config, in) >= 0;
   snd_input_close(in);
+  return defined;
 }
 
-// In the background standard error is not redirected (other threads write to it meanwhile),
-// and a failure is left for the caller that needs PortAudio to report.
-bool Start(bool background) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_started) return true;
+// PortAudio looks at every ALSA and JACK device when it starts: a slow probe, done on a thread
+// of its own so that the first window need not wait for it, and so that a device library that
+// never answers holds nobody up for more than kProbeLimit.
+constexpr std::chrono::seconds kProbeLimit{8};
+
+struct Probe {
+  std::chrono::steady_clock::time_point deadline;
+  bool done = false;
+  PaError result = paNoError;
+};
+std::condition_variable& ProbeDone() {
+  static auto* done = new std::condition_variable;  // a late probe may still signal during the exit
+  return *done;
+}
+std::shared_ptr<Probe> g_probe;  // the probe that has not been collected yet
+bool g_probeHung = false;        // it outlived its limit: nobody waits for it again
+
+// With g_mutex held. The thread is left to itself: a hung one must not hold up the exit.
+void LaunchProbe() {
   PaUtil_SetDebugPrintFunction(&LogPortAudioText);
   if (!getenv("ORVANE_TRACE")) {
     snd_lib_error_set_handler(&SilentAlsaError);
     SilenceJack();
   }
-  DefinePulseStreamDevice();
+  g_pulseDeviceDefined = false;
   wxLogTrace("orvane", "Audio device probe started.");
-  PaError e;
-  if (background) {
-    e = Pa_Initialize();
-  } else {
-    // Device discovery makes ALSA and JACK write their complaints about absent cards and
-    // servers to standard error; they are noise here, and real failures come back as codes.
-    QuietStandardError quiet;
-    e = Pa_Initialize();
+  auto probe = std::make_shared<Probe>();
+  probe->deadline = std::chrono::steady_clock::now() + kProbeLimit;
+  g_probe = probe;
+  g_probeHung = false;
+  std::thread([probe] {
+    const bool pulseDevice = DefinePulseStreamDevice();
+    const PaError result = Pa_Initialize();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_pulseDeviceDefined = pulseDevice;
+    probe->result = result;
+    probe->done = true;
+    ProbeDone().notify_all();
+  }).detach();
+}
+
+wxString HungProbeText() {
+  const wxString limit = wxString::Format("%d", int(kProbeLimit.count()));
+  if (Tavrel_JackGate::LibraryIsWaiting()) {
+    const wxString folder = wxString::FromUTF8(Tavrel_JackGate::DatabaseFolder().c_str());
+    return wxString::Format(
+        "The sound devices did not answer within %s seconds: the JACK library is waiting for the lock of "
+        "its database in \"%s\", which a program using JACK may have left behind when it ended. Quit every "
+        "program that uses JACK, remove the folder \"%s\" (or restart the computer), and try again.",
+        limit, folder, folder);
   }
-  if (e != paNoError) {
-    if (!background) PrintPortAudioErrorIfPresent(e, "Initialize");
+  return wxString::Format(
+      "The sound devices did not answer within %s seconds: PortAudio's search for the sound cards and the "
+      "sound server did not end. Check that other programs can play sound, and try again.",
+      limit);
+}
+
+// With g_mutex held: waits for the probe until its deadline, but not for one that outlived it.
+void AwaitProbe(std::unique_lock<std::mutex>& lock) {
+  const std::shared_ptr<Probe> probe = g_probe;
+  if (probe && !g_probeHung) ProbeDone().wait_until(lock, probe->deadline, [&] { return probe->done; });
+}
+
+// With g_mutex held: takes the probe's result; false when there was none to take or it failed
+// (logged when `report`).
+bool TakeProbe(bool report) {
+  if (!g_probe) return false;
+  if (!g_probe->done) {
+    if (report && !g_probeHung) wxLogError("%s", HungProbeText());
+    g_probeHung = true;
+    return false;
+  }
+  const PaError result = g_probe->result;
+  g_probe.reset();
+  g_probeHung = false;
+  if (result != paNoError) {
+    if (report) PrintPortAudioErrorIfPresent(result, "Initialize");
     return false;
   }
   g_started = true;
   wxLogTrace("orvane", "Audio devices probed.");
   return true;
 }
+
+bool Start(std::unique_lock<std::mutex>& lock) {
+  if (g_started) return true;
+  if (!g_probe) {
+    // Device discovery makes ALSA and JACK write their complaints about absent cards and
+    // servers to standard error; they are noise here, and real failures come back as codes.
+    QuietStandardError quiet;
+    LaunchProbe();
+    AwaitProbe(lock);
+  } else {
+    AwaitProbe(lock);
+  }
+  return TakeProbe(true);
+}
 }  // namespace
 
 bool Initialize_PortAudio() {
-  AwaitBackgroundStart();
-  return Start(false);
+  std::unique_lock<std::mutex> lock(g_mutex);
+  return Start(lock);
 }
 
 void Start_PortAudioInBackground() {
-  std::lock_guard<std::mutex> lock(g_probeMutex);
-  if (g_probe.thread.joinable()) return;
-  {
-    std::lock_guard<std::mutex> started(g_mutex);
-    if (g_started) return;
-  }
-  g_probe.thread = std::thread([] { Start(true); });
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_started && !g_probe) LaunchProbe();
 }
 
 bool Reprobe_PortAudio() {
-  AwaitBackgroundStart();
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_started) {
-      g_started = false;
-      Pa_Terminate();
-    }
+  std::unique_lock<std::mutex> lock(g_mutex);
+  if (g_probe) return Start(lock);
+  if (g_started) {
+    g_started = false;
+    Pa_Terminate();
   }
   wxLogTrace("orvane", "Audio devices probed again: no output device was found.");
-  return Start(false);
+  return Start(lock);
 }
 
+// A probe still under way is waited for only until its own limit, and one that outlived it not
+// at all: quitting never hangs on a device library.
 void Destroy_PortAudio() {
-  AwaitBackgroundStart();
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::unique_lock<std::mutex> lock(g_mutex);
+  AwaitProbe(lock);
+  TakeProbe(false);
   if (!g_started) return;
   g_started = false;
   PrintPortAudioErrorIfPresent(Pa_Terminate(), "Terminate");

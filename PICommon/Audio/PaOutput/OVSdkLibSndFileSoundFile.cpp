@@ -106,7 +106,7 @@ bool OVSdkLibSndFileSoundFile::Load() {
   m_pImpl->handle = OpenThroughDescriptor(m_Path, m_pImpl->info);
   if (!m_pImpl->handle) {
     m_pImpl->info = SF_INFO{};
-    m_pImpl->handle = sf_open(static_cast<const char*>(m_Path.mb_str(wxConvLibc)), SFM_READ, &m_pImpl->info);
+    m_pImpl->handle = sf_open(static_cast<const char*>(m_Path.fn_str()), SFM_READ, &m_pImpl->info);
     if (!m_pImpl->handle) {
       wxLogError("%s", wxString::FromUTF8(sf_strerror(nullptr)));  // libsndfile's text may hold percent signs
       wxLogError("\tError loading file %s", m_Path);

@@ -33,7 +33,7 @@ bool OVSdkBitmapCGImageRef::SetFileName_Internal(const wxString& path, bool forc
   m_Path = path;
   ReleaseBitmap();
   std::string error;
-  m_Image = Image::LoadFromFile(std::string(path.utf8_str()), error);
+  m_Image = Image::LoadFromFile(std::string(path.fn_str()), error);
   if (m_Image.IsValid()) {
     m_Width = m_Image.Width();
     m_Height = m_Image.Height();

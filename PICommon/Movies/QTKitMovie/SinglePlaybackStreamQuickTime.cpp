@@ -30,7 +30,7 @@ int SinglePlaybackStreamQuickTime::LoadLimitMs() { return 5000; }
 bool SinglePlaybackStreamQuickTime::LoadFile(const wxString& path) {
   std::string error;
   std::unique_ptr<Tavrel::Media::GstMovie> movie =
-      Tavrel::Media::GstMovie::Open(std::string(path.utf8_str()), LoadLimitMs(), error);
+      Tavrel::Media::GstMovie::Open(std::string(path.fn_str()), LoadLimitMs(), error);
   if (!movie) {
     wxLogError(_("The movie \"%s\" cannot be loaded: %s"), path, wxString::FromUTF8(error.c_str()));
     return false;

@@ -5,11 +5,16 @@
 #include "MainMenuCommandIds.h"
 #include "OVMainFrame.h"
 #include "OVSplashScreen.h"
+#include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVException.h"
 
 #include <wx/config.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
 
 using ovtest::CloseAllDocumentWindows;
 using ovtest::Count;
@@ -265,4 +270,46 @@ TEST(EditorLifecycle, SlowStartUpWorkWaitsUntilTheWindowIsDrawn) {
   EXPECT_GT(mapped, loaded);
   EXPECT_GT(drawn, mapped);
   EXPECT_GT(Find(log, "Audio device probe started."), drawn);
+}
+
+// An experiment in a folder whose name is no UTF-8 opens in its window and is saved over itself.
+TEST(EditorLifecycle, ExperimentInAFolderWhoseNameIsNotUtf8OpensAndSaves) {
+  const std::string folder = ovtest::TestFolder("not_utf8");
+  {
+    Orvane::OVExperiment experiment;
+    wxString error;
+    wxFileName::Mkdir(folder + "/plain");
+    ASSERT_TRUE(experiment.SaveToFile(folder + "/plain/exp.ov5", error)) << error;
+    ASSERT_TRUE(experiment.SaveToFile(folder + "/other.ov5", error)) << error;
+  }
+  const std::string bad = folder + "/bad\xff\xfe";
+  ASSERT_EQ(std::rename((folder + "/plain").c_str(), bad.c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(stat((bad + "/exp.ov5").c_str(), &before), 0);
+  ovtest::Scenario s;
+  s.args = {folder + "/other.ov5"};  // started with a file: no start-up dialog
+  s.steps = {
+      [&](ScriptedApp& app) {
+        // Named as the editor names what it is given: by the file system's bytes.
+        const wxString path = wxConvFileName->cMB2WC((bad + "/exp.ov5").c_str());
+        Fact(app.GetDocManager()->CreateDocument(path, wxDOC_SILENT) ? "opened" : "not opened");
+        return true;
+      },
+      [](ScriptedApp& app) {
+        for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) {
+          doc->Modify(true);
+          Fact(doc->Save() ? "saved" : "not saved");
+        }
+        return true;
+      },
+      CloseAllDocumentWindows,
+  };
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = LogOf(folder);
+  EXPECT_NE(Find(log, "FACT opened"), -1);
+  EXPECT_NE(Find(log, "FACT saved"), -1);
+  EXPECT_EQ(Find(log, "FACT not"), -1);
+  struct stat after {};
+  ASSERT_EQ(stat((bad + "/exp.ov5").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "saving writes a new file in place of the old one";
 }

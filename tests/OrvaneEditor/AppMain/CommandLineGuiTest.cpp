@@ -1,6 +1,7 @@
 // The command line's parts that need the toolkit running: the real warning box, and the queued
 // runs' handling of the log in the data-hook test mode.
 #include "OVStartupOptions.h"
+#include "OVUnattendedQuestions.h"
 #include "OVCore/OVExperiment.h"
 #include "StartupOptionsParsing.h"
 #include "WxTestEnvironment.h"
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/cmdline.h>
+#include <wx/dialog.h>
 #include <wx/docview.h>
 #include <wx/ffile.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -151,4 +154,37 @@ TEST(CommandLineGui, QueueSkipsADocumentClosedBeforeItsRun) {
   EXPECT_EQ(runs, 1);
   delete closed;
   wxRemoveFile(path);
+}
+
+namespace {
+class ErrorLines : public wxLog {
+ public:
+  std::string text;
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+    if (level == wxLOG_Error) text += msg.utf8_string() + "\n";
+  }
+};
+}  // namespace
+
+// In an unattended session every kind of modal window is cancelled before it opens, each named
+// in one error line.
+TEST(CommandLineGui, QuestionsOfAnUnattendedSessionAreCancelledAndNamed) {
+  Orvane::UnattendedQuestions refusal;
+  refusal.Register();
+  ErrorLines log;
+  wxLog* previous = wxLog::SetActiveTarget(&log);
+  const std::string prefix = "Nobody can answer in an unattended run (-q), so this question was cancelled: ";
+
+  EXPECT_EQ(wxMessageBox("Delete the file?\nIt is used.", "Delete", wxYES_NO), wxCANCEL);
+  wxDialog dialog(nullptr, wxID_ANY, "Run Experiment");
+  EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+  wxFileDialog files(nullptr, "Select output file:");
+  EXPECT_EQ(files.ShowModal(), wxID_CANCEL);
+
+  wxLog::SetActiveTarget(previous);
+  refusal.Unregister();
+  EXPECT_EQ(log.text, prefix + "\"Delete: Delete the file? It is used.\".\n" + prefix + "\"Run Experiment\".\n" +
+                          prefix + "\"Select output file:\".\n");
 }

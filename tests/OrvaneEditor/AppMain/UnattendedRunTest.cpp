@@ -319,6 +319,62 @@ TEST_F(UnattendedRun, NothingEverWaitsForAPerson) {
     EXPECT_NE(o.err.find(name), std::string::npos) << name << "\n" << o.err;
 }
 
+// Every check the editor makes of its settings before it runs, with nobody to ask: each run ends
+// by itself, with its data, and no question is put to anyone.
+TEST_F(UnattendedRun, StartUpChecksNeverWaitForAPerson) {
+  namespace fs = std::filesystem;
+  std::ofstream(dir + "/a file");
+  static const char kDamaged[] = "\xff\xfe\x00\x01[broken\n=\x02\nfile1\n[[[\n\x1b[2J";
+  struct Case {
+    const char* what;
+    std::string settings;  // the settings file's bytes; nothing written when empty
+    std::string folder;    // the settings folder, under dir
+    std::string message;   // a line the run must print, if any
+  };
+  const Case cases[] = {
+      {"duplicate entries", "file1=/a.ov5\nfile2=/b.ov5\nfile1=/c.ov5\n[OVMainFrame]\nwindow_x=5\n", "dup",
+       "Warning: The preferences file \"" + dir +
+           "/dup/Orvane 5.conf\" has duplicate entries, which an unattended run leaves in place. Start Orvane "
+           "without -q to choose what to do with them.\n"},
+      {"damaged settings", std::string(kDamaged, sizeof kDamaged - 1), "damaged", ""},
+      {"missing settings folder", "", "missing/deeper", ""},
+      {"settings folder that cannot be made", "", "a file/config", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir + "/" + c.folder;
+    if (!c.settings.empty()) {
+      fs::create_directories(folder);
+      WriteAll(folder + "/Orvane 5.conf", c.settings);
+    }
+    fs::remove(dir + "/out.txt");
+    const Outcome o = Run("-q -e " + Demo() + " -o '" + dir + "/out.txt' -n P1", "XDG_CONFIG_HOME='" + folder + "' ", 60);
+    ASSERT_FALSE(o.timedOut()) << "still running after 60 s\n" << o.err;
+    EXPECT_TRUE(Exists("out.txt")) << o.err;
+    EXPECT_EQ(o.err.find("Nobody can answer"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.status == 0, o.err.find("Error: ") == std::string::npos) << o.err;
+    std::istringstream lines(o.err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(line.rfind("Error: ", 0) == 0 || line.rfind("Warning: ", 0) == 0 || line.rfind("Message: ", 0) == 0)
+          << line;
+  }
+}
+
+// An experiment, its pictures and its data in a folder whose name is no UTF-8 run in any locale.
+TEST_F(UnattendedRun, FoldersWhoseNamesAreNotUtf8Work) {
+  const std::string folder = dir + "/bad\xff\xfe";
+  CopyDemo(folder);
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    std::remove((folder + "/out.txt").c_str());
+    const Outcome o = Run("-q -e '" + folder + "/Demo.ov5' -o '" + folder + "/out.txt' -n P1",
+                          std::string("LANG=") + locale + " LC_ALL=" + locale + " ");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Exists("bad\xff\xfe/out.txt")) << o.err;
+  }
+}
+
 // Escape during an unattended run stops it: the status says so, the message is printed, the
 // rows so far stay in the incomplete file, and nothing waits for a click.
 TEST_F(UnattendedRun, EscapeStopsTheRunAndNothingWaitsForAClick) {
