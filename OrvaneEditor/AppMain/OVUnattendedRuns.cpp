@@ -120,12 +120,33 @@ wxString GroupNames(const OVElementsList& groups) {
   return names;
 }
 
+// The experiment's file as a one-line message shows it.
+wxString QuotedFileOf(const OVExperiment& experiment) {
+  return wxString::FromUTF8(OVDataFile::Quoted(OVCompiledExperiment::ToFileSystemBytes(experiment.GetFilename())));
+}
+
 wxString UnknownGroupRefusal(OVExperiment& experiment, const wxString& named) {
   const wxString what = named.empty()
                             ? wxString(_("The participant group was not specified."))
                             : wxString::Format(_("The participant group that you specified, %s, does not exist."), named);
-  return what + wxString::Format(_("  Nothing was run: give one of the groups %s with -g."),
+  const wxString nothing = experiment.GetFilename().empty()
+                               ? wxString(_("Nothing was run"))
+                               : wxString::Format(_("Nothing of %s was run"), QuotedFileOf(experiment));
+  return what + wxString::Format(_("  %s: give one of the groups %s with -g."), nothing,
                                  GroupNames(*experiment.GetElementsList(OVParticipantGroupType)));
+}
+
+// Links the file held to elements it lacks were dropped as it was read: what is left is not the
+// design the file describes.
+wxString PurgedLinksRefusal(const OVExperiment& experiment, const OVExperiment::PurgedLinks& purged) {
+  const wxString holder = OVElement::TypeDisplayName(purged.holderType).Lower();
+  const wxString targets = purged.count == 1
+                               ? OVElement::TypeDisplayNameWithArticle(purged.targetType).Lower()
+                               : wxString::Format("%u %ss", purged.count,
+                                                  OVElement::TypeDisplayName(purged.targetType).Lower());
+  return OVLinkT::UnresolvedLinkText(purged.targetType) +
+         wxString::Format(_(" The %s \"%s\" of %s links %s that the file does not hold, so nothing was run."), holder,
+                          purged.holderName, QuotedFileOf(experiment), targets);
 }
 }  // namespace
 
@@ -151,6 +172,12 @@ bool OVStartupOptions::VerifyGroup(OVExperiment& experiment) {
     return false;
   }
 
+  if (m_unattended && !m_groupName.empty()) {
+    // A group named for a participant that the experiment no longer has (renamed, deleted):
+    // running another group's order would record the participant under the wrong design.
+    Tell(UnknownGroupRefusal(experiment, m_groupName), kWarningStyle);
+    return false;
+  }
   if (count == 1) {
     const wxString text =
         m_groupName.empty()
@@ -192,6 +219,11 @@ bool OVStartupOptions::OnRun(OVExperiment& experiment, const boost::function<voi
     Tell(_("No data file was given: an unattended run (-q) needs -o with the data file's path. Nothing was "
            "run."),
          kWarningStyle);
+    return false;
+  }
+  if (m_unattended && !experiment.GetLinksPurgedWhileReading().empty()) {
+    for (const OVExperiment::PurgedLinks& purged : experiment.GetLinksPurgedWhileReading())
+      Tell(PurgedLinksRefusal(experiment, purged), kWarningStyle);
     return false;
   }
   // Each run's unique name comes from the name given, not from the previous run's.

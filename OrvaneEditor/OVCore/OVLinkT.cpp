@@ -95,12 +95,21 @@ void OVLinkT::PurgeAllElementsWithUnrecognizedIDNumbers(bool report) {
       ++i;
       continue;
     }
-    if (!quiet)
-      wxLogWarning("Orvane was unable to resolve a link to %s, please report this to Tavrel.",
-                   OVElement::TypeDisplayNameWithArticle(m_type));
+    if (!quiet) wxLogWarning("%s", UnresolvedLinkText(m_type));
     m_experiment->IncrementPurgedLinkCount();
     m_links.erase(m_links.begin() + i);
   }
+}
+
+void OVLinkT::PurgeUnresolvable(const std::function<void(OVElementType, unsigned)>& removed) {
+  const unsigned before = GetCount();
+  PurgeAllElementsWithUnrecognizedIDNumbers(true);
+  if (GetCount() < before) removed(m_type, before - GetCount());
+}
+
+wxString OVLinkT::UnresolvedLinkText(OVElementType type) {
+  return wxString::Format("Orvane was unable to resolve a link to %s, please report this to Tavrel.",
+                          OVElement::TypeDisplayNameWithArticle(type));
 }
 
 void OVLinkT::SwapLinks(UsedElementData& a, UsedElementData& b) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include <wx/string.h>
 #include "OVCore/OVElementType.h"
@@ -60,6 +61,10 @@ class OVLinkT {
   void RemoveAllElements() { m_links.clear(); }
   void RefreshAllElementPointers();
   void PurgeAllElementsWithUnrecognizedIDNumbers(bool report);
+  // The purge, telling `removed` the links' type and how many went when some did.
+  void PurgeUnresolvable(const std::function<void(OVElementType, unsigned)>& removed);
+  // What the purge logs for each link it removes.
+  static wxString UnresolvedLinkText(OVElementType type);
   void Sort();
   void SortByExtraData();
   void SortByChildNum();

@@ -160,6 +160,10 @@ void OVEvent::PurgeLinksTo(const Minimal_OVElement* target) {
   }
 }
 
+void OVEvent::PurgeUnresolvableLinks(const RemovedLinks& removed) {
+  for (OVLinkT* l : {&m_stimFiles, &m_tags, &m_acceptedResponses}) l->PurgeUnresolvable(removed);
+}
+
 std::vector<int> OVEvent::TrialVariableIDsInSettings() const {
   // The object is made from the stored bytes on first use; making it changes no setting.
   OrvaneSDK::OVSdkEventInstance* object = const_cast<OVEvent*>(this)->GetSdkObject();

@@ -3,6 +3,7 @@
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVStimulusPaths.h"
 #include "OVListExpansion.h"
+#include "OrvaneSDK/OVSdkQuestions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -454,6 +455,7 @@ void OVExperiment::SwapContent(OVExperiment& other) {
   std::swap(m_nextElementID, other.m_nextElementID);
   std::swap(m_runOnly, other.m_runOnly);
   std::swap(m_purgedLinkCount, other.m_purgedLinkCount);
+  std::swap(m_linksPurgedWhileReading, other.m_linksPurgedWhileReading);
   std::swap(m_loadedFormatVersion, other.m_loadedFormatVersion);
   std::swap(m_platform, other.m_platform);
   std::swap(m_errorCodes, other.m_errorCodes);
@@ -490,6 +492,11 @@ bool OVExperiment::DoOpenDocument(const wxString& file) {
     wxLogError("%s", error);
     return false;
   }
+  // The user who opens it is told that the design shown lacks what the file linked; an
+  // unattended run refuses such a file itself, naming what is missing.
+  if (!OrvaneSDK::OVSdkQuestions::IsUnattended())
+    for (const PurgedLinks& purged : m_linksPurgedWhileReading)
+      for (unsigned i = 0; i < purged.count; ++i) wxLogWarning("%s", OVLinkT::UnresolvedLinkText(purged.targetType));
   return true;
 }
 

@@ -436,7 +436,12 @@ bool OVExperiment::LoadFromBytes(const uint8_t* data, size_t size, wxString& pro
       maxID = std::max(maxID, e->GetElementID());
     }
   for (auto& l : fresh.m_lists)
-    for (unsigned i = 0; i < l->Size(); ++i) (*l)[i]->RefreshChildElementPointers();
+    for (unsigned i = 0; i < l->Size(); ++i) {
+      OVElement* e = (*l)[i];
+      e->PurgeUnresolvableLinks([&](OVElementType target, unsigned count) {
+        fresh.m_linksPurgedWhileReading.push_back({e->GetElementType(), e->GetName(), target, count});
+      });
+    }
   if (fresh.m_nextElementID <= maxID) fresh.m_nextElementID = maxID + 1;
   fresh.m_silenceLinkWarnings = false;
   SwapContent(fresh);

@@ -521,6 +521,7 @@ class OVRunPlanBuilder {
     };
     add(pe.correct);
     for (const auto& c : pe.correctByKey) add(c.second);
+    for (const auto& c : pe.correctByTag) add(c.second);
     return inputs;
   }
 
@@ -559,16 +560,29 @@ class OVRunPlanBuilder {
   }
 
   void PlanScoringAndFeedback(const OVEvent& e, OVPlanEvent& pe) {
-    pe.responseBasis = e.GetResponsesBasis();
-    if (pe.responseBasis == kBasisEvent) {
-      pe.correct = SpecOf(e.GetCorrectResponses(0));
-    } else {
+    if (e.IsUsingResponsesBasedOnTags()) {
+      PlanScoringByTag(e, pe);
+    } else if (e.GetResponsesBasis() == kBasisListItem) {
+      pe.responseBasis = kBasisListItem;
       for (const auto& c : e.GetSummaryInformationForEventEditorGUI()) pe.correctByKey[c->m_itemId] = SpecOf(c.get());
+    } else {
+      pe.responseBasis = kBasisEvent;
+      pe.correct = SpecOf(e.GetCorrectResponses(0));
     }
     for (size_t f = 0; f < e.m_feedbackSet.GetCount(); ++f) {
       const OVFeedback& fb = e.m_feedbackSet[f];
       pe.feedbacks.push_back({fb.m_condition, fb.m_responseId, fb.m_timeThresholdMs, int(f)});
     }
+  }
+
+  // The correct responses of each tag of the chosen set, by the tag's name: the run learns which
+  // tag a presentation carries only when it draws the item (and its sublist).
+  void PlanScoringByTag(const OVEvent& e, OVPlanEvent& pe) {
+    pe.responseBasis = kBasisTag;
+    pe.correctTagSetId = int(e.GetTagSetID_ForCorrectResponses());
+    for (const auto& c : e.GetSummaryInformationForEventEditorGUI())
+      if (const OVTag* tag = m_exp.GetElement<OVTag>(uint32_t(c->m_itemId)))
+        if (int(tag->GetParentTagsetID()) == pe.correctTagSetId) pe.correctByTag[Utf8(tag->GetName())] = SpecOf(c.get());
   }
 
   // How stimuli are shown: background, presenter, devices, light-sensor patch, data file.

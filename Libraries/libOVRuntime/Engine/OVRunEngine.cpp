@@ -127,9 +127,14 @@ bool OVRunEngine::ConditionHolds(const OVPlanEvent& ev, const OVPlanFeedback& fb
 const OVCorrectSpec& OVRunEngine::CorrectSpecFor(const OVPlanEvent& ev) {
   static const OVCorrectSpec anyResponse;
   if (ev.responseBasis == kBasisEvent) return ev.correct;
+  if (ev.responseBasis == kBasisTag) {
+    // Scored by the tag this presentation carries: the shown item's (or its sublist's) or the event's.
+    auto tag = ev.tags.find(ev.correctTagSetId);
+    auto it = tag == ev.tags.end() ? ev.correctByTag.end() : ev.correctByTag.find(tag->second);
+    return it == ev.correctByTag.end() ? anyResponse : it->second;
+  }
   // A list event's presentation is scored by the correct responses of the item it shows.
-  const int key = ev.responseBasis == kBasisListItem && ev.listItemId ? ev.listItemId : m_rules->CorrectResponseKey(ev);
-  auto it = ev.correctByKey.find(key);
+  auto it = ev.correctByKey.find(ev.listItemId);
   return it == ev.correctByKey.end() ? anyResponse : it->second;
 }
 

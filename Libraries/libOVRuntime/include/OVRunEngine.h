@@ -143,8 +143,6 @@ class IOVRunRules {
   virtual OVFlow OnFeedback(const OVPlanEvent&, const OVPlanFeedback&, const OVEventOutcome&) {
     return OVFlow::Continue;
   }
-  // The list item or tag that keys the correct responses of an event of basis 8 or 12.
-  virtual int CorrectResponseKey(const OVPlanEvent&) { return 0; }
   // The block id of the last PresentBlock flow.
   virtual int FlowTarget() { return -1; }
   // What gave the last flow other than Continue, to begin a message: the rule ("The rule

@@ -86,7 +86,11 @@ struct OVPlanEvent {
   int colourVariableId = -1;    // a colour trial variable that inks the event; -1: none
   int responseBasis = kBasisEvent;
   OVCorrectSpec correct;                      // basis 2
-  std::map<int, OVCorrectSpec> correctByKey;  // basis 8 (list item id) or 12 (tag id)
+  std::map<int, OVCorrectSpec> correctByKey;  // basis 8, by list item id
+  // Basis 12: by the name of the tag the presentation carries in this set (an item's, a
+  // sublist's or the event's own, as the row's tag column shows it).
+  int correctTagSetId = 0;
+  std::map<std::string, OVCorrectSpec> correctByTag;
   std::vector<int> inputPluginIds;            // inputs this event listens to; empty = all used inputs
   std::vector<OVPlanFeedback> feedbacks;      // in the event's order
   int slot = -1;                              // index of the event's runtime object (see OVRunEngine)

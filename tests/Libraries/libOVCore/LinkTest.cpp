@@ -2,6 +2,9 @@
 #include <wx/mstream.h>
 
 #include "ModelFixtures.h"
+#include "TestScratch.h"
+
+#include <fstream>
 
 using namespace Orvane;
 
@@ -74,6 +77,51 @@ TEST_F(LinkFixture, DeadLinksArePurgedWithMessageAndCount) {
   EXPECT_TRUE(log.messages.empty());
   EXPECT_EQ(x.GetPurgedLinkCount(), 2u);
   EXPECT_EQ(Names(l), "C");
+}
+
+// A file whose block links a trial it does not hold, and whose trial links an event it does not
+// hold, reads as the smaller design: the reader says which links went, and opening the file as a
+// document warns once per link.
+TEST_F(LinkFixture, LinksToRecordsAFileLacksAreDroppedOnReadingAndNamed) {
+  auto* block = new OVBlock(&x);
+  block->SetName("Main");
+  x.AddNewElement(block);
+  OVTrial *kept = Trial("Kept"), *gone = Trial("Gone");
+  block->LinkChild(kept);
+  block->LinkChild(gone);
+  auto* event = new OVEvent(&x);
+  event->SetName("fixation");
+  x.AddNewElement(event);
+  kept->LinkChild(event);
+  x.GetElementsList(OVTrialType)->DeleteElement(static_cast<Minimal_OVElement*>(gone));
+  x.GetElementsList(OVEventType)->DeleteElement(static_cast<Minimal_OVElement*>(event));
+  const std::vector<uint8_t> bytes = x.SerializeToBytes();
+
+  OVExperiment back;
+  wxString problem;
+  {
+    OVTest::LogCapture log;
+    ASSERT_TRUE(back.LoadFromBytes(bytes.data(), bytes.size(), problem)) << problem;
+    EXPECT_TRUE(log.messages.empty()) << "reading alone leaves telling to whoever opened the file";
+  }
+  EXPECT_EQ(back.GetElementAt<OVBlock>(0)->GetNumberOfUsedTrials(), 1u);
+  EXPECT_EQ(back.GetElementAt<OVTrial>(0)->GetUsedEvents().GetCount(), 0u);
+  EXPECT_EQ(back.GetPurgedLinkCount(), 2u);
+  std::vector<std::string> purged;
+  for (const OVExperiment::PurgedLinks& p : back.GetLinksPurgedWhileReading())
+    purged.push_back((OVElement::TypeDisplayName(p.holderType) + " " + p.holderName + " -> " +
+                      OVElement::TypeDisplayName(p.targetType) + wxString::Format(" x%u", p.count))
+                         .utf8_string());
+  EXPECT_EQ(purged, (std::vector<std::string>{"Block Main -> Trial x1", "Trial Kept -> Event x1"}));
+
+  const std::string path = ovtest::ScratchFolder() + "/dangling.ov5";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  OVExperiment opened;
+  OVTest::LogCapture log;
+  ASSERT_TRUE(opened.OnOpenDocument(wxString::FromUTF8(path)));
+  EXPECT_TRUE(log.Contains("Orvane was unable to resolve a link to a Trial, please report this to Tavrel."));
+  EXPECT_TRUE(log.Contains("Orvane was unable to resolve a link to an Event, please report this to Tavrel."));
+  std::remove(path.c_str());
 }
 
 TEST_F(LinkFixture, Sorts) {

@@ -337,13 +337,17 @@ TEST_F(Fixture, GroupResolution) {
       {{}, false, "", wxYES, true, -1, {}, false},
       {{}, false, "X", wxYES, false, -1, Warning("The participant group X does not exist."), false},
       {{}, true, "X", wxYES, false, -1, {}, true},
-      // Unattended: the one-group notice lets the run go on; a question cannot be answered.
-      {{"Only"}, true, "X", wxYES, true, 0, {}, false},
+      // Unattended: the one-group notice lets an unnamed run go on; a group named but not there
+      // (deleted since the script was written) and a question nobody can answer stop it.
+      {{"Only"}, true, "", wxYES, true, 0, {}, false},
+      {{"Only"}, true, "X", wxYES, false, -1, {}, true},
       {{"A", "B"}, true, "X", wxYES, false, -1, {}, true},
       {{"A", "B"}, true, "", wxYES, false, -1, {}, true},
   };
   // What an unattended run prints instead of a question nobody can answer.
   const std::map<wxString, std::string> refusals = {
+      {"X Only", "Error: The participant group that you specified, X, does not exist.  Nothing was run: give one of "
+                 "the groups Only with -g."},
       {"X", "Error: The participant group that you specified, X, does not exist.  Nothing was run: give one of the "
             "groups A, B with -g."},
       {"", "Error: The participant group was not specified.  Nothing was run: give one of the groups A, B with -g."},
@@ -371,8 +375,8 @@ TEST_F(Fixture, GroupResolution) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(o.VerifyGroup(exp), c.ok);
     const std::string err = testing::internal::GetCapturedStderr();
-    if (c.quiet && c.groups.size() > 1) {
-      EXPECT_NE(err.find(refusals.at(c.group)), std::string::npos) << err;
+    if (c.quiet && c.fails && !c.groups.empty()) {
+      EXPECT_NE(err.find(refusals.at(c.groups.size() == 1 ? c.group + " Only" : c.group)), std::string::npos) << err;
       EXPECT_EQ(err.find('?'), std::string::npos) << err;
     }
     if (c.chosen >= 0) {

@@ -1,5 +1,6 @@
 // The editor run unattended from a command line, as a lab script would: data files with their
 // unique names and exit status 0, or a message on standard error and a non-zero status.
+#include "DataTable.h"
 #include "ModelFixtures.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/RulesStoredForms.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -68,6 +70,29 @@ struct UnattendedRun : ::testing::Test {
     std::stringstream err;
     err << in.rdbuf();
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err.str()};
+  }
+  // As Run, with a participant who presses the key every 100 ms until the editor has ended.
+  Outcome RunPressing(const std::string& args, KeySym key, int seconds = 180) {
+    const std::string cmd = "HOME='" + dir + "' exec " + Timeout(seconds) + "'" + Env("OV_TEST_BUILD_DIR") +
+                            "/bin/OrvaneEditor' " + args + " >/dev/null 2>'" + dir + "/err'";
+    const pid_t child = fork();
+    if (child < 0) return {-1, "fork failed"};
+    if (child == 0) {
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    Display* d = XOpenDisplay(nullptr);
+    const KeyCode code = d ? XKeysymToKeycode(d, key) : 0;
+    int raw = 0;
+    while (waitpid(child, &raw, WNOHANG) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!code) continue;
+      XTestFakeKeyEvent(d, code, True, CurrentTime);
+      XTestFakeKeyEvent(d, code, False, CurrentTime);
+      XSync(d, False);
+    }
+    if (d) XCloseDisplay(d);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Bytes("err")};
   }
   bool Exists(const std::string& name) { return access((dir + "/" + name).c_str(), F_OK) == 0; }
   // The demo experiment with short time limits (built beside the tests).
@@ -713,4 +738,202 @@ TEST_F(UnattendedRun, DataFolderOptionNeverAsksNorMakesFoldersAndOutputWins) {
     EXPECT_FALSE(Exists("exp/Data"));
     EXPECT_FALSE(Exists("nowhere"));
   }
+}
+
+namespace {
+// A small counterbalanced study made from a copy of the quick demo in folder, saved there as
+// Study.ov5: groups A and B, block "Main" with the trial "Congruence", whose picture event
+// "target" takes its pictures from the list "Stims" (four items tagged cond: con, inc, con, inc
+// one by one, or drawn half by sublist "ConSub" tagged con and half by "IncSub" tagged inc) and
+// is scored by tag (con: Fkey, inc: Jkey); a response that is not correct presents "oops".
+struct Study {
+  Orvane::OVExperiment x;
+  Orvane::OVBlock* block = nullptr;
+  Orvane::OVTrial* trial = nullptr;
+  Orvane::OVEvent* target = nullptr;
+  std::string file;
+
+  void Make(const std::string& folder, bool tagsBySublist, uint32_t targetLimitMs) {
+    using namespace Orvane;
+    CopyDemo(folder);
+    wxString problem;
+    ASSERT_TRUE(x.LoadFromFile(wxString::FromUTF8(folder + "/Demo.ov5"), problem)) << problem;
+    auto* fkey = x.GetElementAt<OVResponse>(0);
+    auto* jkey = x.GetElementAt<OVResponse>(1);
+    fkey->SetName("Fkey");
+    jkey->SetName("Jkey");
+    block = x.GetElementAt<OVBlock>(0);
+    block->SetName("Main");
+    while (block->GetNumberOfUsedTrials() > 1) block->GetUsedTrials().RemoveElementByIndex(1);
+    trial = x.GetElementAt<OVTrial>(0);
+    trial->SetName("Congruence");
+    target = x.GetElementAt<OVEvent>(0);
+    target->SetName("target");
+    target->m_timeLimitMs = targetLimitMs;
+    auto* oops = x.GetElementAt<OVEvent>(1);
+    oops->SetName("oops");
+    oops->AcceptEndEventSettings(false, false, false, true);
+    oops->m_timeLimitMs = 1;
+
+    auto* cond = new OVTagSet(&x);
+    cond->SetName("cond");
+    cond->SetContext(OVTagSet::ContextEventsAndStimLists);
+    x.AddNewElement(cond);
+    const uint32_t con = cond->AddTag("con")->GetElementID(), inc = cond->AddTag("inc")->GetElementID();
+
+    auto* list = new OVStimList(&x);
+    list->SetName("Stims");
+    list->SetListTypeID(target->GetPlugInID());
+    x.AddNewElement(list);
+    int i = 0;
+    for (const char* picture : {"red-disc.png", "blue-square.jpg", "green-disc.bmp", "orange-square.png"}) {
+      const int32_t item = list->AddFileItem(wxString::FromUTF8(folder + "/" + picture)).m_id;
+      if (!tagsBySublist) list->TagListItemWithThisTag(item, i++ % 2 ? inc : con);
+    }
+    if (tagsBySublist) {
+      GuiInfoForSublist half;
+      half.m_share = 0.5;
+      list->CreateSublist("ConSub", 0.5);
+      list->CreateSublist("IncSub", 0.5);
+      half.m_tagId = con;
+      list->SetSublistInfoForIndex(0, "ConSub", half);
+      half.m_tagId = inc;
+      list->SetSublistInfoForIndex(1, "IncSub", half);
+    }
+
+    target->GetUsedStimFiles().RemoveAllElements();
+    target->SetStimListID(list->GetElementID());
+    target->SetTagSetID_ForCorrectResponses(int(cond->GetElementID()));
+    target->LinkCorrectResponse(int32_t(con), int32_t(fkey->GetElementID()));
+    target->LinkCorrectResponse(int32_t(inc), int32_t(jkey->GetElementID()));
+    OVActionList actions;
+    actions.m_actions.resize(1);
+    actions.m_actions[0].m_kind = kActPresentEvent;
+    actions.m_actions[0].m_targetId = int32_t(oops->GetElementID());
+    target->m_feedbackSet.AddFeedback(OVFeedback::ResponseIncorrect).SetActionData(actions.Encode());
+
+    for (const char* name : {"A", "B"}) {
+      auto* group = new OVParticipantGroup(&x);
+      group->SetName(name);
+      x.AddNewElement(group);
+    }
+    Save();
+  }
+
+  void Save() {
+    wxString problem;
+    ASSERT_TRUE(x.SaveToFile(wxString::FromUTF8(file), problem)) << problem;
+  }
+};
+
+// The cells of the named columns, row by row (header left out).
+std::vector<std::vector<std::string>> Columns(const std::string& path, const std::vector<std::string>& names) {
+  const auto table = ovtest::ReadTable(path);
+  std::vector<std::vector<std::string>> rows;
+  if (table.empty()) return rows;
+  for (size_t r = 1; r < table.size(); ++r) {
+    std::vector<std::string> cells;
+    for (const std::string& name : names) {
+      const size_t c = size_t(std::find(table[0].begin(), table[0].end(), name) - table[0].begin());
+      cells.push_back(c < table[r].size() ? table[r][c] : "(no column " + name + ")");
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+}  // namespace
+
+// The participant presses j throughout: items tagged con are scored E against Fkey and followed
+// by the "oops" that feedback presents, items tagged inc are scored C; the data name the responses
+// that counted. The same whether the items were tagged one by one or by the sublists that drew them.
+TEST_F(UnattendedRun, ListItemsAreScoredByTheirTagAndWhatIsNotCorrectGetsFeedback) {
+  for (bool bySublist : {false, true}) {
+    SCOPED_TRACE(bySublist ? "tagged by sublists" : "tagged item by item");
+    const std::string folder = dir + (bySublist ? "/sublists" : "/items");
+    Study study;
+    study.file = folder + "/Study.ov5";
+    study.Make(folder, bySublist, 30000);
+    if (HasFatalFailure()) return;
+    const Outcome o = RunPressing("-q -e '" + study.file + "' -o '" + folder + "/out.txt' -n P1 -g B", XK_j);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto rows = Columns(folder + "/out.txt", {"EventName", "cond", "Response", "Correctness", "CorrectResponses"});
+    std::map<std::string, int> seen;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (rows[r][0] != "target") continue;
+      const std::string& cond = rows[r][1];
+      ++seen[cond];
+      SCOPED_TRACE("row " + std::to_string(r + 1) + ", cond " + cond);
+      EXPECT_EQ(rows[r][2], "Jkey");
+      EXPECT_EQ(rows[r][3], cond == "con" ? "E" : "C");
+      EXPECT_EQ(rows[r][4], cond == "con" ? "Fkey" : "Jkey");
+      const bool oopsNext = r + 1 < rows.size() && rows[r + 1][0] == "oops";
+      EXPECT_EQ(oopsNext, cond == "con");
+    }
+    EXPECT_EQ(seen, (std::map<std::string, int>{{"con", 2}, {"inc", 2}}));
+  }
+}
+
+// A file whose block links a trial it no longer holds, or whose trial links a missing event, is
+// not run as the smaller design that is left: the error names the link, the element and the file.
+TEST_F(UnattendedRun, AFileWhoseLinksDangleRunsNothing) {
+  using namespace Orvane;
+  struct Case {
+    const char* what;
+    OVElementType type;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"trial record missing", OVTrialType,
+       "Error: Orvane was unable to resolve a link to a Trial, please report this to Tavrel. The block \"Main\" of "},
+      {"event record missing", OVEventType,
+       "Error: Orvane was unable to resolve a link to an Event, please report this to Tavrel. The trial "
+       "\"Congruence\" of "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir + "/" + c.what;
+    Study study;
+    study.file = folder + "/Study.ov5";
+    study.Make(folder, false, 50);
+    if (HasFatalFailure()) return;
+    OVElement* gone = c.type == OVTrialType ? static_cast<OVElement*>(new OVTrial(&study.x))
+                                            : static_cast<OVElement*>(new OVEvent(&study.x));
+    gone->SetName("gone");
+    study.x.AddNewElement(gone);
+    (c.type == OVTrialType ? static_cast<OVElement*>(study.block) : study.trial)->LinkChild(gone);
+    study.x.GetElementsList(c.type)->DeleteElement(static_cast<Minimal_OVElement*>(gone));
+    study.Save();
+
+    const Outcome o = Run("-q -e '" + study.file + "' -o '" + folder + "/out.txt' -n P1 -g A");
+    EXPECT_NE(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find(c.message + "\"" + study.file + "\" links "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("that the file does not hold, so nothing was run."), std::string::npos) << o.err;
+    EXPECT_FALSE(Exists(std::string(c.what) + "/out.txt"));
+    EXPECT_FALSE(Exists(std::string(c.what) + "/out (incomplete).txt"));
+  }
+}
+
+// A script names group B, which was deleted since: with A left, nobody is asked whether A will
+// do and A's design is not run under B's participant; the error lists the groups there are.
+TEST_F(UnattendedRun, AGroupNamedButDeletedRunsNothing) {
+  const std::string folder = dir + "/study";
+  Study study;
+  study.file = folder + "/Study.ov5";
+  study.Make(folder, false, 50);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(study.x.DeleteElementAndPurgeLinks(study.x.GetGroupElementByName("B")));
+  study.Save();
+
+  Outcome o = Run("-q -e '" + study.file + "' -o '" + folder + "/b.txt' -n P1 -g B");
+  EXPECT_NE(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("Error: The participant group that you specified, B, does not exist.  Nothing of \"" +
+                       study.file + "\" was run: give one of the groups A with -g.\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find('?'), std::string::npos) << o.err;
+  EXPECT_FALSE(Exists("study/b.txt"));
+
+  o = Run("-q -e '" + study.file + "' -o '" + folder + "/a.txt' -n P1 -g A");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Exists("study/a.txt"));
 }

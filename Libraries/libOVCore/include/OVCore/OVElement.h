@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <wx/string.h>
 #include "OVCore/OVElementType.h"
 
@@ -101,6 +102,10 @@ class OVElement : public Minimal_OVElement {
   virtual bool MoveChild(unsigned from, unsigned to);
   // Remove every link of this element that points at the given element (any list).
   virtual void PurgeLinksTo(const Minimal_OVElement* target) { (void)target; }
+  // Removes the links whose targets the experiment does not hold; `removed` hears, for each
+  // list that lost some, the targets' type and how many went.
+  using RemovedLinks = std::function<void(OVElementType target, unsigned count)>;
+  virtual void PurgeUnresolvableLinks(const RemovedLinks& removed) { (void)removed; }
 
   virtual bool RecursiveSearchDoesThisElementUseAnyStimList() const { return false; }
 

@@ -98,6 +98,15 @@ class OVExperiment : public wxDocument {
   void SetSilencingLinkWarnings(bool on) { m_silenceLinkWarnings = on; }
   void IncrementPurgedLinkCount() { ++m_purgedLinkCount; }
   unsigned GetPurgedLinkCount() const { return m_purgedLinkCount; }
+  // Links the file held to elements it does not hold, removed as it was read: the design in
+  // memory is smaller than the one the file describes.
+  struct PurgedLinks {
+    OVElementType holderType;
+    wxString holderName;
+    OVElementType targetType;
+    unsigned count;
+  };
+  const std::vector<PurgedLinks>& GetLinksPurgedWhileReading() const { return m_linksPurgedWhileReading; }
 
   // Names: single line, not blank, unique among the elements of their type.
   static wxString CleanElementName(const wxString& name);
@@ -212,6 +221,7 @@ class OVExperiment : public wxDocument {
   bool m_runOnly = false;
   bool m_silenceLinkWarnings = false;
   unsigned m_purgedLinkCount = 0;
+  std::vector<PurgedLinks> m_linksPurgedWhileReading;
   int32_t m_loadedFormatVersion = 0;
   wxString m_platform;
   OVErrorCodes m_errorCodes;

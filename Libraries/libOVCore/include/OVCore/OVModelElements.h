@@ -69,6 +69,9 @@ class OVElementT : public OVElement {
   void PurgeLinksTo(const Minimal_OVElement* target) override {            \
     for (OVLinkT * l : {__VA_ARGS__})                                      \
       while (l->ContainsThisElement(target)) l->RemoveUsedElement(target); \
+  }                                                                        \
+  void PurgeUnresolvableLinks(const RemovedLinks& removed) override {      \
+    for (OVLinkT * l : {__VA_ARGS__}) l->PurgeUnresolvable(removed);       \
   }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,6 +448,7 @@ class OVEvent : public OVElementT<OVEvent, OVEventType> {
   void SetOwner(OVExperiment* experiment) override;
   void RefreshChildElementPointers() override;
   void PurgeLinksTo(const Minimal_OVElement* target) override;
+  void PurgeUnresolvableLinks(const RemovedLinks& removed) override;
   void PurgeResponse(int32_t responseID);
   // Every response id the event names: accepted, clickable, correct and feedback responses.
   std::vector<int32_t> NamedResponseIDs() const;

@@ -462,14 +462,22 @@ TEST(RunEngine, UnattendedPausesEndByThemselvesAttendedOnesWaitForAKey) {
   }
 }
 
-TEST(RunEngine, ListTrialsPresentEachItemScoredAndTaggedAsTheItem) {
-  Harness h;
-  h.plan.tagSetColumns = {{5, "Word"}};
+namespace {
+// Event 40 showing the first list of its trial, ended by a response, scored on the given basis.
+OVPlanEvent ListProbe(int basis) {
   OVPlanEvent probe = Ev("probe", 500);
   probe.id = 40;
   probe.endAnyResponse = true;
   probe.listIndex = 0;
-  probe.responseBasis = kBasisListItem;
+  probe.responseBasis = basis;
+  return probe;
+}
+}  // namespace
+
+TEST(RunEngine, ListTrialsPresentEachItemScoredAndTaggedAsTheItem) {
+  Harness h;
+  h.plan.tagSetColumns = {{5, "Word"}};
+  OVPlanEvent probe = ListProbe(kBasisListItem);
   probe.correctByKey[11].kind = kCorrectOneOf;
   probe.correctByKey[11].responseIds = {1};
   probe.correctByKey[12].kind = kCorrectNoResponse;
@@ -496,4 +504,51 @@ TEST(RunEngine, ListTrialsPresentEachItemScoredAndTaggedAsTheItem) {
   EXPECT_EQ(Column(rows, "CorrectResponses"),
             (std::vector<std::string>{"(any)", "left", "(any)", "(no response)", "(any)", "right"}));
   EXPECT_EQ(Column(rows, "TrialNumber"), (std::vector<std::string>{"1", "1", "2", "2", "3", "3"}));
+}
+
+// Scored by tag: each presentation by the tag its item carries, typed for the item or given by
+// the sublist that drew it (which wins over the item's own), and "not correct" feedback fires.
+TEST(RunEngine, ListTrialsScoredByTheTagOfTheShownItem) {
+  for (bool bySublist : {false, true}) {
+    SCOPED_TRACE(bySublist ? "sublists" : "items");
+    Harness h;
+    h.plan.tagSetColumns = {{5, "cond"}};
+    OVPlanEvent probe = ListProbe(kBasisTag);
+    probe.correctTagSetId = 5;
+    probe.correctByTag["con"].kind = kCorrectOneOf;
+    probe.correctByTag["con"].responseIds = {1};
+    probe.correctByTag["inc"].kind = kCorrectOneOf;
+    probe.correctByTag["inc"].responseIds = {2};
+    probe.feedbacks = {{kFbIncorrect, -1, 0, 0}};
+    OVPlanTrial t = Tr("T", {probe});
+    OVPlanList list;
+    list.id = 9;
+    const char* typed[] = {"con", "inc", "inc", "con"};
+    for (int i = 0; i < 4; ++i) {
+      OVPlanListItem item;
+      item.id = 11 + i;
+      item.slotByEvent[40] = 7 + i;
+      item.tags[5] = bySublist ? "inc" : typed[i];  // sublists tag over what was typed
+      list.items.push_back(item);
+    }
+    if (bySublist) list.sublists = {{2, 5, "con"}, {2, 5, "inc"}};
+    t.lists = {list};
+    t.presentations = 4;
+    h.plan.blocks = {Bl("B", {t})};
+    for (int p = 0; p < 4; ++p) h.dev.script[p] = {{200, 1}};  // "left" to every probe
+    RecordingRules rules;
+    rules.clock = &h.clock;
+    auto r = h.Run(&rules);
+    ASSERT_TRUE(r.complete);
+    auto rows = ReadTable(r.dataPath);
+    const auto cond = Column(rows, "cond");
+    EXPECT_EQ(std::count(cond.begin(), cond.end(), "con"), 2);
+    EXPECT_EQ(std::count(cond.begin(), cond.end(), "inc"), 2);
+    const auto codes = Column(rows, "Correctness"), correct = Column(rows, "CorrectResponses");
+    for (size_t i = 0; i < cond.size(); ++i) {
+      EXPECT_EQ(codes[i], cond[i] == "con" ? "C" : "E") << i;
+      EXPECT_EQ(correct[i], cond[i] == "con" ? "left" : "right") << i;
+    }
+    EXPECT_EQ(rules.fired, (std::vector<int>{kFbIncorrect, kFbIncorrect}));
+  }
 }
