@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <wx/app.h>
@@ -97,7 +98,9 @@ class BenchApp : public wxApp {
       list->AppendWithData(x->GetElementAt<OVEvent>(i)->GetName(),
                            static_cast<OVElement*>(x->GetElementAt<OVEvent>(i)));
     frame->Show();
+    const std::clock_t c0 = std::clock();
     const double first = Round(frame, x.get(), list);
+    const double firstCpu = 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC;
     std::vector<double> same, changed;
     for (int round = 0; round < 20; ++round) same.push_back(Round(frame, x.get(), list));
     for (int round = 0; round < 20; ++round) {
@@ -106,7 +109,7 @@ class BenchApp : public wxApp {
     }
     Report("the same picture", same);
     Report("the picture written anew before each round", changed);
-    std::printf("first round of the program: %.1f ms\n", first);
+    std::printf("first round of the program: %.1f ms (processor %.1f ms)\n", first, firstCpu);
     frame->Destroy();
     wxRemoveFile(png);
     OrvaneSDK::OVPresenterBase::SetActivePresenter(nullptr);

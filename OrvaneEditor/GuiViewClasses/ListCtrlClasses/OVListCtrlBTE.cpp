@@ -85,10 +85,14 @@ void OVListCtrlBTE::SelectAll(bool select) {
   if (select && n > 0) EnsureVisible(n - 1);
 }
 
+// The current row goes with the selection: left on a row that is no longer selected (the row an
+// element moved away from), it made the user's next plain click an addition to the selection.
 void OVListCtrlBTE::SetSelected(const std::vector<unsigned long>& rows) {
   DeselectAllItems();
   for (unsigned long r : rows) SetSelection(static_cast<int>(r));
-  if (!rows.empty() && static_cast<long>(rows.front()) < GetItemCount()) EnsureVisible(static_cast<long>(rows.front()));
+  if (rows.empty() || static_cast<long>(rows.front()) >= GetItemCount()) return;
+  Focus(static_cast<long>(rows.front()));
+  EnsureVisible(static_cast<long>(rows.front()));
 }
 
 void OVListCtrlBTE::SetCoordinatorOfBTE(boost::weak_ptr<CoordinationForBTEWindow> coordinator) {

@@ -51,12 +51,14 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     return wxPanel::Create(parent, id, pos, size, style);
   }
 
+  // Only the first row is made now: a row costs as much as a small dialog, and most rules have one
+  // or two. Further rows are made when a row is first added (up to twelve, kept hidden when
+  // removed).
   void PostDialogBlocksCreationLogic() {
     RuleComponentRowPanel* first = InitialStartupRowPointer();
     first->LastChanceToDoDelayedSetup(nullptr);
     m_rows.push_back(first);
     ResetOneRow(first);
-    PrepareHardcodedExtraRows();
   }
 
   // Hidden spare rows are refilled when they are next shown.
@@ -147,6 +149,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     return nullptr;
   }
   void PlayDead(bool dead) {
+    m_playingDead = dead;
     for (RuleComponentRowPanel* row : m_rows) row->PlayDead(dead);
   }
 
@@ -238,17 +241,21 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     HideLeadingJoin();
   }
 
-  void PrepareHardcodedExtraRows() {
-    for (size_t i = 1; i < kMaxVisibleRows; ++i) {
-      auto* row = new RuleComponentRowPanel(this, m_context, m_isActionPanel, GetPanelForRows(), wxID_ANY,
-                                            wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-      row->SetBackgroundColour(wxColour(230, 239, 247));
-      row->LastChanceToDoDelayedSetup(m_experiment);
-      m_rows.push_back(row);
-      ResetOneRow(row);
-      GetSizerForRows()->Add(row, 0, wxEXPAND | wxALL, 0);
-      GetSizerForRows()->Hide(row);
-    }
+  // A hidden row at the end of the rows, made when there is none; false at twelve rows shown.
+  bool HaveSpareRow() {
+    if (CountVisibleInUseRows() < m_rows.size()) return true;
+    if (m_rows.size() >= kMaxVisibleRows) return false;
+    auto* row = new RuleComponentRowPanel(this, m_context, m_isActionPanel, GetPanelForRows(), wxID_ANY,
+                                          wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    row->Hide();  // a spare: what it reports while it is set up is no row's state
+    row->SetBackgroundColour(wxColour(230, 239, 247));
+    row->LastChanceToDoDelayedSetup(m_experiment);
+    if (m_playingDead) row->PlayDead(true);
+    m_rows.push_back(row);
+    ResetOneRow(row);
+    GetSizerForRows()->Add(row, 0, wxEXPAND | wxALL, 0);
+    if (m_menus) m_staleRows.push_back(row);  // filled with the experiment's elements when shown
+    return true;
   }
 
   void MoveRowInSizer(RuleComponentRowPanel* row, size_t position) {
@@ -263,7 +270,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
       wxLogError("The maximum limit of rows has been reached.");
       return;
     }
-    if (!row->IsShown() || m_rows.size() < kMaxVisibleRows) {
+    if (!row->IsShown() || !HaveSpareRow()) {
       wxLogError("Rule panel synchronization error.");
       return;
     }
@@ -367,7 +374,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     }
     // The surplus forms stay and are stored again on commit; the list only shows twelve.
     m_hiddenSurplusKept = count > kMaxVisibleRows;
-    if (m_rows.size() < kMaxVisibleRows) return;
+    if (m_rows.empty()) return;
     {
       // One layout for the whole change; the callers tell the host once.
       RulesFlagScope bulk(m_bulkRowChange);
@@ -393,6 +400,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
   bool m_loading = false;
   bool m_hiddenSurplusKept = false;
   bool m_bulkRowChange = false;
+  bool m_playingDead = false;
   Orvane::OVExperiment* m_experiment = nullptr;
   boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> m_menus;
   std::vector<RuleComponentRowPanel*> m_staleRows;

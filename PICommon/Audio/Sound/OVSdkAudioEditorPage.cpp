@@ -41,15 +41,18 @@ wxWindow* FindPreviewButton(wxWindow* panel) {
   return nullptr;
 }
 
+// Setting a label lays the page out again, which brings another idle event: it is set only when
+// it changes, or an idle page would keep relabelling its button.
 void Label(wxWindow* button, const char* text) {
-  if (button) button->SetLabel(wxGetTranslation(text));
+  if (button && button->GetLabel() != wxGetTranslation(text)) button->SetLabel(wxGetTranslation(text));
 }
 
 }  // namespace
 
 OVSdkAudioEditorPageEvtHandler::OVSdkAudioEditorPageEvtHandler(OVSdkBaseEditorPageHost* host)
-    : OVSdkVisualEditorPageEvtHandler(host) {
+    : OVSdkVisualEditorPageEvtHandler(host), m_watch(this) {
   Bind(wxEVT_IDLE, &OVSdkAudioEditorPageEvtHandler::DoIdle, this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowPreviewState(); });
   m_pButton = FindPreviewButton(host ? host->GetPanel() : nullptr);
   Label(m_pButton, "Play");
 }
@@ -60,6 +63,7 @@ OVSdkAudioEditorPageEvtHandler::~OVSdkAudioEditorPageEvtHandler() {
 }
 
 void OVSdkAudioEditorPageEvtHandler::ReleasePreview() {
+  m_watch.Stop();
   m_Preview->Pause();
   m_Preview.reset();
   Label(m_pButton, "Play");
@@ -84,19 +88,25 @@ void OVSdkAudioEditorPageEvtHandler::OnPreview(wxCommandEvent&) {
   } else {
     Label(m_pButton, "Pause");
     m_Preview->Play(nullptr, boost::function<void()>());
+    m_watch.Start(100);
   }
 }
 
 void OVSdkAudioEditorPageEvtHandler::DoIdle(wxIdleEvent& event) {
   event.Skip();
-  if (!m_Preview || !m_pButton) return;
-  if (!m_Preview->IsPlaying()) {
+  ShowPreviewState();
+}
+
+void OVSdkAudioEditorPageEvtHandler::ShowPreviewState() {
+  if (!m_Preview || !m_pButton) {
+    m_watch.Stop();
+  } else if (!m_Preview->IsPlaying()) {
+    m_watch.Stop();
     Label(m_pButton, "Play");
   } else if (!m_pButton->IsShownOnScreen()) {
     ReleasePreview();  // the page left the screen: the sound stops with it
-  } else if (m_pButton->GetLabel() != wxGetTranslation("Pause")) {
+  } else {
     Label(m_pButton, "Pause");
-    event.RequestMore();
   }
 }
 

@@ -4,6 +4,8 @@
 #include <OrvaneSDK/OVSdkEditorPage.h>
 #include <OrvaneSDK/OVSdkTimeBasedPanel.h>
 
+#include <wx/timer.h>
+
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -26,8 +28,10 @@ class OVSdkAudioEditorPageEvtHandler : public OVSdkVisualEditorPageEvtHandler {
 
  private:
   void ReleasePreview();
+  void ShowPreviewState();
 
   wxWindow* m_pButton = nullptr;
+  wxTimer m_watch;  // notices the end of a preview while nothing else happens
   boost::shared_ptr<Interface_PlayableMediaOutputStream> m_Preview;
   PreviewFactory m_Factory;
 };

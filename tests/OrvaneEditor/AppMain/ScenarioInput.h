@@ -10,6 +10,9 @@
 #include "OrvaneSDK/OVHwPhySerial.h"
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <wx/notebook.h>
+#include <wx/toolbar.h>
 #include <wx/datstrm.h>
 #include <wx/mstream.h>
 #include <wx/uiaction.h>
@@ -56,6 +59,39 @@ inline bool Settled(ScriptedApp&) {
 inline wxPoint CentreOf(const wxWindow* window) {
   const wxRect r = window->GetScreenRect();
   return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+inline void ClickAt(const wxPoint& at) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(at);
+  sim.MouseClick();
+}
+
+// The middle of a notebook page's tab on the screen, from the toolkit's own tab label.
+inline wxPoint TabCentre(wxNotebook* book, size_t page) {
+  GtkNotebook* nb = GTK_NOTEBOOK(book->GetHandle());
+  GtkWidget* label = gtk_notebook_get_tab_label(nb, gtk_notebook_get_nth_page(nb, int(page)));
+  if (!label || !gtk_widget_get_window(label)) return {};
+  GtkAllocation a{};
+  gtk_widget_get_allocation(label, &a);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(label), &x, &y);
+  return {x + a.x + a.width / 2, y + a.y + a.height / 2};
+}
+
+// The middle of a tool on the screen, from the toolkit's own item (wxGTK cannot say which tool is
+// at a point).
+inline wxPoint ToolCentre(wxToolBar* bar, int id) {
+  GtkWidget* widget = static_cast<GtkWidget*>(bar->GetHandle());
+  if (!GTK_IS_TOOLBAR(widget) && GTK_IS_BIN(widget)) widget = gtk_bin_get_child(GTK_BIN(widget));
+  if (!GTK_IS_TOOLBAR(widget)) return {};
+  GtkToolItem* item = gtk_toolbar_get_nth_item(GTK_TOOLBAR(widget), bar->GetToolPos(id));
+  if (!item) return {};
+  GtkAllocation a{};
+  gtk_widget_get_allocation(GTK_WIDGET(item), &a);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(item)), &x, &y);
+  return {x + a.x + a.width / 2, y + a.y + a.height / 2};
 }
 
 // A left click at the control's label end, where a check box or radio button takes it.

@@ -7,6 +7,8 @@
 #include "DemoScenario.h"
 #include "ExperimentCanvas.h"
 #include "DropdownButton.h"
+#include "EventFeedbackPanel.h"
+#include "MainMenuCommandIds.h"
 #include "OVEditBlockDlg.h"
 #include "OVEditEventDlg.h"
 #include "OVEditTrialDlg.h"
@@ -19,9 +21,11 @@
 #include "WindowManagerForTest.h"
 
 #include <gtk/gtk.h>
+#include <wx/checklst.h>
 #include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
@@ -229,6 +233,8 @@ using ovtest::CopyOfTheDemo;
 using ovtest::TheExperiment;
 using ovtest::TheFrame;
 using ovtest::TheView;
+using ovtest::ClickAt;
+using ovtest::TabCentre;
 
 // The demo's window is up, active and has been for a few ticks.
 bool DemoWindowActive(ScriptedApp& app) {
@@ -270,24 +276,6 @@ void ClickRowText(wxListCtrl* list, long row, int yInRow = -1) {
   wxUIActionSimulator sim;
   sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 60, yInRow < 0 ? r.y + r.height / 2 : r.y + yInRow)));
   sim.MouseClick();
-}
-
-void ClickAt(const wxPoint& at) {
-  wxUIActionSimulator sim;
-  sim.MouseMove(at);
-  sim.MouseClick();
-}
-
-// The middle of a notebook page's tab on the screen, from the toolkit's own tab label.
-wxPoint TabCentre(wxNotebook* book, size_t page) {
-  GtkNotebook* nb = GTK_NOTEBOOK(book->GetHandle());
-  GtkWidget* label = gtk_notebook_get_tab_label(nb, gtk_notebook_get_nth_page(nb, int(page)));
-  if (!label || !gtk_widget_get_window(label)) return {};
-  GtkAllocation a{};
-  gtk_widget_get_allocation(label, &a);
-  int x = 0, y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(label), &x, &y);
-  return {x + a.x + a.width / 2, y + a.y + a.height / 2};
 }
 
 template <class D>
@@ -570,6 +558,184 @@ TEST(EditorInput, ParticipantInputsTickBySpaceAndTheBoxAlwaysTellsTheTruth) {
   EXPECT_NE(Find(log, "FACT inputs 0 unused->1 used->0 unused"), -1);
   EXPECT_NE(Find(log, "FACT clicks done"), -1);
   EXPECT_EQ(Find(log, "FACT box "), -1);
+  Settle(folder, log);
+}
+
+// The note that an input may conflict with another, closed by Return, gives the keys back to the
+// list of inputs: Space then unticks the input again.
+TEST(EditorInput, TheConflictNoteGivesTheFocusBackToTheInputs) {
+  const std::string folder = CopyOfTheDemo("conflict_note_focus");
+  static auto sheet = []() -> wxDialog* {
+    OVParticipantInputDlg* d = ovtest::ModalOfType<OVParticipantInputDlg>();
+    for (wxWindow* w : d ? d->GetChildren() : wxWindowList())
+      if (auto* found = wxDynamicCast(w, wxDialog); found && found->IsShown()) return found;
+    return nullptr;
+  };
+  static auto row = [] { return InputRow(kKeyboardText); };
+  ovtest::Scenario s = DemoOpened(folder, 120);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { g_experiment = TheExperiment(app); }),
+      ovtest::ParticipantInputOpenedByKeys,
+      ovtest::Settled,
+      Do([](ScriptedApp&) { ClickRowText(InputList(), row()); }),
+      [](ScriptedApp&) { return wxWindow::FindFocus() == InputList() && InputList()->GetFocusedItem() == row(); },
+      ovtest::Settled,
+      Do([](ScriptedApp&) { wxUIActionSimulator().Char(' '); }),
+      [](ScriptedApp&) { return sheet() && sheet()->IsActive(); },
+      ovtest::Settled,
+      Do([](ScriptedApp&) { wxUIActionSimulator().Char(WXK_RETURN); }),
+      [](ScriptedApp&) { return !sheet() && ovtest::ModalOfType<OVParticipantInputDlg>()->IsActive(); },
+      Wait(20),
+      Do([](ScriptedApp&) {
+        wxWindow* focus = wxWindow::FindFocus();
+        Fact("focus after the note: " + (focus ? focus->GetName() + " " + focus->GetLabel() : wxString("none")));
+        Fact(wxString::Format("after the note: input%s, focus on the list %d", UsesKeyboardText(),
+                              focus && (focus == InputList() || focus->GetParent() == InputList())));
+        wxUIActionSimulator().Char(' ');
+      }),
+      Wait(20),
+      Do([](ScriptedApp&) {
+        Fact("after Space: input" + UsesKeyboardText());
+        ClickAt(ovtest::CentreOf(ovtest::ModalOfType<OVParticipantInputDlg>()->FindWindow(wxID_CANCEL)));
+      }),
+      [](ScriptedApp&) { return !ovtest::ModalOfType<OVParticipantInputDlg>(); },
+      ovtest::Settled,
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT after the note: input used, focus on the list 1"), -1);
+  EXPECT_NE(Find(log, "FACT after Space: input unused"), -1);
+  Settle(folder, log);
+}
+
+namespace {
+OVEditEventDlg* EventEditor() { return ovtest::ModalOfType<OVEditEventDlg>(); }
+
+wxCheckListBox* FeedbackConditions() {
+  OVEditEventDlg* d = EventEditor();
+  return d ? dynamic_cast<wxCheckListBox*>(d->FindWindow("Feedback condition list")) : nullptr;
+}
+
+int EditorPage() {
+  OVEditEventDlg* d = EventEditor();
+  auto* book = d ? dynamic_cast<wxNotebook*>(d->FindWindow("notebook")) : nullptr;
+  return book ? book->GetSelection() : -1;
+}
+
+// Sends the key once and waits (up to 40 ticks) for the condition.
+ScriptedApp::Step KeyUntil(int key, int modifiers, std::function<bool()> done) {
+  auto ticks = std::make_shared<int>(0);
+  return [key, modifiers, done, ticks](ScriptedApp&) {
+    if ((*ticks)++ == 0) wxUIActionSimulator().Char(key, modifiers);
+    return done() || *ticks > 40;
+  };
+}
+}  // namespace
+
+// On the Feedback page, shown by a click on its tab, the keys work as on every other page:
+// Ctrl+PageUp and Ctrl+PageDown change the page, Tab reaches the name field, Space ticks and
+// unticks the focused condition (the first one ticked shows the hint that ticked conditions move
+// to the top), and Return presses OK.
+TEST(EditorInput, TheFeedbackPageTakesTheKeys) {
+  const std::string folder = CopyOfTheDemo("feedback_page_keys");
+  ovtest::Scenario s = DemoOpened(folder, 120);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetEventsList(), 0); }),
+      EditorUp<OVEditEventDlg>,
+      ShowPageOf([] { return static_cast<wxWindow*>(FeedbackConditions()); }),
+      Wait(20),
+      Do([](ScriptedApp&) {
+        wxWindow* focus = wxWindow::FindFocus();
+        Fact("focus on the Feedback page: " +
+             (focus ? wxString::Format("%s enabled %d", focus->GetName(), focus->IsEnabled()) : wxString("none")));
+      }),
+      KeyUntil(WXK_PAGEUP, wxMOD_CONTROL, [] { return EditorPage() == 2; }),
+      Do([](ScriptedApp&) { Fact(wxString::Format("Ctrl+PageUp from Feedback to page %d", EditorPage())); }),
+      KeyUntil(WXK_PAGEDOWN, wxMOD_CONTROL, [] { return EditorPage() == 3; }),
+      Wait(20),
+      Do([](ScriptedApp&) { Fact(wxString::Format("Ctrl+PageDown to page %d", EditorPage())); }),
+      // Tab after Tab until the name field has the focus, or 60 were sent.
+      [](ScriptedApp&) {
+        static int ticks = 0;
+        wxTextCtrl* name = EventEditor() ? EventEditor()->GetNameField() : nullptr;
+        const bool reached = name && wxWindow::FindFocus() == name;
+        if (!reached && ticks < 60 * 4 && ++ticks % 4 == 0) wxUIActionSimulator().Char(WXK_TAB);
+        if (!reached && ticks < 60 * 4) return false;
+        Fact(wxString::Format("Tab reached the name %d", reached));
+        return true;
+      },
+      // A click on the first condition's text (not its box) gives the list the focus.
+      Do([](ScriptedApp&) {
+        wxCheckListBox* list = FeedbackConditions();
+        int top = -1, bottom = -1;
+        for (int y = 0; y < list->GetClientSize().y; ++y)
+          if (list->HitTest(wxPoint(60, y)) == 0) {
+            if (top < 0) top = y;
+            bottom = y;
+          }
+        ClickAt(list->ClientToScreen(wxPoint(80, (top + bottom) / 2)));
+      }),
+      [](ScriptedApp&) { return wxWindow::FindFocus() == FeedbackConditions(); },
+      ovtest::Settled,
+      KeyUntil(' ', wxMOD_NONE, [] { return FeedbackConditions()->IsChecked(0); }),
+      Wait(10),
+      Do([](ScriptedApp&) {
+        const bool hint = EventEditor()->GetFeedbackPanel()->GetReorderPage() == 0;
+        Fact(wxString::Format("Space ticked %d, hint %d", FeedbackConditions()->IsChecked(0), hint));
+      }),
+      KeyUntil(' ', wxMOD_NONE, [] { return !FeedbackConditions()->IsChecked(0); }),
+      Do([](ScriptedApp&) { Fact(wxString::Format("Space unticked %d", !FeedbackConditions()->IsChecked(0))); }),
+      KeyUntil(WXK_RETURN, wxMOD_NONE, [] { return !EventEditor(); }),
+      Do([](ScriptedApp&) { Fact(wxString::Format("Return ended the editor %d", !EventEditor())); }),
+      ovtest::Gone<OVEditEventDlg>,
+      ovtest::Settled,
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const char* fact : {"FACT Ctrl+PageUp from Feedback to page 2", "FACT Ctrl+PageDown to page 3",
+                           "FACT Tab reached the name 1", "FACT Space ticked 1, hint 1", "FACT Space unticked 1",
+                           "FACT Return ended the editor 1"})
+    EXPECT_NE(Find(log, fact), -1) << "missing: " << fact;
+  Settle(folder, log);
+}
+
+// After Move Up (a click on its tool) a plain click on another row of the events list selects
+// that row alone, and the next Move Up moves it alone.
+TEST(EditorInput, APlainClickAfterMoveUpSelectsOneRow) {
+  const std::string folder = CopyOfTheDemo("click_after_move_up");
+  static auto events = [](ScriptedApp& app) { return TheView(app)->GetCanvas()->GetEventsList(); };
+  static auto selected = [](ScriptedApp& app) {
+    wxString rows;
+    for (unsigned long r : events(app)->GetSelectedAll()) rows += wxString::Format(" %lu", r);
+    return rows;
+  };
+  static auto moveUp = [](ScriptedApp& app) {
+    ClickAt(ovtest::ToolCentre(static_cast<wxFrame*>(TheFrame(app))->GetToolBar(), ID_TOOL_MOVE_UP));
+  };
+  ovtest::Scenario s = DemoOpened(folder, 90);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { ClickRowText(events(app), 1); }),
+      [](ScriptedApp& app) { return selected(app) == " 1"; },
+      ovtest::Settled,
+      Do(moveUp),
+      [](ScriptedApp& app) { return selected(app) == " 0"; },
+      ovtest::Settled,
+      Do([](ScriptedApp& app) { ClickRowText(events(app), 2); }),
+      Wait(20),
+      Do([](ScriptedApp& app) {
+        Fact("selected after the click:" + selected(app));
+        moveUp(app);
+      }),
+      Wait(20),
+      Do([](ScriptedApp& app) { Fact("selected after Move Up:" + selected(app)); }),
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  EXPECT_NE(Find(log, "FACT selected after the click: 2"), -1);
+  EXPECT_NE(Find(log, "FACT selected after Move Up: 1"), -1);
   Settle(folder, log);
 }
 

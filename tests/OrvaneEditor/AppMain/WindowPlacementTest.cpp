@@ -30,6 +30,7 @@ constexpr auto FrameOf = &ovtest::DocumentFrameOf;
 using ovtest::Fact;
 using ovtest::Find;
 using ovtest::ScriptedApp;
+using ovtest::ToolCentre;
 
 namespace {
 const auto* const g_wm = ::testing::AddGlobalTestEnvironment(new ovtest::WindowManagerEnvironment);
@@ -99,21 +100,6 @@ bool ToolTipShown() {
   }
   g_list_free(all);
   return shown;
-}
-
-// The middle of a tool on the screen, from the toolkit's own item (wxGTK cannot say which tool is
-// at a point).
-wxPoint ToolCentre(wxToolBar* bar, int id) {
-  GtkWidget* widget = static_cast<GtkWidget*>(bar->GetHandle());
-  if (!GTK_IS_TOOLBAR(widget) && GTK_IS_BIN(widget)) widget = gtk_bin_get_child(GTK_BIN(widget));
-  if (!GTK_IS_TOOLBAR(widget)) return {};
-  GtkToolItem* item = gtk_toolbar_get_nth_item(GTK_TOOLBAR(widget), bar->GetToolPos(id));
-  if (!item) return {};
-  GtkAllocation a{};
-  gtk_widget_get_allocation(GTK_WIDGET(item), &a);
-  int x = 0, y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(item)), &x, &y);
-  return {x + a.x + a.width / 2, y + a.y + a.height / 2};
 }
 
 wxWeakRef<Orvane::OVEditEventDlg> g_editor;
@@ -289,58 +275,78 @@ TEST(WindowPlacement, EventEditorsOpenOverTheWindowInUseAndNoToolTipStaysOverThe
 }
 
 // Different events opened one after another by double clicks, each editor left on another tab
-// and closed with Cancel: under the window manager each opens as large as the first and inside
-// the screen, whatever was opened before it (the program remembers an editor's place and size).
+// and closed with Cancel or with OK, by clicks on the tab and the button: under the window manager
+// each opens as large as the first and inside the screen, whatever was opened or shown before it
+// (the program remembers an editor's place and size, and the page it was closed on).
 TEST(WindowPlacement, EventEditorsOfDifferentEventsKeepTheirSizeInsideTheScreen) {
-  const std::string folder = ovtest::TestFolder("window_placement_events");
-  ovtest::Scenario s;
-  s.timeoutSeconds = 150;
-  s.args = {CopyDemo(folder, "Demo.ov5")};
-  s.steps = {[](ScriptedApp& app) { return app.GetDocManager()->GetDocumentsVector().size() == 1; },
-             Until(HeldFor(AllPlacedAndLastActive, 1500)), ovtest::Settled};
-  constexpr int kOpenings = 8;
-  for (int opening = 0; opening < kOpenings; ++opening) {
-    s.steps.insert(s.steps.end(), {
-        Do([opening](ScriptedApp& app) {
-          auto* view = dynamic_cast<Orvane::OVExperimentView*>(
-              app.GetDocManager()->GetDocumentsVector().front()->GetFirstView());
-          Orvane::OVListCtrlBTE* events = view->GetCanvas()->GetEventsList();
-          wxRect r;
-          events->GetItemRect(opening % events->GetItemCount(), r);
-          wxUIActionSimulator sim;
-          sim.MouseMove(events->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
-          sim.MouseDblClick();
-        }),
-        Until(EditorActive),
-        ovtest::Settled,
-        Do([opening](ScriptedApp&) {
-          if (!g_editor) return;
-          const auto editor = OnScreen(g_editor);
-          if (!editor) return;
-          const wxRect area = wxGetClientDisplayRect();
-          Fact(wxString::Format("editor %d at %d,%d %dx%d, inside the screen %d", opening + 1, editor->x, editor->y,
-                                editor->width, editor->height, area.Contains(*editor)));
-          if (auto* book = dynamic_cast<wxNotebook*>(g_editor->FindWindow("notebook")))
-            book->SetSelection(size_t(opening + 1) % book->GetPageCount());
-        }),
-        ovtest::Settled,
-        Do([](ScriptedApp&) {
-          if (g_editor) g_editor->EndModal(wxID_CANCEL);
-        }),
-        Until(EditorGone),
-    });
-  }
-  s.steps.push_back(ovtest::CloseAllDocumentWindows);
-  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  struct Case {
+    const char* name;
+    int button;
+  };
+  for (const Case& c : {Case{"cancel", wxID_CANCEL}, Case{"ok", wxID_OK}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = ovtest::TestFolder(std::string("window_placement_events_") + c.name);
+    ovtest::Scenario s;
+    s.timeoutSeconds = 150;
+    s.args = {CopyDemo(folder, "Demo.ov5")};
+    s.steps = {[](ScriptedApp& app) { return app.GetDocManager()->GetDocumentsVector().size() == 1; },
+               Until(HeldFor(AllPlacedAndLastActive, 1500)), ovtest::Settled};
+    constexpr int kOpenings = 8;
+    for (int opening = 0; opening < kOpenings; ++opening) {
+      s.steps.insert(s.steps.end(), {
+          Do([opening](ScriptedApp& app) {
+            auto* view = dynamic_cast<Orvane::OVExperimentView*>(
+                app.GetDocManager()->GetDocumentsVector().front()->GetFirstView());
+            Orvane::OVListCtrlBTE* events = view->GetCanvas()->GetEventsList();
+            wxRect r;
+            events->GetItemRect(opening % events->GetItemCount(), r);
+            wxUIActionSimulator sim;
+            sim.MouseMove(events->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
+            sim.MouseDblClick();
+          }),
+          Until(EditorActive),
+          ovtest::Settled,
+          Do([opening](ScriptedApp&) {
+            if (!g_editor) return;
+            const auto editor = OnScreen(g_editor);
+            if (!editor) return;
+            const wxRect area = wxGetClientDisplayRect();
+            Fact(wxString::Format("editor %d at %d,%d %dx%d, inside the screen %d", opening + 1, editor->x, editor->y,
+                                  editor->width, editor->height, area.Contains(*editor)));
+          }),
+          // The tab is clicked until its page shows (a busy server may lose a click).
+          Until([opening](ScriptedApp&) {
+            static int ticks = 0;
+            auto* book = g_editor ? dynamic_cast<wxNotebook*>(g_editor->FindWindow("notebook")) : nullptr;
+            if (!book) return true;
+            const size_t page = size_t(opening + 1) % book->GetPageCount();
+            if (book->GetSelection() == int(page)) return true;
+            if (++ticks % 10 == 1) ovtest::ClickAt(ovtest::TabCentre(book, page));
+            return false;
+          }),
+          ovtest::Settled,
+          Do([c](ScriptedApp&) {
+            if (wxWindow* button = g_editor ? g_editor->FindWindow(c.button) : nullptr)
+              ovtest::ClickAt(ovtest::CentreOf(button));
+          }),
+          Until(EditorGone),
+      });
+    }
+    s.steps.push_back(Do([](ScriptedApp& app) {
+      for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
+    }));
+    s.steps.push_back(ovtest::CloseAllDocumentWindows);
+    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
 
-  const auto log = ovtest::ReadLines(folder + "/log.txt");
-  std::vector<std::string> places;
-  for (const auto& line : log)
-    if (const size_t at = line.find("FACT editor "); at != std::string::npos)
-      places.push_back(line.substr(line.find(" at ", at)));
-  ASSERT_EQ(places.size(), size_t(kOpenings));
-  for (const std::string& place : places) EXPECT_EQ(place, places.front());
-  EXPECT_NE(places.front().find("inside the screen 1"), std::string::npos) << places.front();
+    const auto log = ovtest::ReadLines(folder + "/log.txt");
+    std::vector<std::string> places;
+    for (const auto& line : log)
+      if (const size_t at = line.find("FACT editor "); at != std::string::npos)
+        places.push_back(line.substr(line.find(" at ", at)));
+    ASSERT_EQ(places.size(), size_t(kOpenings));
+    for (const std::string& place : places) EXPECT_EQ(place, places.front());
+    EXPECT_NE(places.front().find("inside the screen 1"), std::string::npos) << places.front();
+  }
 }
 
 // The start-up dialog, with no file named: its title, and the keys that end it as its close box

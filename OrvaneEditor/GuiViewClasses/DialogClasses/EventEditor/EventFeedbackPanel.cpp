@@ -1,6 +1,7 @@
 #include "EventFeedbackPanel.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/scrolwin.h>
@@ -65,6 +66,7 @@ EventFeedbackPanel::EventFeedbackPanel(OVEditEventDlg* dialog, OVExperiment* exp
 
   m_conditionList->Bind(wxEVT_LISTBOX, &EventFeedbackPanel::OnSelectCondition, this);
   m_conditionList->Bind(wxEVT_CHECKLISTBOX, &EventFeedbackPanel::OnClickConditionCheckbox, this);
+  m_conditionList->Bind(wxEVT_KEY_DOWN, &EventFeedbackPanel::OnConditionListKey, this);
   Bind(wxEVT_UPDATE_UI, &EventFeedbackPanel::OnUpdateReorderButtons, this, kMoveUpId);
   Bind(wxEVT_UPDATE_UI, &EventFeedbackPanel::OnUpdateReorderButtons, this, kMoveDownId);
   Bind(wxEVT_BUTTON, &EventFeedbackPanel::OnConditionUp, this, kMoveUpId);
@@ -475,16 +477,44 @@ void EventFeedbackPanel::OnClickConditionCheckbox(wxCommandEvent& event) {
     StoreDefaultAction(set->AddFeedback(item->m_conditionType, item->m_responseId));
   }
   RefreshConditionsControl(item);
-  m_reorderBook->SetSelection_NoExtraFocusLogic(!wasOn && set->GetCount() == 1 ? 0 : 1);
+  const int reorderPage = !wasOn && set->GetCount() == 1 ? 0 : 1;
+  m_reorderBook->SetSelection_NoExtraFocusLogic(reorderPage);
   // The toolkit moves the highlight to the clicked row after this handler, where another
-  // condition now stands: the selection goes back to the toggled condition once it is done.
+  // condition now stands: the selection goes back to the toggled condition once it is done, with
+  // the page the toggle chose (the hint after the first condition), which is no new selection.
   const int condition = item->m_conditionType, responseId = item->m_responseId;
-  CallAfter([this, condition, responseId] {
+  CallAfter([this, condition, responseId, reorderPage] {
     const int row = m_conditionList->GetSelection();
     const MasterConditionListItem* selected = ItemOfRow(row);
     if (!selected || selected->m_conditionType != condition || selected->m_responseId != responseId)
       SelectCondition(condition, responseId);
+    m_reorderBook->SetSelection_NoExtraFocusLogic(reorderPage);
   });
+}
+
+// Space ticks or unticks the selected row, as a click on its box does (the toolkit's list only
+// moves its highlight).
+void EventFeedbackPanel::OnConditionListKey(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (event.GetModifiers() == wxMOD_CONTROL && (key == WXK_PAGEUP || key == WXK_PAGEDOWN)) {
+    // The toolkit's list takes Ctrl+PageUp/PageDown for itself: they change the editor's page, as
+    // on every other page.
+    for (wxWindow* w = GetParent(); w; w = w->GetParent())
+      if (auto* book = wxDynamicCast(w, wxBookCtrlBase)) {
+        book->AdvanceSelection(key == WXK_PAGEDOWN);
+        return;
+      }
+  }
+  const int row = m_conditionList->GetSelection();
+  if (key != WXK_SPACE || event.HasAnyModifiers() || row < 0) {
+    event.Skip();
+    return;
+  }
+  m_conditionList->Check(unsigned(row), !m_conditionList->IsChecked(unsigned(row)));
+  wxCommandEvent toggle(wxEVT_CHECKLISTBOX, m_conditionList->GetId());
+  toggle.SetEventObject(m_conditionList);
+  toggle.SetInt(row);
+  OnClickConditionCheckbox(toggle);
 }
 
 bool EventFeedbackPanel::SelectCondition(int condition, int responseId) {

@@ -89,6 +89,7 @@ class EventFeedbackPanel : public wxPanel, public Interface_OuterContainerForExp
   // Handlers (public so tests drive them as the controls do).
   void OnSelectCondition(wxCommandEvent& event);
   void OnClickConditionCheckbox(wxCommandEvent& event);
+  void OnConditionListKey(wxKeyEvent& event);
   void OnConditionUp(wxCommandEvent& event);
   void OnConditionDown(wxCommandEvent& event);
   void OnClickedHideUnusedBox(wxCommandEvent& event);

@@ -565,25 +565,23 @@ EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
     Tavrel::FitColoursToTheme(m_feedback);
     m_feedbackPage->Layout();
     m_feedbackPage->InvalidateBestSize();
+    const wxSize reserved = FeedbackPageSize();
     FeedbackPageSize().IncTo(m_feedback->GetBestSize());
-    if (m_sized) GrowToShowWhole(m_feedbackPage);
+    if (m_sized) GrowBy(FeedbackPageSize() - reserved);
+    m_feedbackPage->SetMinSize(FeedbackPageSize());
   }
   return m_feedback;
 }
 
-// A page made after the dialog took its size (the Feedback page, with longer names than any
-// seen before) may need more room than the others: the dialog grows by what the page lacks,
-// within the screen, rather than cutting the page's texts.
-void OVEditEventDlg::GrowToShowWhole(wxWindow* page) {
-  if (!m_notebook || m_notebook->GetPageCount() == 0) return;
-  page->InvalidateBestSize();
-  const wxSize best = page->GetBestSize();
-  const wxSize area = m_notebook->GetPage(0)->GetSize();  // every tab has the first one's room
-  const wxSize more(std::max(0, best.x - area.x), std::max(0, best.y - area.y));
-  if (more == wxSize(0, 0)) return;
+// The Feedback page made after the dialog took its size, with longer names than any seen before,
+// needs more room than was kept for it: the dialog grows by what the page lacks, within the
+// screen, rather than cutting the page's texts. What it lacks is told against the room kept, not
+// against the pages' sizes, which are not yet known while the dialog is hidden.
+void OVEditEventDlg::GrowBy(const wxSize& more) {
+  if (more.x <= 0 && more.y <= 0) return;
   const int display = wxDisplay::GetFromWindow(this);
   const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-  wxSize size = GetSize() + more;
+  wxSize size = GetSize() + wxSize(std::max(0, more.x), std::max(0, more.y));
   size.DecTo(screen.GetSize());
   SetMinSize(size);
   SetSize(size);

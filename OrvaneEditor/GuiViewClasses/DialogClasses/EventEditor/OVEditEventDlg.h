@@ -92,7 +92,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   PlugInInfo& BuildPage(size_t index);
   void ReservePanelRoom();
   void LayOutShownSettingsPanel();
-  void GrowToShowWhole(wxWindow* page);
+  void GrowBy(const wxSize& more);
   wxWindow* MakeGenericPanel(OVPlugIn& plugIn);
   void BindHandlers();
   void DoSelectStaticOrStimList(int useList);

@@ -528,7 +528,8 @@ TEST_F(PictureAndFeedback, UnreadableActionsAreKeptAndNoticesFollowTheInput) {
 }
 
 // A real click on a condition's box moves the condition to the top; the highlight, and the
-// actions shown, go with it (the toolkit left them on the clicked row, another condition's now).
+// actions shown, go with it (the toolkit left them on the clicked row, another condition's now),
+// and the first condition ticked shows the hint that ticked ones move to the top.
 TEST_F(PictureAndFeedback, TheSelectionFollowsTheTickedCondition) {
   AddPictureEvent("Target");
   events->SetSelection(0);
@@ -557,6 +558,7 @@ TEST_F(PictureAndFeedback, TheSelectionFollowsTheTickedCondition) {
     EXPECT_TRUE(list->GetString(0).StartsWith("The response is not correct")) << list->GetString(0);
     EXPECT_EQ(list->GetSelection(), 0);
     EXPECT_FALSE(panel.RowsPlayingDead()) << "the actions shown are the ticked condition's";
+    EXPECT_EQ(panel.GetReorderPage(), 0) << "the first condition ticked shows the hint, not the arrows";
     ovtest::SaveScreenshot(&d, "event_editor_feedback_ticked");
   });
 }

@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -31,6 +32,7 @@ struct SheetRegistry {
   std::set<wxDialog*> wired;               // dialogs whose events we already watch
   std::map<wxWindow*, bool> disabledByUs;  // owners we disabled, so we enable them again
   std::set<wxWindow*> activationPassed;    // owners that hand their activation to their sheet
+  std::map<wxWindow*, wxWeakRef<wxWindow>> focusBefore;  // where each owner's keys went before
 
   std::vector<OpenSheet>::iterator Find(const wxDialog* d) {
     return std::find_if(open.begin(), open.end(), [d](const OpenSheet& s) { return s.dialog == d; });
@@ -55,6 +57,20 @@ void Present(GtkWidget* widget) {
   gtk_window_present_with_time(GTK_WINDOW(widget), time);
 }
 
+// The owner's control that has the keys in the toolkit. Asking the program would answer the
+// sheet's own button, which asked for the focus when it was made.
+wxWindow* FocusedControlOf(wxWindow* owner) {
+  GtkWidget* focus = owner->GetHandle() ? gtk_window_get_focus(GTK_WINDOW(owner->GetHandle())) : nullptr;
+  if (!focus) return nullptr;
+  std::function<wxWindow*(wxWindow*)> holding = [&](wxWindow* w) -> wxWindow* {
+    if (w->m_widget == focus || w->m_wxwindow == focus || w->m_focusWidget == focus) return w;
+    for (wxWindow* child : w->GetChildren())
+      if (wxWindow* found = child->IsTopLevel() ? nullptr : holding(child)) return found;
+    return nullptr;
+  };
+  return holding(owner);
+}
+
 // Gives the owner back its input once its last sheet is gone.
 void ReleaseOwner(wxWindow* owner) {
   auto& reg = Registry();
@@ -63,10 +79,14 @@ void ReleaseOwner(wxWindow* owner) {
   if (it == reg.disabledByUs.end()) return;
   const bool enable = it->second;
   reg.disabledByUs.erase(it);
+  wxWeakRef<wxWindow> focus = reg.focusBefore[owner];
+  reg.focusBefore.erase(owner);
   if (enable && !owner->IsBeingDeleted()) {
     owner->Enable();
     // Raising alone leaves the keyboard focus wherever the window manager put it when the sheet went.
     if (owner->IsShown() && owner->GetHandle()) Present(static_cast<GtkWidget*>(owner->GetHandle()));
+    // Disabling the owner took the focus from its control; the keys go back where they went.
+    if (focus && focus->IsShownOnScreen() && focus->IsEnabled()) focus->SetFocus();
   }
 }
 
@@ -186,6 +206,7 @@ void ShowNonBlockingSheet(wxDialog* dialog) {
   OpenSheet sheet{dialog, owner, false};
   if (owner) {
     if (reg.disabledByUs.find(owner) == reg.disabledByUs.end()) {
+      if (wxWindow* focus = FocusedControlOf(owner)) reg.focusBefore[owner] = focus;
       const bool wasEnabled = owner->IsEnabled();
       reg.disabledByUs[owner] = wasEnabled;
       if (wasEnabled) owner->Disable();
