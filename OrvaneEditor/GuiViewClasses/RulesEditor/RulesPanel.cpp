@@ -357,7 +357,7 @@ void RulesPanel::UpdateDynamicTextIfNecessary() {
 
 void RulesPanel::OnIdle(wxIdleEvent& event) {
   event.Skip();
-  if (!m_headingsMeasured && IsShownOnScreen()) MeasureHeadingsAgain();
+  if (IsShownOnScreen() && HeadingsCut()) MeasureHeadingsAgain();
   if (!m_editor || !m_editor->IsCurrentlyInteractingWithUser()) return;
   UpdateDynamicTextIfNecessary();
   const bool hasSelection = m_poolList->GetSelection() >= 0;
@@ -375,12 +375,25 @@ void RulesPanel::OnIdle(wxIdleEvent& event) {
 }
 
 // The bold headings and link of a panel built out of sight were measured before the toolkit had
-// applied their font, in the narrower regular one: on the screen they are measured again, so none
-// is cut ("are me").
-void RulesPanel::MeasureHeadingsAgain() {
-  m_headingsMeasured = true;
+// applied their font, in the narrower regular one. The toolkit applies it in its own time (on a
+// busy machine after the first idle time on the screen), so while on the screen they are measured
+// again whenever one is smaller than it now asks to be ("are me"), once for each new measure.
+bool RulesPanel::HeadingsCut() {
+  std::vector<wxSize> measured;
+  bool cut = false;
   for (wxWindow* child : m_scrolled->GetChildren())
-    if (wxDynamicCast(child, wxStaticText) || wxDynamicCast(child, wxHyperlinkCtrl)) child->InvalidateBestSize();
+    if (wxDynamicCast(child, wxStaticText) || wxDynamicCast(child, wxHyperlinkCtrl)) {
+      child->InvalidateBestSize();
+      const wxSize best = child->GetBestSize();
+      measured.push_back(best);
+      cut = cut || child->GetSize().x < best.x || child->GetSize().y < best.y;
+    }
+  if (!cut || measured == m_headingsMeasuredAt) return false;
+  m_headingsMeasuredAt = measured;
+  return true;
+}
+
+void RulesPanel::MeasureHeadingsAgain() {
   m_scrolled->Layout();
   m_scrolled->FitInside();
 }

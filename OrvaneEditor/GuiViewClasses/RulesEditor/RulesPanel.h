@@ -107,6 +107,7 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   Orvane::Interface_UsesRules* TempCopy() const;
 
   void OnIdle(wxIdleEvent& event);
+  bool HeadingsCut();
   void MeasureHeadingsAgain();
   void OnSelChange(wxListEvent& event);
   void OnItemChecked(wxListEvent& event);
@@ -124,7 +125,7 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   Interface_OuterContainerForExpressions* m_outerContainer = nullptr;
   bool m_lastHadSelection = false;
   bool m_idleRefreshPending = true;
-  bool m_headingsMeasured = false;
+  std::vector<wxSize> m_headingsMeasuredAt;
   bool m_anyRuleLoaded = false;
   Orvane::OVRule* m_lastLoadedRule = nullptr;
   bool m_editsPending = false;

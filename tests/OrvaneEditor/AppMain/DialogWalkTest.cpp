@@ -65,21 +65,25 @@ struct Visit {
   // The field that must have the focus where the dialog puts it elsewhere than its first field on
   // purpose (the run dialog's participant, the start-up dialog's keys answer anywhere in it).
   using Field = std::function<wxWindow*(wxWindow*)>;
+  // What the user does before the command (puts the focus where the command acts), true once done.
+  using Ready = std::function<bool(wxWindow*)>;
   Visit(std::string n, Action o, std::vector<Visit> in = {}, Action up = {}, Action end = {}, Field f = {},
-        Views v = {})
+        Views v = {}, Ready r = {})
       : name(std::move(n)),
         open(std::move(o)),
         inside(std::move(in)),
         whenUp(std::move(up)),
         close(std::move(end)),
         field(std::move(f)),
-        views(std::move(v)) {}
+        views(std::move(v)),
+        ready(std::move(r)) {}
   std::string name;
   Action open;
   std::vector<Visit> inside;
   Action whenUp, close;
   Field field;
   Views views;
+  Ready ready;
   std::string repeats;  // the visit this one opens again: it must open at the size that one closed with
 };
 
@@ -140,21 +144,36 @@ std::function<void(wxWindow*)> EditFirstOf(int type) {
   };
 }
 
-// The window's "One New ..." command with its block, trial or event list the active one.
-std::function<void(wxWindow*)> NewOf(int type) {
-  return [type](wxWindow* owner) {
+// The window's "One New ..." command; it acts on the list that has the focus (ListFocused).
+std::function<void(wxWindow*)> NewOf() {
+  return [](wxWindow* owner) { owner->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_NEW_ONE_ITEM)); };
+}
+
+// The user's click into the block, trial or event list before a command for it: the window active
+// with the focus in that list, held for a few ticks. The window takes the focus back into the list
+// it had when it is activated again after a dialog, which may come late on a busy machine and
+// would make another list the one the command acts on.
+Visit::Ready ListFocused(int type) {
+  return [type, held = 0](wxWindow* owner) mutable {
     Orvane::OVExperimentView* view = ViewOf(owner);
     Orvane::OVListCtrlBTE* list = view ? view->GetCanvas()->GetListOfType(type) : nullptr;
-    if (!list) return;
-    view->GetCanvas()->UpdateListHeaderLabels(list->GetName());
-    owner->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_NEW_ONE_ITEM));
+    if (!list) return true;
+    auto* frame = wxDynamicCast(owner, wxTopLevelWindow);
+    if (!frame || !frame->IsActive() || wxWindow::FindFocus() != list || view->GetActiveListType() != type) {
+      held = 0;
+      if (wxWindow::FindFocus() != list) list->SetFocus();
+      return false;
+    }
+    return ++held >= 4;
   };
 }
 
-// The trial and event editors open with the focus in the element's name, at their top.
+// The trial and event editors open with the focus in the element's name, at their top (another
+// dialog has none: the walk then reports the focus elsewhere).
 wxWindow* NameFieldOf(wxWindow* dialog) {
   if (auto* trial = dynamic_cast<Orvane::OVEditTrialDlg*>(dialog)) return trial->GetNameField();
-  return dynamic_cast<Orvane::OVEditEventDlg*>(dialog)->GetNameField();
+  auto* event = dynamic_cast<Orvane::OVEditEventDlg*>(dialog);
+  return event ? event->GetNameField() : nullptr;
 }
 
 // The event type chosen in the event editor's type menu, as the user chooses it.
@@ -238,7 +257,7 @@ std::vector<Visit> ElementEditorVisits() {
       {"trial_editor", EditFirstOf(Orvane::OVTrialType), {}, {}, {}, NameFieldOf},
       {"event_editor", EditFirstOf(Orvane::OVEventType), {}, {}, {}, NameFieldOf},
       // A new event is named first; its type follows on the first page.
-      {"new_event_editor", NewOf(Orvane::OVEventType), {}, {}, {}, NameFieldOf},
+      {"new_event_editor", NewOf(), {}, {}, {}, NameFieldOf, {}, ListFocused(Orvane::OVEventType)},
   };
   std::vector<Visit> visits;
   for (int n = 1; n <= 5; ++n)
@@ -250,10 +269,10 @@ std::vector<Visit> ExperimentWindowVisits() {
   const int newButton = XRCID("ID_NEW");
   std::vector<Visit> visits = ElementEditorVisits();
   const std::vector<Visit> others = {
-      {"digital_output_event", NewOf(Orvane::OVEventType), {}, ChooseType("Digital Output"), {}, TypeMenuOf,
-       EveryOutputDevice},
+      {"digital_output_event", NewOf(), {}, ChooseType("Digital Output"), {}, TypeMenuOf, EveryOutputDevice,
+       ListFocused(Orvane::OVEventType)},
       {"self_paced_reading_event",
-       NewOf(Orvane::OVEventType),
+       NewOf(),
        {{"self_paced_reading_settings", [](wxWindow* editor) {
            if (wxWindow* settings = OnTypePage(editor, 10020 /* "Settings..." */)) {
              auto* click = new wxCommandEvent(wxEVT_BUTTON, settings->GetId());
@@ -263,7 +282,9 @@ std::vector<Visit> ExperimentWindowVisits() {
          }}},
        ChooseType("Self Paced Reading"),
        {},
-       TypeMenuOf},
+       TypeMenuOf,
+       {},
+       ListFocused(Orvane::OVEventType)},
       {"tag_sets", Command(ID_TAG_SETS), {{"tag_set_editor", Button(newButton), {}}}},
       {"participant_input", Command(ID_PARTICIPANT_INPUT), {}, {}, {}, {}, EveryInputPage},
       {"participant_groups", Command(ID_PARTICIPANT_GROUPS), {{"participant_group_editor", Button(newButton), {}}}},
@@ -368,6 +389,9 @@ class Walk {
     switch (m_state) {
       case State::Next:
         return Next();
+      case State::Ready:
+        Ready();
+        return false;
       case State::Opening:
         Opening();
         return false;
@@ -385,7 +409,7 @@ class Walk {
   }
 
  private:
-  enum class State { Next, Opening, Looking, Closing };
+  enum class State { Next, Ready, Opening, Looking, Closing };
   struct Open {
     const Visit* visit;
     wxWeakRef<wxTopLevelWindow> dialog;
@@ -418,14 +442,25 @@ class Walk {
     } else {
       return true;
     }
+    m_pending = Open{visit, nullptr, owner};
+    m_ticks = 0;
+    m_state = State::Ready;
+    return false;
+  }
+
+  // Waits for what the user does before the command (20 s at most), then gives the command.
+  void Ready() {
+    const Visit* visit = m_pending.visit;
+    if (visit->ready && !visit->ready(m_pending.owner)) {
+      if (++m_ticks < 400) return;
+      Fact(visit->name + ": not ready for its command");
+    }
     m_known.clear();
     for (wxWindow* w : wxTopLevelWindows)
       if (w->IsShown() && visit->open) m_known.insert(w);
-    m_pending = Open{visit, nullptr, owner};
     m_ticks = 0;
     m_state = State::Opening;
-    if (visit->open) visit->open(owner);
-    return false;
+    if (visit->open) visit->open(m_pending.owner);
   }
 
   void Opening() {
@@ -468,11 +503,15 @@ class Walk {
     // A window manager may activate the owner once more just after the dialog came up; the
     // dialog must win the focus back (5 s at most).
     if (opening && !FocusInFirstField(open) && ++m_focusWaits < 100) return;
+    // Looked at once its layout has settled: a busy machine lays a page out late (6 s at most).
+    const std::string faults = ovtest::LayoutFaults(dialog) + ovtest::CrowdedFrames(dialog);
+    if (!faults.empty() && ++m_layoutWaits < 20) return;
+    m_layoutWaits = 0;
     if (opening) LookAtOpening(open);
     const std::string page = m_viewing      ? "_" + m_views[m_view - 1].name
                              : m_page == 0 ? ""
                                            : "_page" + std::to_string(m_page);
-    Fact(open.visit->name + page + ": faults [" + ovtest::LayoutFaults(dialog) + ovtest::CrowdedFrames(dialog) + "]");
+    Fact(open.visit->name + page + ": faults [" + faults + "]");
     // Choosing a page keeps the dialog where and as large as it opened.
     const wxRect r = dialog->GetScreenRect();
     if (!m_viewing && m_page == 0) m_openedRect = r;
@@ -571,6 +610,7 @@ class Walk {
   size_t m_page = 0;
   int m_firstPage = 0;
   int m_focusWaits = 0;
+  int m_layoutWaits = 0;
   std::vector<Visit::View> m_views;
   size_t m_view = 0;
   bool m_viewing = false;
@@ -682,7 +722,7 @@ TEST(DialogWalk, EveryDialogOpensWholeOverTheWindowInUseWithTheFocusInItsFirstFi
           << log[std::max(0, ovtest::Find(log, "FACT " + name + ": opens at the size"))];
     }
   }
-  for (const char* fact : {"FACT no event type", "FACT digital output page without"})
+  for (const char* fact : {"FACT no event type", "FACT digital output page without", ": not ready for its command"})
     EXPECT_EQ(ovtest::Find(log, fact), -1) << fact;
   // Every page and view shown has no faults and nothing over it that the user did not ask for.
   for (const auto& line : log) {

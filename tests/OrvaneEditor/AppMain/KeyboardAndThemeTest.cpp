@@ -48,6 +48,7 @@ using ovtest::CopyOfTheDemo;
 using ovtest::TheExperiment;
 using ovtest::TheFrame;
 using ovtest::TheView;
+using ovtest::GtkMessageBox;
 
 bool FocusIn(const wxWindow* top) {
   wxWindow* focus = wxWindow::FindFocus();
@@ -462,18 +463,6 @@ TEST(KeyboardAndTheme, ADoubleClickIntoAnInactiveWindowOpensTheEditorOfWhatWasCl
       << (ovtest::Find(log, "FACT opened the Event Editor") >= 0 ? "the Event Editor opened instead" : "");
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
 }
-
-namespace {
-// The toolkit's own message box shown now (GTK draws it; wx keeps no window for it).
-GtkWindow* GtkMessageBox() {
-  GtkWindow* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next)
-    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_WINDOW(l->data);
-  g_list_free(all);
-  return found;
-}
-}  // namespace
 
 // Closing a changed experiment asks in a box captioned "Orvane"; Escape cancels it and the window
 // stays with its changes.

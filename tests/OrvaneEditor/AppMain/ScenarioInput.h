@@ -50,6 +50,16 @@ inline void Shoot(const wxWindow* window, const char* name) {
   }
 }
 
+// The toolkit's own message box shown now (GTK draws it; wx keeps no window for it).
+inline GtkWindow* GtkMessageBox() {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_WINDOW(l->data);
+  g_list_free(all);
+  return found;
+}
+
 // A few ticks for the toolkit to act on the input of the step before.
 inline bool Settled(ScriptedApp&) {
   static int ticks = 0;

@@ -8,6 +8,7 @@
 #include "OVSimpleListView.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
+#include "UnsavedEditQuestion.h"
 #include "wxDialogPersistentPosition.h"
 
 #include <boost/shared_ptr.hpp>
@@ -44,6 +45,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
 
   OVEditElementBaseDlgNoXRCT(OVExperiment* experiment, wxWindow* listWindow, bool isNew, bool keepAdding) {
     SimulateRepeatOfConstructor(experiment, listWindow, isNew, keepAdding);
+    m_unsaved.Attach(this, [this] { return EditedName(); });
   }
   ~OVEditElementBaseDlgNoXRCT() override { DeleteOwnedTemp(); }
 
@@ -132,7 +134,9 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
 
   bool TransferDataToWindow() override {
     SetDialogValues(*m_pimpl->temp);
-    return wxDialogPersistentPosition::TransferDataToWindow();
+    const bool done = wxDialogPersistentPosition::TransferDataToWindow();
+    m_unsaved.TakeBaseline();
+    return done;
   }
   bool TransferDataFromWindow() override {
     if (!GetDialogValues(*m_pimpl->temp)) return false;
@@ -195,6 +199,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
       p.ownsTemp = true;
       SetDialogValues(*p.temp);
       p.temp->MarkAsEditingCopy(true);
+      m_unsaved.TakeBaseline();
       return;
     }
     if (p.original) {
@@ -302,6 +307,12 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     return m_pimpl ? dynamic_cast<T*>(ElementAtRow(m_pimpl->listCtrl.get(), row)) : nullptr;
   }
 
+  // The element the question about unsaved changes names: as stored, or as typed for a new one.
+  wxString EditedName() const {
+    if (m_pimpl && m_pimpl->original) return m_pimpl->original->GetName();
+    return m_textName ? m_textName->GetValue() : wxString();
+  }
+
   void RememberPage() {
     if (m_notebook && m_notebook->GetSelection() != wxNOT_FOUND) m_recalledPanelIndex = m_notebook->GetSelection();
   }
@@ -321,6 +332,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
   wxButton* m_buttonPrev = nullptr;
   wxSizer* m_sizerButtons = nullptr;
   static inline int m_recalledPanelIndex = 0;
+  Tavrel::UnsavedEditQuestion m_unsaved;
 };
 
 // The variant whose new elements always go to the end of the list (trial variables, stimulus lists).

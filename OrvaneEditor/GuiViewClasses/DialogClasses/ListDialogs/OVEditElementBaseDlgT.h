@@ -7,6 +7,7 @@
 #include "OVDialogBase.h"
 #include "OVSimpleListView.h"
 #include "OVCore/OVExperiment.h"
+#include "UnsavedEditQuestion.h"
 
 #include <wx/button.h>
 #include <wx/log.h>
@@ -43,6 +44,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
     m_working->MarkAsEditingCopy(true);
     if (!layoutName.empty()) OVDialogBase::Create(parent, experiment, layoutName);
     if (!deferSetUp) AfterCreatingControls();
+    m_unsaved.Attach(this, [this] { return m_original ? m_original->GetName() : NameText(); });
   }
   ~OVEditElementBaseDlgT() override = default;
 
@@ -120,7 +122,9 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
 
   bool TransferDataToWindow() override {
     SetDialogValues(*m_working);
-    return wxDialog::TransferDataToWindow();
+    const bool done = wxDialog::TransferDataToWindow();
+    m_unsaved.TakeBaseline();
+    return done;
   }
   bool TransferDataFromWindow() override { return GetDialogValues(*m_working) && wxDialog::TransferDataFromWindow(); }
   bool Validate() override {
@@ -166,6 +170,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
         m_working.reset(new T(m_pExperiment));
         m_working->MarkAsEditingCopy(true);
         SetDialogValues(*m_working);
+        m_unsaved.TakeBaseline();
         return;
       }
     } else if (m_original) {
@@ -245,6 +250,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
   bool m_initialised = false;
   wxTextCtrl* m_name = nullptr;
   wxNotebook* m_notebook = nullptr;
+  Tavrel::UnsavedEditQuestion m_unsaved;
 };
 
 }  // namespace Orvane
