@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <set>
 
 #include "OrvaneSDK/OVSdkEventInstance.h"
@@ -237,6 +238,27 @@ bool IsNameOrCopyOf(const wxString& candidate, const wxString& name) {
   return candidate.StartsWith(name + " copy ", &number) && number.ToULong(&n) && n >= 2;
 }
 
+// Whether two responses answer to the same input alike. Every response writes its own id as its
+// second field, which differs between experiments and says nothing of what it answers to.
+bool SameResponseSettings(const OVResponse& a, const OVResponse& b) {
+  constexpr size_t kIdFrom = 4, kIdTo = 8;
+  const OVPlugInData &x = a.GetResponseData(), &y = b.GetResponseData();
+  if (a.GetPlugInID() != b.GetPlugInID() || x.formatVersion != y.formatVersion || x.bytes.size() != y.bytes.size())
+    return false;
+  if (x.bytes.size() < kIdTo) return x.bytes == y.bytes;
+  return std::equal(x.bytes.begin(), x.bytes.begin() + kIdFrom, y.bytes.begin()) &&
+         std::equal(x.bytes.begin() + kIdTo, x.bytes.end(), y.bytes.begin() + kIdTo);
+}
+
+// A response of the experiment, under another name, that answers to the same input alike.
+const OVResponse* SameInputResponseIn(const OVExperiment& experiment, const OVResponse& wanted) {
+  const OVElementsList& list = *experiment.GetElementsList(OVResponseType);
+  for (unsigned i = 0; i < list.Size(); ++i)
+    if (SameResponseSettings(*static_cast<const OVResponse*>(list[i]), wanted))
+      return static_cast<const OVResponse*>(list[i]);
+  return nullptr;
+}
+
 // A trial variable of the experiment with the same name, kind and levels, or a response with the
 // same name, input and settings: the paste uses it instead of a copy.
 OVElement* SameVariableOrResponseIn(const OVExperiment& experiment, const OVElement& wanted) {
@@ -257,8 +279,7 @@ OVElement* SameVariableOrResponseIn(const OVExperiment& experiment, const OVElem
       for (const auto* level : v->GetVariable()->GetValueList()) b.push_back(Tavrel::Var::LevelLabel(*level));
       if (a == b) return list[i];
     } else if (const auto* r = dynamic_cast<const OVResponse*>(&wanted)) {
-      const auto* there = static_cast<const OVResponse*>(list[i]);
-      if (there->GetPlugInID() == r->GetPlugInID() && there->GetResponseData() == r->GetResponseData()) return list[i];
+      if (SameResponseSettings(*static_cast<const OVResponse*>(list[i]), *r)) return list[i];
     }
   }
   return nullptr;
@@ -452,6 +473,7 @@ void OVClipboard::BringTagSets(OVExperiment& target, std::map<uint32_t, uint32_t
 }
 
 std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& target, std::vector<wxString>* notBrought,
+                                                               std::vector<wxString>* changed,
                                                                std::map<uint32_t, wxString>& rulesLeftOut) const {
   std::map<uint32_t, uint32_t> ids;
   std::set<wxString> clashing;
@@ -481,6 +503,10 @@ std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& tar
       same = SameRuleIn(target, *rule);
     } else {
       same = SameVariableOrResponseIn(target, *d);
+      const auto* response = dynamic_cast<const OVResponse*>(d.get());
+      if (!same && response && (same = SameInputResponseIn(target, *response)) && changed)
+        changed->push_back(wxString::Format(_("Response \"%s\" is this experiment's response \"%s\""),
+                                            response->GetName(), same->GetName()));
     }
     if (same) {
       ids[d->GetElementID()] = same->GetElementID();
@@ -501,12 +527,13 @@ std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& tar
 }
 
 bool OVClipboard::GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment,
-                                  std::vector<wxString>* notBrought) const {
+                                  std::vector<wxString>* notBrought, std::vector<wxString>* changed) const {
   if (!experiment || m_items.empty()) return false;
   const bool elsewhere = experiment != g_source;
   std::map<uint32_t, wxString> rulesLeftOut;
-  const std::map<uint32_t, uint32_t> ids = elsewhere ? RecreateDependencies(*experiment, notBrought, rulesLeftOut)
-                                                     : std::map<uint32_t, uint32_t>();
+  const std::map<uint32_t, uint32_t> ids = elsewhere
+                                               ? RecreateDependencies(*experiment, notBrought, changed, rulesLeftOut)
+                                               : std::map<uint32_t, uint32_t>();
   const std::set<wxString> noClash;
   const PasteMap map{ids, rulesLeftOut, noClash, experiment};
   for (const auto& item : m_items) {

@@ -203,6 +203,34 @@ wxString DataColumnSentence(const OVElement* element) {
 void AddLine(wxString& text, const wxString& line) {
   if (!line.empty()) text += (text.empty() ? "" : "\n") + line;
 }
+
+// What the events that take their time limit from the variable do once it is gone: end on their
+// own fixed limit, which the user may never have typed.
+wxString FixedLimitSentences(const OVExperiment& experiment, const OVElement* element,
+                             const std::vector<OVElement*>& goingToo) {
+  wxString text;
+  if (element->GetElementType() != OVTrialVariableType) return text;
+  for (const OVEvent* e : EventsTimedBy(experiment, element->GetElementID()))
+    if (!AmongThem(goingToo, e))
+      AddLine(text, wxString::Format(_("The event \"%s\" will then end on its own time limit of %u ms."), e->GetName(),
+                                     unsigned(e->m_timeLimitMs)));
+  return text;
+}
+
+// Events that present items of the list have nothing to present once it is gone.
+wxString NoStimulusSentence(const OVExperiment& experiment, const OVElement* element,
+                            const std::vector<OVElement*>& goingToo) {
+  if (element->GetElementType() != OVStimListType) return wxString();
+  std::vector<const OVElement*> events;
+  for (const OVEvent* e : experiment.EventsUsingStimList(element->GetElementID())) events.push_back(e);
+  LeaveOut(events, goingToo);
+  if (events.empty()) return wxString();
+  return wxString::Format(events.size() == 1 ? _("The event %s will then have no stimulus file; runs stop at it until "
+                                                 "it is changed.")
+                                             : _("The events %s will then have no stimulus file; runs stop at them "
+                                                 "until they are changed."),
+                          NamesInWords(events));
+}
 }  // namespace
 
 wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVElement* element,
@@ -213,6 +241,8 @@ wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVEle
     text = wxString::Format(users.size() == 1 ? _("The %s \"%s\" is used by %s. It will be removed from it.")
                                               : _("The %s \"%s\" is used by %s. It will be removed from them."),
                             element->GetTypeName().Lower(), element->GetName(), CountsAndNamesInWords(users));
+  AddLine(text, FixedLimitSentences(experiment, element, goingToo));
+  AddLine(text, NoStimulusSentence(experiment, element, goingToo));
   AddLine(text, DescribeRulesNaming(experiment, element, goingToo));
   AddLine(text, DataColumnSentence(element));
   return text;

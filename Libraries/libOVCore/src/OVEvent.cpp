@@ -114,6 +114,7 @@ OrvaneSDK::OVSdkEventInstance* OVEvent::GetSdkObject() {
   if (!object) return nullptr;
   // A further kind of the plug-in's events (RSVP of self-paced reading) is known by its type.
   if (plugin->GetPlugInID() != m_plugInID) object->SetOwnerTypeID(m_plugInID);
+  object->SetEventName(GetName());
   if (!m_plugInData.empty()) {
     wxMemoryInputStream mem(m_plugInData.bytes.data(), m_plugInData.bytes.size());
     wxDataInputStream in(mem);

@@ -331,22 +331,27 @@ bool VisitRuleBytes(std::vector<uint8_t>& predicateBytes, std::vector<uint8_t>* 
 
 namespace {
 
-// Whether a criterion or action names the element of that type and id.
+// Whether a criterion or action names the element of that type and id; parameters are named by
+// their name (`parameter`, empty for other types).
 template <class Form, class... Context>
-bool Names(const Form& form, int type, int32_t id, const Context*... x) {
+bool Names(const Form& form, int type, int32_t id, const wxString& parameter, const Context*... x) {
   Form copy = form;
   bool names = false;
   RuleReferenceVisitor v;
   v.byId = [&](int t, int32_t& i) { names = names || (t == type && i == id); };
+  v.byName = [&](wxString& name) { names = names || (!parameter.empty() && name == parameter); };
   VisitReferences(copy, x..., v);
   return names;
 }
 
-bool ExpressionNames(const OrderFormForExpressionCreation& f, const OVExperiment& x, int type, int32_t id) {
-  return Names(f, type, id, &x);
+bool ExpressionNames(const OrderFormForExpressionCreation& f, const OVExperiment& x, int type, int32_t id,
+                     const wxString& parameter) {
+  return Names(f, type, id, parameter, &x);
 }
 
-bool ActionNames(const OrderFormForActionCreation& a, int type, int32_t id) { return Names(a, type, id); }
+bool ActionNames(const OrderFormForActionCreation& a, int type, int32_t id, const wxString& parameter) {
+  return Names(a, type, id, parameter);
+}
 
 }  // namespace
 
@@ -539,10 +544,13 @@ bool RuleBytesName(const OVExperiment& experiment, const std::vector<uint8_t>& p
   MetaTFPredicate p;
   OVActionList a;
   bool names = false;
+  const OVElement* parameter =
+      elementType == OVParameterType ? experiment.GetElementByTypeAndID(OVParameterType, id) : nullptr;
+  const wxString name = parameter ? parameter->GetName() : wxString();
   if (MetaTFPredicate::Decode(predicate, p, ignored) == RulesBytesStatus::Ok)
-    for (const auto& row : p.m_rows) names = names || ExpressionNames(row, experiment, elementType, int32_t(id));
+    for (const auto& row : p.m_rows) names = names || ExpressionNames(row, experiment, elementType, int32_t(id), name);
   if (OVActionList::Decode(actions, a, ignored) == RulesBytesStatus::Ok)
-    for (const auto& act : a.m_actions) names = names || ActionNames(act, elementType, int32_t(id));
+    for (const auto& act : a.m_actions) names = names || ActionNames(act, elementType, int32_t(id), name);
   return names;
 }
 

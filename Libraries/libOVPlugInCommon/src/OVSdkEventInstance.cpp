@@ -107,7 +107,9 @@ bool OVSdkEventInstance::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming*
   if (!detail::ReadInt(in, hw) || !detail::ReadInt(in, endAction) || !detail::ReadBoundedString(in, name)) return false;
   m_RequiredHwPlugInID = hw;
   m_MediaEndAction = endAction;
-  m_EventName = name;
+  // The owner gives the element's name before loading, so refusals further on name the event;
+  // forms stored without a name keep it.
+  if (!name.empty()) m_EventName = name;
   return true;
 }
 

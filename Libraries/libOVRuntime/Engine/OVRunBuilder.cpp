@@ -439,6 +439,7 @@ class OVRunPlanBuilder {
     if (!obj)
       return Fail(wxString::Format("The plug-in of the event \"%s\" could not make its event object.", e.GetName()));
     if (plugin->GetPlugInID() != e.GetPlugInID()) obj->SetOwnerTypeID(e.GetPlugInID());  // RSVP of SPR
+    obj->SetEventName(e.GetName());  // for the plug-in's own refusals while it reads
     slotIndex = m_run.AddEventObject(plugin, obj, std::move(files));
     m_slots[key] = slotIndex;
     if (!ReadStoredBytes(e.GetPlugInData(), [&](int version, wxDataInputStream& in) {

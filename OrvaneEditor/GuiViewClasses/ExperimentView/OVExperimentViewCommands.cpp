@@ -160,8 +160,8 @@ void OVExperimentView::OnPaste(wxCommandEvent&) {
   const ElementCommandLogic::Rows selected = list->GetSelectedAll();
   OVClipboard& clipboard = OVClipboard::GetRef();
   std::vector<OVElement*> fresh;
-  std::vector<wxString> notBrought;
-  if (!clipboard.GetNewInstances(fresh, experiment, &notBrought)) return;
+  std::vector<wxString> notBrought, changed;
+  if (!clipboard.GetNewInstances(fresh, experiment, &notBrought, &changed)) return;
   const int at = selected.empty() ? -1 : static_cast<int>(selected.front());
   unsigned long pasted = 0;
   for (OVElement* element : fresh) {
@@ -180,21 +180,35 @@ void OVExperimentView::OnPaste(wxCommandEvent&) {
   // Pasted from another experiment, trials and blocks bring their events and trials along.
   if (m_canvas) m_canvas->UpdateAll();
   experiment->Modify(true);
-  if (!notBrought.empty()) TellWhatThePasteLeftOut(notBrought);
+  if (!notBrought.empty() || !changed.empty()) TellWhatThePasteLeftOut(notBrought, changed);
 }
 
-void OVExperimentView::TellWhatThePasteLeftOut(const std::vector<wxString>& notBrought) {
-  wxString lines;
-  for (const wxString& line : notBrought) lines += line + "\n";
-  // After a cut the originals are gone: what they used stays behind in their experiment.
-  const wxString intro = OVClipboard::GetRef().WasCut()
-                             ? _("The pasted elements were cut from another experiment without some of what they used "
-                                 "there, which this paste cannot bring:")
-                             : _("The pasted elements were copied from another experiment without some of what they "
-                                 "use there, which this paste cannot bring:");
-  wxMessageBox(intro +
-                   "\n\n" + lines + "\n" + _("Add it in this experiment where the pasted elements need it."),
-               "Orvane", wxOK | wxICON_INFORMATION, m_frame);
+void OVExperimentView::TellWhatThePasteLeftOut(const std::vector<wxString>& notBrought,
+                                               const std::vector<wxString>& changed) {
+  auto lines = [](const std::vector<wxString>& list) {
+    wxString text;
+    for (const wxString& line : list) text += line + "\n";
+    return text;
+  };
+  wxString message;
+  if (!notBrought.empty()) {
+    // After a cut the originals are gone: what they used stays behind in their experiment.
+    const wxString intro = OVClipboard::GetRef().WasCut()
+                               ? _("The pasted elements were cut from another experiment without some of what they "
+                                   "used there, which this paste cannot bring:")
+                               : _("The pasted elements were copied from another experiment without some of what they "
+                                   "use there, which this paste cannot bring:");
+    message = intro + "\n\n" + lines(notBrought) + "\n" + _("Add it in this experiment where the pasted elements need it.");
+  }
+  if (!changed.empty()) {
+    if (!message.empty()) message += "\n\n";
+    message += _("This experiment has responses with the same input and settings as some the pasted elements use, "
+                 "under other names; the pasted elements now use this experiment's:") +
+               "\n\n" + lines(changed) + "\n" +
+               _("They are scored, give feedback and follow rules as before; the data files name the "
+                 "responses as this experiment does.");
+  }
+  wxMessageBox(message, "Orvane", wxOK | wxICON_INFORMATION, m_frame);
 }
 
 void OVExperimentView::OnDelete(wxCommandEvent&) {

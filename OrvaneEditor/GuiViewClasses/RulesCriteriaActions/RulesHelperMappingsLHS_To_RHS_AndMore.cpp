@@ -107,17 +107,8 @@ const OrderFormForActionCreation& Mappings::GetFormForActionRowDefaults() {
   return form;
 }
 
-OrderFormForActionCreation Mappings::DefaultActionFor(const OVExperiment* x) {
-  OrderFormForActionCreation form = GetFormForActionRowDefaults();
-  // The reset page lists every parameter but trial collections; a new row starts on its first.
-  const OVElementsList* params = x ? x->GetElementsList(OVParameterType) : nullptr;
-  for (unsigned long i = 0; params && i < params->Size(); ++i)
-    if (static_cast<const OVParameter*>((*params)[i])->m_paramType != OVParameter::CollectionOfTrials) {
-      form.m_parameterName = (*params)[i]->GetName();
-      break;
-    }
-  return form;
-}
+// A new row names no parameter: the user picks the one an action changes.
+OrderFormForActionCreation Mappings::DefaultActionFor(const OVExperiment*) { return GetFormForActionRowDefaults(); }
 
 void Mappings::PlaceRowGUIStateOntoThisExpressionForm(int menuId, GUIDataNeededByRulesHelper state,
                                                       ExpressionFromGUI& form, int context,

@@ -237,6 +237,10 @@ void Row::ResetToDefaultState() {
                                            m_rowManager && m_rowManager->IsVeryFirstLeadingSubrow(this));
   m_valueState->m_lhsSubmenuId = -1;
   m_rhsIsParameter = false;
+  // A new action names no parameter until one is picked: a preset one would change data unasked.
+  if (wxWindow* page = m_isActionRow ? m_rhsBook->GetCurrentPage() : nullptr)
+    if (auto* parameter = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice1")))
+      parameter->SetSelection(wxNOT_FOUND);
   // A page that was already showing sends nothing when chosen again: the emptied state takes
   // what the page shows, so the row stores what it shows.
   m_rhsBook->RefreshCurrentPage();

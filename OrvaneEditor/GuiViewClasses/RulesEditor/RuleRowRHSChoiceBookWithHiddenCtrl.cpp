@@ -752,7 +752,11 @@ void Book::PutLatestStringsIntoFieldsAndChoices(const Orvane::GUIDataNeededByRul
   // drop-down.
   const bool negativeSecond = page == m_pagePanels[6] || page == m_pagePanels[29];
   if (auto* first = dynamic_cast<wxChoice*>(page->FindWindow("rule_rhs_choice1"))) {
-    SetSelectionUsingLatestData(first, state.m_selectionIdOne, state.m_choiceOneText, false);
+    // "Reset parameter" naming none yet (a new row) shows none: a preset one would change data.
+    if (page == m_pagePanels[8] && state.m_choiceOneText.empty())
+      first->SetSelection(wxNOT_FOUND);
+    else
+      SetSelectionUsingLatestData(first, state.m_selectionIdOne, state.m_choiceOneText, false);
     RespondToTagSetSelection_Private(state.m_selectionIdOne, false, false);
     RespondToTrialVariableSelection_Private(state.m_selectionIdOne);
   }

@@ -819,3 +819,115 @@ TEST_F(MovedExperiment, AVariableThatAPicturesSettingsNameIsInTheDeletionQuestio
             "The settings of the event \"Placed picture\" name the trial variable \"Place\"; runs stop at them until "
             "they are changed.");
 }
+
+// A trial whose responses "Fkey" and "Jkey" answer the keys f and j, copied by Ctrl+C and pasted by
+// Ctrl+V into the demo, whose responses "f" and "j" answer the same keys: the pasted picture is
+// scored by, and its trial's rule reads, the demo's response on each key (a second response on a key
+// is never recorded), and one box says which response became which.
+TEST_F(MovedExperiment, ATrialPastedOntoResponsesWithTheSameKeysKeepsItsScoringAndSaysSo) {
+  const wxString demoDir = m_root + "/demo";
+  wxFileName::Mkdir(demoDir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxString examples = wxString::FromUTF8(std::getenv("OV_SOURCE_DIR")) + "/examples/demo";
+  for (const char* name : {"Demo.ov5", "red-disc.png", "blue-square.jpg", "green-disc.bmp", "orange-square.png",
+                           "purple-disc.jpg", "teal-square.bmp"})
+    ASSERT_TRUE(wxCopyFile(examples + "/" + name, demoDir + "/" + name)) << name;
+  OVExperimentView* source = NewWindow(m_root + "/A", "Red", {220, 30, 30});
+  OVExperimentView* target = OpenExperimentWindow(demoDir + "/Demo.ov5");
+  ASSERT_TRUE(source && target);
+
+  OVExperiment& from = ExperimentOf(source);
+  auto* fkey = from.GetElementAt<OVResponse>(0);
+  fkey->SetName("Fkey");
+  boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> j = InstalledPicturePlugIns().keys->CreateNewResponse();
+  j->SetKeyCode(uint16_t('j'));
+  j->SetRespType(OrvaneSDK::ResponseType::kPress);
+  from.CreateDefaultResponses(fkey->GetPlugInID(),
+                              {{"Jkey", ovdemo::StoredForm([&](wxDataOutputStream& o) { j->OnSaveToFile(o); })}});
+  auto* jkey = dynamic_cast<OVResponse*>(from.GetElementsList(OVResponseType)->FindElement("Jkey", nullptr));
+  ASSERT_TRUE(jkey);
+  OVEvent* picture = EventNamed(from, "Red picture");
+  ASSERT_TRUE(picture);
+  picture->SetScoreType(0, ScoreTypeAndChosenResponsesForGUI::ListedResponses);
+  picture->LinkCorrectResponse(0, int32_t(fkey->GetElementID()));
+  auto* rule = ovdemo::AddElement<OVRule>(from, "Answered J");
+  rule->m_context = kContextTrialRules;
+  ExpressionFromGUI lastIsJ;
+  lastIsJ.m_kind = kExprMeasure;
+  lastIsJ.m_measure = kMeasureLastResponse;
+  lastIsJ.m_operator = kOpEqual;
+  lastIsJ.m_number = int32_t(jkey->GetElementID());
+  MetaTFPredicate when;
+  when.m_rows = {lastIsJ};
+  rule->m_predicateData = when.Encode();
+  OrderFormForActionCreation skip;
+  skip.m_kind = kActSkipNextTrial;
+  rule->m_actionData = OVActionList{{skip}}.Encode();
+  from.GetElementAt<OVTrial>(0)->LinkRule(rule);
+  source->GetCanvas()->UpdateAll();
+  ovtest::PumpFor(50);
+
+  OVExperiment& x = ExperimentOf(target);
+  const OVResponse* f = dynamic_cast<const OVResponse*>(x.GetElementsList(OVResponseType)->FindElement("f", nullptr));
+  const OVResponse* jResponse =
+      dynamic_cast<const OVResponse*>(x.GetElementsList(OVResponseType)->FindElement("j", nullptr));
+  ASSERT_TRUE(f && jResponse);
+  OVListCtrlBTE* trials = source->GetCanvas()->GetTrialsList();
+  ASSERT_TRUE(CtrlKeyOn(source, trials, {static_cast<unsigned long>(RowNamed(trials, "Red"))}, 'c',
+                        [] { return OVClipboard::GetRef().GetSize() == 1; }));
+  const unsigned trialCount = x.GetElementsList(OVTrialType)->Size();
+  ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 'v',
+                        [&] { return x.GetElementsList(OVTrialType)->Size() == trialCount + 1; }));
+
+  ASSERT_EQ(m_boxes.messages.size(), 1u);
+  for (const char* line : {"Response \"Fkey\" is this experiment's response \"f\"",
+                           "Response \"Jkey\" is this experiment's response \"j\""})
+    EXPECT_NE(m_boxes.messages[0].Find(line), wxNOT_FOUND) << m_boxes.messages[0];
+  EXPECT_EQ(x.GetElementsList(OVResponseType)->Size(), 2u) << "a second response on one key";
+  OVEvent* pasted = EventNamed(x, "Red picture");
+  ASSERT_TRUE(pasted);
+  const ScoreTypeAndChosenResponsesForGUI* correct = pasted->GetCorrectResponses(0);
+  ASSERT_TRUE(correct);
+  EXPECT_EQ(correct->m_responses, std::vector<int32_t>{int32_t(f->GetElementID())});
+  auto* pastedTrial = dynamic_cast<OVTrial*>(x.GetElementsList(OVTrialType)->FindElement("Red", nullptr));
+  ASSERT_TRUE(pastedTrial);
+  ASSERT_EQ(pastedTrial->GetUsedRules().GetCount(), 1u);
+  const auto* pastedRule = dynamic_cast<const OVRule*>(pastedTrial->GetUsedRules().GetElementPtr(0));
+  ASSERT_TRUE(pastedRule);
+  EXPECT_TRUE(RuleBytesName(x, pastedRule->m_predicateData, {}, OVResponseType, jResponse->GetElementID()))
+      << "the rule no longer reads the j key's response";
+  CloseExperimentWindows();
+}
+
+// A picture whose stored settings hold a size mode no version wrote, and no event name of their
+// own (as older files have), stops a -q run with lines that all name the event.
+TEST_F(MovedExperiment, ARefusedStoredValueIsNamedWithItsEvent) {
+  OVExperiment x;
+  BuildTwoPictureTrials(x, m_root + "/A", "Red", {220, 30, 30});
+  OVEvent* picture = EventNamed(x, "Red picture");
+  ASSERT_TRUE(picture);
+  OrvaneSDK::OVSdkEventPlugin* image = InstalledPicturePlugIns().image;
+  OrvaneSDK::OVSdkEventInstance* object = image->CreateNewEventObject();
+  ASSERT_TRUE(object);
+  {
+    wxMemoryInputStream mem(picture->GetPlugInData().bytes.data(), picture->GetPlugInData().bytes.size());
+    wxDataInputStream in(mem);
+    OrvaneSDK::ManagerAndCachingObjectsDuringStreaming streaming;
+    ASSERT_TRUE(object->OnLoadFromFile(&streaming, picture->GetPlugInData().formatVersion, in));
+  }
+  auto* visual = dynamic_cast<OrvaneSDK::OVSdkVisualEventInstanceBase*>(object);
+  ASSERT_TRUE(visual);
+  object->SetEventName("");
+  visual->GetStimulusSize().m_Mode = 600;
+  OVPlugInData damaged = ovdemo::StoredForm([&](wxDataOutputStream& o) { object->OnSaveToFile(nullptr, o); });
+  damaged.formatVersion = picture->GetPlugInData().formatVersion;
+  picture->SetPlugInData(damaged);
+  image->DeleteEventObject(object);
+  const wxString saved = m_root + "/A/Red.ov5";
+  ASSERT_TRUE(x.OnSaveDocument(saved));
+
+  const RunOutcome run = RunUnattended(saved, m_root, {220, 30, 30}, {-100, -100, -100});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("Unknown size mode (600) in the stored event \"Red picture\""), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("the stored event \"\""), std::string::npos) << run.err;
+  EXPECT_EQ(run.dataRows, 0u) << "the run began before it stopped";
+}

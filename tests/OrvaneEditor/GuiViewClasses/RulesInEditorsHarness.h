@@ -162,6 +162,12 @@ inline void ChooseInChoice(wxChoice* choice, const wxString& text) {
   choice->SetFocus();
   ASSERT_TRUE(ovtest::PumpUntil([&] { return wxWindow::FindFocus() == choice; }, 5000)) << text;
   for (int presses = 0; choice->GetSelection() != target && presses < 40; ++presses) {
+    // The row answers the first pick of a drop-down that showed none by laying out its page anew,
+    // which may take the focus away.
+    if (wxWindow::FindFocus() != choice) {
+      choice->SetFocus();
+      ovtest::PumpUntil([&] { return wxWindow::FindFocus() == choice; }, 5000);
+    }
     const int before = choice->GetSelection();
     sim.Char(before < target ? WXK_DOWN : WXK_UP);
     ovtest::PumpUntil([&] { return choice->GetSelection() != before; }, 3000);

@@ -202,6 +202,49 @@ TEST_F(RulesInEditors, EachKindOfCriterionAndActionRunsAsMade) {
   for (const Case& c : cases) RunCase(c, "case" + std::to_string(&c - cases));
 }
 
+// A newly ticked condition and "Add Action" on the Feedback page give a row on "Reset parameter"
+// with no parameter chosen: nothing that changes data is preset, and OK refuses the row until the
+// user picks one (all by clicks and keys).
+TEST_F(RulesInEditors, ANewFeedbackActionRowPresetsNoParameter) {
+  const std::string path = MakeExperiment("new-action-row");
+  OVExperiment x;
+  wxString problem;
+  ASSERT_TRUE(x.LoadFromFile(path, problem)) << problem;
+  x.SetFilename(path);
+  ovtest::LogCapture log;
+  boxes.expected = true;
+  Launch<OVEditEventDlg>(x, 2, 0, [&](OVEditEventDlg& d) {
+    EventFeedbackPanel& panel = FeedbackPage(d);
+    auto row = [&](size_t i) { return panel.GetActionRows()->m_rows.at(i); };
+    ClickCheckBoxOf(panel.GetConditionList(), "The response is not correct");
+    ovtest::PumpFor(300);
+    EXPECT_EQ(Shown(row(0)), "Reset parameter | ");
+    ChooseScoreAction(row(0), "Increment counter", "1");
+    ChooseInRowMenu(row(0), "Add Action");
+    ovtest::PumpFor(300);
+    EXPECT_EQ(Shown(row(1)), "Reset parameter | ");
+    ovtest::ClickOn(d.FindWindow(wxID_OK));
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !(log.text + boxes.said).empty(); }, 5000)) << "OK took a row naming nothing";
+    EXPECT_NE((log.text + boxes.said).find("Action 2 of the feedback \"The response is not correct\" needs a parameter"),
+              std::string::npos)
+        << log.text + boxes.said;
+    ASSERT_TRUE(d.IsModal());
+    ChooseInChoice(Choice(row(1), "rule_rhs_choice1"), "score");
+    ovtest::PumpFor(300);
+    ovtest::ClickOn(d.FindWindow(wxID_OK));
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !d.IsModal(); }, 5000));
+  });
+  FriendToElementDialogs::DestroySingleEditors();
+  const OVEvent* picture = x.GetElementAt<OVEvent>(0);
+  ASSERT_EQ(picture->m_feedbackSet.GetCount(), 1u);
+  OVActionList stored;
+  ASSERT_EQ(OVActionList::Decode(picture->m_feedbackSet[0].m_actionData, stored, problem), RulesBytesStatus::Ok);
+  ASSERT_EQ(stored.m_actions.size(), 2u);
+  EXPECT_EQ(stored.m_actions[1].m_operation, 5) << "the second action is not the reset picked";
+  EXPECT_EQ(stored.m_actions[1].m_parameterName, "score");
+  boxes.expected = false;
+}
+
 TEST_F(RulesInEditors, AnActionNamingNothingIsRefusedAndStopsTheRunWhenStored) {
   const std::string path = MakeExperiment("naming-nothing");
   OVExperiment x;

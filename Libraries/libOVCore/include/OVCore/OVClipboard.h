@@ -36,9 +36,11 @@ class OVClipboard {
   // What they use and cannot bring (a rule or condition naming a block, or a parameter whose name
   // has another kind there, a list's following another list's sublists, trial variables kept in
   // an event's own settings) is left out of the copies and named in `notBrought`, one line per
-  // element.
+  // element. A response whose input and settings a response of the experiment has under another
+  // name is that one (two responses on one key would record only the first); `changed` says so,
+  // one line per response.
   bool GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment,
-                       std::vector<wxString>* notBrought = nullptr) const;
+                       std::vector<wxString>* notBrought = nullptr, std::vector<wxString>* changed = nullptr) const;
   // A name for a pasted element that no element of its type in the experiment uses.
   wxString GetNewName(const wxString& name, OVExperiment* experiment) const;
   // The experiment is closing: content copied from it is pasted anywhere as into another one.
@@ -59,6 +61,7 @@ class OVClipboard {
   // The dependencies made in the target; the ids they had in the source mapped to the new ones.
   // Rules that could not be brought get a note by their source id.
   std::map<uint32_t, uint32_t> RecreateDependencies(OVExperiment& target, std::vector<wxString>* notBrought,
+                                                    std::vector<wxString>* changed,
                                                     std::map<uint32_t, wxString>& rulesLeftOut) const;
   void BringTagSets(OVExperiment& target, std::map<uint32_t, uint32_t>& ids) const;
 

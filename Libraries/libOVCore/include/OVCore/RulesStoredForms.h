@@ -97,7 +97,8 @@ void VisitReferences(OrderFormForActionCreation& a, const RuleReferenceVisitor& 
 bool VisitRuleBytes(std::vector<uint8_t>& predicateBytes, std::vector<uint8_t>* actionBytes, const OVExperiment* x,
                     const RuleReferenceVisitor& v);
 
-// Whether stored condition or action bytes name an element (by element type and id).
+// Whether stored condition or action bytes name an element (by element type and id; a parameter
+// is found by its name, as the bytes name it).
 bool RuleBytesName(const OVExperiment& experiment, const std::vector<uint8_t>& predicate,
                    const std::vector<uint8_t>& actions, int elementType, uint32_t id);
 // The rules that name an element (by element type and id): for the deletion manager.

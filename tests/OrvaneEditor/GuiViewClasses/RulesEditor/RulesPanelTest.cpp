@@ -499,9 +499,9 @@ TEST_F(RulesPanelTest, PickingACollectionOpensItsSheetByItselfAndOkStoresTheFunc
   EXPECT_EQ(stored.m_rows[0].m_number, 700);
 }
 
-// A new rule holds what its rows show: "always" and its first action on a parameter the
-// experiment has. The pool's texts are there from the start, and Apply refuses a row that
-// names nothing.
+// A new rule holds what its rows show: "always", and its first action on "Reset parameter" with
+// no parameter chosen stores nothing (a preset one would change data unasked). The pool's texts
+// are there from the start, and Apply refuses a row that names nothing.
 TEST_F(RulesPanelTest, ANewRuleStoresWhatItShowsAndApplyRefusesARowNamingNothing) {
   OVTest::Add<OVParameter>(x, "score");
   RulesPanel* panel = host->rules;
@@ -524,10 +524,7 @@ TEST_F(RulesPanelTest, ANewRuleStoresWhatItShowsAndApplyRefusesARowNamingNothing
   OVActionList actions;
   wxString problem;
   ASSERT_EQ(OVActionList::Decode(panel->PoolRules()[0]->m_actionData, actions, problem), RulesBytesStatus::Ok);
-  ASSERT_EQ(actions.m_actions.size(), 1u);
-  EXPECT_EQ(actions.m_actions[0].m_kind, kActParameter);
-  EXPECT_EQ(actions.m_actions[0].m_operation, 5);
-  EXPECT_EQ(actions.m_actions[0].m_parameterName, "score");
+  EXPECT_TRUE(actions.m_actions.empty());
   EXPECT_FALSE(panel->EditsArePending());
 
   // Shown again, the usage text is there before the first idle pass, and so is the action.
@@ -537,7 +534,7 @@ TEST_F(RulesPanelTest, ANewRuleStoresWhatItShowsAndApplyRefusesARowNamingNothing
   ovtest::PumpFor(150);
   RuleComponentRowPanel* action = panel->GetActionsPanel()->m_rows[0];
   EXPECT_EQ(action->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Reset parameter");
-  EXPECT_EQ(static_cast<wxChoice*>(CurrentPage(action)->FindWindow("rule_rhs_choice1"))->GetStringSelection(), "score");
+  EXPECT_EQ(static_cast<wxChoice*>(CurrentPage(action)->FindWindow("rule_rhs_choice1"))->GetSelection(), wxNOT_FOUND);
   EXPECT_FALSE(action->ShowsMissingReference());
   ovtest::SaveScreenshot(host, "rules_panel_new_rule_default_action");
 
@@ -550,7 +547,7 @@ TEST_F(RulesPanelTest, ANewRuleStoresWhatItShowsAndApplyRefusesARowNamingNothing
   EXPECT_NE(reason.Find("rule \"Count\", action 1, names no tag set"), wxNOT_FOUND) << reason;
   EXPECT_TRUE(panel->EditsArePending());
   ASSERT_EQ(OVActionList::Decode(panel->PoolRules()[0]->m_actionData, actions, problem), RulesBytesStatus::Ok);
-  EXPECT_EQ(actions.m_actions[0].m_parameterName, "score");
+  EXPECT_TRUE(actions.m_actions.empty());
   panel->RevertPanelToLastCommittedState();
 
   // The name sheet shows a starting name trimmed.

@@ -429,8 +429,9 @@ TEST_F(RulesRows, TrialLevelRowsShowAndStoreTheLevelTheyName) {
   }
 }
 
-// New rows, the first of an empty list and one added after it, show a parameter the experiment
-// has and store that one; an added criterion stores the operator and number it shows.
+// New rows, the first of an empty list and one added after it, show "Reset parameter" with no
+// parameter chosen and store none (a preset one would change data unasked); an added criterion
+// stores the operator and number it shows.
 TEST_F(RulesRows, NewRowsStoreWhatTheyShow) {
   OVTest::Add<OVParameter>(x, "score");
   host->criteria->RepopulateAllExperimentElements(&x);
@@ -441,8 +442,8 @@ TEST_F(RulesRows, NewRowsStoreWhatTheyShow) {
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Action(i)->GetLeftHandMenu()->GetTextOfSelectedMenuItem(), "Reset parameter");
-    EXPECT_EQ(PageChoice(Action(i), 8, "rule_rhs_choice1")->GetStringSelection(), "score");
-    EXPECT_EQ(host->actions->CurrentForms()[i].m_parameterName, "score");
+    EXPECT_EQ(PageChoice(Action(i), 8, "rule_rhs_choice1")->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(host->actions->CurrentForms()[i].m_parameterName, "");
     EXPECT_FALSE(Action(i)->ShowsMissingReference());
   }
   ovtest::SaveScreenshot(host, "rules_rows_new_action_rows");

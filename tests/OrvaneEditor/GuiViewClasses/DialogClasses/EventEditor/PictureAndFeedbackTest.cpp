@@ -464,15 +464,16 @@ TEST_F(PictureAndFeedback, AnIncorrectResponseRestartsTheTrialAsChosen) {
   EXPECT_TRUE(x.IsModified());
 }
 
-// A newly ticked condition shows its first action on a parameter the experiment has, and that
-// action is what the feedback stores, untouched by the user.
-TEST_F(PictureAndFeedback, ANewConditionStoresTheActionItsFirstRowShows) {
+// A newly ticked condition shows its first action as "Reset parameter" with no parameter chosen:
+// left so, the feedback stores no action (a preset parameter would be reset unasked).
+TEST_F(PictureAndFeedback, ANewConditionPresetsNoParameter) {
   auto* score = new OVParameter(&x);
   score->SetName("score");
   x.AddNewElement(score);
   auto* e = AddPictureEvent("Target");
   events->SetSelection(0);
-  ASSERT_EQ(Run(false,
+  messages.clear();
+  EXPECT_EQ(Run(false,
                 [&](OVEditEventDlg& d) {
                   EventFeedbackPanel& panel = TickCondition(d, "The response is correct");
                   ovtest::PumpFor(100);
@@ -482,17 +483,15 @@ TEST_F(PictureAndFeedback, ANewConditionStoresTheActionItsFirstRowShows) {
                   auto* parameter =
                       dynamic_cast<wxChoice*>(book->GetPage(size_t(book->GetSelection()))->FindWindow("rule_rhs_choice1"));
                   ASSERT_TRUE(parameter);
-                  EXPECT_EQ(parameter->GetStringSelection(), "score");
+                  EXPECT_EQ(parameter->GetSelection(), wxNOT_FOUND) << parameter->GetStringSelection();
                   EXPECT_FALSE(row->ShowsMissingReference());
                   ovtest::SaveScreenshot(&d, "event_editor_feedback_default_action");
                   Press(&d, wxID_OK);
                 }),
             wxID_OK);
+  EXPECT_TRUE(messages.empty()) << messages[0];
   ASSERT_EQ(e->m_feedbackSet.GetCount(), 1u);
-  const OVActionList actions = StoredActions(e->m_feedbackSet[0]);
-  ASSERT_EQ(actions.m_actions.size(), 1u);
-  EXPECT_EQ(actions.m_actions[0].m_kind, kActParameter);
-  EXPECT_EQ(actions.m_actions[0].m_parameterName, "score");
+  EXPECT_TRUE(e->m_feedbackSet[0].m_actionData.empty() || StoredActions(e->m_feedbackSet[0]).m_actions.empty());
 }
 
 // Actions this version cannot read stay as they were, and a time-limit condition without a

@@ -1,17 +1,24 @@
 // The parameters dialog: creating each type under a free default name, the pages' name and
 // number checks, removal by the stored name, and "Done", Escape and the close box alike.
+#include "ControlEvents.h"
+#include "DeletionQuestion.h"
 #include "DropdownButton.h"
 #include "LogCapture.h"
+#include "OVCore/OVDeletionMgr.h"
 #include "OVCore/OVExperiment.h"
+#include "OVCore/OVModelElements.h"
 #include "OVCore/OVParameterCollection.h"
+#include "OVCore/RulesStoredForms.h"
 #include "ParamEditPanels.h"
 #include "ParametersDialog.h"
 #include "Screenshot.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
+#include "WhenModal.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/checkbox.h>
 #include <wx/htmllbox.h>
 #include <wx/textctrl.h>
@@ -246,6 +253,69 @@ TEST_F(ParametersDialogTest, RemoveTakesTheStoredNameAndTheLastRowFollows) {
   EXPECT_EQ(Params().ItemCount(), 0u);
   EXPECT_EQ(dialog->GetBook()->GetSelection(), 0);
   EXPECT_FALSE(dialog->GetRemoveButton()->IsEnabled());
+}
+
+// The red cross on a counter that a feedback action counts up and a rule reads asks first, naming
+// both (they name it by its name, not its id); Cancel keeps it, Continue removes it. Both clicked.
+TEST_F(ParametersDialogTest, RemovingAParameterThatFeedbackAndARuleNameAsksFirst) {
+  Params().AddNewItem(OrderFormForParameterCreation("Trials", OVParameter::Counter));
+  Params().AddNewItem(OrderFormForParameterCreation("Errors", OVParameter::Counter));
+  auto* target = new OVEvent(&x);
+  target->SetName("Target");
+  x.AddNewElement(target);
+  OrderFormForActionCreation countUp;
+  countUp.m_kind = kActParameter;
+  countUp.m_parameterName = "Errors";
+  countUp.m_parameterType = OVParameter::Counter;
+  countUp.m_operation = 2;
+  countUp.m_number = 1;
+  OVFeedback onError;
+  onError.m_condition = OVFeedback::ResponseIncorrect;
+  onError.m_actionData = OVActionList{{countUp}}.Encode();
+  target->m_feedbackSet.m_feedbacks.push_back(onError);
+  auto* rule = new OVRule(&x);
+  rule->SetName("Too many errors");
+  ExpressionFromGUI errors;
+  errors.m_kind = kExprParameter;
+  errors.m_parameterName = "Errors";
+  errors.m_comparandKind = kComparandFixedValue;
+  errors.m_text = "3";
+  MetaTFPredicate when;
+  when.m_rows = {errors};
+  rule->m_predicateData = when.Encode();
+  x.AddNewElement(rule);
+  InstallDeletionQuestion();
+  Open();
+
+  auto removeAnswering = [&](const wxString& answer) {
+    wxSimpleHtmlListBox* list = dialog->GetList();
+    const wxRect row = list->GetItemRect(1);
+    wxUIActionSimulator sim;
+    const wxPoint at = list->ClientToScreen(row.GetPosition() + wxPoint(row.width / 2, row.height / 2));
+    sim.MouseMove(at.x, at.y);
+    ovtest::PumpFor(30);
+    sim.MouseClick();
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return list->GetSelection() == 1; }, 5000));
+    wxString asked;
+    ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+      asked = box->GetMessage();
+      wxButton* button = ovtest::ButtonLabelled(box, answer);
+      if (!button) return box->EndModal(wxID_CANCEL);
+      ovtest::ClickOn(button);
+    });
+    ovtest::ClickOn(dialog->GetRemoveButton());
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !asked.empty(); }, 5000)) << "no question";
+    return asked;
+  };
+  EXPECT_EQ(removeAnswering("Cancel"),
+            "The rule \"Too many errors\" names the parameter \"Errors\"; runs stop at it until it is changed.\n"
+            "The feedback actions of the event \"Target\" name the parameter \"Errors\"; runs stop at them until they are "
+            "changed.\n\nDo you want to continue?");
+  EXPECT_NE(Params().FindItem("Errors"), -1) << "Cancel removed it";
+  EXPECT_FALSE(removeAnswering("Continue").empty());
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return Params().FindItem("Errors") == -1; }, 5000));
+  EXPECT_NE(Params().FindItem("Trials"), -1);
+  OVDeletionMgr::SetConfirmer(nullptr);
 }
 
 TEST_F(ParametersDialogTest, DoneEscapeAndCloseBoxRefuseTheSameAndCloseTheSame) {

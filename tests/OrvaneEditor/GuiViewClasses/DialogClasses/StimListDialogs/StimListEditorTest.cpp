@@ -638,6 +638,10 @@ TEST_F(StimListEditor, DeletingAListThatEventsPresentAsksNamingThem) {
   const wxString asked = deleteAnswering("Cancel");
   ASSERT_FALSE(asked.empty()) << "the list went without a question";
   EXPECT_TRUE(asked.StartsWith("The stimulus list \"Words\" is used by 2 events (\"Show word\", \"Probe\").")) << asked;
+  EXPECT_NE(asked.Find("The events \"Show word\", \"Probe\" will then have no stimulus file; runs stop at them until "
+                       "they are changed."),
+            wxNOT_FOUND)
+      << asked;
   EXPECT_EQ(x.GetElementsList(OVStimListType)->Size(), 1u);
   EXPECT_EQ(events[1]->GetStimListID(), words->GetElementID());
 

@@ -302,6 +302,7 @@ TEST_F(TrialVariableEditor, DeletingAVariableInUseAsksNamingItsEventConditionAnd
     });
     EXPECT_EQ(asked,
               "The trial variable \"Deadline\" is used by 1 event (\"Target\"). It will be removed from it.\n"
+              "The event \"Target\" will then end on its own time limit of 1000 ms.\n"
               "The condition of the trial \"Green disc\" names the trial variable \"Deadline\"; runs stop at it until "
               "it is changed.\nThe data files will no longer have its column \"Deadline\".\n\nDo you want to continue?");
     EXPECT_EQ(rows->GetCount(), 1u);
