@@ -1,8 +1,10 @@
 #include "OVSdkSharedSoundOutput.h"
 
+#include <OrvaneSDK/OVRunThreadPriority.h>
 #include <OrvaneSDK/OVTimer.h>
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
 
+#include <wx/arrstr.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -41,6 +43,11 @@ constexpr double kFallbackLatencySeconds = 0.01;
 // give each buffer; a machine that wakes it late (an idle virtual machine does, often) lets the
 // stream run dry and a gap is heard inside a sound. The onsets stay where the sound is heard.
 constexpr double kShortestLatencySeconds = 0.015;
+// A buffer that comes this much after everything before it was played out left a gap that is
+// heard; less is within what the device's times are good for.
+constexpr double kDryToleranceSeconds = 0.0005;
+constexpr double kLeastBelievableAheadSeconds = 0.0005;
+constexpr double kUnsureDryToleranceSeconds = 0.010;
 // PortAudio's device index that says the host API's stream info names the device (by name, here).
 constexpr PaDeviceIndex kDeviceNamedInStreamInfo = PaDeviceIndex(-2);
 // What a run's stream has at least: stereo (a mono sound plays on both sides).
@@ -71,6 +78,11 @@ double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
 double UsableRate(double rate) { return rate >= 8000.0 && rate <= 384000.0 ? rate : kFallbackRate; }
 }  // namespace
+
+void OVSdkLogSoundErrors(const wxString& why) {
+  for (const wxString& line : wxSplit(why, '\n', '\0'))
+    if (!line.empty()) wxLogError("%s", line);
+}
 
 bool OVSdkSharedSoundOutput::ChooseDevice(int channels, double& rate, bool deviceRate, OVSdkOutputDevice& device,
                                           wxString& why) {
@@ -110,7 +122,8 @@ bool OVSdkSharedSoundOutput::ChooseDevice(int channels, double& rate, bool devic
       return true;
     }
   }
-  why = "No default audio device found.";
+  // The stream that could not be opened is named too, as the line a user searches for.
+  why = "No default audio device found.\n" + PortAudioErrorText(paInvalidDevice, "Open stream");
   return false;
 }
 
@@ -271,19 +284,44 @@ void OVSdkSharedSoundOutput::Leave(OVSdkSoundVoice* voice) {
 bool OVSdkSharedSoundOutput::IsActive() const { return m_Stream && Pa_IsStreamActive(m_Stream) == 1; }
 
 int OVSdkSharedSoundOutput::Callback(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                                     PaStreamCallbackFlags, void* user) {
-  static_cast<OVSdkSharedSoundOutput*>(user)->Mix(static_cast<float*>(out), frames, time);
+                                     PaStreamCallbackFlags flags, void* user) {
+  static_cast<OVSdkSharedSoundOutput*>(user)->Mix(static_cast<float*>(out), frames, time, flags);
   return paContinue;
 }
 
-void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) {
+bool OVSdkSharedSoundOutput::RanDry(unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                                    PaStreamCallbackFlags flags) {
+  bool dry = (flags & paOutputUnderflow) != 0;
+  if (!time) return dry;
+  // Through a sound server the device never says it ran dry: a buffer that comes after the last
+  // one given has been played out leaves a gap, whoever was late (this thread or the server).
+  // A report of nothing queued is the device not knowing (through PulseAudio it says so now and
+  // then, and for a while after the server was held up): then only a buffer late by more than
+  // those reports wander counts, and the queue is reckoned on from the frames given.
+  const bool believable = time->outputBufferDacTime - time->currentTime >= kLeastBelievableAheadSeconds;
+  const double late = time->currentTime - m_QueuedUntil;
+  if (m_QueuedUntil > 0.0 && late > (believable ? kDryToleranceSeconds : kUnsureDryToleranceSeconds)) dry = true;
+  if (m_Rate <= 0.0) return dry;
+  const double from = believable ? time->outputBufferDacTime : std::max(m_QueuedUntil, time->currentTime);
+  m_QueuedUntil = from + double(frames) / m_Rate;
+  return dry;
+}
+
+void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                                 PaStreamCallbackFlags flags) {
+  if (!m_PriorityAsked) {
+    // This thread feeds the device: a run thread at real-time priority would otherwise starve it.
+    m_PriorityAsked = true;
+    if (!Orvane::RaiseToRunThreadPriority()) wxLogTrace("orvane", "The audio thread keeps its normal priority.");
+  }
+  const bool ranDry = RanDry(frames, time, flags);
   const size_t n = size_t(frames) * size_t(m_Channels);
   std::fill(out, out + n, 0.0f);
   {
     std::lock_guard<std::mutex> lock(m_VoicesLock);
     if (m_Scratch.size() < n) m_Scratch.resize(n);
     for (OVSdkSoundVoice* voice : m_Voices) {
-      voice->Render(m_Scratch.data(), frames, time);
+      voice->Render(m_Scratch.data(), frames, time, ranDry);
       for (size_t i = 0; i < n; ++i) out[i] += m_Scratch[i];
     }
   }

@@ -26,8 +26,9 @@ class OVSdkSoundVoice {
  public:
   virtual ~OVSdkSoundVoice() = default;
   // Audio thread: writes this sound's next `frames` frames (interleaved, in the stream's format)
-  // over `out`, or silence.
-  virtual void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) = 0;
+  // over `out`, or silence. `ranDry`: the device played out everything given before this buffer
+  // before it came, so a gap was heard in front of it.
+  virtual void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, bool ranDry) = 0;
 };
 
 // Where a stream plays: the sound server's stream device when there is one, else the default
@@ -49,6 +50,9 @@ struct OVSdkOutputDevice {
 // idle then plays at a pace of its own for a while. False (`why` says why) when it never plays.
 bool OVSdkWaitUntilStreamFlows(const std::function<uint64_t()>& given, const std::function<double()>& aheadMs,
                                double rate, double latencyMs, double flowingMs, wxString& why);
+
+// Logs each line of `why` as an error of its own, so that each is named by the run.
+void OVSdkLogSoundErrors(const wxString& why);
 
 class OVSdkSharedSoundOutput {
  public:
@@ -88,7 +92,9 @@ class OVSdkSharedSoundOutput {
   bool WaitUntilFlowing(double flowingMs, wxString& why);
   static int Callback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags flags, void* user);
-  void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time);
+  void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
+  // Audio thread: whether the device ran out of frames before this buffer came.
+  bool RanDry(unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
 
   PaStream* m_Stream = nullptr;
   int m_Channels = 0;
@@ -99,6 +105,8 @@ class OVSdkSharedSoundOutput {
   std::mutex m_VoicesLock;  // held by the audio thread while it mixes
   std::vector<OVSdkSoundVoice*> m_Voices;
   std::vector<float> m_Scratch;  // audio thread only
+  bool m_PriorityAsked = false;  // audio thread only
+  double m_QueuedUntil = -1.0;   // audio thread only: when the last frame given is played (PortAudio's time)
 };
 
 }  // namespace OrvaneSDK
