@@ -416,9 +416,9 @@ void OVPlugInRunDevices::EndTrial(const OVPlanTrial& trial) {
   std::set<OVSdkEventPlugin*> plugins;
   for (const OVPlanEvent* pe : m_trialEvents) {
     OVRunEventObject& ev = Slot(*pe);
-    ErrorsNamePlace place(pe->name, trial.name);
     OVSdkOnsetWithdrawal::Take();
     try {
+      ErrorsNamePlace place(pe->name, trial.name);
       ev.instance->OnEndingTrial(ev.loaded.empty() ? nullptr : ev.loaded.data(), int(ev.loaded.size()));
       if (plugins.insert(ev.plugin).second) ev.plugin->OnEndingTrial();
     } catch (const std::exception& e) {
