@@ -19,6 +19,7 @@
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
 
 #include <wx/app.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cmath>
@@ -224,6 +225,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_sound_onset: no display\n");
     return 1;
   }
+  // Errors (a sound said to be cut short) go to standard error, never into a message box.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   const int rc = Measure(trials, busy, loops);
   wxEntryCleanup();
   return rc;
