@@ -150,7 +150,7 @@ int Measure(int trials, bool busy, int loops) {
   OrvaneSDK::SetUserDebugLogSink({});
   const double start = ovtest::RunStartInLog(lines);
   const std::vector<double> onsets = ovtest::SoundOnsetsInLog(lines);
-  // Sounds the run said were cut short or not heard have no onset.
+  // Sounds the run said were not heard have no onset.
   const long withoutOnset = std::count_if(lines.begin(), lines.end(),
                                           [](const wxString& l) { return l.Contains("no onset (not heard or seen)"); });
   if (start < 0 || onsets.empty() || !monitor.WaitUntilRecorded(start + onsets.back() + kMs + 50)) return 1;
@@ -179,7 +179,7 @@ int Measure(int trials, bool busy, int loops) {
               "heard; %d server underruns\n",
               took, server.PlaybackStreamsCreated() - streamsBefore, heard.size(), unheard, server.Underruns());
   std::printf("bench_sound_onset: %d busy loops beside the run; load average %.1f before, %.1f after; %ld sounds "
-              "without an onset (said cut short or not heard)\n",
+              "without an onset (said not heard)\n",
               loops, loadBefore, LoadAverage(), withoutOnset);
   if (!onsetError.empty()) {
     Print("recorded minus heard onset", Describe(onsetError));
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_sound_onset: no display\n");
     return 1;
   }
-  // Errors (a sound said to be cut short) go to standard error, never into a message box.
+  // Errors (a sound said not heard) go to standard error, never into a message box.
   delete wxLog::SetActiveTarget(new wxLogStderr);
   const int rc = Measure(trials, busy, loops);
   wxEntryCleanup();

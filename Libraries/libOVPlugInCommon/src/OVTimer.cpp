@@ -134,12 +134,6 @@ void OVSdkUserCancelChecker::MarkUserCancel() { g_UserCancelled = true; }
 void OVSdkUserCancelChecker::ClearUserCancel() { g_UserCancelled = false; }
 
 namespace {
-std::atomic<bool> g_OnsetWithdrawn{false};
-}
-void OVSdkOnsetWithdrawal::Withdraw() { g_OnsetWithdrawn = true; }
-bool OVSdkOnsetWithdrawal::Take() { return g_OnsetWithdrawn.exchange(false); }
-
-namespace {
 boost::function<void()>& PendingInputDropper() {
   static boost::function<void()> dropper;
   return dropper;

@@ -416,25 +416,16 @@ void OVPlugInRunDevices::EndTrial(const OVPlanTrial& trial) {
   std::set<OVSdkEventPlugin*> plugins;
   for (const OVPlanEvent* pe : m_trialEvents) {
     OVRunEventObject& ev = Slot(*pe);
-    OVSdkOnsetWithdrawal::Take();
     try {
-      ErrorsNamePlace place(pe->name, trial.name);
       ev.instance->OnEndingTrial(ev.loaded.empty() ? nullptr : ev.loaded.data(), int(ev.loaded.size()));
       if (plugins.insert(ev.plugin).second) ev.plugin->OnEndingTrial();
     } catch (const std::exception& e) {
       wxLogError("The event \"%s\" of the trial \"%s\" failed to end: %s", pe->name, trial.name, e.what());
     }
-    if (OVSdkOnsetWithdrawal::Take()) m_withdrawnAtTrialEnd.push_back(pe->name);
     if (!m_setup.loadAllStimuliBeforeRun) UnloadStimuli(ev);
   }
   m_trialEvents.clear();
   for (auto* in : m_setup.inputs) in->OnEndTrial();
-}
-
-std::vector<std::string> OVPlugInRunDevices::TakeOnsetsWithdrawnAtTrialEnd() {
-  std::vector<std::string> names;
-  names.swap(m_withdrawnAtTrialEnd);
-  return names;
 }
 
 bool OVPlugInRunDevices::Listens(const OVPlanEvent* ev, int id) const {
@@ -477,7 +468,6 @@ bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std:
   // shows it now.
   if (!ev.plugin->IsVisual()) ShowPendingDrawing();
   m_dre->BeginPresentation();
-  OVSdkOnsetWithdrawal::Take();  // left from an event that was not presented to its end
   double before = Now();
   int r = 0;
   std::string where = "The event \"" + pe.name + "\" could not be presented";
@@ -493,11 +483,6 @@ bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std:
   if (!Guarded(where, error, [&] { return (r = ev.plugin->OnPresentEvent(*what)) >= 0; })) {
     if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
     return false;
-  }
-  // A stimulus spoiled while it was presented has no onset, as one never heard or seen.
-  if (OVSdkOnsetWithdrawal::Take()) {
-    onset = std::numeric_limits<double>::quiet_NaN();
-    return true;
   }
   // The frame the presenter reported, else the event's own onset, else when it was asked.
   onset = m_dre->ReportedOnset();

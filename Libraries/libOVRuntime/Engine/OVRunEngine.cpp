@@ -188,12 +188,6 @@ void OVRunEngine::ReleaseHeldRows() {
   m_heldRows.clear();
 }
 
-void OVRunEngine::WithdrawOnsetsOfHeldRows() {
-  for (const std::string& name : m_dev.TakeOnsetsWithdrawnAtTrialEnd())
-    for (OVDataRow& row : m_heldRows)
-      if (row.eventName == name) row.cumulativeMs = std::numeric_limits<double>::quiet_NaN();
-}
-
 void OVRunEngine::EndTrialData() {
   ReleaseHeldRows();
   std::string err;
@@ -535,13 +529,11 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
   } catch (...) {
     m_dev.EndTrial(trial);
     std::string ignored;
-    WithdrawOnsetsOfHeldRows();
     ReleaseHeldRows();
     m_data.EndTrial(ignored);  // keep the events of the interrupted trial
     throw;
   }
   m_dev.EndTrial(trial);  // its rows are written once its rules have run
-  WithdrawOnsetsOfHeldRows();
   return flow;
 }
 

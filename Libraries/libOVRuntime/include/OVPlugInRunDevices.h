@@ -118,7 +118,6 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void EndRun() override;
   bool StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& eventOrder, std::string& error) override;
   void EndTrial(const OVPlanTrial& trial) override;
-  std::vector<std::string> TakeOnsetsWithdrawnAtTrialEnd() override;
   void StartEventInput(const OVPlanEvent& ev) override;
   int SubEventCount(const OVPlanEvent& ev) override;
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
@@ -160,7 +159,6 @@ class OVPlugInRunDevices : public IOVRunDevices {
   int m_trialNumber = 0;
   std::string m_trialName;
   std::vector<const OVPlanEvent*> m_trialEvents;
-  std::vector<std::string> m_withdrawnAtTrialEnd;
   OrvaneSDK::Interface_EventInstanceForRuntime* m_segment = nullptr;  // current segment, if split
   struct CancelWatch;
   std::unique_ptr<CancelWatch> m_cancel;

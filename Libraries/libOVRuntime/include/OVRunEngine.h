@@ -60,9 +60,6 @@ class IOVRunDevices {
   virtual void EndRun() = 0;
   virtual bool StartTrial(const OVPlanTrial& trial, const std::vector<size_t>& eventOrder, std::string& error) = 0;
   virtual void EndTrial(const OVPlanTrial& trial) = 0;
-  // The events whose stimulus was found spoiled as the trial ended (a sound that let the trial go
-  // on and was cut short): their rows get no onset.
-  virtual std::vector<std::string> TakeOnsetsWithdrawnAtTrialEnd() { return {}; }
   virtual void StartEventInput(const OVPlanEvent& ev) = 0;
   // A rule changed the background colour of the experiment window.
   virtual void SetBackgroundColour(unsigned char, unsigned char, unsigned char) {}
@@ -226,7 +223,6 @@ class OVRunEngine {
   IOVRunRules* m_rules = &m_noRules;
   std::string m_dataPath;
   OVDataFile m_data;
-  void WithdrawOnsetsOfHeldRows();
   std::vector<OVDataRow> m_heldRows;  // the current trial's rows, waiting for parameter values
   std::vector<OVExtraColumn> m_extraColumns;
   bool m_listItemColumn = false;  // the data file names the list item each row showed

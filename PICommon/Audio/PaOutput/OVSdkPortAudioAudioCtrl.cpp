@@ -43,8 +43,8 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
 
   explicit PrivateImpl(OVSdkPortAudioAudioCtrl* o) : owner(o) {}
 
-  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, bool ranDry) override {
-    DoCallback(nullptr, out, frames, time, ranDry ? paOutputUnderflow : 0);
+  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) override {
+    DoCallback(nullptr, out, frames, time, 0);
   }
 
   static int PortAudioPrimaryCallback(const void* in, void* out, unsigned long frames,
@@ -54,7 +54,7 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
   }
 
   int DoCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                 PaStreamCallbackFlags flags) {
+                 PaStreamCallbackFlags) {
     OVSdkPortAudioAudioCtrl& c = *owner;
     const unsigned long n = frames * (unsigned long)channels;
     float* out = static_cast<float*>(output);
@@ -75,8 +75,6 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
       c.m_SilentFrames.fetch_add(frames);
       return paContinue;
     }
-    // Frames of this sound were already given: the device played them out and then nothing.
-    if ((flags & paOutputUnderflow) && c.m_FirstBufferTaken.load()) c.m_CutShort.store(true);
     const unsigned long got = Take((unsigned long)c.m_ReadPosition.load(), n, out);
     c.m_ReadPosition.fetch_add(got);
     const double reachesDevice = now + ahead;
@@ -264,8 +262,6 @@ void OVSdkPortAudioAudioCtrl::ClearForNewSound() {
   m_StartDacTime.store(-1.0);
   m_EndDacTime.store(-1.0);
   m_Finished.store(false);
-  m_CutShort.store(false);
-  m_CutShortSaid = false;
 }
 
 bool OVSdkPortAudioAudioCtrl::BeginOnceFlowing() {
@@ -347,8 +343,6 @@ bool OVSdkPortAudioAudioCtrl::KeepStreamRunning() {
 }
 
 void OVSdkPortAudioAudioCtrl::OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool) {
-  // A sound that let the trial go on is said here when it was cut short meanwhile.
-  SayIfCutShort();
   const bool silent = RunningSilent() && IsIdle();
   if (m_pImpl->output) {
     // A sound still playing keeps its place until it has been heard out and the control goes.
@@ -439,18 +433,7 @@ void OVSdkPortAudioAudioCtrl::WaitForStreamToFinish() {
     OVLogUserDebug("User Cancelled.  Stopping audio.");
   } else {
     OVLogUserDebug("Synchronous audio finished playing.");
-    SayIfCutShort();
   }
-}
-
-bool OVSdkPortAudioAudioCtrl::SayIfCutShort() {
-  if (!m_CutShort.load() || m_CutShortSaid) return false;
-  m_CutShortSaid = true;
-  wxLogError("The sound was cut short: the sound device ran out of samples while it played, and a gap was heard "
-             "inside it.");
-  OVLogUserDebug("The stimulus was not heard whole, and the event has no onset.");
-  OVSdkOnsetWithdrawal::Withdraw();
-  return true;
 }
 
 }  // namespace OrvaneSDK

@@ -42,8 +42,6 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   void OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool) override;
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
-  // The device ran out of samples while the last sound played: a gap was heard inside it.
-  bool WasCutShort() const { return m_CutShort.load(); }
   // Run-timer milliseconds at which the first buffer of the last Play reached the device
   // (PortAudio's estimate); negative when it has not.
   double GetLastStartDacTime() const { return m_StartDacTime.load(); }
@@ -78,9 +76,6 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   void FinishTail();
   // Neither playing nor holding a sound whose end was not yet seen.
   bool IsIdle() const { return m_Finished.load() && !m_EndReached.load(); }
-  // Says once, as an error, that the last sound was cut short, and takes back its onset; true
-  // when it did.
-  bool SayIfCutShort();
   // A stream kept running, between sounds.
   bool RunningSilent() const;
 
@@ -97,8 +92,6 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   std::atomic<bool> m_KeepRunning{false};   // the stream gives silence between sounds instead of stopping
   std::atomic<uint64_t> m_SilentFrames{0};  // silence given while waiting for a sound
   std::atomic<double> m_AheadMs{1e9};       // how far ahead of now the last buffer is heard
-  std::atomic<bool> m_CutShort{false};      // a gap was heard inside the last sound
-  bool m_CutShortSaid = false;              // control thread only
 
   friend struct PrivateImpl;
 };

@@ -43,11 +43,6 @@ constexpr double kFallbackLatencySeconds = 0.01;
 // give each buffer; a machine that wakes it late (an idle virtual machine does, often) lets the
 // stream run dry and a gap is heard inside a sound. The onsets stay where the sound is heard.
 constexpr double kShortestLatencySeconds = 0.015;
-// A buffer that comes this much after everything before it was played out left a gap that is
-// heard; less is within what the device's times are good for.
-constexpr double kDryToleranceSeconds = 0.0005;
-constexpr double kLeastBelievableAheadSeconds = 0.0005;
-constexpr double kUnsureDryToleranceSeconds = 0.010;
 // PortAudio's device index that says the host API's stream info names the device (by name, here).
 constexpr PaDeviceIndex kDeviceNamedInStreamInfo = PaDeviceIndex(-2);
 // What a run's stream has at least: stereo (a mono sound plays on both sides).
@@ -284,44 +279,24 @@ void OVSdkSharedSoundOutput::Leave(OVSdkSoundVoice* voice) {
 bool OVSdkSharedSoundOutput::IsActive() const { return m_Stream && Pa_IsStreamActive(m_Stream) == 1; }
 
 int OVSdkSharedSoundOutput::Callback(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                                     PaStreamCallbackFlags flags, void* user) {
-  static_cast<OVSdkSharedSoundOutput*>(user)->Mix(static_cast<float*>(out), frames, time, flags);
+                                     PaStreamCallbackFlags, void* user) {
+  static_cast<OVSdkSharedSoundOutput*>(user)->Mix(static_cast<float*>(out), frames, time);
   return paContinue;
 }
 
-bool OVSdkSharedSoundOutput::RanDry(unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                                    PaStreamCallbackFlags flags) {
-  bool dry = (flags & paOutputUnderflow) != 0;
-  if (!time) return dry;
-  // Through a sound server the device never says it ran dry: a buffer that comes after the last
-  // one given has been played out leaves a gap, whoever was late (this thread or the server).
-  // A report of nothing queued is the device not knowing (through PulseAudio it says so now and
-  // then, and for a while after the server was held up): then only a buffer late by more than
-  // those reports wander counts, and the queue is reckoned on from the frames given.
-  const bool believable = time->outputBufferDacTime - time->currentTime >= kLeastBelievableAheadSeconds;
-  const double late = time->currentTime - m_QueuedUntil;
-  if (m_QueuedUntil > 0.0 && late > (believable ? kDryToleranceSeconds : kUnsureDryToleranceSeconds)) dry = true;
-  if (m_Rate <= 0.0) return dry;
-  const double from = believable ? time->outputBufferDacTime : std::max(m_QueuedUntil, time->currentTime);
-  m_QueuedUntil = from + double(frames) / m_Rate;
-  return dry;
-}
-
-void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                                 PaStreamCallbackFlags flags) {
+void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) {
   if (!m_PriorityAsked) {
     // This thread feeds the device: a run thread at real-time priority would otherwise starve it.
     m_PriorityAsked = true;
     if (!Orvane::RaiseToRunThreadPriority()) wxLogTrace("orvane", "The audio thread keeps its normal priority.");
   }
-  const bool ranDry = RanDry(frames, time, flags);
   const size_t n = size_t(frames) * size_t(m_Channels);
   std::fill(out, out + n, 0.0f);
   {
     std::lock_guard<std::mutex> lock(m_VoicesLock);
     if (m_Scratch.size() < n) m_Scratch.resize(n);
     for (OVSdkSoundVoice* voice : m_Voices) {
-      voice->Render(m_Scratch.data(), frames, time, ranDry);
+      voice->Render(m_Scratch.data(), frames, time);
       for (size_t i = 0; i < n; ++i) out[i] += m_Scratch[i];
     }
   }

@@ -26,9 +26,8 @@ class OVSdkSoundVoice {
  public:
   virtual ~OVSdkSoundVoice() = default;
   // Audio thread: writes this sound's next `frames` frames (interleaved, in the stream's format)
-  // over `out`, or silence. `ranDry`: the device played out everything given before this buffer
-  // before it came, so a gap was heard in front of it.
-  virtual void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, bool ranDry) = 0;
+  // over `out`, or silence.
+  virtual void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) = 0;
 };
 
 // Where a stream plays: the sound server's stream device when there is one, else the default
@@ -92,9 +91,7 @@ class OVSdkSharedSoundOutput {
   bool WaitUntilFlowing(double flowingMs, wxString& why);
   static int Callback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags flags, void* user);
-  void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
-  // Audio thread: whether the device ran out of frames before this buffer came.
-  bool RanDry(unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
+  void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time);
 
   PaStream* m_Stream = nullptr;
   int m_Channels = 0;
@@ -106,7 +103,6 @@ class OVSdkSharedSoundOutput {
   std::vector<OVSdkSoundVoice*> m_Voices;
   std::vector<float> m_Scratch;  // audio thread only
   bool m_PriorityAsked = false;  // audio thread only
-  double m_QueuedUntil = -1.0;   // audio thread only: when the last frame given is played (PortAudio's time)
 };
 
 }  // namespace OrvaneSDK

@@ -67,15 +67,6 @@ class OV_SDK_API OVSdkUserCancelChecker {
   static void ClearUserCancel();
 };
 
-// A stimulus found spoiled while it was presented (a sound cut short) takes back the onset it
-// announced: the engine then records none for the event being presented.
-class OV_SDK_API OVSdkOnsetWithdrawal {
- public:
-  static void Withdraw();
-  // True once after a withdrawal; the engine asks when a presentation begins and ends.
-  static bool Take();
-};
-
 // Key presses and mouse clicks waiting for the run's inputs. The host installs the dropper for a
 // run; a plug-in that held the run (a movie played to its end) drops what came meanwhile.
 class OV_SDK_API OVSdkPendingInput {

@@ -356,17 +356,15 @@ std::string StandardErrorOf(Write write) {
 
 // PortAudio explains a failure in lines of its own; they reach the trace log, never standard
 // error as raw lines without a level.
-// A sound of the shared stream, for what the thread that feeds the device does: it notes its own
-// scheduling, and holds that thread up once when asked (as a machine that starves it would).
+// A sound of the shared stream that notes the scheduling of the thread that feeds the device.
 struct ProbeVoice : OVSdkSoundVoice {
-  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo*, bool) override {
+  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo*) override {
     std::fill(out, out + frames * 2, 0.0f);
     sched_param param{};
     int p = -1;
     pthread_getschedparam(pthread_self(), &p, &param);
     priority = param.sched_priority;
     policy = p;
-    if (stallMs.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(stallMs.exchange(0)));
     ++buffers;
   }
   bool WaitForBuffers(int n) {
@@ -374,7 +372,7 @@ struct ProbeVoice : OVSdkSoundVoice {
     while (buffers.load() < n && Now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return buffers.load() >= n;
   }
-  std::atomic<int> policy{-1}, priority{-1}, buffers{0}, stallMs{0};
+  std::atomic<int> policy{-1}, priority{-1}, buffers{0};
 };
 
 // What a run holds: its shared stream, opened from a thread of normal scheduling (a run's stream
@@ -415,42 +413,6 @@ TEST_F(Playback, TheAudioThreadRunsAtTheRunThreadsPriority) {
     EXPECT_EQ(probe.priority.load(), Orvane::kRunThreadPriority);
   } else {
     EXPECT_EQ(probe.policy.load(), SCHED_OTHER);
-  }
-}
-
-// A sound during which the device ran out of samples (its feeder held up longer than the stream's
-// queue) is said to be cut short, once, and takes back its onset; the sound after it is whole.
-TEST_F(Playback, ASoundTheDeviceRanOutOfIsCutShort) {
-  RunOutput run;
-  ASSERT_TRUE(run.output);
-  ProbeVoice& stall = run.probe;
-  ASSERT_TRUE(stall.WaitForBuffers(1));
-  auto c = Control(600);
-  ASSERT_TRUE(c->KeepStreamRunning());
-  CapturedLog log;
-  OVSdkOnsetWithdrawal::Take();
-  int started = 0;
-  ASSERT_EQ(c->Play(nullptr, [&] {
-    ++started;
-    stall.stallMs = 150;  // far beyond the stream's queue
-  }), 0);
-  c->WaitForStreamToFinish();
-  EXPECT_EQ(started, 1);
-  EXPECT_TRUE(c->WasCutShort());
-  EXPECT_EQ(log.Count("The sound was cut short"), 1) << log.All();
-  EXPECT_TRUE(OVSdkOnsetWithdrawal::Take());
-  c->OnTrialEnd_TakeExtraordinaryHiddennessMeasures(true);
-  EXPECT_EQ(log.Count("The sound was cut short"), 1) << "said once";
-  // A stall in the silence between sounds leaves no gap inside one; a sound the server itself ran
-  // dry in (the machine's doing) cannot be judged.
-  stall.stallMs = 150;
-  ASSERT_TRUE(stall.WaitForBuffers(stall.buffers.load() + 3));
-  const int underruns = s_server->Underruns();
-  ASSERT_EQ(c->Play(nullptr, {}), 0);
-  c->WaitForStreamToFinish();
-  if (s_server->Underruns() == underruns) {
-    EXPECT_FALSE(c->WasCutShort());
-    EXPECT_EQ(log.Count("The sound was cut short"), 1) << log.All();
   }
 }
 

@@ -224,10 +224,7 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
   const double start = RunStart();
   ASSERT_GE(start, 0.0);
   const std::vector<double> onsets = Onsets();
-  // A sound cut short (said as an error) has no onset; only a server that ran dry cuts one.
-  const int cut = log->Count("The sound was cut short");
-  ASSERT_EQ(onsets.size() + size_t(cut), size_t(kTrials)) << log->All();
-  ASSERT_FALSE(onsets.empty());
+  ASSERT_EQ(onsets.size(), size_t(kTrials));
   ASSERT_TRUE(monitor.WaitUntilRecorded(start + onsets.back() + kMs + 50));
   monitor.Stop();
   std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
@@ -238,13 +235,9 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
   // plays it late: then each sound must still be heard near its onset. (The stream's first moment,
   // before the run, may run dry unheard.)
   bool starved = server->UnderrunsOnceStreamsPlayedFor(0.5) > underruns;
-  if (cut > 0) {
-    EXPECT_TRUE(starved) << "a sound said to be cut short while the server never ran dry";
-  }
-  starved = starved || cut > 0;
   for (const auto& h : heard) starved = starved || h.lost;
   if (starved) {
-    for (size_t i = 0; i < onsets.size(); ++i) {
+    for (int i = 0; i < kTrials; ++i) {
       const double recorded = start + onsets[size_t(i)];
       const bool near = std::any_of(heard.begin(), heard.end(), [&](const ovtest::MonitorRecording::Heard& h) {
         return std::fabs(h.at - recorded) <= 50.0;
@@ -269,7 +262,7 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
     ADD_FAILURE() << (starved ? "the server ran dry; " : "") << "onsets (ms from the run's start):" << recorded.str()
                   << "; heard:" << seen.str() << " server's underruns: " << server->Underruns();
   }
-  EXPECT_EQ(log->Count("Error"), cut) << log->All();
+  EXPECT_EQ(log->Count("Error"), 0) << log->All();
 }
 
 // A sound the device never takes (the sound server held up) is not heard: the event log and an
@@ -293,10 +286,7 @@ TEST_F(SoundRun, ASoundThatIsNotHeardHasNoOnsetAndIsNamed) {
   EXPECT_TRUE(ran) << error;
   EXPECT_TRUE(notHeardLogged);
   EXPECT_EQ(log->Count("The event \"s2\" of the trial \"t1\": The sound was not heard"), 1) << log->All();
-  // The server, just back from being held up for seconds, may play the next sound with a gap; then
-  // the run says so.
-  const int thirdCut = log->Count("The event \"s3\" of the trial \"t2\": The sound was cut short");
-  EXPECT_EQ(log->Count("Error"), 1 + thirdCut) << log->All();
+  EXPECT_EQ(log->Count("Error"), 1) << log->All();
   const auto rows = ovtest::ReadTable(result.dataPath);
   ASSERT_EQ(rows.size(), 4u) << result.dataPath;
   const auto& h = rows[0];
@@ -304,48 +294,7 @@ TEST_F(SoundRun, ASoundThatIsNotHeardHasNoOnsetAndIsNamed) {
   ASSERT_LT(cum, h.size());
   EXPECT_FALSE(rows[1].at(cum).empty());
   EXPECT_EQ(rows[2].at(cum), "") << "a sound not heard has no onset";
-  EXPECT_EQ(rows[3].at(cum).empty(), thirdCut == 1);
-}
-
-// A sound the server stopped playing in the middle (held up longer than the stream's queue) is
-// heard with a gap: an error names the event and trial, its row has no onset, the run goes on.
-TEST_F(SoundRun, ASoundCutShortIsNamedAndHasNoOnset) {
-  ASSERT_NO_FATAL_FAILURE(StartSoundOutput());
-  std::atomic<int> waiting{0};
-  OrvaneSDK::SetUserDebugLogSink([&](const wxString& l) {
-    lines.push_back(l);
-    if (l.Contains("Waiting for audio to finish playing...")) ++waiting;
-  });
-  std::thread holdUp([&] {
-    // While the second, long sound plays, the server stops for far longer than the queue.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waiting < 2 && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    server->Pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    server->Resume();
-  });
-  std::string error;
-  const bool ran = RunTrials({{{100, 0}}, {{3000, 0}}, {{100, 0}}}, error);
-  holdUp.join();
-  server->Resume();
-  EXPECT_TRUE(ran) << error;
-  EXPECT_EQ(log->Count("The event \"s2\" of the trial \"t1\": The sound was cut short"), 1) << log->All();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const wxString& l) { return l.Contains("was not heard whole, and the event has no onset"); }),
-            1);
-  const auto rows = ovtest::ReadTable(result.dataPath);
-  ASSERT_EQ(rows.size(), 4u) << result.dataPath;
-  const auto& h = rows[0];
-  const size_t cum = size_t(std::find(h.begin(), h.end(), "CumulativeTime") - h.begin());
-  ASSERT_LT(cum, h.size());
-  EXPECT_EQ(rows[2].at(cum), "") << "a sound cut short has no onset";
-  // The sounds around it are whole unless the machine starved the server.
-  if (log->Count("Error") == 1) {
-    EXPECT_FALSE(rows[1].at(cum).empty());
-    EXPECT_FALSE(rows[3].at(cum).empty());
-  }
+  EXPECT_FALSE(rows[3].at(cum).empty());
 }
 
 TEST_F(SoundRun, NoOutputDeviceStopsTheRunNamingTheEvent) {
@@ -401,15 +350,9 @@ TEST_F(SoundRun, EscapeStopsAWaitingSoundAndKeepsTheData) {
 TEST_F(SoundRun, ATrialOfAHundredSoundsPlaysEveryOne) {
   ASSERT_NO_FATAL_FAILURE(StartSoundOutput());
   std::string error;
-  const int underruns = server->Underruns();
   ASSERT_TRUE(Run(std::vector<SoundEvent>(100, SoundEvent{20, 0}), error)) << error;
   const std::vector<double> onsets = Onsets();
-  // A sound the server ran dry in is said to be cut short and has no onset.
-  const int cut = log->Count("The sound was cut short");
-  ASSERT_EQ(onsets.size() + size_t(cut), 100u);
-  if (cut > 0) {
-    EXPECT_GT(server->Underruns(), underruns) << "a sound said to be cut short while the server never ran dry";
-  }
+  ASSERT_EQ(onsets.size(), 100u);
   // Each waits for its sound: the next cannot begin before the last was heard.
   for (size_t i = 1; i < onsets.size(); ++i) EXPECT_GE(onsets[i] - onsets[i - 1], 20.0 - 5) << "sound " << i;
   std::ifstream in(result.dataPath);
@@ -463,25 +406,11 @@ TEST_F(SoundRun, LongUnattendedRunsSideBySideKeepEveryRow) {
     const fs::path home = dir / ("home" + std::to_string(i));
     std::ifstream err(home / "err");
     const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    // Twenty runs at once may starve the sound server: a sound it cut short is said, and only then
-    // may a run end with an error.
-    bool onlyCutShort = true, cut = false;
+    EXPECT_EQ(status[i], 0) << "run " << i << ": " << errors;
     // Standard error holds the run's own lines only, each starting with its level.
     std::istringstream lines(errors);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; std::getline(lines, line);)
       EXPECT_TRUE(std::regex_search(line, std::regex("^(Error|Warning|Message|Trace): "))) << "run " << i << ": " << line;
-      if (line.rfind("Error: ", 0) != 0) continue;
-      const bool cutShort = line.find("The sound was cut short") != std::string::npos;
-      cut = cut || cutShort;
-      onlyCutShort = onlyCutShort && cutShort;
-    }
-    if (cut) {
-      EXPECT_TRUE(onlyCutShort) << "run " << i << ": " << errors;
-      EXPECT_EQ(status[i], 1) << "run " << i << ": " << errors;
-      EXPECT_GT(server->Underruns(), 0) << "a sound said to be cut short while the server never ran dry";
-    } else {
-      EXPECT_EQ(status[i], 0) << "run " << i << ": " << errors;
-    }
     std::ifstream data(home / "data.txt");
     int rows = 0;
     for (std::string line; std::getline(data, line);) rows += !line.empty();
