@@ -3,9 +3,10 @@
 // input stream all the while. For every sound of the run it compares the onset the run recorded
 // with the moment the sound shows up in the recording, both on the run timer, and how long the
 // sound was heard.
-// Usage (under a display): bench_sound_onset [trials=100] [--busy]
+// Usage (under a display): bench_sound_onset [trials=100] [--busy] [--loops N]
 //   The sink is idle (a plain null sink with nothing else playing, as on a lab computer that
-//   plays nothing else), or with --busy kept busy by another stream all the time.
+//   plays nothing else), or with --busy kept busy by another stream all the time. --loops N runs
+//   N processes that only spin beside the run (a machine doing other work).
 #include "BenchFolders.h"
 #include "MonitorRecording.h"
 #include "PulseTestServer.h"
@@ -18,6 +19,7 @@
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
 
 #include <wx/app.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,12 +55,50 @@ Stats Describe(std::vector<double> v) {
           abs95[size_t(0.95 * double(v.size() - 1))], v.front(), v.back()};
 }
 
+// Processes that spin until they are ended, one per core asked for.
+struct BusyLoops {
+  explicit BusyLoops(int n) {
+    for (int i = 0; i < n; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        for (volatile unsigned long k = 0;; k = k + 1) {
+        }
+      }
+      if (pid > 0) pids.push_back(pid);
+    }
+  }
+  ~BusyLoops() {
+    for (pid_t pid : pids) kill(pid, SIGKILL);
+    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  }
+  std::vector<pid_t> pids;
+};
+
+// How the onset error moves over the run: the least-squares slope, in ms per second of run.
+double DriftMsPerSecond(const std::vector<double>& at, const std::vector<double>& error) {
+  const double n = double(at.size());
+  double mx = 0, my = 0;
+  for (size_t i = 0; i < at.size(); ++i) mx += at[i] / n, my += error[i] / n;
+  double sxy = 0, sxx = 0;
+  for (size_t i = 0; i < at.size(); ++i) sxy += (at[i] - mx) * (error[i] - my), sxx += (at[i] - mx) * (at[i] - mx);
+  return sxx > 0 ? 1000.0 * sxy / sxx : 0.0;
+}
+
+double LoadAverage() {
+  double load = -1;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
 void Print(const char* what, const Stats& s) {
   std::printf("%-34s median %7.2f ms  SD %6.2f ms  p95(|x|) %7.2f ms  range %.2f .. %.2f ms\n", what, s.median, s.sd,
               s.p95, s.min, s.max);
 }
 
-int Measure(int trials, bool busy) {
+int Measure(int trials, bool busy, int loops) {
   ovtest::PulseTestServer server(busy ? ovtest::PulseTestServer::Sink::Busy : ovtest::PulseTestServer::Sink::Idle);
   if (!server.IsRunning()) {
     std::fprintf(stderr, "bench_sound_onset: pulseaudio could not be started\n");
@@ -89,9 +133,15 @@ int Measure(int trials, bool busy) {
   lookup.presenter = []() -> OrvaneSDK::OVPresenterBase* { return nullptr; };
   run->SetPlugInLookup(lookup);
   const int streamsBefore = server.PlaybackStreamsCreated();
+  const double loadBefore = LoadAverage();
   const double before = Now();
   wxString error;
-  if (!x.InstructCompiledExperimentBuilderToBuild(*run, error) || !run->Run(false, false)) {
+  bool ran = x.InstructCompiledExperimentBuilderToBuild(*run, error);
+  if (ran) {
+    BusyLoops spinning(loops);
+    ran = run->Run(false, false);
+  }
+  if (!ran) {
     std::fprintf(stderr, "bench_sound_onset: the run failed: %s %s\n", static_cast<const char*>(error.utf8_str()),
                  run->GetResult().error.c_str());
     return 1;
@@ -100,13 +150,15 @@ int Measure(int trials, bool busy) {
   OrvaneSDK::SetUserDebugLogSink({});
   const double start = ovtest::RunStartInLog(lines);
   const std::vector<double> onsets = ovtest::SoundOnsetsInLog(lines);
-  if (start < 0 || onsets.size() != size_t(trials) || !monitor.WaitUntilRecorded(start + onsets.back() + kMs + 50))
-    return 1;
+  // Sounds the run said were not heard have no onset.
+  const long withoutOnset = std::count_if(lines.begin(), lines.end(),
+                                          [](const wxString& l) { return l.Contains("no onset (not heard or seen)"); });
+  if (start < 0 || onsets.empty() || !monitor.WaitUntilRecorded(start + onsets.back() + kMs + 50)) return 1;
   monitor.Stop();
   const std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
   // Each onset against the sound heard nearest to it (a lost sound shows as a stretch that is
   // missing, a cut one as a short or doubled one).
-  std::vector<double> onsetError, heardFor;
+  std::vector<double> onsetError, heardFor, onsetAt;
   int unheard = 0;
   for (double onset : onsets) {
     const double at = start + onset;
@@ -119,15 +171,33 @@ int Measure(int trials, bool busy) {
     }
     onsetError.push_back(at - nearest->at);
     heardFor.push_back(nearest->ms);
+    onsetAt.push_back(onset);
   }
   std::printf("bench_sound_onset: %s sink; %d sound trials (%d ms tones that are waited for, 50 ms time limit)\n",
               busy ? "busy" : "idle", trials, kMs);
   std::printf("bench_sound_onset: run took %.0f ms; %d playback stream(s) opened; %zu stretches heard; %d sounds not "
               "heard; %d server underruns\n",
               took, server.PlaybackStreamsCreated() - streamsBefore, heard.size(), unheard, server.Underruns());
+  std::printf("bench_sound_onset: %d busy loops beside the run; load average %.1f before, %.1f after; %ld sounds "
+              "without an onset (said not heard)\n",
+              loops, loadBefore, LoadAverage(), withoutOnset);
   if (!onsetError.empty()) {
     Print("recorded minus heard onset", Describe(onsetError));
     Print("sound heard for (40 ms long)", Describe(heardFor));
+    std::vector<double> absolute = onsetError;
+    for (double& e : absolute) e = std::fabs(e);
+    std::sort(absolute.begin(), absolute.end());
+    const auto within = [&](double ms) { return std::upper_bound(absolute.begin(), absolute.end(), ms) - absolute.begin(); };
+    const long whole = std::count_if(heardFor.begin(), heardFor.end(), [](double ms) { return ms >= kMs - 3.0; });
+    const size_t tenth = std::max<size_t>(1, onsetError.size() / 10);
+    std::vector<double> first(onsetError.begin(), onsetError.begin() + long(tenth));
+    std::vector<double> last(onsetError.end() - long(tenth), onsetError.end());
+    std::printf("bench_sound_onset: of %d sounds: %zu heard with an onset, %ld within 2 ms, %ld within 5 ms, %ld heard "
+                "whole (37 ms or more); median |error| %.2f ms\n",
+                trials, onsetError.size(), long(within(2.0)), long(within(5.0)), whole, absolute[absolute.size() / 2]);
+    std::printf("bench_sound_onset: drift %.3f ms per s of run; median error of the first tenth %.2f ms, of the last "
+                "%.2f ms\n",
+                DriftMsPerSecond(onsetAt, onsetError), Describe(first).median, Describe(last).median);
   }
   wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
   run.reset();
@@ -141,9 +211,12 @@ int Measure(int trials, bool busy) {
 int main(int argc, char** argv) {
   int trials = 100;
   bool busy = false;
+  int loops = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--busy")
       busy = true;
+    else if (std::string(argv[i]) == "--loops" && i + 1 < argc)
+      loops = std::max(0, std::atoi(argv[++i]));
     else
       trials = std::max(2, std::atoi(argv[i]));
   }
@@ -152,7 +225,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_sound_onset: no display\n");
     return 1;
   }
-  const int rc = Measure(trials, busy);
+  // Errors (a sound said not heard) go to standard error, never into a message box.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  const int rc = Measure(trials, busy, loops);
   wxEntryCleanup();
   return rc;
 }

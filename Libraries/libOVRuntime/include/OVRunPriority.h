@@ -2,8 +2,7 @@
 // For the length of a run the run thread asks for real-time scheduling, so other work on a busy
 // machine does not push onsets late; where the system refuses, the run goes on as it is. The
 // thread's own scheduling comes back when this goes out of scope.
-#include <pthread.h>
-#include <sched.h>
+#include <OrvaneSDK/OVRunThreadPriority.h>
 
 namespace Orvane {
 
@@ -11,9 +10,7 @@ class OVRunPriority {
  public:
   OVRunPriority() {
     if (pthread_getschedparam(pthread_self(), &m_policy, &m_param) != 0) return;
-    sched_param rt{};
-    rt.sched_priority = 10;
-    m_raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt) == 0;
+    m_raised = RaiseToRunThreadPriority();
   }
   ~OVRunPriority() {
     if (m_raised) pthread_setschedparam(pthread_self(), m_policy, &m_param);

@@ -169,7 +169,7 @@ void OVSdkPortAudioAudioCtrl::OpenOwnStream() {
   wxString why;
   double rate = m_pImpl->rate;
   if (!OVSdkSharedSoundOutput::ChooseDevice(m_pImpl->channels, rate, false, m_pImpl->device, why)) {
-    wxLogError("%s", why);
+    OVSdkLogSoundErrors(why);
     return;
   }
   PaStream* stream = nullptr;
@@ -273,7 +273,7 @@ bool OVSdkPortAudioAudioCtrl::BeginOnceFlowing() {
   m_KeepRunning.store(false);
   if (!flowing) {
     Pa_AbortStream(m_pImpl->stream);
-    wxLogError("%s", why);
+    OVSdkLogSoundErrors(why);
     return false;
   }
   m_Finished.store(false);
@@ -316,7 +316,7 @@ bool OVSdkPortAudioAudioCtrl::KeepStreamRunning() {
   wxString why;
   std::shared_ptr<OVSdkSharedSoundOutput> output = OVSdkSharedSoundOutput::Join(channels, rate, why);
   if (!output) {
-    wxLogError("%s", why);
+    OVSdkLogSoundErrors(why);
     return false;
   }
   // A run plays every sound in its stream's format: the sound is made over into it once, here,
@@ -325,7 +325,7 @@ bool OVSdkPortAudioAudioCtrl::KeepStreamRunning() {
   if (output->Channels() != channels || output->Rate() != rate) {
     converted = m_File->SamplesIn(output->Channels(), output->Rate(), why);
     if (!converted) {
-      wxLogError("%s", why);
+      OVSdkLogSoundErrors(why);
       return false;
     }
   }

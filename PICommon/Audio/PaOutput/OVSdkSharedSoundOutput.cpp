@@ -1,8 +1,10 @@
 #include "OVSdkSharedSoundOutput.h"
 
+#include <OrvaneSDK/OVRunThreadPriority.h>
 #include <OrvaneSDK/OVTimer.h>
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
 
+#include <wx/arrstr.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -72,6 +74,11 @@ double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 double UsableRate(double rate) { return rate >= 8000.0 && rate <= 384000.0 ? rate : kFallbackRate; }
 }  // namespace
 
+void OVSdkLogSoundErrors(const wxString& why) {
+  for (const wxString& line : wxSplit(why, '\n', '\0'))
+    if (!line.empty()) wxLogError("%s", line);
+}
+
 bool OVSdkSharedSoundOutput::ChooseDevice(int channels, double& rate, bool deviceRate, OVSdkOutputDevice& device,
                                           wxString& why) {
   if (!Tavrel_Pa_Helpers::Initialize_PortAudio()) {
@@ -110,7 +117,8 @@ bool OVSdkSharedSoundOutput::ChooseDevice(int channels, double& rate, bool devic
       return true;
     }
   }
-  why = "No default audio device found.";
+  // The stream that could not be opened is named too, as the line a user searches for.
+  why = "No default audio device found.\n" + PortAudioErrorText(paInvalidDevice, "Open stream");
   return false;
 }
 
@@ -277,6 +285,11 @@ int OVSdkSharedSoundOutput::Callback(const void*, void* out, unsigned long frame
 }
 
 void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) {
+  if (!m_PriorityAsked) {
+    // This thread feeds the device: a run thread at real-time priority would otherwise starve it.
+    m_PriorityAsked = true;
+    if (!Orvane::RaiseToRunThreadPriority()) wxLogTrace("orvane", "The audio thread keeps its normal priority.");
+  }
   const size_t n = size_t(frames) * size_t(m_Channels);
   std::fill(out, out + n, 0.0f);
   {

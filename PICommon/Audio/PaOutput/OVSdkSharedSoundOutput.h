@@ -50,6 +50,9 @@ struct OVSdkOutputDevice {
 bool OVSdkWaitUntilStreamFlows(const std::function<uint64_t()>& given, const std::function<double()>& aheadMs,
                                double rate, double latencyMs, double flowingMs, wxString& why);
 
+// Logs each line of `why` as an error of its own, so that each is named by the run.
+void OVSdkLogSoundErrors(const wxString& why);
+
 class OVSdkSharedSoundOutput {
  public:
   // The output a sound of `channels` channels at `rate` Hz plays through (Add the sound to it).
@@ -99,6 +102,7 @@ class OVSdkSharedSoundOutput {
   std::mutex m_VoicesLock;  // held by the audio thread while it mixes
   std::vector<OVSdkSoundVoice*> m_Voices;
   std::vector<float> m_Scratch;  // audio thread only
+  bool m_PriorityAsked = false;  // audio thread only
 };
 
 }  // namespace OrvaneSDK

@@ -1,11 +1,13 @@
 // Playback through PortAudio into a private PulseAudio null sink, which plays in real time.
 #include "OVSdkLibSndFileSoundFile.h"
 #include "OVSdkPortAudioAudioCtrl.h"
+#include "OVSdkSharedSoundOutput.h"
 #include "PulseTestServer.h"
 #include "SoundHeardOut.h"
 #include "SoundTestFiles.h"
 
 #include <OrvaneSDK/OVLog.h>
+#include <OrvaneSDK/OVRunThreadPriority.h>
 #include <OrvaneSDK/OVTimer.h>
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
 
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -353,6 +356,66 @@ std::string StandardErrorOf(Write write) {
 
 // PortAudio explains a failure in lines of its own; they reach the trace log, never standard
 // error as raw lines without a level.
+// A sound of the shared stream that notes the scheduling of the thread that feeds the device.
+struct ProbeVoice : OVSdkSoundVoice {
+  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo*) override {
+    std::fill(out, out + frames * 2, 0.0f);
+    sched_param param{};
+    int p = -1;
+    pthread_getschedparam(pthread_self(), &p, &param);
+    priority = param.sched_priority;
+    policy = p;
+    ++buffers;
+  }
+  bool WaitForBuffers(int n) {
+    const double end = Now() + 5000.0;
+    while (buffers.load() < n && Now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return buffers.load() >= n;
+  }
+  std::atomic<int> policy{-1}, priority{-1}, buffers{0};
+};
+
+// What a run holds: its shared stream, opened from a thread of normal scheduling (a run's stream
+// is opened before the run thread asks for real time), with a probe playing in it.
+struct RunOutput {
+  RunOutput() {
+    std::thread opener([this] {
+      sched_param normal{};
+      pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+      wxString why;
+      if (OVSdkSharedSoundOutput::BeginRun(why)) output = OVSdkSharedSoundOutput::Join(2, 44100, why);
+    });
+    opener.join();
+    if (output) output->Add(&probe);
+  }
+  ~RunOutput() {
+    if (output) output->Leave(&probe);
+    output.reset();
+    OVSdkSharedSoundOutput::EndRun();
+  }
+  std::shared_ptr<OVSdkSharedSoundOutput> output;
+  ProbeVoice probe;
+};
+
+// The thread that feeds the device runs at the run thread's priority, however the stream was
+// opened: below it, a busy run starves its own sound. Where real time is refused it goes on as
+// it was, as the run thread does.
+TEST_F(Playback, TheAudioThreadRunsAtTheRunThreadsPriority) {
+  RunOutput run;
+  ASSERT_TRUE(run.output);
+  const ProbeVoice& probe = run.probe;
+  ASSERT_TRUE(run.probe.WaitForBuffers(3));
+  std::atomic<bool> granted{false};
+  std::thread asker([&] { granted = Orvane::RaiseToRunThreadPriority(); });
+  asker.join();
+  if (granted) {
+    EXPECT_EQ(probe.policy.load(), SCHED_FIFO);
+    EXPECT_EQ(probe.priority.load(), Orvane::kRunThreadPriority);
+  } else {
+    EXPECT_EQ(probe.policy.load(), SCHED_OTHER);
+  }
+}
+
 TEST_F(Playback, PortAudioLinesOfAFailureGoToTheLog) {
   const std::string server = getenv("PULSE_SERVER");
   setenv("PULSE_SERVER", "unix:/nonexistent/ov-no-server", 1);
@@ -378,9 +441,10 @@ TEST_F(Playback, NoOutputDeviceGivesNoStream) {
   CapturedLog log;
   auto c = Control(100);
   EXPECT_FALSE(c->IsReadyToPlay());
-  // One line says why; no stream is tried without a device.
+  // One line says why, one names the stream that could not be opened.
   EXPECT_EQ(log.Count("No default audio device found."), 1) << log.All();
-  EXPECT_EQ(log.Count("Error in PortAudio. Open stream. Code: "), 0) << log.All();
+  EXPECT_EQ(log.Count("Error in PortAudio. Open stream. Code: -9996. Message: \"Invalid device\"."), 1) << log.All();
+  EXPECT_EQ(log.Count("Error"), 2) << log.All();
   int started = 0;
   c->Play(nullptr, [&] { ++started; });
   EXPECT_EQ(started, 0);

@@ -305,6 +305,11 @@ TEST_F(SoundRun, NoOutputDeviceStopsTheRunNamingTheEvent) {
   EXPECT_FALSE(Run({{100, 0}}, error));
   EXPECT_NE(error.find("\"s1\""), std::string::npos) << error;
   EXPECT_EQ(log->Count("No default audio device found."), 1) << log->All();
+  // PortAudio's line for the stream, beside the one that names the event.
+  EXPECT_EQ(log->Count("The event \"s1\" of the trial \"t0\": Error in PortAudio. Open stream. Code: -9996. "
+                       "Message: \"Invalid device\"."),
+            1)
+      << log->All();
   if (old)
     setenv("PULSE_SERVER", saved.c_str(), 1);
   else
