@@ -43,7 +43,10 @@ OVSdkEventInstance::OVSdkEventInstance(int ownerTypeID) : m_OwnerTypeID(ownerTyp
 OVSdkEventInstance::OVSdkEventInstance(const OVSdkEventInstance& other) = default;
 OVSdkEventInstance::~OVSdkEventInstance() = default;
 
-void OVSdkEventInstance::SetEventName(wxString name) { m_EventName = name; }
+void OVSdkEventInstance::SetEventName(wxString name) {
+  m_EventName = name;
+  m_OwnerGivenName = name;
+}
 int OVSdkEventInstance::OnStartingEvent() { return 0; }
 
 int OVSdkEventInstance::OnEndingEvent(bool cancelled) {
@@ -87,6 +90,7 @@ OVSdkEventInstance& OVSdkEventInstance::operator=(const OVSdkEventInstance& othe
     m_RequiredHwPlugInID = other.m_RequiredHwPlugInID;
     m_MediaEndAction = other.m_MediaEndAction;
     m_EventName = other.m_EventName;
+    m_OwnerGivenName = other.m_OwnerGivenName;
     m_StimFiles = other.m_StimFiles;
   }
   return *this;
@@ -107,9 +111,8 @@ bool OVSdkEventInstance::OnLoadFromFile(ManagerAndCachingObjectsDuringStreaming*
   if (!detail::ReadInt(in, hw) || !detail::ReadInt(in, endAction) || !detail::ReadBoundedString(in, name)) return false;
   m_RequiredHwPlugInID = hw;
   m_MediaEndAction = endAction;
-  // The owner gives the element's name before loading, so refusals further on name the event;
-  // forms stored without a name keep it.
-  if (!name.empty()) m_EventName = name;
+  // A form stored without a name stays so; messages then use the name the owner gave.
+  m_EventName = name;
   return true;
 }
 
@@ -136,7 +139,7 @@ void OVSdkEventInstance::SetInitialEventNameProvidedNoneIsPresentAlready(wxStrin
   if (m_EventName.empty()) m_EventName = name;
 }
 
-wxString OVSdkEventInstance::GetEventName() const { return m_EventName; }
+wxString OVSdkEventInstance::GetEventName() const { return m_EventName.empty() ? m_OwnerGivenName : m_EventName; }
 void OVSdkEventInstance::OverrideSettingsForPreview() {}
 
 // ---- OVSdkVisualEventInstanceBase

@@ -93,7 +93,10 @@ class OV_SDK_API OVSdkEventInstance : public Interface_EventInstanceForRuntime {
   OVSdkEventPlugin* m_pOwner = nullptr;  // not owned
   int m_RequiredHwPlugInID = -1;
   int m_MediaEndAction = 0;
-  wxString m_EventName;
+  wxString m_EventName;  // as stored, and written back as it was
+  // The element's name as its owner gave it: names the event in messages when the stored form
+  // has none, without writing it into that form.
+  wxString m_OwnerGivenName;
   std::vector<OVSdkBaseStimFile*> m_StimFiles;
 };
 

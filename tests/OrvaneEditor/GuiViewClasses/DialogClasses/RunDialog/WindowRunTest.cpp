@@ -870,5 +870,5 @@ TEST_F(WindowRun, OptionsSetInTheDialogDriveTheNextRun) {
   const size_t code = size_t(std::find(rows[0].begin(), rows[0].end(), "Correctness") - rows[0].begin());
   ASSERT_LT(code, rows[1].size());
   EXPECT_EQ(rows[1][code], "miss");
-  EXPECT_TRUE(m_watch.boxes.empty());
+  for (const auto& box : m_watch.boxes) ADD_FAILURE() << "a box: " << box.caption << ": " << box.message;
 }
