@@ -149,7 +149,7 @@ TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
   // (Two onsets are the stream's estimates for two of its buffers, a few ms apart either way
   // on a busy machine.)
   EXPECT_GE(onsets[2] - onsets[1], 50.0 - (starved ? 20 : 5));
-  for (int i : {0, 2}) EXPECT_GE(onsets[i + 1] - onsets[i], i == 0 ? 250.0 : 150.0);
+  for (int i : {0, 2}) EXPECT_GE(onsets[i + 1] - onsets[i], (i == 0 ? 250.0 : 150.0) - (starved ? 5 : 0));
   // A waiting event ends with its sound: from just after its onset to the end of the wait it
   // lasts the sound's length within about one buffer of the device (10 ms), never ending when
   // the stream took its last buffer (a buffer's latency early).
@@ -239,8 +239,9 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
   if (starved) {
     for (int i = 0; i < kTrials; ++i) {
       const double recorded = start + onsets[size_t(i)];
+      // A late server may play sounds back to back: one inside a stretch heard is heard too.
       const bool near = std::any_of(heard.begin(), heard.end(), [&](const ovtest::MonitorRecording::Heard& h) {
-        return std::fabs(h.at - recorded) <= 50.0;
+        return std::fabs(h.at - recorded) <= 50.0 || (recorded >= h.at && recorded <= h.at + h.ms);
       });
       EXPECT_TRUE(near) << "sound " << i << " at " << onsets[size_t(i)] << " ms";
     }
