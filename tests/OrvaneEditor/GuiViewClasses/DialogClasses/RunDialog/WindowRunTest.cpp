@@ -22,6 +22,8 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -812,16 +814,29 @@ TEST_F(WindowRun, OptionsSetInTheDialogDriveTheNextRun) {
   ASSERT_TRUE(wxFileName::Mkdir(DataFolder("options"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
   v->GetDocument()->Modify(false);
   bool optionsShown = false, codesPageShown = false;
+  // Each step waits for what the one before did to show (a busy machine is slow to map pages and
+  // take clicks), and a click that went astray is made again.
+  int lastClick = 0;
   m_answers.other = [&](wxDialog* dlg, int ms, int& step) {
     auto* options = dynamic_cast<OVOptionsDlg*>(dlg);
     if (!options) return false;
     optionsShown = true;
-    if (ms < 400) return true;
+    if (ms < 400 || !options->IsShownOnScreen()) return ms < 30000;
     wxTreeCtrl* tree = options->GetPageTree();
-    if (step == 0) {
-      ClickAt(options->FindWindow(10037)->GetScreenRect());  // "Black"
+    auto* black = dynamic_cast<wxRadioButton*>(options->FindWindow(10037));
+    auto* incorrect = dynamic_cast<wxTextCtrl*>(options->FindWindow(10049));
+    if (!black || !incorrect || ms > 30000) return false;  // the clicks went astray: Cancel
+    const bool again = ms - lastClick > 1500;
+    if (step == 0 && (lastClick == 0 || again)) {
+      ClickAt(black->GetScreenRect());  // "Black"
+      lastClick = ms;
+    } else if (step == 0 && black->GetValue()) {
       step = 1;
-    } else if (step == 1 && ms > 700) {
+    } else if (step == 1 && (incorrect->IsShownOnScreen() || again)) {
+      if (incorrect->IsShownOnScreen()) {
+        step = 2;
+        return true;
+      }
       wxTreeItemIdValue cookie;
       wxTreeItemId saving = tree->GetFirstChild(tree->GetRootItem(), cookie);
       while (saving.IsOk() && tree->GetItemText(saving) != "Saving Data") saving = tree->GetNextSibling(saving);
@@ -831,19 +846,22 @@ TEST_F(WindowRun, OptionsSetInTheDialogDriveTheNextRun) {
         r.SetPosition(tree->ClientToScreen(r.GetPosition()));
         ClickAt(r);
       }
-      step = 2;
-    } else if (step == 2 && ms > 1100) {
-      wxWindow* incorrect = options->FindWindow(10049);
-      codesPageShown = incorrect->IsShownOnScreen();
+      lastClick = ms;
+    } else if (step == 2) {
+      codesPageShown = true;
       ClickAt(incorrect->GetScreenRect());
       Tap(XDisplay(), XK_a, XK_Control_L);
       Type(XDisplay(), "miss");
+      lastClick = ms;
       step = 3;
-    } else if (step == 3 && ms > 1600) {
+    } else if (step == 3 && incorrect->GetValue() == "miss" && ms - lastClick > 300) {
       ClickAt(options->FindWindow(wxID_OK)->GetScreenRect());
+      lastClick = ms;
       step = 4;
-    } else if (ms > 5000) {
-      return false;  // the clicks went astray: Cancel
+    } else if (step == 3 && again) {
+      step = 2;  // the typing went elsewhere: once more
+    } else if (step == 4 && again) {
+      step = 3;  // OK was not taken
     }
     return true;
   };
