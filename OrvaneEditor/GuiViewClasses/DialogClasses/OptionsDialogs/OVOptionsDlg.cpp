@@ -455,7 +455,7 @@ void OVOptionsDlg::OnUpdateSavePath(wxUpdateUIEvent& event) {
     m_pTextPath->ChangeValue(m_pathText);
   } else {
     if (m_pTextPath->GetValue() != m_pathText) UpdateFolderBasedOnString(m_pathText);
-    if (m_pRadioFolderAnother->GetValue()) m_resolvedFolder.AssignDir(m_pathText);
+    if (m_pRadioFolderAnother->GetValue()) m_resolvedFolder.AssignDir(WithVariableExpanded(m_pathText));
   }
   event.SetText(m_pathText);
 }
@@ -468,6 +468,13 @@ void OVOptionsDlg::OnUserUpdatedTextCtrl(wxCommandEvent&) {
 void OVOptionsDlg::OnSelectFolder(wxCommandEvent&) {
   wxDirDialog dialog(this, _("Please select a folder:"), wxEmptyString);
   if (dialog.ShowModal() == wxID_OK) UpdateFolderBasedOnString(dialog.GetPath());
+}
+
+// The path shown as stored may start with the folder variable; the folder it names is checked.
+wxString OVOptionsDlg::WithVariableExpanded(const wxString& path) const {
+  const wxString prefix = "$(" + VariableName() + ")";
+  if (VariableName().empty() || !path.StartsWith(prefix)) return path;
+  return VariableValue() + path.Mid(prefix.length());
 }
 
 bool OVOptionsDlg::UpdateFolderBasedOnString(const wxString& s) {

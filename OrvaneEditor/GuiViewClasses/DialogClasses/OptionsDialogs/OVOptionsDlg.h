@@ -64,6 +64,7 @@ class OVOptionsDlg : public wxDialogPersistentPosition {
   bool TransferDataToWindow() override;
   bool TransferDataFromWindow() override;
   void StoreDataFolder(OVSaveDataOptions& saving) const;
+  wxString WithVariableExpanded(const wxString& path) const;
   wxString GetPersistenceName() const override { return "OVOptionsDlg"; }
   static bool ShowToolTips() { return true; }
 
