@@ -151,9 +151,15 @@ bool OVExperiment::DeleteElementAndPurgeLinks(OVElement* element) {
     }
   }
   PurgeAllLinksTo(element);
+  m_deletedNames[{element->GetElementType(), element->GetElementID()}] = element->GetName();
   list->DeleteElement(static_cast<Minimal_OVElement*>(element));
   Modify(true);
   return true;
+}
+
+wxString OVExperiment::NameOfDeletedElement(OVElementType type, uint32_t id) const {
+  const auto found = m_deletedNames.find({type, id});
+  return found == m_deletedNames.end() ? wxString() : found->second;
 }
 
 // --- names -------------------------------------------------------------------------------------
@@ -258,6 +264,7 @@ OVExperiment* OVExperiment::GetExpandedExperiment() const {
   }
   copy->m_isLocked = m_isLocked;
   copy->m_backgroundColour = m_backgroundColour;
+  copy->m_deletedNames = m_deletedNames;
   copy->SetFilename(GetFilename());
   if (!ExpandEventsThatUseLists(*copy, problem)) {
     wxLogError("%s", problem);
@@ -456,6 +463,7 @@ void OVExperiment::SwapContent(OVExperiment& other) {
   std::swap(m_runOnly, other.m_runOnly);
   std::swap(m_purgedLinkCount, other.m_purgedLinkCount);
   std::swap(m_linksPurgedWhileReading, other.m_linksPurgedWhileReading);
+  std::swap(m_deletedNames, other.m_deletedNames);
   std::swap(m_loadedFormatVersion, other.m_loadedFormatVersion);
   std::swap(m_platform, other.m_platform);
   std::swap(m_errorCodes, other.m_errorCodes);

@@ -374,8 +374,10 @@ class TargetCheck {
   bool Exists(OVElementType type, int32_t id, const char* what) {
     if (id > 0 && m_x.GetElementByTypeAndID(type, uint32_t(id))) return true;
     if (id <= 0) return Fail(std::string(", names no ") + what + ".");
-    return Fail(std::string(", names ") + IndefiniteArticle(what) + what + " that no longer exists (id " +
-                std::to_string(id) + ").");
+    // The id means nothing to the user: the name it had, when it was deleted in this session.
+    const wxString name = m_x.NameOfDeletedElement(type, uint32_t(id));
+    if (!name.empty()) return Fail(std::string(", names the ") + what + " " + Quoted(name) + ", which was deleted.");
+    return Fail(std::string(", names ") + IndefiniteArticle(what) + what + " that no longer exists.");
   }
 
   // The named parameter's type code; -1, with the message, when there is none by that name.

@@ -471,6 +471,13 @@ class OVRunPlanBuilder {
     return true;
   }
 
+  // The event's settings keep the id of a variable deleted since; the name it had, where known.
+  wxString MissingVariableInSettings(const OVEvent& e, uint32_t id) const {
+    const wxString name = m_exp.NameOfDeletedElement(OVTrialVariableType, id);
+    if (name.empty()) return wxString::Format("The event \"%s\" uses a trial variable that no longer exists.", e.GetName());
+    return wxString::Format("The event \"%s\" uses the trial variable \"%s\", which was deleted.", e.GetName(), name);
+  }
+
   // The trial variables the event's settings use: a location variable places it, a colour
   // variable inks it. One that no longer exists stops the run.
   bool PlanEventPosition(const OVEvent& e, OrvaneSDK::OVSdkEventInstance& obj, OVPlanEvent& pe) {
@@ -478,8 +485,7 @@ class OVRunPlanBuilder {
     const int count = std::min(obj.GetUsedTrialVariableIDs(ids), OVEvent::kMostVariablesInSettings);
     for (int i = 0; i < count; ++i) {
       auto* v = m_exp.GetElement<OVTrialVariable>(uint32_t(ids[i]));
-      if (!v)
-        return Fail(wxString::Format("The event \"%s\" uses a trial variable that no longer exists.", e.GetName()));
+      if (!v) return Fail(MissingVariableInSettings(e, uint32_t(ids[i])));
       const int type = v->GetVariable()->GetTypeID();
       if (type == Tavrel::Var::kLocationType && pe.positionVariableId < 0) pe.positionVariableId = ids[i];
       if (type == Tavrel::Var::kColourType && pe.colourVariableId < 0) pe.colourVariableId = ids[i];

@@ -91,6 +91,10 @@ class OVExperiment : public wxDocument {
   // Deletes an element: links from other elements to it are removed and the document is
   // marked modified. Tags of a tag set whose delete-tags flag is on go with it.
   bool DeleteElementAndPurgeLinks(OVElement* element);
+  // The name an element deleted from this experiment had, by type and id, or empty text. Rules
+  // and settings keep ids the deletion cannot reach; their errors name what they named by this.
+  // Kept for the session only: a file reopened later knows none.
+  wxString NameOfDeletedElement(OVElementType type, uint32_t id) const;
   // Hook for every copy made by collection assignment (keeps id allocation ahead of it).
   void OnElementCopiedByCollectionAssignment(OVElement* copy, uint32_t sourceID);
 
@@ -222,6 +226,7 @@ class OVExperiment : public wxDocument {
   bool m_silenceLinkWarnings = false;
   unsigned m_purgedLinkCount = 0;
   std::vector<PurgedLinks> m_linksPurgedWhileReading;
+  std::map<std::pair<int, uint32_t>, wxString> m_deletedNames;
   int32_t m_loadedFormatVersion = 0;
   wxString m_platform;
   OVErrorCodes m_errorCodes;

@@ -15,6 +15,7 @@
 
 #include "ExperimentBuilding.h"
 #include "OVCompiledExperiment.h"
+#include "OVCore/OVDeletionMgr.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/RulesStoredForms.h"
 #include "RulesFormsFixtures.h"
@@ -353,6 +354,106 @@ TEST_F(ModelRun, RulesThatCannotRunStopItBeforeItStartsNamingThem) {
   wxString error;
   EXPECT_FALSE(Build(error));
   EXPECT_TRUE(error.Contains("\"from a newer version\"") && error.Contains("newer version")) << error;
+}
+
+// Elements deleted as the editor deletes them while a rule, a condition, feedback or an event's
+// own settings still name them: the run's error names each by the name it had; in a file
+// reopened later, where no name is known, the error still says where, and no bare id.
+TEST_F(ModelRun, ErrorsAfterADeletionNameTheDeletedElement) {
+  OVTrial* trial = FirstTrial(AddBlock("Only"));
+  OVEvent* event = x.GetElementAt<OVEvent>(0);
+  const OVPlugInData settings = event->GetPlugInData();
+  OVRule* rule = nullptr;
+  auto ruleWith = [&](std::vector<ExpressionFromGUI> when, std::vector<OrderFormForActionCreation> actions) {
+    rule = AddRule(x, "Check", std::move(when), std::move(actions));
+    trial->LinkRule(rule);
+  };
+  auto newVariable = [&](const char* name) {
+    return x.GetElement<OVTrialVariable>(uint32_t(AddVariable(OVTrialVariable::KindLocation, name, {"L", "R"})));
+  };
+  struct Case {
+    const char* kind;
+    std::function<OVElement*()> named;  // an element, and what names it
+    const char* where;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"block",
+       [&] {
+         OVBlock* extra = AddBlock("Extra");
+         ruleWith({}, {OVTest::Act(kActPresentBlock, int(extra->GetElementID()))});
+         return extra;
+       },
+       "\"Check\"", ", names the block \"Extra\", which was deleted."},
+      {"event",
+       [&] {
+         auto* bonus = Add<OVEvent>(x, "Bonus");
+         event->m_feedbackSet.AddFeedback(OVFeedback::AlwaysAtEventEnd).m_actionData =
+             OVActionList{{OVTest::Act(kActPresentEvent, int(bonus->GetElementID()))}}.Encode();
+         return bonus;
+       },
+       "event \"Only e1\"", ", names the event \"Bonus\", which was deleted."},
+      {"tag set",
+       [&] {
+         auto* set = Add<OVTagSet>(x, "cond");
+         const OVTag* tag = set->AddTag("con");
+         MetaTFPredicate when;
+         when.m_rows = {OVTest::Crit(kExprMeasure, kMeasureTagCondition, kOpEqual, int(set->GetElementID()), -1,
+                                     int(tag->GetElementID()))};
+         trial->SetWhenToPresentData(when.Encode());
+         return set;
+       },
+       "\"Only trial\"", ", names the tag set \"cond\", which was deleted."},
+      {"response",
+       [&] {
+         ruleWith({OVTest::Crit(kExprMeasure, kMeasureLastResponse, kOpEqual, int(right->GetElementID()))}, {});
+         return right;
+       },
+       "\"Check\"", ", names the response \"right\", which was deleted."},
+      {"trial variable",
+       [&] {
+         OVTrialVariable* side = newVariable("Side");
+         ruleWith({OVTest::Crit(kExprTrialLevel, -1, kOpEqual, 0, -1, int(side->GetElementID()))}, {});
+         return side;
+       },
+       "\"Check\"", ", names the trial variable \"Side\", which was deleted."},
+      {"trial variable of an event's settings",
+       [&] {
+         OVTrialVariable* where = newVariable("Where");
+         TestEventObject stored;
+         stored.text = wxString::Format("variable %u", where->GetElementID());
+         event->SetPlugInData(Stored([&](wxDataOutputStream& o) { stored.OnSaveToFile(nullptr, o); }));
+         return where;
+       },
+       "The event \"Only e1\"", " uses the trial variable \"Where\", which was deleted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    OVElement* doomed = c.named();
+    ASSERT_TRUE(OVDeletionMgr(nullptr, &x, doomed).HandleDeletion(OVDeletionMgr::Delete, false, true));
+    wxString error;
+    EXPECT_FALSE(Build(error));
+    EXPECT_TRUE(error.Contains(c.where) && error.Contains(c.says)) << error;
+    EXPECT_FALSE(error.Contains("(id")) << error;
+    if (rule) x.DeleteElementAndPurgeLinks(rule);
+    rule = nullptr;
+    event->m_feedbackSet.Clear();
+    event->SetPlugInData(settings);
+    trial->SetWhenToPresentData({});
+  }
+
+  // Reopened: the rule still names the block's id, whose name the file does not keep.
+  ruleWith({}, {OVTest::Act(kActPresentBlock, int(AddBlock("Gone")->GetElementID()))});
+  ASSERT_TRUE(OVDeletionMgr(nullptr, &x, x.GetElementsList(OVBlockType)->FindElement("Gone", nullptr))
+                  .HandleDeletion(OVDeletionMgr::Delete, false, true));
+  const std::vector<uint8_t> bytes = x.SerializeToBytes();
+  OVExperiment reopened;
+  wxString error;
+  ASSERT_TRUE(reopened.LoadFromBytes(bytes.data(), bytes.size(), error)) << error;
+  reopened.GetRunOptions().SetSaveCollectedDataFlag(true, dir + "/reopened.txt");
+  EXPECT_FALSE(Build(reopened, error));
+  EXPECT_TRUE(error.Contains("\"Check\"") && error.Contains(", names a block that no longer exists.")) << error;
+  EXPECT_FALSE(error.Contains("(id")) << error;
 }
 
 namespace {

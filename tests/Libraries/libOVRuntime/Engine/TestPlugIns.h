@@ -135,6 +135,13 @@ struct TestEventObject : OVSdkEventInstance {
     return t != "refused";
   }
   wxString text;
+  // A text "variable N" names the trial variable N in the settings, as a picture's location does.
+  int GetUsedTrialVariableIDs(int* ids) override {
+    long id = 0;
+    if (!text.StartsWith("variable ") || !text.Mid(9).ToLong(&id)) return 0;
+    if (ids) ids[0] = int(id);
+    return 1;
+  }
   // The text is kept after the base's fields, so an expanded experiment's events carry theirs.
   bool OnSaveToFile(ManagerAndCachingObjectsDuringStreaming* m, wxDataOutputStream& out) override {
     if (!OVSdkEventInstance::OnSaveToFile(m, out)) return false;
