@@ -57,7 +57,34 @@ struct PasteMap {
   const std::map<uint32_t, wxString>& rulesLeftOut;
   const std::set<wxString>& clashingParameters;
   const OVExperiment* target;
+  const std::vector<uint32_t>& sourceResponses;
+  std::vector<wxString>* narrowed;
 };
+
+// An event that takes responses without naming any takes every response of its experiment.
+bool TakesEveryResponse(const OVEvent& event) {
+  return event.GetAcceptedResponses().GetCount() == 0 &&
+         (event.m_recordResponse || event.m_endOnAnyResponse || event.m_endOnCorrectResponse);
+}
+
+// Where the target has responses the source did not, "every response" would take more keys than
+// the event took there: it names the source's responses as the target has them instead.
+void KeepTheResponsesItTook(OVEvent& event, const PasteMap& map) {
+  if (!map.target || !TakesEveryResponse(event)) return;
+  std::vector<OVElement*> took;
+  for (uint32_t id : map.sourceResponses) {
+    const auto found = map.ids.find(id);
+    OVElement* r = found == map.ids.end() ? nullptr : map.target->GetElementByTypeAndID(OVResponseType, found->second);
+    if (r && std::find(took.begin(), took.end(), r) == took.end()) took.push_back(r);
+  }
+  if (took.empty() || took.size() == map.target->GetElementsList(OVResponseType)->Size()) return;
+  wxString names;
+  for (OVElement* r : took) {
+    event.GetAcceptedResponses().AddChildElement(r, 0);
+    names += (names.empty() ? "\"" : ", \"") + r->GetName() + "\"";
+  }
+  if (map.narrowed) map.narrowed->push_back(wxString::Format(_("Event \"%s\": %s"), event.GetName(), names));
+}
 
 // Links of a kind a paste may bring take the new ids; the others go and `what` names them.
 void RelinkOrNote(OVLinkT& links, const std::map<uint32_t, uint32_t>& ids, const wxString& what,
@@ -146,6 +173,7 @@ void RelinkEvent(OVEvent& event, const PasteMap& map, std::vector<wxString>& los
   }
   // Accepted responses too: renamed once, with the others, so no new id is taken for an old one.
   event.RenameResponseIDs(ids);
+  KeepTheResponsesItTook(event, map);
   if (event.IsUsingResponsesBasedOnTags()) {
     event.SetTagSetID_ForCorrectResponses(-1);
     lost.push_back(_("its correct responses by tag"));
@@ -321,6 +349,7 @@ void OVClipboard::Clear() {
   m_dependencies.clear();
   m_leftBehind.clear();
   m_tagSets.clear();
+  m_sourceResponses.clear();
   m_type = OVAnyElementType;
   m_cut = false;
   g_source = nullptr;
@@ -346,6 +375,13 @@ void OVClipboard::AddDependencies(const OVElement& element, const OVExperiment& 
       AddDependency(source.GetElement<OVTrialVariable>(event->m_timeLimitVariableID), source);
     for (int32_t id : event->NamedResponseIDs())
       AddDependency(source.GetElement<OVResponse>(static_cast<uint32_t>(id)), source);
+    if (TakesEveryResponse(*event) && m_sourceResponses.empty()) {
+      const OVElementsList& responses = *source.GetElementsList(OVResponseType);
+      for (unsigned i = 0; i < responses.Size(); ++i) {
+        m_sourceResponses.push_back(responses[i]->GetElementID());
+        AddDependency(responses[i], source);
+      }
+    }
     for (unsigned i = 0; i < event->GetUsedTags().GetCount(); ++i) AddTagDependency(event->GetUsedTags().GetElementPtr(i));
     for (size_t i = 0; i < event->m_feedbackSet.GetCount(); ++i)
       AddReferencedDependencies({}, event->m_feedbackSet[i].m_actionData, source);
@@ -474,10 +510,11 @@ void OVClipboard::BringTagSets(OVExperiment& target, std::map<uint32_t, uint32_t
 
 std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& target, std::vector<wxString>* notBrought,
                                                                std::vector<wxString>* changed,
+                                                               std::vector<wxString>* narrowed,
                                                                std::map<uint32_t, wxString>& rulesLeftOut) const {
   std::map<uint32_t, uint32_t> ids;
   std::set<wxString> clashing;
-  const PasteMap map{ids, rulesLeftOut, clashing, &target};
+  const PasteMap map{ids, rulesLeftOut, clashing, &target, m_sourceResponses, narrowed};
   BringTagSets(target, ids);
   for (const auto& d : m_dependencies) {
     const OVElement* same = nullptr;
@@ -527,15 +564,16 @@ std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& tar
 }
 
 bool OVClipboard::GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment,
-                                  std::vector<wxString>* notBrought, std::vector<wxString>* changed) const {
+                                  std::vector<wxString>* notBrought, std::vector<wxString>* changed,
+                                  std::vector<wxString>* narrowed) const {
   if (!experiment || m_items.empty()) return false;
   const bool elsewhere = experiment != g_source;
   std::map<uint32_t, wxString> rulesLeftOut;
-  const std::map<uint32_t, uint32_t> ids = elsewhere
-                                               ? RecreateDependencies(*experiment, notBrought, changed, rulesLeftOut)
-                                               : std::map<uint32_t, uint32_t>();
+  const std::map<uint32_t, uint32_t> ids =
+      elsewhere ? RecreateDependencies(*experiment, notBrought, changed, narrowed, rulesLeftOut)
+                : std::map<uint32_t, uint32_t>();
   const std::set<wxString> noClash;
-  const PasteMap map{ids, rulesLeftOut, noClash, experiment};
+  const PasteMap map{ids, rulesLeftOut, noClash, experiment, m_sourceResponses, narrowed};
   for (const auto& item : m_items) {
     OVElement* copy = item->CopyForExperiment(nullptr);
     if (elsewhere) NoteWhatWasLeftOut(*copy, Relink(*copy, map), notBrought);

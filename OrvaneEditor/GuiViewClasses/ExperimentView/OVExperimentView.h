@@ -79,7 +79,8 @@ class OVExperimentView : public wxView {
   bool IsPasteEnabled() const;
   void DeleteElements(OVDeletionMgr::RemovalType removalType);
   // After a paste from another experiment: names what the pasted elements use there and did not get.
-  void TellWhatThePasteLeftOut(const std::vector<wxString>& notBrought, const std::vector<wxString>& changed);
+  void TellWhatThePasteLeftOut(const std::vector<wxString>& notBrought, const std::vector<wxString>& changed,
+                               const std::vector<wxString>& narrowed);
   void OnItemManipulation(OrvaneDialogs::EditMode mode, wxCommandEvent& event);
   template <class T>
   bool EditElement(OVListCtrlBTE* list, int, OrvaneDialogs::EditMode mode);

@@ -160,8 +160,8 @@ void OVExperimentView::OnPaste(wxCommandEvent&) {
   const ElementCommandLogic::Rows selected = list->GetSelectedAll();
   OVClipboard& clipboard = OVClipboard::GetRef();
   std::vector<OVElement*> fresh;
-  std::vector<wxString> notBrought, changed;
-  if (!clipboard.GetNewInstances(fresh, experiment, &notBrought, &changed)) return;
+  std::vector<wxString> notBrought, changed, narrowed;
+  if (!clipboard.GetNewInstances(fresh, experiment, &notBrought, &changed, &narrowed)) return;
   const int at = selected.empty() ? -1 : static_cast<int>(selected.front());
   unsigned long pasted = 0;
   for (OVElement* element : fresh) {
@@ -180,11 +180,13 @@ void OVExperimentView::OnPaste(wxCommandEvent&) {
   // Pasted from another experiment, trials and blocks bring their events and trials along.
   if (m_canvas) m_canvas->UpdateAll();
   experiment->Modify(true);
-  if (!notBrought.empty() || !changed.empty()) TellWhatThePasteLeftOut(notBrought, changed);
+  if (!notBrought.empty() || !changed.empty() || !narrowed.empty())
+    TellWhatThePasteLeftOut(notBrought, changed, narrowed);
 }
 
 void OVExperimentView::TellWhatThePasteLeftOut(const std::vector<wxString>& notBrought,
-                                               const std::vector<wxString>& changed) {
+                                               const std::vector<wxString>& changed,
+                                               const std::vector<wxString>& narrowed) {
   auto lines = [](const std::vector<wxString>& list) {
     wxString text;
     for (const wxString& line : list) text += line + "\n";
@@ -207,6 +209,12 @@ void OVExperimentView::TellWhatThePasteLeftOut(const std::vector<wxString>& notB
                "\n\n" + lines(changed) + "\n" +
                _("They are scored, give feedback and follow rules as before; the data files name the "
                  "responses as this experiment does.");
+  }
+  if (!narrowed.empty()) {
+    if (!message.empty()) message += "\n\n";
+    message += _("Pasted events that took every response of their own experiment take only the responses they "
+                 "took there, as this experiment names them; this experiment has others too:") +
+               "\n\n" + lines(narrowed);
   }
   wxMessageBox(message, "Orvane", wxOK | wxICON_INFORMATION, m_frame);
 }

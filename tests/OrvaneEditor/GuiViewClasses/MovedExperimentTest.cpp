@@ -212,6 +212,29 @@ class MovedExperiment : public ovtest::ExperimentWindowSuite {
     m_events->SetSelection(0);
     ovtest::RunEventEditor(m_frame, x, m_events, false, false, act);
   }
+  // The demo (responses "f" and "j") copied with its pictures into the scratch folder, in a window.
+  OVExperimentView* OpenDemoCopy() {
+    const wxString demoDir = m_root + "/demo";
+    wxFileName::Mkdir(demoDir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString examples = wxString::FromUTF8(std::getenv("OV_SOURCE_DIR")) + "/examples/demo";
+    for (const char* name : {"Demo.ov5", "red-disc.png", "blue-square.jpg", "green-disc.bmp", "orange-square.png",
+                             "purple-disc.jpg", "teal-square.bmp"})
+      if (!wxCopyFile(examples + "/" + name, demoDir + "/" + name)) {
+        ADD_FAILURE() << "cannot copy " << name;
+        return nullptr;
+      }
+    return OpenExperimentWindow(demoDir + "/Demo.ov5");
+  }
+  // A response of the keyboard input on the key, named.
+  static OVResponse* AddKeyResponse(OVExperiment& x, char key, const wxString& name) {
+    OrvaneSDK::OVSdkInputPlugin* keys = InstalledPicturePlugIns().keys;
+    boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> r = keys->CreateNewResponse();
+    r->SetKeyCode(uint16_t(key));
+    r->SetRespType(OrvaneSDK::ResponseType::kPress);
+    x.CreateDefaultResponses(keys->GetPlugInID(),
+                             {{name, ovdemo::StoredForm([&](wxDataOutputStream& o) { r->OnSaveToFile(o); })}});
+    return dynamic_cast<OVResponse*>(x.GetElementsList(OVResponseType)->FindElement(name, nullptr));
+  }
   // A new experiment window, never saved, holding what BuildTwoPictureTrials builds.
   static OVExperimentView* NewWindow(const wxString& dir, const wxString& name, Rgb colour, wchar_t key = L'f') {
     wxDocument* doc = s_manager->CreateDocument(wxString(), wxDOC_NEW);
@@ -443,6 +466,17 @@ bool CtrlKeyOn(OVExperimentView* view, OVListCtrlBTE* list, const std::vector<un
                const std::function<bool()>& done) {
   return KeyOn(view, list, rows, key, wxMOD_CONTROL, done);
 }
+
+// The trial copied by Ctrl+C in one window's trials list and pasted by Ctrl+V into the other's.
+bool CopyTrialAcross(OVExperimentView* source, OVExperimentView* target, const wxString& trial) {
+  OVListCtrlBTE* trials = source->GetCanvas()->GetTrialsList();
+  auto& into = *static_cast<OVExperiment*>(target->GetDocument());
+  const unsigned trialCount = into.GetElementsList(OVTrialType)->Size();
+  return CtrlKeyOn(source, trials, {static_cast<unsigned long>(RowNamed(trials, trial))}, 'c',
+                   [] { return OVClipboard::GetRef().GetSize() == 1; }) &&
+         CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 'v',
+                   [&] { return into.GetElementsList(OVTrialType)->Size() == trialCount + 1; });
+}
 }  // namespace
 
 // Trials and an event copied by Ctrl+C in one experiment window and pasted by Ctrl+V into another
@@ -577,12 +611,7 @@ TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsVariableTagsAndRul
   ovtest::PumpFor(50);
 
   OVExperiment& x = ExperimentOf(target);
-  OVListCtrlBTE* trials = source->GetCanvas()->GetTrialsList();
-  ASSERT_TRUE(CtrlKeyOn(source, trials, {static_cast<unsigned long>(RowNamed(trials, "Red"))}, 'c',
-                        [] { return OVClipboard::GetRef().GetSize() == 1; }));
-  const unsigned trialCount = x.GetElementsList(OVTrialType)->Size();
-  ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 'v',
-                        [&] { return x.GetElementsList(OVTrialType)->Size() == trialCount + 1; }));
+  ASSERT_TRUE(CopyTrialAcross(source, target, "Red"));
 
   ASSERT_EQ(m_boxes.messages.size(), 1u);
   EXPECT_NE(m_boxes.messages[0].Find("Trial \"Red\": its rule \"Jump\" (it names a block the paste does not bring)"),
@@ -666,12 +695,7 @@ TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowBringsItsAcceptedResponseAn
   list->TagListItemWithThisTag(list->m_items[0].m_id, kind->AddTag("warm")->GetElementID());
   source->GetCanvas()->UpdateAll();
 
-  OVListCtrlBTE* trials = source->GetCanvas()->GetTrialsList();
-  ASSERT_TRUE(CtrlKeyOn(source, trials, {static_cast<unsigned long>(RowNamed(trials, "Red listed"))}, 'c',
-                        [] { return OVClipboard::GetRef().GetSize() == 1; }));
-  const unsigned trialCount = x.GetElementsList(OVTrialType)->Size();
-  ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 'v',
-                        [&] { return x.GetElementsList(OVTrialType)->Size() == trialCount + 1; }));
+  ASSERT_TRUE(CopyTrialAcross(source, target, "Red listed"));
   EXPECT_TRUE(m_boxes.messages.empty()) << m_boxes.messages.front();
 
   OVEvent* pasted = EventNamed(x, "Red listed picture");
@@ -825,25 +849,14 @@ TEST_F(MovedExperiment, AVariableThatAPicturesSettingsNameIsInTheDeletionQuestio
 // scored by, and its trial's rule reads, the demo's response on each key (a second response on a key
 // is never recorded), and one box says which response became which.
 TEST_F(MovedExperiment, ATrialPastedOntoResponsesWithTheSameKeysKeepsItsScoringAndSaysSo) {
-  const wxString demoDir = m_root + "/demo";
-  wxFileName::Mkdir(demoDir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  const wxString examples = wxString::FromUTF8(std::getenv("OV_SOURCE_DIR")) + "/examples/demo";
-  for (const char* name : {"Demo.ov5", "red-disc.png", "blue-square.jpg", "green-disc.bmp", "orange-square.png",
-                           "purple-disc.jpg", "teal-square.bmp"})
-    ASSERT_TRUE(wxCopyFile(examples + "/" + name, demoDir + "/" + name)) << name;
   OVExperimentView* source = NewWindow(m_root + "/A", "Red", {220, 30, 30});
-  OVExperimentView* target = OpenExperimentWindow(demoDir + "/Demo.ov5");
+  OVExperimentView* target = OpenDemoCopy();
   ASSERT_TRUE(source && target);
 
   OVExperiment& from = ExperimentOf(source);
   auto* fkey = from.GetElementAt<OVResponse>(0);
   fkey->SetName("Fkey");
-  boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse> j = InstalledPicturePlugIns().keys->CreateNewResponse();
-  j->SetKeyCode(uint16_t('j'));
-  j->SetRespType(OrvaneSDK::ResponseType::kPress);
-  from.CreateDefaultResponses(fkey->GetPlugInID(),
-                              {{"Jkey", ovdemo::StoredForm([&](wxDataOutputStream& o) { j->OnSaveToFile(o); })}});
-  auto* jkey = dynamic_cast<OVResponse*>(from.GetElementsList(OVResponseType)->FindElement("Jkey", nullptr));
+  OVResponse* jkey = AddKeyResponse(from, 'j', "Jkey");
   ASSERT_TRUE(jkey);
   OVEvent* picture = EventNamed(from, "Red picture");
   ASSERT_TRUE(picture);
@@ -871,12 +884,7 @@ TEST_F(MovedExperiment, ATrialPastedOntoResponsesWithTheSameKeysKeepsItsScoringA
   const OVResponse* jResponse =
       dynamic_cast<const OVResponse*>(x.GetElementsList(OVResponseType)->FindElement("j", nullptr));
   ASSERT_TRUE(f && jResponse);
-  OVListCtrlBTE* trials = source->GetCanvas()->GetTrialsList();
-  ASSERT_TRUE(CtrlKeyOn(source, trials, {static_cast<unsigned long>(RowNamed(trials, "Red"))}, 'c',
-                        [] { return OVClipboard::GetRef().GetSize() == 1; }));
-  const unsigned trialCount = x.GetElementsList(OVTrialType)->Size();
-  ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetTrialsList(), {}, 'v',
-                        [&] { return x.GetElementsList(OVTrialType)->Size() == trialCount + 1; }));
+  ASSERT_TRUE(CopyTrialAcross(source, target, "Red"));
 
   ASSERT_EQ(m_boxes.messages.size(), 1u);
   for (const char* line : {"Response \"Fkey\" is this experiment's response \"f\"",
@@ -895,6 +903,36 @@ TEST_F(MovedExperiment, ATrialPastedOntoResponsesWithTheSameKeysKeepsItsScoringA
   ASSERT_TRUE(pastedRule);
   EXPECT_TRUE(RuleBytesName(x, pastedRule->m_predicateData, {}, OVResponseType, jResponse->GetElementID()))
       << "the rule no longer reads the j key's response";
+  CloseExperimentWindows();
+}
+
+// A trial whose picture takes every response of its experiment ("Fkey" on f, "Kkey" on k), pasted
+// by Ctrl+V into the demo (responses "f" and "j"): the picture takes f and k as there, not j too,
+// and the paste box says so in one line.
+TEST_F(MovedExperiment, AnEventTakingEveryResponseKeepsItsKeysWhenPastedAmongMore) {
+  OVExperimentView* source = NewWindow(m_root + "/A", "Red", {220, 30, 30});
+  OVExperimentView* target = OpenDemoCopy();
+  ASSERT_TRUE(source && target);
+  OVExperiment& from = ExperimentOf(source);
+  from.GetElementAt<OVResponse>(0)->SetName("Fkey");
+  ASSERT_TRUE(AddKeyResponse(from, 'k', "Kkey"));
+  ASSERT_EQ(EventNamed(from, "Red picture")->GetAcceptedResponses().GetCount(), 0u) << "every response";
+
+  OVExperiment& x = ExperimentOf(target);
+  ASSERT_EQ(x.GetElementsList(OVResponseType)->Size(), 2u);
+  ASSERT_TRUE(CopyTrialAcross(source, target, "Red"));
+
+  ASSERT_EQ(m_boxes.messages.size(), 1u);
+  for (const char* line : {"Response \"Fkey\" is this experiment's response \"f\"",
+                           "Event \"Red picture\": \"f\", \"Kkey\""})
+    EXPECT_NE(m_boxes.messages[0].Find(line), wxNOT_FOUND) << m_boxes.messages[0];
+  OVEvent* pasted = EventNamed(x, "Red picture");
+  ASSERT_TRUE(pasted);
+  std::vector<wxString> takes;
+  for (unsigned i = 0; i < pasted->GetAcceptedResponses().GetCount(); ++i)
+    if (const OVElement* r = pasted->GetAcceptedResponses().GetElementPtr(i)) takes.push_back(r->GetName());
+  EXPECT_EQ(takes, (std::vector<wxString>{"f", "Kkey"}));
+  EXPECT_EQ(x.GetElementsList(OVResponseType)->Size(), 3u) << "k is brought, f is the demo's";
   CloseExperimentWindows();
 }
 

@@ -38,9 +38,12 @@ class OVClipboard {
   // an event's own settings) is left out of the copies and named in `notBrought`, one line per
   // element. A response whose input and settings a response of the experiment has under another
   // name is that one (two responses on one key would record only the first); `changed` says so,
-  // one line per response.
+  // one line per response. An event that took every response of its experiment takes those
+  // responses (brought as any others) where the experiment has others too; `narrowed` names
+  // each such event and its responses, one line per event.
   bool GetNewInstances(std::vector<OVElement*>& out, OVExperiment* experiment,
-                       std::vector<wxString>* notBrought = nullptr, std::vector<wxString>* changed = nullptr) const;
+                       std::vector<wxString>* notBrought = nullptr, std::vector<wxString>* changed = nullptr,
+                       std::vector<wxString>* narrowed = nullptr) const;
   // A name for a pasted element that no element of its type in the experiment uses.
   wxString GetNewName(const wxString& name, OVExperiment* experiment) const;
   // The experiment is closing: content copied from it is pasted anywhere as into another one.
@@ -61,7 +64,7 @@ class OVClipboard {
   // The dependencies made in the target; the ids they had in the source mapped to the new ones.
   // Rules that could not be brought get a note by their source id.
   std::map<uint32_t, uint32_t> RecreateDependencies(OVExperiment& target, std::vector<wxString>* notBrought,
-                                                    std::vector<wxString>* changed,
+                                                    std::vector<wxString>* changed, std::vector<wxString>* narrowed,
                                                     std::map<uint32_t, wxString>& rulesLeftOut) const;
   void BringTagSets(OVExperiment& target, std::map<uint32_t, uint32_t>& ids) const;
 
@@ -79,6 +82,8 @@ class OVClipboard {
   // By source id: what a dependency's copy had to leave behind, for the note.
   std::map<uint32_t, std::vector<wxString>> m_leftBehind;
   std::vector<TagSetNeeded> m_tagSets;
+  // The source's responses, in order, once a copied event takes every response there.
+  std::vector<uint32_t> m_sourceResponses;
   OVElementType m_type = OVAnyElementType;
   bool m_cut = false;
 };
