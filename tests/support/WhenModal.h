@@ -2,6 +2,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -32,5 +34,19 @@ void WhenModal(const std::function<void(D*)>& act) {
   });
   timer->Start(40);
 }
+
+// The modal dialog open at the moment, also one the toolkit shows natively (a message box),
+// which is never among the top-level windows; it opens as usual.
+class ModalDialogSpy : public wxModalDialogHook {
+ public:
+  wxDialog* current = nullptr;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    current = dialog;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override { current = nullptr; }
+};
 
 }  // namespace ovtest

@@ -1,16 +1,22 @@
 // The editor as a whole, each case in a child process of its own: start-up in order, the main
 // loop and its restart after a plug-in SDK exception, the background-work switch and shut-down.
 #include "AppScenario.h"
+#include "ExperimentCanvas.h"
 #include "ExperimentSelectLaunchDialog.h"
 #include "MainMenuCommandIds.h"
 #include "OVMainFrame.h"
 #include "OVSplashScreen.h"
 #include "OVCore/OVExperiment.h"
+#include "OVExperimentView.h"
+#include "OVListCtrlBTE.h"
+#include "WhenModal.h"
 #include "OrvaneSDK/OVException.h"
 
+#include <gtk/gtk.h>
 #include <wx/config.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 
 #include <sys/stat.h>
 
@@ -312,4 +318,81 @@ TEST(EditorLifecycle, ExperimentInAFolderWhoseNameIsNotUtf8OpensAndSaves) {
   struct stat after {};
   ASSERT_EQ(stat((bad + "/exp.ov5").c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino) << "saving writes a new file in place of the old one";
+}
+
+namespace {
+// The text of the message box on the screen, answered with OK; empty while none is shown.
+std::string AnswerMessageBoxOnScreen(const ovtest::ModalDialogSpy& open) {
+  auto* box = dynamic_cast<wxMessageDialogBase*>(open.current);
+  auto* widget = box ? static_cast<GtkWidget*>(box->GetHandle()) : nullptr;
+  if (!widget || !GTK_IS_MESSAGE_DIALOG(widget) || !gtk_widget_get_visible(widget)) return "";
+  gchar* shown = nullptr;
+  g_object_get(widget, "text", &shown, nullptr);
+  const std::string text = shown ? shown : "";
+  g_free(shown);
+  gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_OK);
+  return text;
+}
+}  // namespace
+
+// A file whose block links a trial the file does not hold, opened in the editor: the editor's
+// own log shows the warning in a box, and the window then shows the block with the trial it has.
+TEST(EditorLifecycle, AFileWithADanglingLinkWarnsInABoxAndShowsWhatItHas) {
+  const std::string folder = ovtest::TestFolder("dangling_link");
+  const std::string path = folder + "/dangling.ov5";
+  {
+    Orvane::OVExperiment x;
+    auto* block = new Orvane::OVBlock(&x);
+    block->SetName("Main");
+    x.AddNewElement(block);
+    for (const char* name : {"Kept", "Gone"}) {
+      auto* trial = new Orvane::OVTrial(&x);
+      trial->SetName(name);
+      x.AddNewElement(trial);
+      block->LinkChild(trial);
+    }
+    x.GetElementsList(Orvane::OVTrialType)->DeleteElement(1ul);  // the record goes, the link stays
+    x.LoadInputPlugin(2001);  // with an input the window asks for none
+    wxString error;
+    ASSERT_TRUE(x.SaveToFile(path, error)) << error;
+  }
+  auto open = std::make_shared<ovtest::ModalDialogSpy>();
+  ovtest::Scenario s;
+  s.args = {path};
+  s.productLog = true;
+  s.steps = {
+      OneDocumentOpen,
+      [open, folder](ScriptedApp&) {
+        const std::string text = AnswerMessageBoxOnScreen(*open);
+        if (!text.empty()) ovtest::FactToFile(folder, "box " + wxString::FromUTF8(text));
+        return !text.empty();
+      },
+      [folder](ScriptedApp& app) {
+        auto* view = dynamic_cast<Orvane::OVExperimentView*>(app.GetDocManager()->GetDocumentsVector()[0]->GetFirstView());
+        ExperimentCanvas* canvas = view ? view->GetCanvas() : nullptr;
+        if (!canvas) return false;
+        canvas->GetBlocksList()->SetSelected(std::vector<unsigned long>{0});
+        Orvane::OVListCtrlBTECheckable* trials = canvas->GetTrialsList();
+        for (long row = 0; row < trials->GetItemCount(); ++row)
+          ovtest::FactToFile(folder, "trial " + trials->GetItemText(row) +
+                                         (trials->OnGetItemImage(row) == Orvane::OVListCtrlBTECheckable::CHK_CHECKED
+                                              ? " linked"
+                                              : " not linked"));
+        return true;
+      },
+      CloseAllDocumentWindows,
+  };
+  EXPECT_EXIT(
+      {
+        open->Register();  // the box may come up before the script's first step
+        ovtest::RunEditor(folder, s);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const auto log = LogOf(folder);
+  std::string all;
+  for (const auto& line : log) all += line + "\n";
+  EXPECT_NE(Find(log, "FACT box Orvane was unable to resolve a link to a Trial, please report this to Tavrel."), -1)
+      << all;
+  EXPECT_NE(Find(log, "FACT trial Kept linked"), -1) << all;
+  EXPECT_EQ(Count(log, "FACT trial "), 1) << all;
 }

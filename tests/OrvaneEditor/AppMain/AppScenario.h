@@ -23,7 +23,7 @@
 namespace ovtest {
 class FileLog : public wxLog {
  public:
-  explicit FileLog(const std::string& path) : m_file(std::fopen(path.c_str(), "w")) {}
+  explicit FileLog(const std::string& path, bool append = false) : m_file(std::fopen(path.c_str(), append ? "a" : "w")) {}
   ~FileLog() override {
     if (m_file) std::fclose(m_file);
   }
@@ -42,13 +42,16 @@ class FileLog : public wxLog {
 class ScriptedApp : public Orvane::OVApp {
  public:
   using Step = std::function<bool(ScriptedApp&)>;
-  ScriptedApp(std::vector<Step> steps, std::string logPath, int timeoutSeconds = 20)
-      : m_steps(std::move(steps)), m_logPath(std::move(logPath)), m_tickLimit(timeoutSeconds * 20) {}
+  ScriptedApp(std::vector<Step> steps, std::string logPath, int timeoutSeconds = 20, bool productLog = false)
+      : m_steps(std::move(steps)),
+        m_logPath(std::move(logPath)),
+        m_tickLimit(timeoutSeconds * 20),
+        m_productLog(productLog) {}
 
   bool OnInit() override {
     // The toolkit replaces any earlier log target while it initialises.
-    delete wxLog::SetActiveTarget(new FileLog(m_logPath));
-    wxLog::SetVerbose(true);
+    if (!m_productLog) delete wxLog::SetActiveTarget(new FileLog(m_logPath));
+    wxLog::SetVerbose(!m_productLog);
     if (!OVApp::OnInit()) return false;
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
     m_timer.Start(50);
@@ -62,6 +65,8 @@ class ScriptedApp : public Orvane::OVApp {
  private:
   void Tick() {
     if (++m_ticks > m_tickLimit) {
+      // No box may hold the report back.
+      if (m_productLog) wxLog::SetActiveTarget(new FileLog(m_logPath, true));
       wxLogError("SCRIPT TIMEOUT at step %zu", m_next);
       for (wxWindow* w : wxTopLevelWindows) wxLogError("window '%s' shown %d", w->GetLabel(), w->IsShown());
       wxLogError("documents %zu", GetDocManager()->GetDocumentsVector().size());
@@ -75,6 +80,7 @@ class ScriptedApp : public Orvane::OVApp {
   std::string m_logPath;
   size_t m_next = 0;
   int m_ticks = 0, m_tickLimit;
+  bool m_productLog;
   wxTimer m_timer;
 };
 
@@ -83,6 +89,9 @@ struct Scenario {
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<ScriptedApp::Step> steps;
   int timeoutSeconds = 20;  // the whole script's
+  // The editor's own log target, which shows messages in boxes, instead of the log file; the
+  // script then notes its facts with FactToFile.
+  bool productLog = false;
 };
 
 // A clean folder for one test in the program's scratch folder.
@@ -106,7 +115,8 @@ inline std::string TestFolder(const std::string& name) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int argc = int(args.size());
-  wxApp::SetInstance(new ScriptedApp(std::move(scenario.steps), folder + "/log.txt", scenario.timeoutSeconds));
+  wxApp::SetInstance(new ScriptedApp(std::move(scenario.steps), folder + "/log.txt", scenario.timeoutSeconds,
+                                     scenario.productLog));
   const int rc = wxEntry(argc, argv.data());
   std::fflush(nullptr);
   _exit(rc);
@@ -115,6 +125,10 @@ inline std::string TestFolder(const std::string& name) {
 // Script helpers: a fact the parent process looks for in the log, the start-up document, and
 // closing every experiment window (the editor then ends).
 inline void Fact(const wxString& text) { wxLogMessage("FACT %s", text); }
+// A fact written straight to the log file, for a script whose log shows boxes.
+inline void FactToFile(const std::string& folder, const wxString& text) {
+  std::ofstream(folder + "/log.txt", std::ios::app) << "FACT " << text.utf8_string() << "\n";
+}
 
 inline bool OneDocumentOpen(ScriptedApp& app) { return app.GetDocManager()->GetDocumentsVector().size() == 1; }
 

@@ -4,6 +4,7 @@
 #include "OVUnattendedQuestions.h"
 #include "OVCore/OVExperiment.h"
 #include "StartupOptionsParsing.h"
+#include "WhenModal.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -23,23 +24,8 @@
 
 WX_TEST_ENVIRONMENT_GUI();
 
-namespace {
-// Notes the modal dialog that is open, and lets it open as usual.
-class DialogSpy : public wxModalDialogHook {
- public:
-  wxDialog* current = nullptr;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    current = dialog;
-    return wxID_NONE;
-  }
-  void Exit(wxDialog*) override { current = nullptr; }
-};
-}  // namespace
-
 TEST(CommandLineGui, WarningBoxOnScreenCarriesCaptionTextAndIcon) {
-  DialogSpy spy;
+  ovtest::ModalDialogSpy spy;
   spy.Register();
   wxString caption, message;
   std::string title, text;
