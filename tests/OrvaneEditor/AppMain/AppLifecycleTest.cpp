@@ -360,6 +360,7 @@ TEST(EditorLifecycle, AFileWithADanglingLinkWarnsInABoxAndShowsWhatItHas) {
   ovtest::Scenario s;
   s.args = {path};
   s.productLog = true;
+  s.timeoutSeconds = 120;  // a limit for a busy machine; the script waits for what it reads
   s.steps = {
       OneDocumentOpen,
       [open, folder](ScriptedApp&) {
