@@ -4,7 +4,8 @@
 // it and showing it, three times over with the editors destroyed in between; the medians of the
 // wall-clock time and of the process's processor time (which a busy machine inflates less). Then
 // re-targets the open block editor at its block again, as a double click does, and prints the
-// median of those rounds (needs a display; not a pass/fail test).
+// median of those rounds; and the processor times of the program's very first round, which pays
+// for what later editors share (needs a display; not a pass/fail test).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -111,6 +112,7 @@ class Bench : public BenchApp {
     wxRemoveFile(folder);
     wxMkdir(folder);
     int round = 0;
+    bool firstOfProgram = true;
     for (unsigned trials : CountsFromArguments({1000, 5000, 10000})) {
       auto x = OVTest::MakeFullExperiment(OVTest::Size{1, trials, 2});
       auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
@@ -127,6 +129,11 @@ class Bench : public BenchApp {
         const Timing trial = FirstOpening<OVTrial>(&OVEditTrialDlg::GetSingletonEditor, *x, trialList);
         blockWall.push_back(block.wallMs), blockCpu.push_back(block.cpuMs);
         trialWall.push_back(trial.wallMs), trialCpu.push_back(trial.cpuMs);
+        // What the program pays once, before anything measured is shared between editors.
+        if (firstOfProgram)
+          std::printf("first round of the program: block editor processor %.0f ms, trial editor processor %.0f ms\n",
+                      block.cpuMs, trial.cpuMs);
+        firstOfProgram = false;
         if (repeat == 0) again = RetargetMedian(*x, blocks);
         DestroyEditors();
       }

@@ -79,7 +79,10 @@ class BenchApp : public wxApp {
       ExitMainLoop();
       return;
     }
-    const wxString png = wxFileName::CreateTempFileName("ovbench") + ".png";
+    // The name's empty file goes at once: only the picture beside it is used.
+    const wxString base = wxFileName::CreateTempFileName("ovbench");
+    wxRemoveFile(base);
+    const wxString png = base + ".png";
     wxImage(1920, 1080).SaveFile(png, wxBITMAP_TYPE_PNG);
     auto x = OVTest::MakeFullExperiment(OVTest::Size{100, 100, 5});
     auto* event = x->GetElementAt<OVEvent>(25000);

@@ -14,6 +14,7 @@
 #include "OVCore/OVModelElements.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 #include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
+#include "SizeSharingChoice.h"
 
 using Mappings = Orvane::RulesHelperMappingsFromLeftSideToRightSideAndMore;
 using Orvane::ExperimentContentGuiHelpers;
@@ -79,7 +80,7 @@ class RowBuilder {
                    int border) {
     wxArrayString texts;
     for (const char* item : items) texts.Add(wxGetTranslation(item));
-    auto* choice = new wxChoice(m_panel, id, wxDefaultPosition, wxDefaultSize, texts, 0, wxDefaultValidator, name);
+    auto* choice = new Tavrel::SizeSharingChoice(m_panel, id, texts, name);
     if (selected) choice->SetStringSelection(wxGetTranslation(selected));
     m_sizer->Add(choice, 0, flags, border);
     return choice;

@@ -3,6 +3,7 @@
 #include "DropdownButton.h"
 #include "GuiTestSupport.h"
 #include "ProgressDlgWrapper.h"
+#include "SizeSharingChoice.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 #include "TavrelImagesArtworkEtc.h"
 #include "WindowSurveillorThatWaitsForInactivity.h"
@@ -49,6 +50,39 @@ class WidgetTest : public ::testing::Test {
 bool HasGtkFocus(wxWindow* w) {
   GtkWidget* top = wxGetTopLevelParent(w)->GetHandle();
   return gtk_window_get_focus(GTK_WINDOW(top)) == w->GetHandle();
+}
+
+// ---- drop-downs that share their measured size ----
+
+// Each shares the size the toolkit gives a drop-down of the same texts: when made and after its
+// texts change, also when another of the same texts was measured; a font of its own is measured.
+TEST_F(WidgetTest, SizeSharingChoiceAnswersAsTheToolkitDropDown) {
+  const wxArrayString shortTexts = wxSplit("=,>,<", ',');
+  const wxString longText = "is greater than or equal to the stored value";
+  const auto plain = [&](const wxArrayString& texts, const wxFont& font) {
+    auto* choice = new wxChoice(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, texts);
+    if (font.IsOk()) choice->SetFont(font);
+    const wxSize size = choice->GetBestSize();
+    choice->Destroy();
+    return size;
+  };
+  const wxFont big = wxNORMAL_FONT->Scaled(1.8f);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto* shared = new Tavrel::SizeSharingChoice(panel, wxID_ANY, shortTexts, "shared");
+    EXPECT_EQ(shared->GetBestSize(), plain(shortTexts, wxNullFont));
+    EXPECT_EQ(shared->GetSize(), shared->GetBestSize());
+    shared->Append(longText);
+    wxArrayString longer = shortTexts;
+    longer.Add(longText);
+    EXPECT_EQ(shared->GetBestSize(), plain(longer, wxNullFont));
+    EXPECT_GT(shared->GetBestSize().x, plain(shortTexts, wxNullFont).x);
+    // A font of its own is measured for this drop-down, not taken from those of the same texts.
+    const wxSize normal = shared->GetBestSize();
+    shared->SetFont(big);
+    EXPECT_GT(shared->GetBestSize().x, normal.x);
+    shared->Destroy();
+  }
 }
 
 // ---- delayed progress dialog ----

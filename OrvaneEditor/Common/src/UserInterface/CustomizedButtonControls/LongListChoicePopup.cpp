@@ -7,11 +7,9 @@
 #include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
 
 #include "LongListChoice.h"
+#include "PresentWithUserTime.h"
 
 namespace Tavrel {
 
@@ -46,16 +44,6 @@ class VisibleRowsList : public wxListCtrl {
 // has no header.
 wxWindow* RowsWindowOf(wxListCtrl* list) {
   return list->GetChildren().empty() ? list : list->GetChildren().front();
-}
-
-// A window manager refuses focus to a request without a time newer than the last user action.
-void PresentWithFocus(GtkWidget* widget) {
-  guint32 time = GDK_CURRENT_TIME;
-#ifdef GDK_WINDOWING_X11
-  if (GdkWindow* window = gtk_widget_get_window(widget); window && GDK_IS_X11_WINDOW(window))
-    time = gdk_x11_get_server_time(window);
-#endif
-  gtk_window_present_with_time(GTK_WINDOW(widget), time);
 }
 
 }  // namespace
@@ -184,7 +172,7 @@ void LongListChoicePopup::PlaceUnder(const wxRect& control) {
 void LongListChoicePopup::Open() {
   Show();
   gtk_window_set_modal(GTK_WINDOW(GetHandle()), TRUE);
-  PresentWithFocus(GetHandle());
+  PresentWithUserTime(GetHandle());
   m_search->SetFocus();
   const long row = SelectedRow();
   if (row >= 0) m_list->EnsureVisible(row);

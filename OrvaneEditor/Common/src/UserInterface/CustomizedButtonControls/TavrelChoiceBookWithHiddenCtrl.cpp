@@ -10,8 +10,11 @@ namespace Tavrel {
 wxBEGIN_EVENT_TABLE(TavrelHiddenChoiceControl, wxChoice) EVT_ERASE_BACKGROUND(TavrelHiddenChoiceControl::OnErase)
     EVT_PAINT(TavrelHiddenChoiceControl::OnPaint) wxEND_EVENT_TABLE()
 
-        TavrelHiddenChoiceControl::TavrelHiddenChoiceControl(wxWindow* parent, wxWindowID id)
-    : wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, wxChoiceNameStr) {}
+        TavrelHiddenChoiceControl::TavrelHiddenChoiceControl(wxWindow* parent, wxWindowID id) {
+  // Made in two steps so that its creation takes its own empty size: the toolkit would measure a
+  // drop-down that is never shown.
+  Create(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, wxChoiceNameStr);
+}
 
 TavrelHiddenChoiceControl::~TavrelHiddenChoiceControl() = default;
 

@@ -1,5 +1,7 @@
 #include "WindowModalSheet.h"
 
+#include "PresentWithUserTime.h"
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -8,9 +10,6 @@
 #include <wx/weakref.h>
 
 #include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
 
 #include <algorithm>
 #include <functional>
@@ -47,16 +46,6 @@ SheetRegistry& Registry() {
   return r;
 }
 
-void Present(GtkWidget* widget) {
-  guint32 time = GDK_CURRENT_TIME;
-#ifdef GDK_WINDOWING_X11
-  // Window managers refuse focus to a request without a time newer than the last user action.
-  if (GdkWindow* window = gtk_widget_get_window(widget); window && GDK_IS_X11_WINDOW(window))
-    time = gdk_x11_get_server_time(window);
-#endif
-  gtk_window_present_with_time(GTK_WINDOW(widget), time);
-}
-
 // The owner's control that has the keys in the toolkit. Asking the program would answer the
 // sheet's own button, which asked for the focus when it was made.
 wxWindow* FocusedControlOf(wxWindow* owner) {
@@ -84,7 +73,7 @@ void ReleaseOwner(wxWindow* owner) {
   if (enable && !owner->IsBeingDeleted()) {
     owner->Enable();
     // Raising alone leaves the keyboard focus wherever the window manager put it when the sheet went.
-    if (owner->IsShown() && owner->GetHandle()) Present(static_cast<GtkWidget*>(owner->GetHandle()));
+    if (owner->IsShown() && owner->GetHandle()) PresentWithUserTime(static_cast<GtkWidget*>(owner->GetHandle()));
     // Disabling the owner took the focus from its control; the keys go back where they went.
     if (focus && focus->IsShownOnScreen() && focus->IsEnabled()) focus->SetFocus();
   }
@@ -148,7 +137,7 @@ class SheetFocusRetry : public wxTimer {
   void Notify() override {
     wxDialog* dialog = m_dialog;
     if (dialog && IsOpenAsSheet(dialog) && !dialog->IsActive() && ++m_tries < 20 && dialog->GetHandle()) {
-      Present(static_cast<GtkWidget*>(dialog->GetHandle()));
+      PresentWithUserTime(static_cast<GtkWidget*>(dialog->GetHandle()));
       return;
     }
     Stop();
@@ -172,7 +161,7 @@ void PassActivationToSheet(wxWindow* owner) {
       if (sheet.owner == owner && sheet.dialog->IsShown()) {
         wxDialog* dialog = sheet.dialog;
         owner->CallAfter([dialog] {
-          if (IsOpenAsSheet(dialog) && dialog->GetHandle()) Present(static_cast<GtkWidget*>(dialog->GetHandle()));
+          if (IsOpenAsSheet(dialog) && dialog->GetHandle()) PresentWithUserTime(static_cast<GtkWidget*>(dialog->GetHandle()));
         });
         return;
       }
@@ -228,7 +217,7 @@ void ShowNonBlockingSheet(wxDialog* dialog) {
   // In front and ready for the keyboard as a modal dialog is (raising alone leaves the focus with
   // the owner): its first control takes the focus.
   if (dialog->GetHandle())
-    Present(static_cast<GtkWidget*>(dialog->GetHandle()));
+    PresentWithUserTime(static_cast<GtkWidget*>(dialog->GetHandle()));
   else
     dialog->Raise();
   dialog->SetFocus();
@@ -282,7 +271,7 @@ const char* const kMappedKey = "tavrel-mapped";
 gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer) {
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMapped), nullptr);
   g_object_set_data(G_OBJECT(widget), kMappedKey, GINT_TO_POINTER(1));
-  if (g_newest && gtk_widget_get_mapped(g_newest)) Present(g_newest);
+  if (g_newest && gtk_widget_get_mapped(g_newest)) PresentWithUserTime(g_newest);
   return FALSE;
 }
 
@@ -301,7 +290,7 @@ void BringToFrontWithFocus(wxTopLevelWindow* window) {
   }
   // GTK counts a window as mapped as soon as it asked for it; the map event says the window
   // manager has it.
-  Present(widget);
+  PresentWithUserTime(widget);
   g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), nullptr);
 }
 
