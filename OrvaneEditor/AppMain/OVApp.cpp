@@ -215,6 +215,21 @@ class EditorDocManager : public Tavrel::wxDocManagerASIO {
   wxFileHistory* OnCreateFileHistory() override { return new EditorFileHistory; }
 };
 
+// Opening the display, the toolkit probes OpenGL for its visuals (loading Mesa and its compiler,
+// a tenth of a second) though no window of ours draws with it; a user's own setting stays.
+bool g_toolkitOpenGlOffByUs = false;
+
+void KeepToolkitFromProbingOpenGl() {
+  if (std::getenv("GDK_GL")) return;
+  g_toolkitOpenGlOffByUs = setenv("GDK_GL", "disable", 1) == 0;
+}
+
+// Programs started from the editor get the environment the user gave it.
+void RestoreToolkitOpenGlSetting() {
+  if (g_toolkitOpenGlOffByUs) unsetenv("GDK_GL");
+  g_toolkitOpenGlOffByUs = false;
+}
+
 bool AsksForHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -256,6 +271,7 @@ int Orvane::EditorMain(int argc, char** argv) {
     Tavrel::SetUnattendedSession(true);
     delete wxLog::SetActiveTarget(new Tavrel::UnattendedStandardErrorLog);
   }
+  KeepToolkitFromProbingOpenGl();
   const int status = wxEntry(argc, wideArgv.data());
   // A script reads the status, not the lines: an error printed is a session that failed.
   return status == 0 && Tavrel::UnattendedStandardErrorLog::ErrorCount() > 0 ? 1 : status;
@@ -315,6 +331,7 @@ unsigned int OVApp::PumpPeriodFromEnvironment() {
 }
 
 bool OVApp::OnInit() {
+  RestoreToolkitOpenGlSetting();  // the display is open
   // The arguments were read this way; every file name must go back to the same bytes.
   wxConvFileName = &FileNameConversion();
   wxSystemOptions::SetOption("msw.remap", 0);

@@ -937,3 +937,32 @@ TEST_F(UnattendedRun, AGroupNamedButDeletedRunsNothing) {
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(Exists("study/a.txt"));
 }
+
+// Start-up keeps the toolkit from loading OpenGL, which no window draws with, unless the user
+// set GDK_GL; either way a program the editor starts gets the environment the editor was given.
+TEST_F(UnattendedRun, OpenGlIsLoadedOnlyWhenAskedForAndChildrenGetTheGivenEnvironment) {
+  const std::string companion = dir + "/companion";
+  WriteAll(companion,
+           "#!/bin/sh\n{ env | grep '^GDK_GL='; grep -c libGLX /proc/$PPID/maps; } > \"$0.part\"\n"
+           "mv \"$0.part\" \"$0.seen\"\n");
+  chmod(companion.c_str(), 0700);
+  struct Case {
+    const char* env;
+    bool openGlLoaded;
+  };
+  for (const Case& c : {Case{"", false}, Case{"GDK_GL=texture-rectangle", true}}) {
+    SCOPED_TRACE(c.env);
+    std::remove((companion + ".seen").c_str());
+    const std::string env = *c.env ? std::string(c.env) + " " : "unset GDK_GL; ";
+    const Outcome o =
+        Run("-q -e " + Demo() + " -o '" + dir + "/out.txt' -n P1", env + "ORVANE_COMPANION_PROGRAM='" + companion + "' ");
+    EXPECT_EQ(o.status, 0) << o.err;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Exists("companion.seen") && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string seen = Bytes("companion.seen");
+    const std::string given = *c.env ? std::string(c.env) + "\n" : "";
+    EXPECT_EQ(seen.substr(0, given.size()), given) << seen;
+    EXPECT_EQ(seen.substr(given.size()) != "0\n", c.openGlLoaded) << seen;
+  }
+}
