@@ -5,6 +5,7 @@
 #include "PulseTestServer.h"
 #include "SoundHeardOut.h"
 #include "SoundTestFiles.h"
+#include "TestHangGuard.h"
 
 #include <OrvaneSDK/OVLog.h>
 #include <OrvaneSDK/OVRunThreadPriority.h>
@@ -47,6 +48,7 @@ class Playback : public ::testing::Test {
     // These tests judge each sound by the sink's monitor, whose times run up to seconds ahead of
     // real time while an idle sink comes out of its idle state; so the sink is kept busy here. The
     // runs' sounds are tested on an idle sink (test_sound_run, test_ev_sound).
+    ovtest::TestHangGuard guard(std::chrono::seconds(60), "the sound server and PortAudio to start");
     s_server = new ovtest::PulseTestServer(ovtest::PulseTestServer::Sink::Busy);
     Tavrel_Pa_Helpers::Destroy_PortAudio();  // devices are found when PortAudio starts
     ASSERT_TRUE(s_server->IsRunning()) << "pulseaudio could not be started";
@@ -59,6 +61,7 @@ class Playback : public ::testing::Test {
     WaitUntilSilent(*c);
   }
   static void TearDownTestSuite() {
+    ovtest::TestHangGuard guard(std::chrono::seconds(60), "PortAudio and the sound server to stop");
     Tavrel_Pa_Helpers::Destroy_PortAudio();
     delete s_server;
     s_server = nullptr;
@@ -79,7 +82,24 @@ class Playback : public ::testing::Test {
 
   static void WaitUntilSilent(OVSdkPortAudioAudioCtrl& c, double limitMs = 3000) {
     const double end = Now() + limitMs;
-    while (c.IsPlaying() && Now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (c.IsPlaying()) {
+      if (Now() > end) {
+        ADD_FAILURE() << "the sound still played " << limitMs << " ms after the wait for its end began";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+  // Waits, without asking the stream anything, until the stream has taken the sound's last sample
+  // and the device has played it out.
+  static bool WaitUntilPlayedOut(const OVSdkPortAudioAudioCtrl& c, double limitMs = 10000) {
+    const double end = Now() + limitMs;
+    while (c.GetReadPosition() != 0 || c.GetLastEndDacTime() < 0 || Now() < c.GetLastEndDacTime()) {
+      if (Now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
 
   struct Heard {
@@ -96,7 +116,7 @@ class Playback : public ::testing::Test {
     EXPECT_EQ(c.Play(nullptr, [&] { ++started; }), 0);
     EXPECT_EQ(started, 1);
     WaitUntilSilent(c);
-    EXPECT_TRUE(monitor.WaitUntilRecorded(Now() + 5));
+    EXPECT_TRUE(monitor.WaitUntilRecorded(Now() + 5)) << "the monitor recorded nothing past the sound's end within 5 s";
     // On a busy machine the stream's time stamps can be tens of ms off: a sound heard later than
     // its stamp said is heard, and its onset is judged from the median of many.
     if (monitor.FirstLoud() < 0) monitor.WaitUntilRecorded(Now() + 200);
@@ -109,6 +129,8 @@ class Playback : public ::testing::Test {
 
   boost::shared_ptr<OVSdkLibSndFileSoundFile> m_file;
   static ovtest::PulseTestServer* s_server;
+  // Calls into PortAudio have no limit of their own.
+  ovtest::TestHangGuard m_guard{std::chrono::seconds(60), "a call into PortAudio or the sound server to return"};
 };
 
 ovtest::PulseTestServer* Playback::s_server = nullptr;
@@ -161,7 +183,7 @@ TEST_F(Playback, AStartThatFailsAnnouncesNothing) {
     EXPECT_TRUE(c->IsPlaying());
   }
   // Data run out and nothing asked about the stream since: the stream is not stopped yet.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_TRUE(WaitUntilPlayedOut(*c)) << "the 300 ms sound was not played out within 10 s";
   {
     CapturedLog log;
     EXPECT_NE(c->Play(nullptr, count), 0);
@@ -404,7 +426,7 @@ TEST_F(Playback, TheAudioThreadRunsAtTheRunThreadsPriority) {
   RunOutput run;
   ASSERT_TRUE(run.output);
   const ProbeVoice& probe = run.probe;
-  ASSERT_TRUE(run.probe.WaitForBuffers(3));
+  ASSERT_TRUE(run.probe.WaitForBuffers(3)) << "the run's stream asked for no 3 buffers within 5 s";
   std::atomic<bool> granted{false};
   std::thread asker([&] { granted = Orvane::RaiseToRunThreadPriority(); });
   asker.join();
