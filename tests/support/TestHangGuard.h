@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +36,12 @@ class TestHangGuard {
   TestHangGuard(const TestHangGuard&) = delete;
   TestHangGuard& operator=(const TestHangGuard&) = delete;
 
+  // Runs `f` before the program is ended (stopping a helper process the exit would leave behind).
+  void BeforeEnding(std::function<void()> f) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_beforeEnding = std::move(f);
+  }
+
   // Names the step now under way; its limit starts afresh.
   void Waiting(std::string what) {
     {
@@ -57,6 +64,7 @@ class TestHangGuard {
                    test ? test->test_suite_name() : "test set-up", test ? "." : "", test ? test->name() : "",
                    m_what.c_str(), static_cast<long long>(m_limit.count()));
       std::fflush(stderr);
+      if (m_beforeEnding) m_beforeEnding();
       // The hung call holds locks the exit handlers would wait for: only the scratch folder is
       // removed on the way out.
       std::error_code ignored;
@@ -70,6 +78,7 @@ class TestHangGuard {
   std::condition_variable m_changed;
   std::string m_what;
   Clock::time_point m_since;
+  std::function<void()> m_beforeEnding;
   bool m_done = false;
   std::thread m_thread;  // last: it starts with everything above in place
 };

@@ -67,6 +67,11 @@ class Playback : public ::testing::Test {
     s_server = nullptr;
   }
 
+  // A server a test held up would outlive the program.
+  Playback() {
+    m_guard.BeforeEnding([] { delete s_server; });
+  }
+
   void TestBody() override {}
 
   // A control on a fresh 440 Hz file of `ms` milliseconds.
@@ -253,6 +258,29 @@ TEST_F(Playback, WaitingEndsWithTheSoundOrTheCancellationKey) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[1].Contains("User Cancelled.  Stopping audio."));
   SetUserDebugLogSink({});
+}
+
+// A device that stops taking data (here: its sound server held up) ends the wait with an error
+// some time after the sound should have ended, never holding the run for ever.
+TEST_F(Playback, WaitingForASoundTheDeviceStoppedTakingEnds) {
+  auto c = Control(300);
+  CapturedLog log;
+  ASSERT_TRUE(c->KeepStreamRunning()) << log.All();  // as in a run, where stopping needs no answer from the server
+  ASSERT_EQ(c->Play(nullptr, {}), 0) << log.All();
+  s_server->Pause();
+  const double t0 = Now();
+  m_guard.Waiting("the wait for a sound whose sound server was held up to end");
+  c->WaitForStreamToFinish();
+  const double waited = Now() - t0;
+  s_server->Resume();
+  EXPECT_LT(waited, 300 + 250 + 2000 + 1000);
+  EXPECT_EQ(log.Count("The sound did not finish: the sound device took no more of it for 2000 ms after its length of "
+                      "300 ms (Error in PortAudio. Wait for stream. Code: "),
+            1)
+      << log.All();
+  EXPECT_FALSE(c->IsPlaying());
+  m_guard.Waiting("a call into PortAudio or the sound server to return");
+  c->OnTrialEnd_TakeExtraordinaryHiddennessMeasures(true);
 }
 
 TEST_F(Playback, ManyChannelsAndRatesOpen) {
