@@ -14,6 +14,10 @@ namespace Tavrel {
 namespace Gfx {
 
 namespace {
+// How long after a stamped interval ends a client that was not held up still learns of it: its
+// wake-up and reading take a few tenths of a millisecond on an idle machine.
+constexpr double kPromptReadMs = 1.0;
+
 // SERVERTIME counter of a connection; 0 when the server has none.
 XSyncCounter ServerTimeCounter(Display* dpy) {
   static std::mutex lock;
@@ -60,9 +64,13 @@ double TimeFromServerStamp(double seenMs, uint32_t serverMs, double spanMs) {
   const int32_t before = static_cast<int32_t>(seenLow - serverMs);
   if (before < -60000 || before > 60000) return seenMs;
   const double start = std::floor(seenMs) - before;
-  if (seenMs <= start + spanMs) return std::max(seenMs, start);
-  // Seen after the interval ended, the client was late and says nothing more about when within
-  // the interval it happened: its middle is never more than half the interval away.
+  const double end = start + spanMs;
+  // A client reading as promptly as it usually does sees a moment late in the interval just after
+  // the interval ended: the interval's end is the nearest time the stamp allows, and it keeps the
+  // client's own precision (the middle would add a uniform error of half the interval).
+  if (seenMs <= end + kPromptReadMs) return std::clamp(seenMs, start, end);
+  // Seen later still, the client was held up and says nothing more about when within the
+  // interval it happened: its middle is never more than half the interval away.
   return start + spanMs / 2;
 }
 

@@ -25,6 +25,9 @@ constexpr double kLongestBelievableLatencyMs = 250.0;
 constexpr double kPreviewFlowingMs = 60.0;
 // Silence after a sound never runs longer than this, whatever the device reports.
 constexpr double kLongestTailMs = 1000.0;
+// A sound waited for is given this long beyond its own length and its device's latency: a device
+// that stopped taking data must not hold the run for ever.
+constexpr double kFinishGraceMs = 2000.0;
 }  // namespace
 
 struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
@@ -426,8 +429,22 @@ bool OVSdkPortAudioAudioCtrl::IsPlaying() const {
 
 void OVSdkPortAudioAudioCtrl::WaitForStreamToFinish() {
   OVLogUserDebug("Waiting for audio to finish playing...");
-  const bool cancelled = Orvane::OVTimer::GetTimer()->BlockEverythingExceptCancellationKeypress_PresenterPlugin(
-      [this] { return IsPlaying(); });
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  const double lengthMs = m_File ? m_File->GetFileLength() : 0.0;
+  const double deadline = timer->GetElapsedTimeExact() + lengthMs + m_pImpl->nominalLatencyMs + kFinishGraceMs;
+  bool overdue = false;
+  const bool cancelled = timer->BlockEverythingExceptCancellationKeypress_PresenterPlugin([&] {
+    if (!IsPlaying()) return false;
+    overdue = timer->GetElapsedTimeExact() > deadline;
+    return !overdue;
+  });
+  if (overdue) {
+    wxLogError("The sound did not finish: the sound device took no more of it for %.0f ms after its length of %.0f ms "
+               "(%s).",
+               kFinishGraceMs, lengthMs, Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Wait for stream"));
+    Stop(true);
+    return;
+  }
   if (cancelled) {
     Stop(true);
     OVLogUserDebug("User Cancelled.  Stopping audio.");

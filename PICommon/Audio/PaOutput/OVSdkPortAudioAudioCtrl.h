@@ -45,6 +45,8 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   // Run-timer milliseconds at which the first buffer of the last Play reached the device
   // (PortAudio's estimate); negative when it has not.
   double GetLastStartDacTime() const { return m_StartDacTime.load(); }
+  // The same for the end of the last sound's last sample; negative until the stream has taken it.
+  double GetLastEndDacTime() const { return m_EndDacTime.load(); }
 
   struct PrivateImpl;
 

@@ -7,9 +7,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace Tavrel::Gfx;
 
@@ -210,14 +213,46 @@ TEST(ServerTime, SeenTimeIsKeptWithinTheStampedMillisecond) {
   } cases[] = {
       {1000.25, 1000, 1, 1000.25},               // seen early in the stamped millisecond
       {1000.75, 1000, 1, 1000.75},               // seen late in it
+      {1001.30, 1000, 1, 1001.0},                // read promptly just after it: its end, not its middle
+      {1002.00, 1000, 1, 1001.0},                // still a prompt read
+      {1002.01, 1000, 1, 1000.5},                // held up: its middle
       {1003.70, 1000, 1, 1000.5},                // seen much later: still its middle
-      {1003.70, 1000, 2, 1001.0},                // a coarse server clock widens the interval
+      {1002.60, 1000, 2, 1002.0},                // a coarse server clock widens the interval
+      {1003.70, 1000, 2, 1001.0},                // and its middle
       {999.50, 1000, 1, 1000.0},                 // never before the stamp
-      {wrap + 0.4, 4294967295u, 1, wrap - 0.5},  // stamp just before the wrap, seen after it ended
+      {wrap + 0.4, 4294967295u, 1, wrap},        // stamp just before the wrap, read just after it
+      {wrap + 1.4, 4294967295u, 1, wrap - 0.5},  // the same, held up
       {wrap + 5.3, 2, 1, 2.5 + wrap},            // both after the wrap
       {500000.5, 1000, 1, 500000.5},             // another clock: the seen time stands
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(TimeFromServerStamp(c.seen, c.stamp, c.span), c.expected) << c.seen << " " << c.stamp;
   EXPECT_TRUE(ServerStampSpanMs() == 1.0 || ServerStampSpanMs() == 2.0);
+}
+
+// Moments spread evenly over the milliseconds, each read 0.1 to 0.5 ms later as an idle
+// machine's client reads them: the times keep the spread of the reading delay (what a client
+// without the stamp would get) and lie no later. Moving the reads that cross into the next
+// millisecond to the middle of the stamped one spreads them as wide as the millisecond.
+TEST(ServerTime, PromptReadsKeepTheirSpread) {
+  const double readStepMs = 0.01, momentStepMs = 0.0137;
+  std::vector<double> errors, delays;
+  int n = 0;
+  for (double moment = 5000.0; moment < 5020.0; moment += momentStepMs, ++n) {
+    const double delay = 0.1 + readStepMs * (n % 41);
+    const uint32_t stamp = static_cast<uint32_t>(std::floor(moment));
+    const double when = TimeFromServerStamp(moment + delay, stamp, 1.0);
+    errors.push_back(when - moment);
+    delays.push_back(delay);
+  }
+  auto spread = [](std::vector<double> v) {  // median absolute deviation, scaled to an SD
+    std::sort(v.begin(), v.end());
+    const double median = v[v.size() / 2];
+    for (double& x : v) x = std::fabs(x - median);
+    std::sort(v.begin(), v.end());
+    return 1.4826 * v[v.size() / 2];
+  };
+  EXPECT_LE(spread(errors), spread(delays) + 0.01);
+  EXPECT_LE(*std::max_element(errors.begin(), errors.end()), 0.5 + 1e-9);
+  EXPECT_GE(*std::min_element(errors.begin(), errors.end()), 0.0);
 }

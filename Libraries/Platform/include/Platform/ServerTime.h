@@ -22,9 +22,11 @@ double ServerStampSpanMs();
 
 // When something stamped `serverMs` (the low 32 bits of the server's milliseconds) happened,
 // given that the client learnt of it at `seenMs`: `seenMs` while that lies within the stamped
-// interval (never earlier than its start); the interval's middle when the client learnt of it
-// only after the interval ended, so a late wake-up costs at most half the interval. A stamp more than a minute
-// away from `seenMs` is taken to come from another clock (a remote server), and `seenMs` is answered.
+// interval (never earlier than its start); the interval's end when the client learnt of it
+// shortly after (a prompt read of something late in the interval), so it keeps the client's own
+// precision; the interval's middle when the client learnt of it only later still, so a late
+// wake-up costs at most half the interval. A stamp more than a minute away from `seenMs` is taken
+// to come from another clock (a remote server), and `seenMs` is answered.
 double TimeFromServerStamp(double seenMs, uint32_t serverMs, double spanMs = ServerStampSpanMs());
 
 // Sends what is queued on the connection and waits until the server has handled it; answers

@@ -5,6 +5,7 @@
 #include "PulseTestServer.h"
 #include "SoundHeardOut.h"
 #include "SoundTestFiles.h"
+#include "TestHangGuard.h"
 
 #include <OrvaneSDK/OVLog.h>
 #include <OrvaneSDK/OVRunThreadPriority.h>
@@ -47,6 +48,7 @@ class Playback : public ::testing::Test {
     // These tests judge each sound by the sink's monitor, whose times run up to seconds ahead of
     // real time while an idle sink comes out of its idle state; so the sink is kept busy here. The
     // runs' sounds are tested on an idle sink (test_sound_run, test_ev_sound).
+    ovtest::TestHangGuard guard(std::chrono::seconds(60), "the sound server and PortAudio to start");
     s_server = new ovtest::PulseTestServer(ovtest::PulseTestServer::Sink::Busy);
     Tavrel_Pa_Helpers::Destroy_PortAudio();  // devices are found when PortAudio starts
     ASSERT_TRUE(s_server->IsRunning()) << "pulseaudio could not be started";
@@ -59,9 +61,15 @@ class Playback : public ::testing::Test {
     WaitUntilSilent(*c);
   }
   static void TearDownTestSuite() {
+    ovtest::TestHangGuard guard(std::chrono::seconds(60), "PortAudio and the sound server to stop");
     Tavrel_Pa_Helpers::Destroy_PortAudio();
     delete s_server;
     s_server = nullptr;
+  }
+
+  // A server a test held up would outlive the program.
+  Playback() {
+    m_guard.BeforeEnding([] { delete s_server; });
   }
 
   void TestBody() override {}
@@ -79,7 +87,24 @@ class Playback : public ::testing::Test {
 
   static void WaitUntilSilent(OVSdkPortAudioAudioCtrl& c, double limitMs = 3000) {
     const double end = Now() + limitMs;
-    while (c.IsPlaying() && Now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (c.IsPlaying()) {
+      if (Now() > end) {
+        ADD_FAILURE() << "the sound still played " << limitMs << " ms after the wait for its end began";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+  // Waits, without asking the stream anything, until the stream has taken the sound's last sample
+  // and the device has played it out.
+  static bool WaitUntilPlayedOut(const OVSdkPortAudioAudioCtrl& c, double limitMs = 10000) {
+    const double end = Now() + limitMs;
+    while (c.GetReadPosition() != 0 || c.GetLastEndDacTime() < 0 || Now() < c.GetLastEndDacTime()) {
+      if (Now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
 
   struct Heard {
@@ -96,7 +121,7 @@ class Playback : public ::testing::Test {
     EXPECT_EQ(c.Play(nullptr, [&] { ++started; }), 0);
     EXPECT_EQ(started, 1);
     WaitUntilSilent(c);
-    EXPECT_TRUE(monitor.WaitUntilRecorded(Now() + 5));
+    EXPECT_TRUE(monitor.WaitUntilRecorded(Now() + 5)) << "the monitor recorded nothing past the sound's end within 5 s";
     // On a busy machine the stream's time stamps can be tens of ms off: a sound heard later than
     // its stamp said is heard, and its onset is judged from the median of many.
     if (monitor.FirstLoud() < 0) monitor.WaitUntilRecorded(Now() + 200);
@@ -109,6 +134,8 @@ class Playback : public ::testing::Test {
 
   boost::shared_ptr<OVSdkLibSndFileSoundFile> m_file;
   static ovtest::PulseTestServer* s_server;
+  // Calls into PortAudio have no limit of their own.
+  ovtest::TestHangGuard m_guard{std::chrono::seconds(60), "a call into PortAudio or the sound server to return"};
 };
 
 ovtest::PulseTestServer* Playback::s_server = nullptr;
@@ -161,7 +188,7 @@ TEST_F(Playback, AStartThatFailsAnnouncesNothing) {
     EXPECT_TRUE(c->IsPlaying());
   }
   // Data run out and nothing asked about the stream since: the stream is not stopped yet.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_TRUE(WaitUntilPlayedOut(*c)) << "the 300 ms sound was not played out within 10 s";
   {
     CapturedLog log;
     EXPECT_NE(c->Play(nullptr, count), 0);
@@ -231,6 +258,29 @@ TEST_F(Playback, WaitingEndsWithTheSoundOrTheCancellationKey) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[1].Contains("User Cancelled.  Stopping audio."));
   SetUserDebugLogSink({});
+}
+
+// A device that stops taking data (here: its sound server held up) ends the wait with an error
+// some time after the sound should have ended, never holding the run for ever.
+TEST_F(Playback, WaitingForASoundTheDeviceStoppedTakingEnds) {
+  auto c = Control(300);
+  CapturedLog log;
+  ASSERT_TRUE(c->KeepStreamRunning()) << log.All();  // as in a run, where stopping needs no answer from the server
+  ASSERT_EQ(c->Play(nullptr, {}), 0) << log.All();
+  s_server->Pause();
+  const double t0 = Now();
+  m_guard.Waiting("the wait for a sound whose sound server was held up to end");
+  c->WaitForStreamToFinish();
+  const double waited = Now() - t0;
+  s_server->Resume();
+  EXPECT_LT(waited, 300 + 250 + 2000 + 1000);
+  EXPECT_EQ(log.Count("The sound did not finish: the sound device took no more of it for 2000 ms after its length of "
+                      "300 ms (Error in PortAudio. Wait for stream. Code: "),
+            1)
+      << log.All();
+  EXPECT_FALSE(c->IsPlaying());
+  m_guard.Waiting("a call into PortAudio or the sound server to return");
+  c->OnTrialEnd_TakeExtraordinaryHiddennessMeasures(true);
 }
 
 TEST_F(Playback, ManyChannelsAndRatesOpen) {
@@ -404,7 +454,7 @@ TEST_F(Playback, TheAudioThreadRunsAtTheRunThreadsPriority) {
   RunOutput run;
   ASSERT_TRUE(run.output);
   const ProbeVoice& probe = run.probe;
-  ASSERT_TRUE(run.probe.WaitForBuffers(3));
+  ASSERT_TRUE(run.probe.WaitForBuffers(3)) << "the run's stream asked for no 3 buffers within 5 s";
   std::atomic<bool> granted{false};
   std::thread asker([&] { granted = Orvane::RaiseToRunThreadPriority(); });
   asker.join();
