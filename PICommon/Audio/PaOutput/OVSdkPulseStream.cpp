@@ -16,6 +16,14 @@ constexpr double kConnectTimeoutMs = 5000.0;
 constexpr double kTimingTimeoutMs = 500.0;
 // How long frames given take to reach the server, with room to spare.
 constexpr double kLandingSeconds = 0.002;
+// The sink's pace is measured over reports at least this far apart (and at most that far, to follow
+// a clock that wanders), from this far into the stream, and believed within this share of its rate.
+constexpr double kPaceLeastUsec = 2e6;
+constexpr double kPaceMostUsec = 30e6;
+constexpr double kPaceAfterFrames = 1.0;  // seconds' worth
+constexpr double kPaceLimit = 0.005;
+// Late buffers remembered until the server says where it ran dry.
+constexpr size_t kLateKept = 64;
 
 double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
@@ -98,9 +106,7 @@ bool OVSdkPulseStream::Connect(int channels, double rate, double latencySeconds,
   attr.prebuf = 0;
   attr.minreq = uint32_t(-1);
   attr.fragsize = uint32_t(-1);
-  // The interpolated time is a straight line from the server's last report, never held back.
-  const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
-                                       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_NOT_MONOTONIC);
+  const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
   if (pa_stream_connect_playback(m_Stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     why = ServerError("it did not take the stream", m_Context);
     return false;
@@ -139,16 +145,46 @@ uint64_t OVSdkPulseStream::FramesGiven() const {
   return m_Given;
 }
 
-bool OVSdkPulseStream::ReadFrameNow(double& frame) {
-  pa_usec_t t = 0;
-  if (pa_stream_get_time(m_Stream, &t) < 0) return false;
-  frame = double(t) * m_Rate / 1e6;
+double OVSdkPulseStream::Pace(const pa_timing_info& report) {
+  // The sink keeps a clock of its own, a little off its rate (a null sink runs 0.03 % fast): its
+  // pace is taken from reports seconds apart, once it has left the pace of its waking.
+  const double frameBytes = double(sizeof(float)) * double(m_Channels);
+  const Report now{report.timestamp, double(report.read_index) / frameBytes};
+  if (now.frame < kPaceAfterFrames * m_Rate) return m_Rate;
+  if (!m_Anchor.set) {
+    m_Anchor = now;
+    m_Anchor.set = true;
+  }
+  if (pa_timeval_cmp(&now.at, &m_Latest.at) != 0) {
+    if (pa_timeval_diff(&now.at, &m_Anchor.at) > kPaceMostUsec && m_Latest.set) m_Anchor = m_Latest;
+    m_Latest = now;
+    m_Latest.set = true;
+  }
+  const double span = double(pa_timeval_diff(&now.at, &m_Anchor.at));
+  if (span < kPaceLeastUsec) return m_Rate;
+  const double pace = (now.frame - m_Anchor.frame) * 1e6 / span;
+  return std::fabs(pace / m_Rate - 1.0) <= kPaceLimit ? pace : m_Rate;
+}
+
+bool OVSdkPulseStream::SinkNow(double& read, double& heard) {
+  // The server's last report carried forward on the system clock it was stamped with, at the
+  // sink's own pace: no smoothing holds a step back.
+  const pa_timing_info* timing = pa_stream_get_timing_info(m_Stream);
+  if (!timing || timing->read_index_corrupt || timing->read_index < 0) return false;
+  timeval now;
+  pa_gettimeofday(&now);
+  const double age = pa_timeval_cmp(&now, &timing->timestamp) >= 0 ? double(pa_timeval_diff(&now, &timing->timestamp))
+                                                                    : -double(pa_timeval_diff(&now, &timing->timestamp));
+  const double frameBytes = double(sizeof(float)) * double(m_Channels);
+  const double pace = Pace(*timing);
+  read = double(timing->read_index) / frameBytes + (age + double(timing->transport_usec)) * pace / 1e6;
+  heard = read - double(timing->sink_usec) * pace / 1e6;
   return true;
 }
 
 double OVSdkPulseStream::AheadOf(uint64_t frame) {
-  double heard = 0.0;
-  if (!ReadFrameNow(heard)) return m_LatencyMs;
+  double read = 0.0, heard = 0.0;
+  if (!SinkNow(read, heard)) return m_LatencyMs;
   return (double(frame) - heard) * 1000.0 / m_Rate;
 }
 
@@ -164,22 +200,23 @@ void OVSdkPulseStream::OnUnderflow(pa_stream* s, void* user) {
   const int64_t index = pa_stream_get_underflow_index(s);
   const size_t frameBytes = sizeof(float) * size_t(self->m_Channels);
   const uint64_t from = index >= 0 ? uint64_t(index) / frameBytes : self->m_Given;
-  // What was given since, late, went to places the sink had already played; the next frames
-  // given skip past where it reads.
-  self->m_Gaps.push_back(Gap{from, std::max(from + 1, self->m_Given)});
+  // What was given late since went to places the sink had already read; the next frames given
+  // skip past where it reads.
+  Gap gap{from, from + 1};
+  for (const Gap& late : self->m_Late)
+    if (late.to > from) gap.to = std::max(gap.to, late.to);
+  self->m_Late.clear();
+  self->m_Gaps.push_back(gap);
   self->m_Recovering = true;
 }
 
 uint64_t OVSdkPulseStream::SkipPastSink() {
   m_Recovering = false;
-  double heard = 0.0;
-  const pa_timing_info* timing = pa_stream_get_timing_info(m_Stream);
-  if (!timing || !ReadFrameNow(heard)) return 0;
-  // The sink has read what it plays within its own latency; a frame given now lands a moment later.
-  const double read = heard + (double(timing->sink_usec) / 1e6 + kLandingSeconds) * m_Rate;
-  const uint64_t skip = read > double(m_Given) ? uint64_t(std::ceil(read)) - m_Given : 0;
-  if (!m_Gaps.empty()) m_Gaps.back().to = std::max(m_Gaps.back().to, m_Given + skip);
-  return skip;
+  double read = 0.0, heard = 0.0;
+  if (!SinkNow(read, heard)) return 0;
+  // A frame given now reaches the server a moment later.
+  read += kLandingSeconds * m_Rate;
+  return read > double(m_Given) ? uint64_t(std::ceil(read)) - m_Given : 0;
 }
 
 void OVSdkPulseStream::Write(size_t bytes) {
@@ -192,6 +229,11 @@ void OVSdkPulseStream::Write(size_t bytes) {
   m_Given += skip;
   m_Buffer.resize(size_t(frames) * size_t(m_Channels));
   m_Feed(m_Buffer.data(), frames, m_Given, AheadOf(m_Given));
+  // Frames for places the sink has read already are dropped by the server, which says so later.
+  double read = 0.0, heard = 0.0;
+  if (SinkNow(read, heard) && read > double(m_Given))
+    m_Late.push_back(Gap{m_Given, std::min(m_Given + frames, uint64_t(std::ceil(read)))});
+  if (m_Late.size() > kLateKept) m_Late.erase(m_Late.begin());
   pa_stream_write(m_Stream, m_Buffer.data(), size_t(frames) * frameBytes, nullptr, int64_t(skip * frameBytes),
                   PA_SEEK_RELATIVE);
   m_Given += frames;

@@ -7,11 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include <sys/time.h>
+
 #include <wx/string.h>
 
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_timing_info;
 
 namespace OrvaneSDK {
 
@@ -52,8 +55,11 @@ class OVSdkPulseStream {
   // Frames to leave out so that the next ones given land ahead of the sink (it ran dry); closes
   // the last gap there.
   uint64_t SkipPastSink();
-  // The sink's read position in frames, now (mainloop locked).
-  bool ReadFrameNow(double& frame);
+  // Where the sink reads now and which frame is heard now (mainloop locked); false before the
+  // server has told.
+  bool SinkNow(double& read, double& heard);
+  // The sink's frames per second, as its reports show (mainloop locked).
+  double Pace(const pa_timing_info& report);
   double AheadOf(uint64_t frame);
   bool UpdateTiming(double timeoutMs);
 
@@ -62,6 +68,13 @@ class OVSdkPulseStream {
   struct Gap {
     uint64_t from = 0;
     uint64_t to = 0;
+  };
+
+  // A report of the sink's place: when, and the frame it read.
+  struct Report {
+    timeval at{};
+    double frame = 0.0;
+    bool set = false;
   };
 
   pa_threaded_mainloop* m_Loop = nullptr;
@@ -74,7 +87,10 @@ class OVSdkPulseStream {
   uint64_t m_Given = 0;  // frames written (mainloop)
   bool m_Recovering = false;
   std::vector<float> m_Buffer;
+  Report m_Anchor;  // the sink's pace is measured from here
+  Report m_Latest;
   std::vector<Gap> m_Gaps;
+  std::vector<Gap> m_Late;  // frames given for places the sink had read, before it said it ran dry
 };
 
 }  // namespace OrvaneSDK
