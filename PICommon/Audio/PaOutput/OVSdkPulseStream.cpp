@@ -22,10 +22,17 @@ constexpr double kPaceLeastUsec = 2e6;
 constexpr double kPaceMostUsec = 30e6;
 constexpr double kPaceAfterFrames = 1.0;  // seconds' worth
 constexpr double kPaceLimit = 0.005;
+// The sink's reports whose answers are weighed.
+constexpr size_t kRecentReports = 9;
 // Late buffers remembered until the server says where it ran dry.
 constexpr size_t kLateKept = 64;
 
 double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
+
+double Median(std::vector<double>& v) {
+  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
 
 // The mainloop is held by the caller: it is let go while waiting, so that its thread can answer.
 bool WaitLocked(pa_threaded_mainloop* loop, double timeoutMs, const std::function<bool()>& done) {
@@ -167,18 +174,29 @@ double OVSdkPulseStream::Pace(const pa_timing_info& report) {
 }
 
 bool OVSdkPulseStream::SinkNow(double& read, double& heard) {
-  // The server's last report carried forward on the system clock it was stamped with, at the
-  // sink's own pace: no smoothing holds a step back.
+  // The server's reports carried forward on the system clock they were stamped with, at the
+  // sink's own pace, without smoothing. A sink thread that woke late reports a place behind its
+  // clock for a moment: the median of the last few reports' answers is taken.
   const pa_timing_info* timing = pa_stream_get_timing_info(m_Stream);
   if (!timing || timing->read_index_corrupt || timing->read_index < 0) return false;
+  const double pace = Pace(*timing);
+  if (m_Recent.empty() || pa_timeval_cmp(&m_Recent.back().at, &timing->timestamp) != 0) {
+    const double frameBytes = double(sizeof(float)) * double(m_Channels);
+    m_Recent.push_back({timing->timestamp, double(timing->read_index) / frameBytes,
+                        double(timing->transport_usec) * pace / 1e6, double(timing->sink_usec) * pace / 1e6});
+    if (m_Recent.size() > kRecentReports) m_Recent.pop_front();
+  }
   timeval now;
   pa_gettimeofday(&now);
-  const double age = pa_timeval_cmp(&now, &timing->timestamp) >= 0 ? double(pa_timeval_diff(&now, &timing->timestamp))
-                                                                    : -double(pa_timeval_diff(&now, &timing->timestamp));
-  const double frameBytes = double(sizeof(float)) * double(m_Channels);
-  const double pace = Pace(*timing);
-  read = double(timing->read_index) / frameBytes + (age + double(timing->transport_usec)) * pace / 1e6;
-  heard = read - double(timing->sink_usec) * pace / 1e6;
+  std::vector<double> reads, sinks;
+  for (const Placed& p : m_Recent) {
+    const double age = pa_timeval_cmp(&now, &p.at) >= 0 ? double(pa_timeval_diff(&now, &p.at))
+                                                         : -double(pa_timeval_diff(&now, &p.at));
+    reads.push_back(p.read + p.transport + age * pace / 1e6);
+    sinks.push_back(p.read + p.transport + age * pace / 1e6 - p.sink);
+  }
+  read = Median(reads);
+  heard = Median(sinks);
   return true;
 }
 

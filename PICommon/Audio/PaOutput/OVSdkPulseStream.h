@@ -3,6 +3,7 @@
 // held stream: the server says when it ran dry and where its sink reads, so that a sound cut short
 // is known and onsets are timed from the sink's own clock.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -87,6 +88,13 @@ class OVSdkPulseStream {
   uint64_t m_Given = 0;  // frames written (mainloop)
   bool m_Recovering = false;
   std::vector<float> m_Buffer;
+  // What a report says of the sink's place: the frame it read, the frames on the way to the
+  // client and those inside the sink.
+  struct Placed {
+    timeval at;
+    double read, transport, sink;
+  };
+  std::deque<Placed> m_Recent;
   Report m_Anchor;  // the sink's pace is measured from here
   Report m_Latest;
   std::vector<Gap> m_Gaps;

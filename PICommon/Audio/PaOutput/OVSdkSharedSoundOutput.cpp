@@ -47,6 +47,10 @@ constexpr double kFallbackLatencySeconds = 0.01;
 // give each buffer; a machine that wakes it late (an idle virtual machine does, often) lets the
 // stream run dry and a gap is heard inside a sound. The onsets stay where the sound is heard.
 constexpr double kShortestLatencySeconds = 0.015;
+// On the sound server itself the target is the whole latency, which the server shares between the
+// stream's queue and its sink: at 15 ms about 11 ms stay queued, and a busy machine let the server
+// run dry about once in a hundred sounds; at 25 ms (22 ms queued) once in a thousand.
+constexpr double kServerLatencySeconds = 0.025;
 // PortAudio's device index that says the host API's stream info names the device (by name, here).
 constexpr PaDeviceIndex kDeviceNamedInStreamInfo = PaDeviceIndex(-2);
 // What a run's stream has at least: stereo (a mono sound plays on both sides).
@@ -204,7 +208,7 @@ bool OVSdkSharedSoundOutput::OpenOnServer(double rate, wxString& why) {
     time.outputBufferDacTime = aheadMs / 1000.0;
     Mix(out, frames, &time, frame);
   };
-  m_Server = OVSdkPulseStream::Open(m_Channels, rate, kShortestLatencySeconds, feed, why);
+  m_Server = OVSdkPulseStream::Open(m_Channels, rate, kServerLatencySeconds, feed, why);
   if (!m_Server) return false;
   m_LatencyMs = m_Server->LatencyMs();
   return true;
