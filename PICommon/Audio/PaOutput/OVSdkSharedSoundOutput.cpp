@@ -48,8 +48,8 @@ constexpr double kFallbackLatencySeconds = 0.01;
 // stream run dry and a gap is heard inside a sound. The onsets stay where the sound is heard.
 constexpr double kShortestLatencySeconds = 0.015;
 // On the sound server itself the target is the whole latency, which the server shares between the
-// stream's queue and its sink: at 15 ms about 11 ms stay queued, and a busy machine let the server
-// run dry about once in a hundred sounds; at 25 ms (22 ms queued) once in a thousand.
+// stream's queue and its sink: at 15 ms about 11 ms stay queued, and a machine busy with builds let
+// the server run dry inside one or two sounds of three hundred; at 25 ms (22 ms queued) in none.
 constexpr double kServerLatencySeconds = 0.025;
 // PortAudio's device index that says the host API's stream info names the device (by name, here).
 constexpr PaDeviceIndex kDeviceNamedInStreamInfo = PaDeviceIndex(-2);
