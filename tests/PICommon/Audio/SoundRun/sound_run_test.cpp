@@ -256,9 +256,7 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
       EXPECT_NEAR(heard[size_t(i)].ms, kMs, 3.0) << "sound " << i << " heard whole";
     }
     std::sort(errors.begin(), errors.end());
-    // PortAudio's buffer times through PulseAudio wander from the sink's pace by up to 0.2 % and
-    // snap back, a few ms over this run's two seconds; the median keeps 3 ms, each sound 5.
-    EXPECT_LE(errors[errors.size() / 2], 3.0) << "median onset error";
+    EXPECT_LE(errors[errors.size() / 2], 2.0) << "median onset error";
   }
   if (HasFailure()) {
     std::ostringstream recorded;
@@ -266,7 +264,9 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
     ADD_FAILURE() << (starved ? "the server ran dry; " : "") << "onsets (ms from the run's start):" << recorded.str()
                   << "; heard:" << seen.str() << " server's underruns: " << server->Underruns();
   }
-  EXPECT_EQ(log->Count("Error"), 0) << log->All();
+  // Only a server that ran dry inside a sound makes an error, which says so.
+  const size_t dry = log->Count("the sound server ran dry");
+  EXPECT_EQ(log->Count("Error"), starved ? dry : 0) << log->All();
 }
 
 // A sound the device never takes (the sound server held up) is not heard: the event log and an
