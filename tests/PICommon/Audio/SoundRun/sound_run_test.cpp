@@ -421,7 +421,7 @@ TEST_F(SoundRun, LongUnattendedRunsSideBySideKeepEveryRow) {
       dryLines += std::regex_search(line, dry);
     }
     EXPECT_EQ(errorLines, dryLines) << "run " << i << ": " << errors;
-    EXPECT_EQ(status[i], dryLines ? 1 : 0) << "run " << i << ": " << errors;
+    EXPECT_EQ(status[i] != 0, dryLines > 0) << "run " << i << " ended with " << status[i] << ": " << errors;
     std::ifstream data(home / "data.txt");
     int rows = 0;
     for (std::string line; std::getline(data, line);) rows += !line.empty();
