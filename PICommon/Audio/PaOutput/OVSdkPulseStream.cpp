@@ -206,11 +206,6 @@ double OVSdkPulseStream::AheadOf(uint64_t frame) {
   return (double(frame) - heard) * 1000.0 / m_Rate;
 }
 
-double OVSdkPulseStream::LastRanDry() const {
-  Locked lock(m_Loop);
-  return m_LastRanDry;
-}
-
 double OVSdkPulseStream::AheadMs() {
   Locked lock(m_Loop);
   return AheadOf(m_Given);
@@ -231,7 +226,6 @@ void OVSdkPulseStream::OnUnderflow(pa_stream* s, void* user) {
   self->m_Late.clear();
   self->m_Gaps.push_back(gap);
   self->m_Recovering = true;
-  self->m_LastRanDry = Now();
 }
 
 uint64_t OVSdkPulseStream::SkipPastSink() {

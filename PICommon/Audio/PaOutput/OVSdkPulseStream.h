@@ -41,8 +41,6 @@ class OVSdkPulseStream {
   uint64_t FramesGiven() const;
   // How far ahead of now the last frames given are heard.
   double AheadMs();
-  // When the server last ran dry, on the run timer (negative: never).
-  double LastRanDry() const;
   // How frames [from, to) were heard, once the sink has played past them (waited for, up to
   // `timeoutMs`; a stretch the sink has not reached by then counts as heard so far).
   OVSdkHeard Judge(uint64_t from, uint64_t to, double timeoutMs);
@@ -89,7 +87,6 @@ class OVSdkPulseStream {
   double m_LatencyMs = 0.0;
   uint64_t m_Given = 0;  // frames written (mainloop)
   bool m_Recovering = false;
-  double m_LastRanDry = -1.0;
   std::vector<float> m_Buffer;
   // What a report says of the sink's place: the frame it read, the frames on the way to the
   // client and those inside the sink.

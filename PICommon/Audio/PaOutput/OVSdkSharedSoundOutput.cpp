@@ -283,16 +283,9 @@ bool OVSdkWaitUntilStreamFlows(const std::function<uint64_t()>& given, const std
 }
 
 bool OVSdkSharedSoundOutput::WaitUntilFlowing(double flowingMs, wxString& why) {
-  if (m_Server) {
-    // A buffer the server ran dry for says the stream is not yet at the sink's pace either (a
-    // sink that was idle wakes unevenly): that long without one is waited for too.
-    auto ahead = [this, flowingMs] {
-      const double dry = m_Server->LastRanDry();
-      return dry >= 0.0 && Now() - dry < flowingMs ? 1e9 : m_Server->AheadMs();
-    };
-    return OVSdkWaitUntilStreamFlows([this] { return m_Server->FramesGiven(); }, ahead, m_Rate, m_LatencyMs, flowingMs,
-                                     why);
-  }
+  if (m_Server)
+    return OVSdkWaitUntilStreamFlows([this] { return m_Server->FramesGiven(); }, [this] { return m_Server->AheadMs(); },
+                                     m_Rate, m_LatencyMs, flowingMs, why);
   return OVSdkWaitUntilStreamFlows([this] { return uint64_t(m_FramesGiven.load()); },
                                    [this] { return m_AheadMs.load(); }, m_Rate, m_LatencyMs, flowingMs, why);
 }
