@@ -71,7 +71,26 @@ void StreamingEventInstanceCommonCode::StartEvent(int mediaEndAction, double vol
       OVLogUserDebug("The stimulus did not start: it was not heard or seen, and the event has no onset.");
     return;
   }
-  if (mediaEndAction == 0) control->WaitForStreamToFinish();
+  if (mediaEndAction == 0) {
+    control->WaitForStreamToFinish();
+    if (!OVSdkUserCancelChecker::HasUserCancelled()) SayHowItWasHeard(*control);
+  }
+}
+
+void StreamingEventInstanceCommonCode::SayHowItWasHeard(Interface_PlayableMediaOutputStream& control) {
+  auto* judged = dynamic_cast<Interface_HeardAsGiven*>(&control);
+  const int heard = judged ? judged->HowItWasHeard() : 0;
+  if (heard == kOnsetNeverHappened) {
+    wxLogError("The sound was not heard: the sound server ran dry while it was due.");
+    OVLogUserDebug("The stimulus did not start: it was not heard or seen, and the event has no onset.");
+  } else if (heard == kOnsetCutShort) {
+    wxLogError("The sound was cut short: the sound server ran dry while it played.");
+    OVLogUserDebug("The stimulus was cut short: it was not heard whole.");
+  } else {
+    return;
+  }
+  // The run marks the event's row.
+  if (boost::shared_ptr<const Interface_DREForPlugins> env = m_dre.lock()) env->BroadcastStimulusOnset(heard, wxRect());
 }
 
 int StreamingEventInstanceCommonCode::GetStreamingOnset_TIME_SENSITIVE_NotIdempotent(int mediaEndAction,

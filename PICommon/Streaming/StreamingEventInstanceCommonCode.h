@@ -35,6 +35,8 @@ class StreamingEventInstanceCommonCode {
                                                                              bool requireFile) const;
 
  private:
+  // A sound the server did not play whole says so, and the run marks its row.
+  void SayHowItWasHeard(Interface_PlayableMediaOutputStream& control);
   Interface_StreamableInputFile* m_pStreamFile = nullptr;  // not owned
   boost::weak_ptr<Interface_PlayableMediaOutputStream> m_playbackControl;
   int m_fileType;

@@ -153,6 +153,17 @@ int Measure(int trials, bool busy, int loops) {
   // Sounds the run said were not heard have no onset.
   const long withoutOnset = std::count_if(lines.begin(), lines.end(),
                                           [](const wxString& l) { return l.Contains("no onset (not heard or seen)"); });
+  // And those it said the sound server cut short (said before the event's onset line).
+  std::vector<bool> cut;
+  bool cutPending = false;
+  for (const wxString& l : lines) {
+    if (l.Contains("The stimulus was cut short")) cutPending = true;
+    if (l.Contains(", onset ")) {
+      cut.push_back(cutPending);
+      cutPending = false;
+    }
+  }
+  const long saidCut = std::count(cut.begin(), cut.end(), true);
   if (start < 0 || onsets.empty() || !monitor.WaitUntilRecorded(start + onsets.back() + kMs + 50)) return 1;
   monitor.Stop();
   const std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
@@ -160,7 +171,9 @@ int Measure(int trials, bool busy, int loops) {
   // missing, a cut one as a short or doubled one).
   std::vector<double> onsetError, heardFor, onsetAt;
   int unheard = 0;
-  for (double onset : onsets) {
+  long cutHeardWhole = 0;
+  for (size_t k = 0; k < onsets.size(); ++k) {
+    const double onset = onsets[k];
     const double at = start + onset;
     const ovtest::MonitorRecording::Heard* nearest = nullptr;
     for (const auto& h : heard)
@@ -171,6 +184,7 @@ int Measure(int trials, bool busy, int loops) {
     }
     onsetError.push_back(at - nearest->at);
     heardFor.push_back(nearest->ms);
+    if (k < cut.size() && cut[k] && nearest->ms >= kMs - 3.0) ++cutHeardWhole;
     onsetAt.push_back(onset);
   }
   std::printf("bench_sound_onset: %s sink; %d sound trials (%d ms tones that are waited for, 50 ms time limit)\n",
@@ -179,8 +193,8 @@ int Measure(int trials, bool busy, int loops) {
               "heard; %d server underruns\n",
               took, server.PlaybackStreamsCreated() - streamsBefore, heard.size(), unheard, server.Underruns());
   std::printf("bench_sound_onset: %d busy loops beside the run; load average %.1f before, %.1f after; %ld sounds "
-              "without an onset (said not heard)\n",
-              loops, loadBefore, LoadAverage(), withoutOnset);
+              "without an onset (said not heard); %ld said cut short, of them %ld heard for 37 ms or more\n",
+              loops, loadBefore, LoadAverage(), withoutOnset, saidCut, cutHeardWhole);
   if (!onsetError.empty()) {
     Print("recorded minus heard onset", Describe(onsetError));
     Print("sound heard for (40 ms long)", Describe(heardFor));
@@ -198,6 +212,12 @@ int Measure(int trials, bool busy, int loops) {
     std::printf("bench_sound_onset: drift %.3f ms per s of run; median error of the first tenth %.2f ms, of the last "
                 "%.2f ms\n",
                 DriftMsPerSecond(onsetAt, onsetError), Describe(first).median, Describe(last).median);
+    // The sounds beyond 2 ms, by their place in the run (the first ten).
+    int shown = 0;
+    for (size_t i = 0; i < onsetError.size() && shown < 10; ++i)
+      if (std::fabs(onsetError[i]) > 2.0 && ++shown)
+        std::printf("bench_sound_onset: beyond 2 ms: sound %zu at %.0f ms of the run: %+.2f ms, heard for %.2f ms\n",
+                    i + 1, onsetAt[i], onsetError[i], heardFor[i]);
   }
   wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
   run.reset();

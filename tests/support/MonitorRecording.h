@@ -4,8 +4,9 @@
 //
 // The server's capture-time reports are smoothed: for up to a second after a playback stream
 // joins a sink that was idle they run several hundred ms early and then close in at real time,
-// while the recorded frames themselves come at the sink's steady pace. So the sounds of a whole
-// run (HeardSoFar) are placed by their frame, on the capture time the reports settled to.
+// while the recorded frames themselves come at the sink's steady pace (its own, a little off its
+// rate). So the sounds of a whole run (HeardSoFar) are placed by their frame, on the capture
+// times the reports settled to.
 #pragma once
 
 #include <OrvaneSDK/OVTimer.h>
@@ -107,23 +108,62 @@ class MonitorRecording {
   static double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
   // Run time of a frame: frames run at the sink's pace, so a frame's time is the frames' origin
-  // plus its place. The origin is taken from the last reports before the next lost stretch (where
-  // frames stop being continuous), or before now, once the reports have settled.
+  // plus its place. The sink's pace is its own (a null sink runs about 0.03 % fast): over a long
+  // continuous stretch the origin is a line fitted to the settled reports, which follows that pace;
+  // over a short one it is the median of the last reports before the next lost stretch (where
+  // frames stop being continuous), or before now.
   double SettledTimeOf(long long frame) const {
     const size_t n = m_origins.size();
     size_t end = 0;  // the first report of the next continuous stretch of frames
     while (end < n && !(end > 0 && m_origins[end].afterLoss && m_origins[end].frame > frame)) ++end;
-    size_t begin = end > kSettledReports ? end - kSettledReports : 0;
-    for (size_t i = end; i > begin; --i)
+    size_t start = 0;  // the first report of this continuous stretch
+    for (size_t i = end; i > 0; --i)
       if (m_origins[i - 1].afterLoss) {
-        begin = i - 1;
+        start = i - 1;
         break;
       }
+    double fitted = 0.0;
+    if (FittedOrigin(start, end, frame, fitted)) return fitted + 1000.0 * double(frame) / m_rate;
+    size_t begin = std::max(start, end > kSettledReports ? end - kSettledReports : 0);
     if (begin == end) return -1;
     std::vector<double> origins;
     for (size_t i = begin; i < end; ++i) origins.push_back(m_origins[i].ms);
     std::nth_element(origins.begin(), origins.begin() + long(origins.size() / 2), origins.end());
     return origins[origins.size() / 2] + 1000.0 * double(frame) / m_rate;
+  }
+
+  // The least-squares line of the origins of reports [start, end) settled (kSettleMs into the
+  // stretch), refitted without the reports more than kFitOutlierMs off it, at `frame`; false with
+  // too few reports.
+  bool FittedOrigin(size_t start, size_t end, long long frame, double& origin) const {
+    if (start >= end) return false;
+    const long long settled = m_origins[start].frame + (long long)(kSettleMs * m_rate / 1000.0);
+    std::vector<const Origin*> used;
+    for (size_t i = start; i < end; ++i)
+      if (m_origins[i].frame >= settled) used.push_back(&m_origins[i]);
+    double a = 0.0, b = 0.0;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (used.size() < kFitReports) return false;
+      double mf = 0.0, mo = 0.0;
+      for (const Origin* o : used) {
+        mf += double(o->frame);
+        mo += o->ms;
+      }
+      mf /= double(used.size());
+      mo /= double(used.size());
+      double sff = 0.0, sfo = 0.0;
+      for (const Origin* o : used) {
+        sff += (double(o->frame) - mf) * (double(o->frame) - mf);
+        sfo += (double(o->frame) - mf) * (o->ms - mo);
+      }
+      b = sff > 0.0 ? sfo / sff : 0.0;
+      a = mo - b * mf;
+      used.erase(std::remove_if(used.begin(), used.end(),
+                                [&](const Origin* o) { return std::fabs(o->ms - (a + b * double(o->frame))) > kFitOutlierMs; }),
+                 used.end());
+    }
+    origin = a + b * double(frame);
+    return true;
   }
 
   static int Callback(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo* time,
@@ -182,6 +222,9 @@ class MonitorRecording {
     bool afterLoss;    // frames were lost just before it
   };
   static constexpr size_t kSettledReports = 64;
+  static constexpr double kSettleMs = 1500.0;
+  static constexpr size_t kFitReports = 200;  // about 2 s of reports
+  static constexpr double kFitOutlierMs = 2.0;
   mutable std::mutex m_heardLock;
   std::vector<Origin> m_origins = [] {
     std::vector<Origin> v;

@@ -272,8 +272,9 @@ std::string OVDataFile::FormatRow(const OVDataRow& r) const {
   f.push_back(r.rt < 0 ? std::string() : Ms(r.rt));
   f.push_back(Field(r.correctness));
   if (m_opt[kSaveCorrectResponses]) f.push_back(Field(r.correctResponses));
-  // An event never heard or seen has no onset.
-  if (m_opt[kSaveCumulativeTime]) f.push_back(std::isnan(r.cumulativeMs) ? std::string() : Ms(r.cumulativeMs));
+  // An event never heard or seen has no onset; one heard only in part says so beside it.
+  if (m_opt[kSaveCumulativeTime])
+    f.push_back(std::isnan(r.cumulativeMs) ? std::string() : Ms(r.cumulativeMs) + (r.cutShort ? kCutShortMark : ""));
   for (size_t i = 0; i < m_extraHeaders.size(); ++i)
     f.push_back(i < r.extra.size() ? Field(r.extra[i]) : std::string());
   std::string line;

@@ -121,7 +121,12 @@ TextResolver OVRunEnvironment::GetTextResolver() const {
   return [](const wxString& text, bool) { return text; };
 }
 
-void OVRunEnvironment::BroadcastStimulusOnset(int, wxRect) const {
+void OVRunEnvironment::BroadcastStimulusOnset(int onsetCode, wxRect) const {
+  // These two codes are a stimulus's word, after its onset, that it was not heard whole.
+  if (onsetCode == kOnsetNeverHappened || onsetCode == kOnsetCutShort) {
+    m_heard = onsetCode;
+    return;
+  }
   if (m_broadcast < 0) m_broadcast = Now();
 }
 
@@ -135,6 +140,7 @@ void OVRunEnvironment::OnDisplayUpdated() {
 
 void OVRunEnvironment::BeginPresentation() {
   m_displayed = m_broadcast = -1;
+  m_heard = 0;
   double stale;
   if (m_presenter) m_presenter->TakeFreshOnset(stale);  // an onset of an earlier update
 }
@@ -486,6 +492,11 @@ bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std:
   }
   // The frame the presenter reported, else the event's own onset, else when it was asked.
   onset = m_dre->ReportedOnset();
+  m_cutShort = m_dre->Heard() == kOnsetCutShort;
+  if (m_dre->Heard() == kOnsetNeverHappened) {
+    onset = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
   if (onset < 0 && what->WantsToCustomizeItsOnsetTime()) {
     int custom = what->ComputeCustomOnset_TIME_SENSITIVE_NotIdempotent();
     if (custom >= 0) onset = custom;

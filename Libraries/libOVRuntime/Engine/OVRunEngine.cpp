@@ -556,6 +556,7 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
     o.onsetKnown = false;
     o.onset = m_clock.Now();
   }
+  o.cutShort = o.onsetKnown && m_dev.LastStimulusCutShort();
   NotePresentLatency(o.onset - asked);
   if (!g_firstOnsetTraced) {
     g_firstOnsetTraced = true;
@@ -668,6 +669,7 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
       row.correctness = m_plan.codes[o.code];
       row.correctResponses = CorrectResponsesText(spec);
       row.cumulativeMs = o.onsetKnown ? o.onset - m_runStart : std::numeric_limits<double>::quiet_NaN();
+      row.cutShort = o.cutShort;
       if (m_listItemColumn) row.extra.push_back(ev.listItem);
       // An input's extra values go only into the rows of its own responses.
       for (const OVExtraColumn& c : m_extraColumns) {

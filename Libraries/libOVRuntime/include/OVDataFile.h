@@ -20,6 +20,8 @@ namespace Orvane {
 // The column naming the stimulus-list item a row's event showed; runs that use lists have it
 // first after the fixed columns.
 constexpr const char kListItemHeader[] = "ListItem";
+// After the onset of a stimulus that was heard from its onset on but not whole.
+constexpr const char kCutShortMark[] = " (cut short)";
 
 struct OVDataRow {
   std::string participant, group, session;
@@ -34,6 +36,7 @@ struct OVDataRow {
   std::string correctness;  // one of the experiment's four codes
   std::string correctResponses;
   double cumulativeMs = 0;         // event onset since the start of the run
+  bool cutShort = false;           // the stimulus was not heard whole
   std::vector<std::string> extra;  // one per extra column; missing ones are empty
 };
 

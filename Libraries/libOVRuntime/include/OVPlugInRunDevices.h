@@ -95,6 +95,8 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
   void BeginPresentation();
   // The onset the presenter reported during the presentation, or a negative value.
   double ReportedOnset() const;
+  // What the stimulus said of how it was heard: 0, kOnsetNeverHappened or kOnsetCutShort.
+  int Heard() const { return m_heard; }
   int Erasures() const { return m_erasures; }
 
  private:
@@ -106,6 +108,7 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
   OrvaneSDK::OVPresenterBase* m_presenter = nullptr;
   double m_displayed = -1;
   mutable double m_broadcast = -1;
+  mutable int m_heard = 0;
   int m_erasures = 0;
 };
 
@@ -121,6 +124,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void StartEventInput(const OVPlanEvent& ev) override;
   int SubEventCount(const OVPlanEvent& ev) override;
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
+  bool LastStimulusCutShort() const override { return m_cutShort; }
   double FramePeriodMs() override;
   void ShowPendingDrawing() override;
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override;
@@ -160,6 +164,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   std::string m_trialName;
   std::vector<const OVPlanEvent*> m_trialEvents;
   OrvaneSDK::Interface_EventInstanceForRuntime* m_segment = nullptr;  // current segment, if split
+  bool m_cutShort = false;  // of the last presentation
   struct CancelWatch;
   std::unique_ptr<CancelWatch> m_cancel;
 };

@@ -75,6 +75,8 @@ class IOVRunDevices {
   // Presents the event; returns its onset on the run timer as taken by the presenter, or NaN when
   // the stimulus was never heard or seen (the event then has no onset).
   virtual bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) = 0;
+  // The last presented stimulus was heard from its onset on, but not whole.
+  virtual bool LastStimulusCutShort() const { return false; }
   // The display's frame period where onsets fall on frames; 0 where a stimulus is on the
   // screen as soon as it is presented.
   virtual double FramePeriodMs() { return 0; }
@@ -96,6 +98,7 @@ class IOVRunDevices {
 struct OVEventOutcome {
   double onset = 0;
   bool onsetKnown = true;  // false: never heard or seen; `onset` is then when it was presented
+  bool cutShort = false;   // heard from its onset on, but not whole
   double rtZero = 0;
   bool responded = false;
   OVRunResponse response;  // the response that decided the event

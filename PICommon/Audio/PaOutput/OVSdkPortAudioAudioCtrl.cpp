@@ -4,6 +4,7 @@
 #include "OVSdkSharedSoundOutput.h"
 
 #include <OrvaneSDK/OVLog.h>
+#include <OrvaneSDK/OVSdkEventInstance.h>
 #include <OrvaneSDK/OVTimer.h>
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
 
@@ -46,8 +47,14 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
 
   explicit PrivateImpl(OVSdkPortAudioAudioCtrl* o) : owner(o) {}
 
-  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) override {
+  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, uint64_t frame) override {
+    streamFrame = frame;
     DoCallback(nullptr, out, frames, time, 0);
+  }
+
+  bool Due(bool& begun) const override {
+    begun = owner->m_FirstBufferTaken.load();
+    return !owner->m_Finished.load();
   }
 
   static int PortAudioPrimaryCallback(const void* in, void* out, unsigned long frames,
@@ -83,11 +90,14 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
     const double reachesDevice = now + ahead;
     if (!c.m_FirstBufferTaken.load()) {
       c.m_StartDacTime.store(reachesDevice);
+      c.m_StartFrame.store(streamFrame);
       c.m_FirstBufferTaken.store(true);
     }
     if (got >= n) return paContinue;
     // The last buffer was taken; the sound goes on until that buffer has been played out.
-    if (rate > 0) c.m_EndDacTime.store(reachesDevice + 1000.0 * double(got / (unsigned long)channels) / rate);
+    const unsigned long lastFrames = got / (unsigned long)channels;
+    if (rate > 0) c.m_EndDacTime.store(reachesDevice + 1000.0 * double(lastFrames) / rate);
+    c.m_EndFrame.store(streamFrame + lastFrames);
     c.ResetPosition();
     tailMs = 0.0;
     c.m_EndReached.store(true);
@@ -117,6 +127,7 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
 
   double nominalLatencyMs = 0.0;  // what the stream was opened with
   double tailMs = 0.0;            // silence given after the sound, audio thread only
+  uint64_t streamFrame = 0;       // of the shared stream, where the buffer being rendered begins
   std::mutex state;               // held by the callback while it plays, by the control while it changes state
 };
 
@@ -259,6 +270,8 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
 }
 
 void OVSdkPortAudioAudioCtrl::ClearForNewSound() {
+  m_StartFrame.store(0);
+  m_EndFrame.store(0);
   m_EndReached.store(false);
   m_FinishOff.store(false);
   m_FirstBufferTaken.store(false);
@@ -357,6 +370,22 @@ void OVSdkPortAudioAudioCtrl::OnTrialEnd_TakeExtraordinaryHiddennessMeasures(boo
   if (!silent) return;
   const PaError e = Pa_AbortStream(m_pImpl->stream);
   if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Trial end");
+}
+
+int OVSdkPortAudioAudioCtrl::HowItWasHeard() {
+  // Only a sound given whole through the shared stream is judged (one stopped early was not
+  // meant to be heard whole).
+  const uint64_t end = m_EndFrame.load();
+  if (!m_pImpl->output || !m_FirstBufferTaken.load() || end == 0) return 0;
+  switch (m_pImpl->output->Judge(m_StartFrame.load(), end)) {
+    case OVSdkHeard::NotHeard:
+      return kOnsetNeverHappened;
+    case OVSdkHeard::CutShort:
+      return kOnsetCutShort;
+    case OVSdkHeard::Whole:
+      break;
+  }
+  return 0;
 }
 
 bool OVSdkPortAudioAudioCtrl::SoundIsOver() const {

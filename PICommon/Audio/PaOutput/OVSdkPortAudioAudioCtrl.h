@@ -14,7 +14,7 @@ namespace OrvaneSDK {
 
 class OVSdkLibSndFileSoundFile;
 
-class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
+class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream, public Interface_HeardAsGiven {
  public:
   static boost::shared_ptr<OVSdkPortAudioAudioCtrl> FactoryFunction_CreatePlayableOutputPortAudio();
 
@@ -40,6 +40,8 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   // The trial is over: a silent sound leaves the shared stream now, one still playing once it has
   // been heard out and the control goes (a later Play takes the stream again).
   void OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool) override;
+  // Once the last Play has ended: whether the sound server played it whole (see the interface).
+  int HowItWasHeard() override;
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
   // Run-timer milliseconds at which the first buffer of the last Play reached the device
@@ -94,6 +96,9 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream {
   std::atomic<bool> m_KeepRunning{false};   // the stream gives silence between sounds instead of stopping
   std::atomic<uint64_t> m_SilentFrames{0};  // silence given while waiting for a sound
   std::atomic<double> m_AheadMs{1e9};       // how far ahead of now the last buffer is heard
+  // The shared stream's frames the last Play's sound was given at; the end is 0 until it was all given.
+  std::atomic<uint64_t> m_StartFrame{0};
+  std::atomic<uint64_t> m_EndFrame{0};
 
   friend struct PrivateImpl;
 };

@@ -8,8 +8,12 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <thread>
 #include <tuple>
 
 using Tavrel_Pa_Helpers::PortAudioErrorText;
@@ -43,10 +47,16 @@ constexpr double kFallbackLatencySeconds = 0.01;
 // give each buffer; a machine that wakes it late (an idle virtual machine does, often) lets the
 // stream run dry and a gap is heard inside a sound. The onsets stay where the sound is heard.
 constexpr double kShortestLatencySeconds = 0.015;
+// On the sound server itself the target is the whole latency, which the server shares between the
+// stream's queue and its sink: at 15 ms about 11 ms stay queued, and a machine busy with builds let
+// the server run dry inside one or two sounds of three hundred; at 25 ms (22 ms queued) in none.
+constexpr double kServerLatencySeconds = 0.025;
 // PortAudio's device index that says the host API's stream info names the device (by name, here).
 constexpr PaDeviceIndex kDeviceNamedInStreamInfo = PaDeviceIndex(-2);
 // What a run's stream has at least: stereo (a mono sound plays on both sides).
 constexpr int kRunChannels = 2;
+// How long a sound's verdict waits for the sink to play past its last frame.
+constexpr double kJudgeTimeoutMs = 1000.0;
 
 // What PortAudio's ALSA layer answers when the server behind the device did not take the stream.
 bool Refused(PaError e) {
@@ -187,15 +197,34 @@ std::shared_ptr<OVSdkSharedSoundOutput> OVSdkSharedSoundOutput::Join(int channel
 std::shared_ptr<OVSdkSharedSoundOutput> OVSdkSharedSoundOutput::OpenSettled(OVSdkOutputDevice& device, double rate,
                                                                            bool forRun, wxString& why) {
   std::shared_ptr<OVSdkSharedSoundOutput> output(new OVSdkSharedSoundOutput);
-  if (!output->Open(device, rate, why) || !output->WaitUntilFlowing(forRun ? kRunFlowingMs : kFlowingMs, why))
+  if (!output->Open(device, rate, forRun, why) || !output->WaitUntilFlowing(forRun ? kRunFlowingMs : kFlowingMs, why))
     return nullptr;
   return output;
 }
 
-bool OVSdkSharedSoundOutput::Open(OVSdkOutputDevice& device, double rate, wxString& why) {
+bool OVSdkSharedSoundOutput::OpenOnServer(double rate, wxString& why) {
+  auto feed = [this](float* out, unsigned long frames, uint64_t frame, double aheadMs) {
+    PaStreamCallbackTimeInfo time{};
+    time.outputBufferDacTime = aheadMs / 1000.0;
+    Mix(out, frames, &time, frame);
+  };
+  m_Server = OVSdkPulseStream::Open(m_Channels, rate, kServerLatencySeconds, feed, why);
+  if (!m_Server) return false;
+  m_LatencyMs = m_Server->LatencyMs();
+  return true;
+}
+
+bool OVSdkSharedSoundOutput::Open(OVSdkOutputDevice& device, double rate, bool forRun, wxString& why) {
   const PaStreamParameters& params = *device.Parameters();
   m_Channels = params.channelCount;
   m_Rate = rate;
+  // A run's stream goes to the sound server itself where there is one: it tells when it ran dry
+  // and where its sink plays, which its ALSA plug-in keeps to itself.
+  if (forRun && device.throughPulse) {
+    wxString notOnServer;
+    if (OpenOnServer(rate, notOnServer)) return true;
+    wxLogTrace("orvane", "The run's sound plays through ALSA: %s", notOnServer);
+  }
   PaStream* stream = nullptr;
   // A sound server with many clients arriving at once (runs side by side) may turn one away
   // for a moment; the device is asked again before the sound is given up.
@@ -254,11 +283,15 @@ bool OVSdkWaitUntilStreamFlows(const std::function<uint64_t()>& given, const std
 }
 
 bool OVSdkSharedSoundOutput::WaitUntilFlowing(double flowingMs, wxString& why) {
+  if (m_Server)
+    return OVSdkWaitUntilStreamFlows([this] { return m_Server->FramesGiven(); }, [this] { return m_Server->AheadMs(); },
+                                     m_Rate, m_LatencyMs, flowingMs, why);
   return OVSdkWaitUntilStreamFlows([this] { return uint64_t(m_FramesGiven.load()); },
                                    [this] { return m_AheadMs.load(); }, m_Rate, m_LatencyMs, flowingMs, why);
 }
 
 OVSdkSharedSoundOutput::~OVSdkSharedSoundOutput() {
+  m_Server.reset();
   if (!m_Stream) return;
   // Every sound has been heard out or stopped by now: only silence is dropped.
   const PaError e = Pa_AbortStream(m_Stream);
@@ -276,15 +309,41 @@ void OVSdkSharedSoundOutput::Leave(OVSdkSoundVoice* voice) {
   m_Voices.erase(std::remove(m_Voices.begin(), m_Voices.end(), voice), m_Voices.end());
 }
 
-bool OVSdkSharedSoundOutput::IsActive() const { return m_Stream && Pa_IsStreamActive(m_Stream) == 1; }
+bool OVSdkSharedSoundOutput::IsActive() const {
+  if (m_Server) return m_Server->IsActive();
+  return m_Stream && Pa_IsStreamActive(m_Stream) == 1;
+}
+
+OVSdkHeard OVSdkSharedSoundOutput::Judge(uint64_t from, uint64_t to) {
+  return m_Server && to > from ? m_Server->Judge(from, to, kJudgeTimeoutMs) : OVSdkHeard::Whole;
+}
 
 int OVSdkSharedSoundOutput::Callback(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                                      PaStreamCallbackFlags, void* user) {
-  static_cast<OVSdkSharedSoundOutput*>(user)->Mix(static_cast<float*>(out), frames, time);
+  auto* self = static_cast<OVSdkSharedSoundOutput*>(user);
+  self->Mix(static_cast<float*>(out), frames, time, self->m_FramesGiven.load());
   return paContinue;
 }
 
-void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) {
+void OVSdkSharedSoundOutput::StallIfAsked() {
+  static const char* where = std::getenv("ORVANE_TEST_STALL_SOUND");  // "start" or "inside"
+  if (!where || !*where || m_Stalled) return;
+  bool due = false;
+  {
+    std::lock_guard<std::mutex> lock(m_VoicesLock);
+    for (OVSdkSoundVoice* voice : m_Voices) {
+      bool begun = false;
+      if (voice->Due(begun) && begun == (std::strcmp(where, "inside") == 0)) due = true;
+    }
+  }
+  if (!due) return;
+  m_Stalled = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                                 uint64_t frame) {
+  StallIfAsked();
   if (!m_PriorityAsked) {
     // This thread feeds the device: a run thread at real-time priority would otherwise starve it.
     m_PriorityAsked = true;
@@ -296,7 +355,7 @@ void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStrea
     std::lock_guard<std::mutex> lock(m_VoicesLock);
     if (m_Scratch.size() < n) m_Scratch.resize(n);
     for (OVSdkSoundVoice* voice : m_Voices) {
-      voice->Render(m_Scratch.data(), frames, time);
+      voice->Render(m_Scratch.data(), frames, time, frame);
       for (size_t i = 0; i < n; ++i) out[i] += m_Scratch[i];
     }
   }

@@ -19,6 +19,8 @@
 
 #include <wx/string.h>
 
+#include "OVSdkPulseStream.h"
+
 namespace OrvaneSDK {
 
 // A sound fed by a shared stream.
@@ -26,8 +28,10 @@ class OVSdkSoundVoice {
  public:
   virtual ~OVSdkSoundVoice() = default;
   // Audio thread: writes this sound's next `frames` frames (interleaved, in the stream's format)
-  // over `out`, or silence.
-  virtual void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time) = 0;
+  // over `out`, or silence; `frame` is the stream's frame they begin at.
+  virtual void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, uint64_t frame) = 0;
+  // Audio thread: a sound is due (Play was called) and how much of it has been given.
+  virtual bool Due(bool& begun) const = 0;
 };
 
 // Where a stream plays: the sound server's stream device when there is one, else the default
@@ -79,6 +83,9 @@ class OVSdkSharedSoundOutput {
   // Once this returns the audio thread no longer reaches `voice`.
   void Leave(OVSdkSoundVoice* voice);
   bool IsActive() const;
+  // How the stream's frames [from, to) were heard: known where the sound server is spoken to
+  // directly (waits until its sink has played them), else taken as whole.
+  OVSdkHeard Judge(uint64_t from, uint64_t to);
   double LatencyMs() const { return m_LatencyMs; }
   int Channels() const { return m_Channels; }
   double Rate() const { return m_Rate; }
@@ -87,13 +94,17 @@ class OVSdkSharedSoundOutput {
   OVSdkSharedSoundOutput() = default;
   static std::shared_ptr<OVSdkSharedSoundOutput> OpenSettled(OVSdkOutputDevice& device, double rate, bool forRun,
                                                              wxString& why);
-  bool Open(OVSdkOutputDevice& device, double rate, wxString& why);
+  bool Open(OVSdkOutputDevice& device, double rate, bool forRun, wxString& why);
+  bool OpenOnServer(double rate, wxString& why);
   bool WaitUntilFlowing(double flowingMs, wxString& why);
   static int Callback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags flags, void* user);
-  void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time);
+  void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, uint64_t frame);
+  // Test hook: feeding stops once for 100 ms where the environment asks.
+  void StallIfAsked();
 
   PaStream* m_Stream = nullptr;
+  std::unique_ptr<OVSdkPulseStream> m_Server;  // instead of m_Stream, on the sound server itself
   int m_Channels = 0;
   double m_Rate = 0.0;
   double m_LatencyMs = 0.0;
@@ -103,6 +114,7 @@ class OVSdkSharedSoundOutput {
   std::vector<OVSdkSoundVoice*> m_Voices;
   std::vector<float> m_Scratch;  // audio thread only
   bool m_PriorityAsked = false;  // audio thread only
+  bool m_Stalled = false;        // audio thread only
 };
 
 }  // namespace OrvaneSDK

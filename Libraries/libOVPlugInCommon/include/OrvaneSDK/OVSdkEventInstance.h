@@ -33,6 +33,8 @@ class OV_SDK_API Interface_EventInstanceForRuntime {
 };
 
 constexpr int kOnsetNeverHappened = -2;
+// Heard from its onset on, but not whole (a gap inside, or its end missing).
+constexpr int kOnsetCutShort = -3;
 
 class OV_SDK_API OVSdkEventInstance : public Interface_EventInstanceForRuntime {
  public:

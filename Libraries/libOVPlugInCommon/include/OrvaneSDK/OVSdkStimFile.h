@@ -58,4 +58,14 @@ class OV_SDK_API Interface_PlayableMediaOutputStream {
   virtual void OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool flag) { (void)flag; }  // 11
 };
 
+// A playback that can tell, once its stimulus has ended, whether it was heard as it was given
+// (kept apart from the playback's table of members, which plug-ins depend on).
+class OV_SDK_API Interface_HeardAsGiven {
+ public:
+  virtual ~Interface_HeardAsGiven() = default;
+  // kOnsetNeverHappened: none of it was heard; kOnsetCutShort: only part of it; 0: whole, or
+  // not known.
+  virtual int HowItWasHeard() = 0;
+};
+
 }  // namespace OrvaneSDK

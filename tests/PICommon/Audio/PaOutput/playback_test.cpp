@@ -408,7 +408,7 @@ std::string StandardErrorOf(Write write) {
 // error as raw lines without a level.
 // A sound of the shared stream that notes the scheduling of the thread that feeds the device.
 struct ProbeVoice : OVSdkSoundVoice {
-  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo*) override {
+  void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo*, uint64_t) override {
     std::fill(out, out + frames * 2, 0.0f);
     sched_param param{};
     int p = -1;
@@ -416,6 +416,10 @@ struct ProbeVoice : OVSdkSoundVoice {
     priority = param.sched_priority;
     policy = p;
     ++buffers;
+  }
+  bool Due(bool& begun) const override {
+    begun = false;
+    return false;
   }
   bool WaitForBuffers(int n) {
     const double end = Now() + 5000.0;

@@ -6,6 +6,7 @@
 #include "DataTable.h"
 #include "PulseTestServer.h"
 #include "SoundRunExperiment.h"
+#include "TestScratch.h"
 #include "WxTestEnvironment.h"
 
 #include "OVCompiledExperiment.h"
@@ -255,9 +256,7 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
       EXPECT_NEAR(heard[size_t(i)].ms, kMs, 3.0) << "sound " << i << " heard whole";
     }
     std::sort(errors.begin(), errors.end());
-    // PortAudio's buffer times through PulseAudio wander from the sink's pace by up to 0.2 % and
-    // snap back, a few ms over this run's two seconds; the median keeps 3 ms, each sound 5.
-    EXPECT_LE(errors[errors.size() / 2], 3.0) << "median onset error";
+    EXPECT_LE(errors[errors.size() / 2], 2.0) << "median onset error";
   }
   if (HasFailure()) {
     std::ostringstream recorded;
@@ -265,7 +264,9 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
     ADD_FAILURE() << (starved ? "the server ran dry; " : "") << "onsets (ms from the run's start):" << recorded.str()
                   << "; heard:" << seen.str() << " server's underruns: " << server->Underruns();
   }
-  EXPECT_EQ(log->Count("Error"), 0) << log->All();
+  // Only a server that ran dry inside a sound makes an error, which says so.
+  const size_t dry = log->Count("the sound server ran dry");
+  EXPECT_EQ(log->Count("Error"), starved ? dry : 0) << log->All();
 }
 
 // A sound the device never takes (the sound server held up) is not heard: the event log and an
@@ -289,7 +290,8 @@ TEST_F(SoundRun, ASoundThatIsNotHeardHasNoOnsetAndIsNamed) {
   EXPECT_TRUE(ran) << error;
   EXPECT_TRUE(notHeardLogged);
   EXPECT_EQ(log->Count("The event \"s2\" of the trial \"t1\": The sound was not heard"), 1) << log->All();
-  EXPECT_EQ(log->Count("Error"), 1) << log->All();
+  // The server, let go, catches up at once and may run dry inside the next sound: said so too.
+  EXPECT_EQ(log->Count("Error"), 1 + log->Count("the sound server ran dry")) << log->All();
   const auto rows = ovtest::ReadTable(result.dataPath);
   ASSERT_EQ(rows.size(), 4u) << result.dataPath;
   const auto& h = rows[0];
@@ -355,7 +357,12 @@ TEST_F(SoundRun, ATrialOfAHundredSoundsPlaysEveryOne) {
   std::string error;
   ASSERT_TRUE(Run(std::vector<SoundEvent>(100, SoundEvent{20, 0}), error)) << error;
   const std::vector<double> onsets = Onsets();
-  ASSERT_EQ(onsets.size(), 100u);
+  // A sound the server ran dry for at its start (a starved machine) has no onset, and says so.
+  const size_t notHeard = size_t(std::count_if(lines.begin(), lines.end(), [](const wxString& l) {
+    return l.Contains("The stimulus did not start");
+  }));
+  ASSERT_EQ(onsets.size() + notHeard, 100u);
+  EXPECT_EQ(notHeard, log->Count("the sound server ran dry while it was due")) << log->All();
   // Each waits for its sound: the next cannot begin before the last was heard.
   for (size_t i = 1; i < onsets.size(); ++i) EXPECT_GE(onsets[i] - onsets[i - 1], 20.0 - 5) << "sound " << i;
   std::ifstream in(result.dataPath);
@@ -409,14 +416,85 @@ TEST_F(SoundRun, LongUnattendedRunsSideBySideKeepEveryRow) {
     const fs::path home = dir / ("home" + std::to_string(i));
     std::ifstream err(home / "err");
     const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(status[i], 0) << "run " << i << ": " << errors;
-    // Standard error holds the run's own lines only, each starting with its level.
+    // Standard error holds the run's own lines only, each starting with its level. A server that
+    // twenty runs starved ran dry inside some sounds: those, and only those, are errors.
+    const std::regex dry("^Error: The event \"s[0-9]+\" of the trial \"t[0-9]+\": The sound was (not heard|cut short)");
     std::istringstream lines(errors);
-    for (std::string line; std::getline(lines, line);)
+    int dryLines = 0, errorLines = 0;
+    for (std::string line; std::getline(lines, line);) {
       EXPECT_TRUE(std::regex_search(line, std::regex("^(Error|Warning|Message|Trace): "))) << "run " << i << ": " << line;
+      errorLines += line.rfind("Error: ", 0) == 0;
+      dryLines += std::regex_search(line, dry);
+    }
+    EXPECT_EQ(errorLines, dryLines) << "run " << i << ": " << errors;
+    EXPECT_EQ(status[i] != 0, dryLines > 0) << "run " << i << " ended with " << status[i] << ": " << errors;
     std::ifstream data(home / "data.txt");
     int rows = 0;
     for (std::string line; std::getline(data, line);) rows += !line.empty();
     EXPECT_EQ(rows, kTrials + 1) << "run " << i << " (header and one row per sound): " << errors;
+  }
+}
+
+// Where the sound server runs dry while a sound is due (the thread that feeds it held up for
+// 100 ms by a test hook, before the sound's first buffer or after it), an unattended run says so
+// on an error line naming the event and its trial, marks the sound's row (no onset for a sound not
+// heard, the onset marked for one cut short) and ends with a non-zero status; a run that was heard
+// whole has none of it.
+TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
+  namespace fs = std::filesystem;
+  server.reset(new ovtest::PulseTestServer);
+  ASSERT_TRUE(server->IsRunning());
+  const fs::path dir = ovtest::NewScratchFolder("dry-sound");
+  Orvane::OVExperiment x;
+  auto* block = ovdemo::AddElement<Orvane::OVBlock>(x, "Sounds");
+  for (int t = 0; t < 3; ++t) AddTrial(x, block, {{40, 0}}, wxString::FromUTF8(dir.c_str()));
+  const fs::path experiment = dir / "dry.ov5";
+  wxString saveError;
+  ASSERT_TRUE(x.SaveToFile(wxString::FromUTF8(experiment.c_str()), saveError)) << saveError;
+  const char* build = getenv("OV_TEST_BUILD_DIR");
+  ASSERT_TRUE(build);
+  struct Case {
+    const char* stall;  // where the feeding thread is held up; empty: never
+    const char* error;  // the line said of the first sound
+    const char* onset;  // its row's CumulativeTime: "" none, "n" a number, "n (cut short)"
+  };
+  const Case cases[] = {
+      {"", nullptr, "n"},
+      {"start", "Error: The event \"s1\" of the trial \"t0\": The sound was not heard", ""},
+      {"inside", "Error: The event \"s1\" of the trial \"t0\": The sound was cut short", "n (cut short)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("held up: ") + c.stall);
+    const fs::path home = dir / (std::string("home-") + c.stall);
+    fs::create_directories(home);
+    const std::string cmd = "HOME='" + home.string() + "' ORVANE_TEST_STALL_SOUND='" + c.stall +
+                            "' timeout -k 10 120 '" + build + "/bin/OrvaneEditor' -q -e '" + experiment.string() +
+                            "' -o '" + (home / "data.txt").string() + "' -n P >/dev/null 2>'" +
+                            (home / "err").string() + "'";
+    const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
+    const int raw = std::system(cmd.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream err(home / "err");
+    const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    const auto rows = ovtest::ReadTable((home / "data.txt").string());
+    ASSERT_EQ(rows.size(), 4u) << "every trial's row: " << errors;
+    const auto& h = rows[0];
+    const size_t cum = size_t(std::find(h.begin(), h.end(), "CumulativeTime") - h.begin());
+    ASSERT_LT(cum, h.size());
+    const std::regex number("^[0-9]+(\\.[0-9]+)?");
+    std::string shape = std::regex_replace(rows[1].at(cum), number, "n");
+    EXPECT_EQ(shape, c.onset) << rows[1].at(cum);
+    // The other sounds were heard as the run says.
+    for (size_t r : {2u, 3u}) EXPECT_TRUE(std::regex_match(rows[r].at(cum), number)) << rows[r].at(cum);
+    if (!c.error) {
+      // Unless the machine starved the server (it logged running dry), a clean run says nothing.
+      if (server->UnderrunsOnceStreamsPlayedFor(0.5) > dryBefore) continue;
+      EXPECT_EQ(status, 0) << errors;
+      EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
+      continue;
+    }
+    EXPECT_NE(status, 0) << errors;
+    EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    for (const char* other : {"\"s2\"", "\"s3\""}) EXPECT_EQ(errors.find(other), std::string::npos) << errors;
   }
 }
