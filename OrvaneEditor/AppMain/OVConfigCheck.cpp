@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -183,6 +184,18 @@ bool ValidateConfigFile(const wxString& path) {
   return true;
 }
 
+bool MakeFolderTree(const wxString& folder) {
+  // The toolkit's own call checks and then makes each folder, so a folder another process made
+  // in between fails it; the standard library's takes a folder that is there as made.
+  std::error_code error;
+  const std::filesystem::path where(std::string(folder.fn_str()));
+  std::filesystem::create_directories(where, error);
+  if (std::filesystem::is_directory(where)) return true;
+  wxLogError(_("The folder \"%s\" could not be created (%s)."), folder,
+             wxString::FromUTF8(error ? error.message() : std::string("a file is in the way")));
+  return false;
+}
+
 bool ConfigureTheSingletonWxConfigObject() {
   if (wxTheApp) {
     wxTheApp->SetVendorName(kConfigVendorName);
@@ -190,7 +203,7 @@ bool ConfigureTheSingletonWxConfigObject() {
   }
   const wxString path = ConfigFilePath();
   // wxFileConfig writes the file but does not make the folder it lives in.
-  wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  MakeFolderTree(wxFileName(path).GetPath());
   ValidateConfigFile(path);
   std::unique_ptr<wxLogNull> quiet(g_repeatsLeft ? new wxLogNull : nullptr);
   auto* config =

@@ -12,6 +12,10 @@ extern const char* const kConfigVendorName;  // "Tavrel"
 // The per-user configuration file of the editor (in the user's configuration folder).
 wxString ConfigFilePath();
 
+// Makes `folder` and the folders above it; false, with an error naming it, when it cannot be.
+// Another copy of the editor starting at the same moment may make some of them first: not an error.
+bool MakeFolderTree(const wxString& folder);
+
 // Sets the application and vendor names, checks the configuration file and installs the one
 // global wxFileConfig.
 bool ConfigureTheSingletonWxConfigObject();

@@ -1,6 +1,7 @@
 #include "OVStartupDiagnostics.h"
 
 #include "AboutOrvanePopup.h"
+#include "OVConfigCheck.h"
 #include "ConnectionViaShmem.h"
 #include "TavrelLogHelpers.h"
 
@@ -92,7 +93,7 @@ boost::shared_ptr<Tavrel::ConnectionViaShmem> CreateQtProcess(const wxString& pa
 
 OVDebugReport::OVDebugReport() {
   const wxString folder = wxStandardPaths::Get().GetUserDataDir();
-  wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  MakeFolderTree(folder);
   SetCompressedFileDirectory(folder);
 }
 

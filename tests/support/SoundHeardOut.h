@@ -18,7 +18,9 @@ inline void ExpectOverOnceHeardOut(const MonitorRecording& monitor, const PulseT
   EXPECT_GE(over - onset, ms - 10.0) << ms << " ms sound";  // an onset stamp may come a few ms late
   ASSERT_TRUE(monitor.WaitUntilRecorded(over + 5));
   if (monitor.Overflowed() || server.Underruns() > underruns + 1) return;
-  EXPECT_GE(over, monitor.LastLoud() - 5.0) << ms << " ms sound";  // both stamps jitter by a few ms
+  // Both stamps jitter: the device's end time, as PortAudio tells it through the sound server,
+  // wanders by up to ~10 ms on a busy machine (8 ms early was seen in a suite run).
+  EXPECT_GE(over, monitor.LastLoud() - 12.0) << ms << " ms sound";
   EXPECT_LT(over - monitor.LastLoud(), 100.0) << ms << " ms sound";
 }
 
