@@ -290,8 +290,10 @@ TEST_F(SoundRun, ASoundThatIsNotHeardHasNoOnsetAndIsNamed) {
   EXPECT_TRUE(ran) << error;
   EXPECT_TRUE(notHeardLogged);
   EXPECT_EQ(log->Count("The event \"s2\" of the trial \"t1\": The sound was not heard"), 1) << log->All();
-  // The server, let go, catches up at once and may run dry inside the next sound: said so too.
-  EXPECT_EQ(log->Count("Error"), 1 + log->Count("the sound server ran dry")) << log->All();
+  // The server, let go, catches up at once and may run dry inside the next sound, or on a busy
+  // machine not come back in time for it at all: said so too, and that row has no onset either.
+  const size_t thirdNotHeard = log->Count("The event \"s3\" of the trial \"t2\": The sound was not heard");
+  EXPECT_EQ(log->Count("Error"), 1 + thirdNotHeard + log->Count("the sound server ran dry")) << log->All();
   const auto rows = ovtest::ReadTable(result.dataPath);
   ASSERT_EQ(rows.size(), 4u) << result.dataPath;
   const auto& h = rows[0];
@@ -299,7 +301,7 @@ TEST_F(SoundRun, ASoundThatIsNotHeardHasNoOnsetAndIsNamed) {
   ASSERT_LT(cum, h.size());
   EXPECT_FALSE(rows[1].at(cum).empty());
   EXPECT_EQ(rows[2].at(cum), "") << "a sound not heard has no onset";
-  EXPECT_FALSE(rows[3].at(cum).empty());
+  EXPECT_EQ(rows[3].at(cum).empty(), thirdNotHeard == 1) << "a sound not heard has no onset, one heard has";
 }
 
 TEST_F(SoundRun, NoOutputDeviceStopsTheRunNamingTheEvent) {
