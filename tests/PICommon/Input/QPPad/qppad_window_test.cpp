@@ -222,11 +222,16 @@ TEST(QPPadWindowRun, PressesAtKnownDelaysGiveNamedRowsWithRunTimerResponseTimes)
   }
   std::sort(errors.begin(), errors.end());
   const double median = errors[errors.size() / 2];
-  EXPECT_GE(median, -0.05);
+  std::string all;
+  for (double e : errors) all += std::to_string(e) + " ";
+  // The pad's response time is the run timer's whole millisecond (cut, not rounded), so a
+  // response read promptly is recorded up to 1 ms before the press; earlier than that would be a
+  // response timed before it came.
+  EXPECT_GE(median, -1.0) << all;
   // The run polls the pad every 0.5 ms and keeps whole milliseconds; the pseudo-terminal hands
   // the bytes over through a kernel worker, which a busy machine holds up by a millisecond or
   // two. A response timed when the trial loop got round to it would be late by far more.
-  EXPECT_LE(median, 3.0) << "recorded minus true response time, median";
+  EXPECT_LE(median, 3.0) << "recorded minus true response time, median; all: " << all;
 }
 
 TEST(QPPadWindowRun, WithoutAStoredPortThePadIsDetected) {
