@@ -19,6 +19,7 @@
 #include "OVCore/OVModelElements.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 #include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
+#include "SizeSharingLabel.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 #include "TavrelImagesArtworkEtc.h"
 
@@ -139,7 +140,7 @@ void Row::CreateControls() {
   auto* sizePage = new wxPanel(m_andOrBook, 10102, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
   auto* sizeSizer = new wxBoxSizer(wxHORIZONTAL);
   sizePage->SetSizer(sizeSizer);
-  sizeSizer->Add(new wxStaticText(sizePage, wxID_STATIC, wxGetTranslation("and_")), 0, wxALIGN_CENTER, 0);
+  sizeSizer->Add(new Tavrel::SizeSharingLabel(sizePage, wxID_STATIC, wxGetTranslation("and_")), 0, wxALIGN_CENTER, 0);
   m_andOrBook->AddPage(sizePage, wxGetTranslation("size-hack"), false);
 
   auto* actionsPage = new wxPanel(m_andOrBook, 10000, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
@@ -147,7 +148,7 @@ void Row::CreateControls() {
   m_actionsAndSizer = new wxBoxSizer(wxHORIZONTAL);
   actionsPage->SetSizer(m_actionsAndSizer);
   m_actionsAndSizer->Add(5, 2, 1, CV | wxALL, 0);
-  m_actionsAndText = new wxStaticText(actionsPage, wxID_ANY, GetDefinitiveAndString());
+  m_actionsAndText = new Tavrel::SizeSharingLabel(actionsPage, wxID_ANY, GetDefinitiveAndString());
   m_actionsAndText->SetForegroundColour(kGreyedText);
   m_actionsAndSizer->Add(m_actionsAndText, 0, wxALL, 0);
   m_actionsAndSizer->Add(5, 2, 1, CV | wxALL, 0);

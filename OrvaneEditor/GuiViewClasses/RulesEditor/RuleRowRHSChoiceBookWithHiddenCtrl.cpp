@@ -35,22 +35,24 @@ const char* const kWidthKey = "/RulesRowLayoutCaching/Width";
 constexpr long kCacheVersion = 6;
 constexpr long kCacheLifetimeSeconds = 4838400;  // 56 days
 
+// A page's parent is its book, or a scratch window when the page is made only to be measured (the
+// panels hand their lockable controls to a book parent only).
 template <class Panel>
-wxWindow* MakeWithExperiment(Book* book, Orvane::OVExperiment* experiment) {
-  return new Panel(experiment, book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+wxWindow* MakeWithExperiment(wxWindow* parent, Orvane::OVExperiment* experiment) {
+  return new Panel(experiment, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
 }
 
 // Panels that need no experiment and lock nothing.
 template <class Panel>
-wxWindow* MakeTwoStep(Book* book, Orvane::OVExperiment*) {
+wxWindow* MakeTwoStep(wxWindow* parent, Orvane::OVExperiment*) {
   auto* panel = new Panel;
-  panel->Create(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+  panel->Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
   return panel;
 }
 
 template <class Panel>
-wxWindow* MakeWithoutExperiment(Book* book, Orvane::OVExperiment*) {
-  return new Panel(nullptr, book, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+wxWindow* MakeWithoutExperiment(wxWindow* parent, Orvane::OVExperiment*) {
+  return new Panel(nullptr, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
 }
 
 template <class Panel>
@@ -60,7 +62,7 @@ void Refill(wxWindow* panel, Book* book, Orvane::OVExperiment* experiment) {
 
 struct PageInfo {
   const char* label;
-  wxWindow* (*make)(Book*, Orvane::OVExperiment*);  // null: this page cannot be made yet
+  wxWindow* (*make)(wxWindow*, Orvane::OVExperiment*);  // null: this page cannot be made yet
   void (*refill)(wxWindow*, Book*,
                  Orvane::OVExperiment*);  // null: nothing experiment-dependent
 };
@@ -104,6 +106,10 @@ const PageInfo kPages[Book::kPageCount] = {
     {"Decrement counter", &MakeWithExperiment<RuleRowRHSPanel44>, &Refill<RuleRowRHSPanel44>},
     {"Timer Parameter", &MakeWithExperiment<RuleRowRHSPanel45>, &Refill<RuleRowRHSPanel45>},
 };
+
+// The pages whose contents make them the widest and the tallest: the common size is theirs, so
+// the first book of a process measures these alone instead of making all 37 pages.
+constexpr unsigned long kLargestPages[] = {36, 16, 32, 6};
 
 // Seconds since 1970 as the cache stores them; -1 outside what a 32-bit stamp
 // holds.
@@ -226,12 +232,9 @@ void Book::Init() {
 
 bool Book::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
   Tavrel::TavrelChoiceBookWithHiddenCtrl::Create(parent, id, pos, size, style);
-  SpecializedCreateControls();
+  // Measured now rather than in the middle of a layout that asks for the size.
+  if (!m_foundSizingInfoFromConfig && m_preferredSizeBasedOnChildPanels.GetWidth() < 1) CalculateOurSize();
   return true;
-}
-
-void Book::SpecializedCreateControls() {
-  if (!m_foundSizingInfoFromConfig && m_preferredSizeBasedOnChildPanels.GetWidth() < 1) FirstTimeOnly_CreateControls();
 }
 
 wxWindow* Book::MakePagePanel(unsigned long page, Orvane::OVExperiment* experiment) {
@@ -241,12 +244,15 @@ wxWindow* Book::MakePagePanel(unsigned long page, Orvane::OVExperiment* experime
   return panel;
 }
 
-// The first book of a process without a usable cache builds every page, to
-// measure them.
-void Book::FirstTimeOnly_CreateControls() {
-  SetName("Expression Parameters");
-  for (unsigned long page = 0; page < kPageCount; ++page)
-    if (kPages[page].make) AddPagePanel(MakePagePanel(page, nullptr), wxGetTranslation(kPages[page].label));
+// The largest pages as a book without an experiment shows them, made on a hidden scratch window
+// that goes when they are measured.
+wxSize Book::MeasureLargestPages() const {
+  auto* scratch = new wxWindow(const_cast<Book*>(this), wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle);
+  scratch->Hide();
+  wxSize largest(0, 0);
+  for (unsigned long page : kLargestPages) largest.IncTo(kPages[page].make(scratch, nullptr)->GetBestSize());
+  delete scratch;
+  return largest;
 }
 
 size_t Book::EnsureChoicePanelExistence(unsigned long page) {
@@ -479,10 +485,8 @@ void Book::ShowCurrentPageWhole() {
 void Book::CalculateOurSize() const {
   if (m_foundSizingInfoFromConfig) m_preferredSizeBasedOnChildPanels = *m_foundSizingInfoFromConfig;
   if (m_preferredSizeBasedOnChildPanels.GetWidth() >= 1) return;
-  wxSize largest(0, 0);
-  for (size_t position = 0; position < GetPageCount(); ++position) largest.IncTo(GetPage(position)->GetBestSize());
-  m_preferredSizeBasedOnChildPanels = largest;
-  SaveLatestSizeToConfig(largest);
+  m_preferredSizeBasedOnChildPanels = MeasureLargestPages();
+  SaveLatestSizeToConfig(m_preferredSizeBasedOnChildPanels);
 }
 
 bool Book::CachedSizeIsUsable(long version, long refresh, long height, long width, long now) {

@@ -1,7 +1,7 @@
 #pragma once
 // The right-hand side of a rule row: a book of value pages addressed by page
 // number (0 to 36), made on first use, all books of the process reporting one
-// common size.
+// common size, that of the largest pages.
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -50,7 +50,6 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = 0);
   void Init();
-  void SpecializedCreateControls();
 
   // Creates the page's panel when missing; returns its position (0 for a page
   // the book cannot make).
@@ -147,7 +146,7 @@ class RuleRowRHSChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithHi
   wxSize DoGetBestSize() const override;
 
  private:
-  void FirstTimeOnly_CreateControls();
+  wxSize MeasureLargestPages() const;
   wxWindow* MakePagePanel(unsigned long page, Orvane::OVExperiment* experiment);
   void AddPagePanel(wxWindow* panel, const wxString& text);
   void CalculateOurSize() const;

@@ -15,6 +15,7 @@
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
 #include "RulesHelperMappingsLHS_To_RHS_AndMore.h"
 #include "SizeSharingChoice.h"
+#include "SizeSharingLabel.h"
 
 using Mappings = Orvane::RulesHelperMappingsFromLeftSideToRightSideAndMore;
 using Orvane::ExperimentContentGuiHelpers;
@@ -102,7 +103,8 @@ class RowBuilder {
   }
 
   wxStaticText* Label(int id, const char* text, int flags, int border, const char* name = wxStaticTextNameStr) {
-    auto* label = new wxStaticText(m_panel, id, wxGetTranslation(text), wxDefaultPosition, wxDefaultSize, 0, name);
+    auto* label =
+        new Tavrel::SizeSharingLabel(m_panel, id, wxGetTranslation(text), wxDefaultPosition, wxDefaultSize, 0, name);
     m_sizer->Add(label, 0, flags, border);
     return label;
   }
@@ -495,7 +497,7 @@ void RuleRowRHSPanel18::CreateControls() {
   m_rangeSizer = new wxBoxSizer(wxHORIZONTAL);
   GetSizer()->Add(m_rangeSizer, 1, CV | wxLEFT | wxRIGHT, 0);
   auto label = [this](int id, const char* text, int flags) {
-    auto* l = new wxStaticText(this, id, wxGetTranslation(text));
+    auto* l = new Tavrel::SizeSharingLabel(this, id, wxGetTranslation(text));
     l->SetForegroundColour(kGreyedText);
     m_rangeSizer->Add(l, 0, flags, 5);
     return l;

@@ -1,5 +1,6 @@
 #include "RulesPanel.h"
 
+#include "SizeSharingLabel.h"
 #include "WrappedLabel.h"
 
 #include <wx/bmpbuttn.h>
@@ -39,7 +40,7 @@ wxFont BoldFont() {
 }
 
 wxStaticText* GreyBold(wxWindow* parent, const wxString& text) {
-  auto* label = new wxStaticText(parent, wxID_STATIC, text);
+  auto* label = new Tavrel::SizeSharingLabel(parent, wxID_STATIC, text);
   label->SetForegroundColour(kGrey);
   label->SetFont(BoldFont());
   return label;
@@ -91,7 +92,7 @@ void RulesPanel::CreateControls() {
   grid->Add(new wxStaticBitmap(empty, wxID_STATIC, Orvane::GetBitmapRsrc("icon_rules.png"), wxDefaultPosition,
                                wxSize(68, 50)),
             0, CV | wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP, 4);
-  auto* noRules = new wxStaticText(empty, wxID_STATIC, _("No rules have\nbeen created yet."));
+  auto* noRules = new Tavrel::SizeSharingLabel(empty, wxID_STATIC, _("No rules have\nbeen created yet."));
   noRules->SetForegroundColour(wxColour(127, 127, 127));
   wxFont big = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   big.SetPointSize(big.GetPointSize() * 2);
@@ -100,8 +101,8 @@ void RulesPanel::CreateControls() {
   Orvane::WrapAndFitLabel(noRules, -1);  // sized for both its lines in its own font
   grid->Add(noRules, 0, CV | wxALL, 5);
   grid->Add(5, 5, 0, CV | wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-  grid->Add(new wxStaticText(empty, wxID_STATIC, _("Click on Edit menu to create your first rule.")), 0, CV | wxALL,
-            5);
+  grid->Add(new Tavrel::SizeSharingLabel(empty, wxID_STATIC, _("Click on Edit menu to create your first rule.")), 0,
+            CV | wxALL, 5);
   emptySizer->Add(new wxBoxSizer(wxHORIZONTAL), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
   emptySizer->Add(5, 5, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
   m_poolBook->AddPage(empty, _("no rules found"), false);
@@ -117,7 +118,7 @@ void RulesPanel::CreateControls() {
   poolSizer->Add(usageLine, 0, wxEXPAND | wxALL, 3);
   usageLine->Add(5, 5, 1, CV | wxALL, 0);
   // Sized for a long text; the pool's refill puts the selected rule's text in at once.
-  m_usageText = new wxStaticText(pool, wxID_STATIC, _("Rule is used by 4 trials including this one."));
+  m_usageText = new Tavrel::SizeSharingLabel(pool, wxID_STATIC, _("Rule is used by 4 trials including this one."));
   m_usageText->SetForegroundColour(wxColour(64, 64, 64));
   usageLine->Add(m_usageText, 0, CV | wxLEFT, 5);
   m_poolBook->AddPage(pool, _("When rules exist"), false);

@@ -2,6 +2,7 @@
 
 #include "GetBitmapRsrc.h"
 #include "OVParticipantGroupsDlg.h"
+#include "SizeSharingLabel.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -54,7 +55,7 @@ BlockTrialLayout BlockLayout() {
 }
 
 wxStaticText* Note(wxWindow* parent, const wxString& text, const wxColour& colour, int id = kUnaddressed) {
-  auto* label = new wxStaticText(parent, id, text);
+  auto* label = new Tavrel::SizeSharingLabel(parent, id, text);
   label->SetForegroundColour(colour);
   return label;
 }
@@ -197,7 +198,7 @@ void OVEditBlockDlg::BuildRandomizePage() {
       sizer->Add(new wxStaticBitmap(panel, kUnaddressed, GetBitmapRsrc("icon_warning_std.png"), wxDefaultPosition,
                                     wxSize(20, 18)),
                  0, wxRIGHT, 5);
-    auto* label = new wxStaticText(panel, kUnaddressed, message.text);
+    auto* label = new Tavrel::SizeSharingLabel(panel, kUnaddressed, message.text);
     label->Wrap(575);
     sizer->Add(label, 1);
     m_messageLabels.push_back(label);
@@ -212,14 +213,14 @@ void OVEditBlockDlg::BuildRandomizePage() {
   m_oncePerRun->SetToolTip(_("Trials will be randomized every time you run the experiment"));
   boxSizer->Add(m_oncePerRun, 0, wxALL, 3);
   m_messageLabels.push_back(
-      new wxStaticText(box, wxID_ANY, _("The same randomized sequence will be used if block is repeated")));
+      new Tavrel::SizeSharingLabel(box, wxID_ANY, _("The same randomized sequence will be used if block is repeated")));
   boxSizer->Add(Indented(24, m_messageLabels.back()));
   m_everyTime = new wxRadioButton(box, ID_EVERY_TIME, _("Every time the block is presented"));
   m_everyTime->SetToolTip(
       _("Trials will be randomized every time the block is presented.  This is the same as \"Once per group of "
         "participants\" unless a conditional branching action forces the block to be presented again."));
   boxSizer->Add(m_everyTime, 0, wxALL, 3);
-  m_messageLabels.push_back(new wxStaticText(
+  m_messageLabels.push_back(new Tavrel::SizeSharingLabel(
       box, 10058, _("Trials will be randomized again if the block is repeated due to a rule or looping")));
   boxSizer->Add(Indented(24, m_messageLabels.back()));
   auto* groupRow = new wxBoxSizer(wxHORIZONTAL);
@@ -231,7 +232,7 @@ void OVEditBlockDlg::BuildRandomizePage() {
       _("Trials are randomized only once per group.  All participants in the same group will see trials in the "
         "same randomized order."));
   groupColumn->Add(m_perGroup, 0, wxALL, 3);
-  m_messageLabels.push_back(new wxStaticText(
+  m_messageLabels.push_back(new Tavrel::SizeSharingLabel(
       box, 10060, _("Trial presentation will be in the same order for all participants\nwithin a group")));
   groupColumn->Add(Indented(24, m_messageLabels.back()));
   groupRow->AddStretchSpacer();
@@ -261,7 +262,7 @@ void OVEditBlockDlg::BuildLoopingPage() {
   times->Add(m_loopNTimes, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
   m_loopCount = new wxSpinCtrl(box, ID_LOOP_COUNT, "2", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 2, 5000, 2);
   times->Add(m_loopCount, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-  times->Add(new wxStaticText(box, kUnaddressed, _("times")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+  times->Add(new Tavrel::SizeSharingLabel(box, kUnaddressed, _("times")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
   m_loopForever = new wxRadioButton(box, ID_LOOP_FOREVER, _("Keep presenting trials in this block forever"));
   boxSizer->Add(m_loopForever, 0, wxALL, 3);
   boxSizer->Add(Indented(24, Note(box,
@@ -306,7 +307,7 @@ void OVEditBlockDlg::BuildExtraActionsPage() {
 
   m_trialLimit = new wxCheckBox(page, ID_TRIAL_LIMIT, _("Present a maximum of"));
   m_trialLimitValue = NumberField(page, ID_TRIAL_LIMIT_VALUE, "20", 40);
-  controlRow({m_trialLimit, m_trialLimitValue, new wxStaticText(page, kUnaddressed, _("trials"))});
+  controlRow({m_trialLimit, m_trialLimitValue, new Tavrel::SizeSharingLabel(page, kUnaddressed, _("trials"))});
   column->Add(Indented(
       34,
       Note(page, _("This count does not include trials that may be presented\nagain due to feedback."), kNoteGrey)));
@@ -314,7 +315,7 @@ void OVEditBlockDlg::BuildExtraActionsPage() {
 
   m_pause = new wxCheckBox(page, ID_PAUSE, _("Pause experiment every"));
   m_pauseEvery = NumberField(page, ID_PAUSE_EVERY, "50", 40);
-  controlRow({m_pause, m_pauseEvery, new wxStaticText(page, kUnaddressed, _("trials with message:"))});
+  controlRow({m_pause, m_pauseEvery, new Tavrel::SizeSharingLabel(page, kUnaddressed, _("trials with message:"))});
   m_pauseMessage =
       new wxTextCtrl(page, ID_PAUSE_MESSAGE, _("Please take a break.\nPress any key when you are ready to continue."),
                      wxDefaultPosition, wxSize(-1, 60), wxTE_MULTILINE | wxTE_WORDWRAP);

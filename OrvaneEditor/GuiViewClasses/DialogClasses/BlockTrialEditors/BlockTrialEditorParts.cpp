@@ -2,6 +2,7 @@
 
 #include "RulesPanel.h"
 #include "RulesRowsPanels.h"
+#include "SizeSharingLabel.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 
 #include <wx/button.h>
@@ -59,7 +60,7 @@ void BuildWhenToPresentPage(Interface_MasterOVObjectEditor* editor, const BlockT
   parts.criteriaRowSizer->Add(parts.radioCriteria, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
   parts.negationLink = MakeNegationLink(page, layout.linkId);
   parts.criteriaRowSizer->Add(parts.negationLink, 0, wxALIGN_CENTER_VERTICAL);
-  parts.criteriaRowSizer->Add(new wxStaticText(page, kUnaddressed, ":"), 0, wxALIGN_CENTER_VERTICAL);
+  parts.criteriaRowSizer->Add(new Tavrel::SizeSharingLabel(page, kUnaddressed, ":"), 0, wxALIGN_CENTER_VERTICAL);
   parts.criteriaRowSizer->AddStretchSpacer();
 
   parts.criteriaScroll =
@@ -116,7 +117,7 @@ void BuildButtonBar(wxWindow* dialog, const BlockTrialLayout& layout, BlockTrial
   rulePage->SetBackgroundColour(kRuleBarYellow);
   parts.ruleBarSizer = new wxBoxSizer(wxHORIZONTAL);
   rulePage->SetSizer(parts.ruleBarSizer);
-  parts.ruleEditingLabel = new wxStaticText(rulePage, layout.ruleLabelId, wxEmptyString);
+  parts.ruleEditingLabel = new Tavrel::SizeSharingLabel(rulePage, layout.ruleLabelId, wxEmptyString);
   parts.ruleEditingLabel->SetForegroundColour(kRuleBarText);
   parts.ruleBarSizer->Add(parts.ruleEditingLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   parts.ruleBarSizer->AddStretchSpacer();

@@ -4,6 +4,7 @@
 #include "Interface_MasterOVObjectEditor.h"
 #include "ModalSheets.h"
 #include "OVCore/OVModelElements.h"
+#include "SizeSharingLabel.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 #include "TavrelImagesArtworkEtc.h"
 
@@ -207,7 +208,7 @@ void BTEDlgHeadingPanelWithNote::CreateControls() {
   grid->AddGrowableCol(1);
   SetSizer(grid);
 
-  m_nameLabel = new wxStaticText(this, ID_NAME_LABEL, _("Block Name:"));
+  m_nameLabel = new Tavrel::SizeSharingLabel(this, ID_NAME_LABEL, _("Block Name:"));
   grid->Add(m_nameLabel, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
   auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
   grid->Add(nameRow, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxTOP, 5);

@@ -3,6 +3,7 @@
 
 #include "BTEDlgHeadingPanelWithNote.h"
 #include "GetBitmapRsrc.h"
+#include "SizeSharingLabel.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 #include "WrappedLabel.h"
 
@@ -48,7 +49,7 @@ wxFont BoldFont() {
 }
 
 wxStaticText* BigGreyText(wxWindow* parent, const wxString& text, int width, int wrap) {
-  auto* label = new wxStaticText(parent, wxID_STATIC, wxEmptyString);
+  auto* label = new Tavrel::SizeSharingLabel(parent, wxID_STATIC, wxEmptyString);
   label->SetForegroundColour(wxColour(127, 127, 127));
   label->SetFont(BigGreyFont());
   label->SetLabel(text);
@@ -57,7 +58,7 @@ wxStaticText* BigGreyText(wxWindow* parent, const wxString& text, int width, int
 }
 
 wxStaticText* BoldText(wxWindow* parent, const wxString& text) {
-  auto* label = new wxStaticText(parent, wxID_STATIC, text);
+  auto* label = new Tavrel::SizeSharingLabel(parent, wxID_STATIC, text);
   label->SetFont(BoldFont());
   return label;
 }
@@ -68,7 +69,7 @@ void OVEditTrialDlg::AddNote(wxWindow* parent, wxSizer* sizer, const wxString& t
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   sizer->Add(row, 0, flags, border);
   row->Add(25, 5, 0, wxALIGN_CENTER_VERTICAL);
-  auto* note = new wxStaticText(parent, wxID_STATIC, text);
+  auto* note = new Tavrel::SizeSharingLabel(parent, wxID_STATIC, text);
   note->SetForegroundColour(kNoteGrey);
   row->Add(note, 0, wxALIGN_CENTER_VERTICAL);
 }
@@ -174,13 +175,13 @@ wxPanel* OVEditTrialDlg::CreateNoListsPage(wxWindow* book) {
   sizer->Add(5, 5, 0);
   auto* row2 = new wxBoxSizer(wxHORIZONTAL);
   sizer->Add(row2, 0, wxALIGN_RIGHT | wxALL, 5);
-  auto* advice =
-      new wxStaticText(page, wxID_STATIC,
-                       _("Using stimulus lists is recommended whenever possible. They greatly reduce the time and "
-                         "effort needed to create an experiment.") +
-                           "\n\n" +
-                           _("For example, presenting 25 trials would require that you create 25 events and 25 "
-                             "trials if not using a stimulus list, but only 1 event and 1 trial when using a list."));
+  auto* advice = new Tavrel::SizeSharingLabel(
+      page, wxID_STATIC,
+      _("Using stimulus lists is recommended whenever possible. They greatly reduce the time and "
+        "effort needed to create an experiment.") +
+          "\n\n" +
+          _("For example, presenting 25 trials would require that you create 25 events and 25 "
+            "trials if not using a stimulus list, but only 1 event and 1 trial when using a list."));
   advice->SetForegroundColour(kTextGrey);
   advice->Wrap(400);
   row2->Add(advice, 0, wxALIGN_CENTER_VERTICAL);
@@ -237,11 +238,11 @@ wxPanel* OVEditTrialDlg::CreateOneListPage(wxWindow* book) {
   m_sizerSingleListCount = new wxBoxSizer(wxHORIZONTAL);
   sizer->Add(m_sizerSingleListCount, 0, wxEXPAND);
   m_sizerSingleListCount->Add(
-      new wxStaticText(page, wxID_STATIC, _("This trial uses a stimulus list; this will result in ")), 0,
+      new Tavrel::SizeSharingLabel(page, wxID_STATIC, _("This trial uses a stimulus list; this will result in ")), 0,
       wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
   m_textSingleListCount = BoldText(page, "120");
   m_sizerSingleListCount->Add(m_textSingleListCount, 0, wxALIGN_CENTER_VERTICAL);
-  m_sizerSingleListCount->Add(new wxStaticText(page, wxID_STATIC, _(" presentations.")), 0,
+  m_sizerSingleListCount->Add(new Tavrel::SizeSharingLabel(page, wxID_STATIC, _(" presentations.")), 0,
                               wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
 
   m_sizerSingleListRandomize = CreateShuffleGroup(page, ID_ONE_NEVER,
@@ -249,9 +250,9 @@ wxPanel* OVEditTrialDlg::CreateOneListPage(wxWindow* book) {
                                                    &m_radioSingleListOncePerGroup, &m_radioSingleListEveryTime});
   sizer->Add(m_sizerSingleListRandomize, 0, wxEXPAND | wxALL, 5);
 
-  sizer->Add(new wxStaticText(page, wxID_STATIC,
-                              _("The following options are available only when trial") + "\n" +
-                                  _("uses two or more stimulus lists.")),
+  sizer->Add(new Tavrel::SizeSharingLabel(page, wxID_STATIC,
+                                          _("The following options are available only when trial") + "\n" +
+                                              _("uses two or more stimulus lists.")),
              0, wxLEFT | wxRIGHT | wxTOP, 5);
   m_boxSingleListPairing = new wxStaticBox(page, wxID_ANY, wxEmptyString);
   m_sizerSingleListPairing = new wxStaticBoxSizer(m_boxSingleListPairing, wxVERTICAL);
@@ -281,11 +282,11 @@ wxPanel* OVEditTrialDlg::CreateManyListsPage(wxWindow* book) {
   wxWindow* box = m_boxManyListPairing;
   m_sizerManyListCount = new wxBoxSizer(wxHORIZONTAL);
   m_sizerManyListPairing->Add(m_sizerManyListCount, 0, wxEXPAND);
-  m_sizerManyListCount->Add(new wxStaticText(box, wxID_STATIC, _("Selected option will result in ")), 0,
+  m_sizerManyListCount->Add(new Tavrel::SizeSharingLabel(box, wxID_STATIC, _("Selected option will result in ")), 0,
                             wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
   m_textManyListCount = BoldText(box, "1000");
   m_sizerManyListCount->Add(m_textManyListCount, 0, wxALIGN_CENTER_VERTICAL);
-  m_sizerManyListCount->Add(new wxStaticText(box, wxID_STATIC, _(" presentations of this trial.")), 0,
+  m_sizerManyListCount->Add(new Tavrel::SizeSharingLabel(box, wxID_STATIC, _(" presentations of this trial.")), 0,
                             wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
   return page;
 }
@@ -334,7 +335,7 @@ wxPanel* OVEditTrialDlg::CreateTagsPage() {
   words->Add(BigGreyText(m_panelNoTagSets, _("been created yet."), -1, -1), 0,
              wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
   sizer->Add(5, 5, 0);
-  auto* about = new wxStaticText(
+  auto* about = new Tavrel::SizeSharingLabel(
       m_panelNoTagSets, wxID_STATIC,
       _("Tags provide a way to describe a trial. Each tag set that you create adds a column in the collected data "
         "file, providing a richer description of the trial and more options when processing the data.") +
@@ -377,8 +378,8 @@ wxPanel* OVEditTrialDlg::CreateOptionsPage() {
   auto* pacing = new wxStaticBoxSizer(new wxStaticBox(page, wxID_ANY, _("Trial Pacing:")), wxVERTICAL);
   sizer->Add(pacing, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   wxWindow* pacingBox = pacing->GetStaticBox();
-  auto* useful =
-      new wxStaticText(pacingBox, wxID_STATIC, _("Useful for sequencing trials in fMRI and EEG Experiments."));
+  auto* useful = new Tavrel::SizeSharingLabel(pacingBox, wxID_STATIC,
+                                              _("Useful for sequencing trials in fMRI and EEG Experiments."));
   useful->SetForegroundColour(kNoteGrey);
   pacing->Add(useful, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
   auto* pacingRow = new wxBoxSizer(wxHORIZONTAL);
@@ -388,27 +389,29 @@ wxPanel* OVEditTrialDlg::CreateOptionsPage() {
   m_textPacingInterval =
       new wxTextCtrl(pacingBox, ID_PACING_INTERVAL, wxEmptyString, wxDefaultPosition, wxSize(75, -1));
   pacingRow->Add(m_textPacingInterval, 0, wxALIGN_CENTER_VERTICAL);
-  pacingRow->Add(new wxStaticText(pacingBox, ID_PACING_LABEL, _("milliseconds after this trial has started")), 0,
-                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  pacingRow->Add(
+      new Tavrel::SizeSharingLabel(pacingBox, ID_PACING_LABEL, _("milliseconds after this trial has started")), 0,
+      wxALIGN_CENTER_VERTICAL | wxALL, 5);
   auto* indented = new wxBoxSizer(wxHORIZONTAL);
   pacing->Add(indented, 0, wxEXPAND);
   indented->Add(25, 5, 0);
   auto* lines = new wxBoxSizer(wxVERTICAL);
   indented->Add(lines, 0);
-  auto* noStop = new wxStaticText(pacingBox, wxID_STATIC,
-                                  _("This does not provide a hard stop. For more information on sequencing"));
+  auto* noStop = new Tavrel::SizeSharingLabel(
+      pacingBox, wxID_STATIC, _("This does not provide a hard stop. For more information on sequencing"));
   noStop->SetForegroundColour(kNoteGrey);
   lines->Add(noStop, 0);
   auto* linkLine = new wxBoxSizer(wxHORIZONTAL);
   lines->Add(linkLine, 0);
-  auto* see = new wxStaticText(pacingBox, wxID_STATIC, _("and synchronizing trial presentation with fMRI, see this "));
+  auto* see = new Tavrel::SizeSharingLabel(pacingBox, wxID_STATIC,
+                                           _("and synchronizing trial presentation with fMRI, see this "));
   see->SetForegroundColour(kNoteGrey);
   linkLine->Add(see, 0, wxALIGN_CENTER_VERTICAL);
   linkLine->Add(new wxHyperlinkCtrl(pacingBox, ID_SUPPORT_NOTE, _("support note"),
                                     "https://orvane.tavrel.org/support/notes/sequencing-trials-with-fmri",
                                     wxDefaultPosition, wxDefaultSize, wxHL_CONTEXTMENU | wxHL_ALIGN_LEFT | wxNO_BORDER),
                 0, wxALIGN_CENTER_VERTICAL);
-  auto* stop = new wxStaticText(pacingBox, wxID_STATIC, ".");
+  auto* stop = new Tavrel::SizeSharingLabel(pacingBox, wxID_STATIC, ".");
   stop->SetForegroundColour(wxColour(96, 96, 96));
   linkLine->Add(stop, 0, wxALIGN_CENTER_VERTICAL);
   pacing->Add(10, 5, 0);
@@ -449,10 +452,11 @@ wxPanel* OVEditTrialDlg::CreateOptionsPage() {
         "randomization"));
   excepts->Add(m_checkExceptLast, 0, wxALL, 4);
   block->Add(5, 5, 0);
-  auto* rarely = new wxStaticText(page, wxID_STATIC,
-                                  _("Randomizing events within a trial is a feature that is useful only to a small "
-                                    "number of experiments. If your intention is to randomize trials, you can do so in "
-                                    "the List Access tab or at the block level."));
+  auto* rarely = new Tavrel::SizeSharingLabel(
+      page, wxID_STATIC,
+      _("Randomizing events within a trial is a feature that is useful only to a small "
+        "number of experiments. If your intention is to randomize trials, you can do so in "
+        "the List Access tab or at the block level."));
   rarely->SetForegroundColour(kNoteGrey);
   rarely->Wrap(600);
   block->Add(rarely, 0, wxEXPAND | wxALL, 5);

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "ProgressDlgWrapper.h"
 #include "SizeSharingChoice.h"
+#include "SizeSharingLabel.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
 #include "TavrelImagesArtworkEtc.h"
 #include "WindowSurveillorThatWaitsForInactivity.h"
@@ -83,6 +84,40 @@ TEST_F(WidgetTest, SizeSharingChoiceAnswersAsTheToolkitDropDown) {
     EXPECT_GT(shared->GetBestSize().x, normal.x);
     shared->Destroy();
   }
+}
+
+// A label answers as the toolkit's label made the same way (text given when made or set after a
+// font), whichever label of the same text was measured before; twice, so the second round answers
+// from what the first measured.
+TEST_F(WidgetTest, SizeSharingLabelAnswersAsTheToolkitLabel) {
+  struct Case {
+    const char* text;
+    wxFont font;
+    long style;
+  };
+  // Its best size, and its size where it sizes itself.
+  const auto measure = [&](auto* label, const Case& c, bool textAfterFont) {
+    label->Create(panel, wxID_ANY, textAfterFont ? "" : c.text, wxDefaultPosition, wxDefaultSize, c.style);
+    if (c.font.IsOk()) label->SetFont(c.font);
+    if (textAfterFont) label->SetLabel(c.text);
+    const std::pair<wxSize, wxSize> sizes{label->GetBestSize(), label->GetSize()};
+    label->Destroy();
+    return sizes;
+  };
+  const Case cases[] = {{"trials", wxNullFont, 0},
+                        {"milliseconds after this trial has started", wxNullFont, 0},
+                        {"No rules have\nbeen created yet.", wxNullFont, 0},
+                        {"trials", wxNullFont, wxALIGN_RIGHT | wxST_NO_AUTORESIZE}};
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases)
+      for (bool textAfterFont : {false, true}) {
+        SCOPED_TRACE(wxString::Format("%d %s %ld %d", round, c.text, c.style, int(textAfterFont)).utf8_string());
+        EXPECT_EQ(measure(new Tavrel::SizeSharingLabel, c, textAfterFont), measure(new wxStaticText, c, textAfterFont));
+      }
+  // A font of its own is measured for this label, not taken from the plain label of the same text.
+  const wxSize plain = measure(new Tavrel::SizeSharingLabel, cases[0], true).first;
+  for (const wxFont& font : {wxNORMAL_FONT->Scaled(1.8f), wxNORMAL_FONT->Bold()})
+    EXPECT_GT(measure(new Tavrel::SizeSharingLabel, Case{"trials", font, 0}, true).first.x, plain.x);
 }
 
 // ---- delayed progress dialog ----

@@ -110,19 +110,13 @@ TEST(RulesRHSBookCache, WhichStoredSizesCount) {
   EXPECT_FALSE(Book::CachedSizeIsUsable(6, LONG_MIN, 30, 400, now));
 }
 
-TEST_F(RulesRHSBook, FirstBookBuildsAndMeasuresEveryPageLaterBooksMakePagesOnDemand) {
+// No book makes a page before it is asked for, the first of a process neither: it measures the
+// largest pages alone, and the size it finds is that of the largest of all pages.
+TEST_F(RulesRHSBook, EveryBookMakesPagesOnDemandAndAllTakeTheLargestPagesSize) {
   Book* first = AddBook();
-  EXPECT_EQ(first->GetName(), "Expression Parameters");
-  ASSERT_EQ(first->GetPageCount(), kBuiltPages.size());
-  EXPECT_EQ(first->GetPageText(0), "Compare to Parameter");
-  EXPECT_EQ(first->GetPageText(2), "Compare to Number");
-
+  EXPECT_EQ(first->GetPageCount(), 0u);
   const wxSize common = first->GetBestSize();
   EXPECT_GT(common.GetWidth(), 100);
-  for (size_t i = 0; i < first->GetPageCount(); ++i) {
-    EXPECT_LE(first->GetPage(i)->GetBestSize().GetWidth(), common.GetWidth());
-    EXPECT_LE(first->GetPage(i)->GetBestSize().GetHeight(), common.GetHeight());
-  }
   // The measured size went to the configuration with the version and the time.
   long version = 0, refresh = 0, width = 0;
   wxConfigBase::Get()->Read("/RulesRowLayoutCaching/Version", &version);
@@ -131,6 +125,15 @@ TEST_F(RulesRHSBook, FirstBookBuildsAndMeasuresEveryPageLaterBooksMakePagesOnDem
   EXPECT_EQ(version, 6);
   EXPECT_NEAR(refresh, Now(), 5);
   EXPECT_EQ(width, common.GetWidth());
+  EXPECT_EQ(first->GetPageCount(), 0u);
+
+  Book* every = AddBook();
+  wxSize largest(0, 0);
+  for (unsigned long page : kBuiltPages) {
+    every->SetSelection(page);
+    largest.IncTo(every->GetPagePanel(page)->GetBestSize());
+  }
+  EXPECT_EQ(common, largest);
 
   Book* second = AddBook();
   EXPECT_EQ(second->GetPageCount(), 0u);
@@ -148,14 +151,13 @@ TEST_F(RulesRHSBook, FirstBookBuildsAndMeasuresEveryPageLaterBooksMakePagesOnDem
   EXPECT_EQ(second->GetPageCount(), 2u);
 }
 
-// With no saved layout the first book makes every page and measures it; the measured layout is
-// on disk at once, not only after a normal quit. Handed the experiment, the book fills the page it
-// shows; another page is filled when it is shown or asked for, with the content handed over last.
+// With no saved layout the first book measures it, and the layout is on disk at once, not only
+// after a normal quit. Handed the experiment, the book fills the page it shows; another page is
+// filled when it is shown or asked for, with the content handed over last.
 TEST_F(RulesRHSBook, FreshBookSavesItsLayoutAtOnceAndFillsAPageWhenShown) {
   OVExperiment x;
   for (const char* name : {"Fixation", "Target", "Mask"}) OVTest::Add<OVEvent>(x, name);
   Book* book = AddBook();
-  ASSERT_EQ(book->GetPageCount(), kBuiltPages.size());
   const int width = book->GetBestSize().GetWidth();
   long stored = 0;
   EXPECT_TRUE(wxFileConfig("OrvaneTest", "", path, "", wxCONFIG_USE_LOCAL_FILE)
@@ -163,8 +165,10 @@ TEST_F(RulesRHSBook, FreshBookSavesItsLayoutAtOnceAndFillsAPageWhenShown) {
   EXPECT_EQ(stored, width);
 
   constexpr unsigned long kPresentEventPage = 21, kPresentBlockPage = 20;
-  auto* events = dynamic_cast<wxChoice*>(book->GetPage(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
-  auto* blocks = dynamic_cast<wxChoice*>(book->GetPage(kPresentBlockPage)->FindWindow("rule_rhs_choice1"));
+  book->SetSelection(kPresentEventPage);
+  book->SetSelection(kPresentBlockPage);
+  auto* events = dynamic_cast<wxChoice*>(book->GetPagePanel(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
+  auto* blocks = dynamic_cast<wxChoice*>(book->GetPagePanel(kPresentBlockPage)->FindWindow("rule_rhs_choice1"));
   ASSERT_TRUE(events && blocks);
   book->SetSelection(2);
   book->RepopulateAllShownDropDowns(&x);
@@ -201,7 +205,7 @@ TEST_F(RulesRHSBook, ValidCacheSkipsMeasuringAndInvalidOneIsIgnored) {
   wxConfigBase::Get()->DeleteEntry("/RulesRowLayoutCaching/Height");
   Book* measured = AddBook();
   EXPECT_FALSE(Book::HasConfigSavedSize());
-  EXPECT_EQ(measured->GetPageCount(), kBuiltPages.size());
+  EXPECT_NE(measured->GetBestSize(), wxSize(444, 33));
 
   // Sizes too small for the thresholds are never written.
   wxConfigBase::Get()->DeleteGroup("/RulesRowLayoutCaching");
@@ -662,7 +666,9 @@ TEST_F(RulesRHSBook, PresentEventListsThousandsOfEventsAndKeysClicksAndTypingCho
   Book* book = AddBook();
   frame->Show();
   constexpr unsigned long kPresentEventPage = 21;
-  auto* events = dynamic_cast<Tavrel::LongListChoice*>(book->GetPage(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
+  book->SetSelection(kPresentEventPage);
+  auto* events =
+      dynamic_cast<Tavrel::LongListChoice*>(book->GetPagePanel(kPresentEventPage)->FindWindow("rule_rhs_choice1"));
   ASSERT_TRUE(events) << "the events are offered in a drop-down whose cost grows with them";
   book->RepopulateAllShownDropDowns(&x);
   book->SetSelection(kPresentEventPage);

@@ -1,6 +1,6 @@
 #include "SizeSharingChoice.h"
 
-#include <unordered_map>
+#include "SharedMeasures.h"
 
 namespace Tavrel {
 
@@ -23,12 +23,7 @@ wxSize SizeSharingChoice::DoGetBestSize() const {
   // A font of its own (set or inherited) is measured as the toolkit does.
   if (m_font.IsOk()) return wxChoice::DoGetBestSize();
   static std::unordered_map<wxString, wxSize> measured;
-  const wxString key = KeyOf(GetStrings());
-  const auto known = measured.find(key);
-  if (known != measured.end()) return known->second;
-  const wxSize size = wxChoice::DoGetBestSize();
-  measured.emplace(key, size);
-  return size;
+  return MeasuredOnce(measured, KeyOf(GetStrings()), [this] { return wxChoice::DoGetBestSize(); });
 }
 
 }  // namespace Tavrel

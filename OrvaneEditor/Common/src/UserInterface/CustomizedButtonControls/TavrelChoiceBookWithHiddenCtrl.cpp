@@ -33,9 +33,23 @@ wxBEGIN_EVENT_TABLE(TavrelChoiceBookWithHiddenCtrl, wxChoicebook)
 
 TavrelChoiceBookWithHiddenCtrl::~TavrelChoiceBookWithHiddenCtrl() = default;
 
+// Made as the toolkit's book makes itself, but without its visible chooser: that one would be
+// made and measured only to be replaced by the hidden one at once.
 bool TavrelChoiceBookWithHiddenCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                             long style) {
-  wxChoicebook::Create(parent, id, pos, size, style, wxEmptyString);
+  if ((style & wxBK_ALIGN_MASK) == wxBK_DEFAULT) style |= wxBK_TOP;
+  style = (style & ~wxBORDER_MASK) | wxBORDER_NONE;
+  if (!wxControl::Create(parent, id, pos, size, style, wxDefaultValidator, wxEmptyString)) return false;
+  auto* mainSizer = new wxBoxSizer(IsVertical() ? wxVERTICAL : wxHORIZONTAL);
+  if (style & (wxBK_RIGHT | wxBK_BOTTOM)) mainSizer->Add(0, 0, 1, wxEXPAND, 0);
+  m_controlSizer = new wxBoxSizer(IsVertical() ? wxHORIZONTAL : wxVERTICAL);
+  wxSizerFlags flags;
+  if (IsVertical())
+    flags.Expand();
+  else
+    flags.CentreVertical();
+  mainSizer->Add(m_controlSizer, flags.Border(wxALL, m_controlMargin));
+  SetSizer(mainSizer);
   ConcealChoiceControl();
   return true;
 }
