@@ -11,11 +11,11 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <map>
 
 #include "BTEDlgHeadingPanelWithNote.h"
 #include "EventEditorNeighbours.h"
 #include "EventFeedbackPanel.h"
+#include "EventSettingsPanelSizes.h"
 #include "FriendToElementDialogs.h"
 #include "OVListCtrlResponses.h"
 #include "OVParticipantInputDlg.h"
@@ -204,16 +204,6 @@ wxTextCtrl* OVEditEventDlg::CreateHeading() {
   return m_heading->GetNameField();
 }
 
-// The best size of each plug-in's settings panel as first made, by plug-in id. Panels are made
-// only when their type is shown; the switcher keeps room for the largest, so switching the type
-// never resizes the editor.
-namespace {
-std::map<int, wxSize>& SettingsPanelSizes() {
-  static std::map<int, wxSize> sizes;
-  return sizes;
-}
-}  // namespace
-
 void OVEditEventDlg::InitEventTypes() {
   OVPlugIn::GetPlugInsList_SkippingObsoleteDLLs(m_plugIns, 1);
   for (OVPlugIn* plugIn : m_plugIns) {
@@ -223,9 +213,10 @@ void OVEditEventDlg::InitEventTypes() {
     for (const OVPlugIn::EventKind& kind : OVPlugIn::FurtherEventKindsOf(plugIn->GetPlugInID()))
       AddTypePage(*plugIn, *sdk, kind.typeId, kind.name);
   }
-  // A panel whose size is not known yet is made now, once per run of the program.
+  // Panels are made only when their type is shown; the switcher keeps room for the largest, so
+  // switching the type never resizes the editor. A panel whose size is not known yet is made now.
   for (size_t i = 0; i < m_pages.size(); ++i)
-    if (!SettingsPanelSizes().count(m_pagePlugIns[i]->GetPlugInID())) BuildPage(i);
+    if (!PanelSize(i)) BuildPage(i);
   ReservePanelRoom();
   m_plugInSwitcher->SetSelection(-1);
 }
@@ -259,21 +250,19 @@ OVEditEventDlg::PlugInInfo& OVEditEventDlg::BuildPage(size_t index) {
   info.panel = panel;
   info.host = std::make_unique<OVEventPlugInPage>(*this, *m_pExperiment, info.object, dynamic_cast<wxPanel*>(panel),
                                                   plugIn->GetResources());
-  wxSize& known = SettingsPanelSizes()[plugIn->GetPlugInID()];
-  const wxSize size = panel->GetBestSize();
-  if (size.x > known.x || size.y > known.y) {
-    known.IncTo(size);
+  if (EventSettingsPanelSizes::Measured(info.object->GetOwnerTypeID(), plugIn->GetFilePath(), panel->GetBestSize()))
     ReservePanelRoom();
-  }
   return info;
+}
+
+std::optional<wxSize> OVEditEventDlg::PanelSize(size_t index) const {
+  return EventSettingsPanelSizes::Find(m_pages[index]->object->GetOwnerTypeID(), m_pagePlugIns[index]->GetFilePath());
 }
 
 void OVEditEventDlg::ReservePanelRoom() {
   wxSize room(0, 0);
-  for (OVPlugIn* plugIn : m_pagePlugIns) {
-    const auto known = SettingsPanelSizes().find(plugIn->GetPlugInID());
-    if (known != SettingsPanelSizes().end()) room.IncTo(known->second);
-  }
+  for (size_t i = 0; i < m_pages.size(); ++i)
+    if (const std::optional<wxSize> known = PanelSize(i)) room.IncTo(*known);
   const wxSize before = m_plugInSwitcher->GetBestSize();
   m_plugInSwitcher->ReserveClientSize(room);
   // A panel larger than any seen before (its plug-in's settings grew) gets its room at once.

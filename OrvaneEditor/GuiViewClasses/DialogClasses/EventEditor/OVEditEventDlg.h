@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OVPanelSwitcher;
@@ -90,6 +91,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void AddTypePage(OVPlugIn& plugIn, OrvaneSDK::OVSdkEventPlugin& sdk, int typeId, const wxString& name);
   // Makes the type's settings panel and page host when first needed.
   PlugInInfo& BuildPage(size_t index);
+  // The best size of the page's settings panel, when known without making the panel.
+  std::optional<wxSize> PanelSize(size_t index) const;
   void ReservePanelRoom();
   void LayOutShownSettingsPanel();
   void GrowBy(const wxSize& more);
