@@ -3,6 +3,7 @@
 // rules of the editor template and the launcher.
 #include "ControlEvents.h"
 #include "EmbeddedLayouts.h"
+#include "EventSettingsPanelSizes.h"
 #include "EventEditorDriving.h"
 #include "FriendToElementDialogs.h"
 #include "OVEditEventDlg.h"
@@ -672,6 +673,41 @@ TEST_F(EventEditor, PagePreviewRequestsRunThroughTheEngineAndLeaveTheExperimentA
                 x.GetElementsList(OVBlockType)->Size(),
             before);
   EXPECT_FALSE(x.IsModified());
+}
+
+// A later run of the program finds the settings panels' sizes in the user's settings: its first
+// editor makes only the panel it shows, and has the size of a run that made them all. A size kept
+// under other conditions (another program file, theme, font...) or damaged is measured again.
+TEST_F(EventEditor, PanelSizesKeptInTheSettingsSpareALaterRunMakingEveryPanel) {
+  AddEvent("Target", kNumberA, 3);
+  wxConfigBase* user = wxConfigBase::Set(new wxMemoryConfig);
+  struct Opening {
+    size_t panels;
+    wxSize size;
+  };
+  const auto firstOfARun = [&] {
+    EventSettingsPanelSizes::ForgetThisRun();
+    events->SetSelection(0);
+    Opening o{0, wxSize()};
+    Run(false, false, [&](OVEditEventDlg& d) {
+      o = {Get<OVPanelSwitcher>(&d, "panel_plugins")->GetPanelCount(), d.GetSize()};
+    });
+    return o;
+  };
+  const Opening fresh = firstOfARun();
+  EXPECT_EQ(fresh.panels, 2u) << "a first session measures every panel";
+  const Opening later = firstOfARun();
+  EXPECT_EQ(later.panels, 1u) << "only the panel shown";
+  EXPECT_EQ(later.size, fresh.size);
+  for (const char* kept : {"900 700 0123456789abcdef", "900 700", "wide 700 x"}) {
+    SCOPED_TRACE(kept);
+    wxConfigBase::Get()->Write(wxString::Format("/EventEditorPanelSizes/%d", kNumberB), kept);
+    const Opening again = firstOfARun();
+    EXPECT_EQ(again.panels, 2u);
+    EXPECT_EQ(again.size, fresh.size);
+  }
+  delete wxConfigBase::Set(user);
+  EventSettingsPanelSizes::ForgetThisRun();
 }
 
 // A type's settings panel is made when the type is first shown (the first editor of a run makes
