@@ -26,6 +26,7 @@ std::map<int, wxSize>& ThisRun() {
 }
 
 wxString EntryOf(int typeId) { return wxString::Format("%s/%d", kGroup, typeId); }
+const char* const kFeedbackEntry = "/EventEditorPanelSizes/Feedback";
 
 // A file as built: its name, length and the moment it was last written.
 wxString StampOf(const wxFileName& name) {
@@ -82,10 +83,10 @@ wxString Language() {
 
 // "width height conditions" as stored; none when the entry is missing, damaged or measured
 // under other conditions.
-std::optional<wxSize> Stored(int typeId, const wxString& conditions) {
+std::optional<wxSize> Stored(const wxString& key, const wxString& conditions) {
   wxConfigBase* config = wxConfigBase::Get(true);
   wxString entry;
-  if (!config || !config->Read(EntryOf(typeId), &entry)) return std::nullopt;
+  if (!config || !config->Read(key, &entry)) return std::nullopt;
   long width = 0, height = 0;
   const wxString rest = entry.AfterFirst(' ').AfterFirst(' ');
   if (!entry.BeforeFirst(' ').ToLong(&width) || !entry.AfterFirst(' ').BeforeFirst(' ').ToLong(&height) ||
@@ -94,37 +95,37 @@ std::optional<wxSize> Stored(int typeId, const wxString& conditions) {
   return wxSize(int(width), int(height));
 }
 
-void Store(int typeId, const wxString& conditions, const wxSize& size) {
+void Store(const wxString& key, const wxString& conditions, const wxSize& size) {
   wxConfigBase* config = wxConfigBase::Get(true);
   if (!config) return;
   const wxString entry = wxString::Format("%d %d %s", size.x, size.y, conditions);
   wxString before;
-  if (config->Read(EntryOf(typeId), &before) && before == entry) return;
-  config->Write(EntryOf(typeId), entry);
+  if (config->Read(key, &before) && before == entry) return;
+  config->Write(key, entry);
   // On disk now: a session that ends by a crash would otherwise measure again next time.
   config->Flush();
 }
 }  // namespace
 
-wxString ConditionsOf(const wxString& modulePath) {
+wxString ConditionsOf(const wxString& modulePath, const wxString& texts) {
   const wxString folder = modulePath.empty() ? wxString() : wxFileName(modulePath).GetPath();
-  return Digest(wxString::Format("%s|%s|%s|%s|%s|%s", StampOf(wxFileName(wxStandardPaths::Get().GetExecutablePath())),
-                                 FolderStamp(folder), ThemeName(),
-                                 wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetNativeFontInfoDesc(),
-                                 ScreenScale(), Language()));
+  return Digest(wxString::Format("%s|%s|%s|%s|%s|%s|%s",
+                                 StampOf(wxFileName(wxStandardPaths::Get().GetExecutablePath())), FolderStamp(folder),
+                                 ThemeName(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetNativeFontInfoDesc(),
+                                 ScreenScale(), Language(), texts));
 }
 
 std::optional<wxSize> Find(int typeId, const wxString& modulePath) {
   const auto known = ThisRun().find(typeId);
   if (known != ThisRun().end()) return known->second;
-  const std::optional<wxSize> stored = Stored(typeId, ConditionsOf(modulePath));
+  const std::optional<wxSize> stored = Stored(EntryOf(typeId), ConditionsOf(modulePath));
   if (stored) ThisRun()[typeId] = *stored;
   return stored;
 }
 
 bool Measured(int typeId, const wxString& modulePath, const wxSize& size) {
   if (size.x <= 0 || size.y <= 0) return false;
-  Store(typeId, ConditionsOf(modulePath), size);
+  Store(EntryOf(typeId), ConditionsOf(modulePath), size);
   wxSize& room = ThisRun()[typeId];
   const bool grows = size.x > room.x || size.y > room.y;
   room.IncTo(size);
@@ -132,5 +133,11 @@ bool Measured(int typeId, const wxString& modulePath, const wxSize& size) {
 }
 
 void ForgetThisRun() { ThisRun().clear(); }
+
+std::optional<wxSize> FindFeedbackPage(const wxString& texts) { return Stored(kFeedbackEntry, ConditionsOf("", texts)); }
+
+void MeasuredFeedbackPage(const wxString& texts, const wxSize& size) {
+  if (size.x > 0 && size.y > 0) Store(kFeedbackEntry, ConditionsOf("", texts), size);
+}
 
 }  // namespace Orvane::EventSettingsPanelSizes

@@ -19,8 +19,13 @@ bool Measured(int typeId, const wxString& modulePath, const wxSize& size);
 // Forgets what this run measured or read (a bench's fresh start); the settings stay.
 void ForgetThisRun();
 
+// The Feedback page's best size as made, kept likewise; `texts` are those of the experiment that
+// the page shows when made (the responses' names), which its size depends on as well.
+std::optional<wxSize> FindFeedbackPage(const wxString& texts);
+void MeasuredFeedbackPage(const wxString& texts, const wxSize& size);
+
 // A digest of what the sizes depend on besides the type: the program's file, every file of the
-// plug-in's folder, the theme, the font, the screen's scale and the language.
-wxString ConditionsOf(const wxString& modulePath);
+// plug-in's folder, the theme, the font, the screen's scale, the language and the texts given.
+wxString ConditionsOf(const wxString& modulePath, const wxString& texts = wxString());
 
 }  // namespace Orvane::EventSettingsPanelSizes

@@ -171,7 +171,7 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
     m_notebook->InsertPage(kFeedbackPage, m_feedbackPage, _("Feedback"), false);
     wxString reason;
     if (experiment->IsLocked(reason)) m_feedbackPage->Disable();
-    if (FeedbackPageSize() == wxSize(0, 0)) GetFeedbackPanel();
+    if (FeedbackPageSize() == wxSize(0, 0)) MeasureFeedbackPage();
     m_feedbackPage->SetMinSize(FeedbackPageSize());
   }
   BindHandlers();
@@ -560,6 +560,43 @@ EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
     m_feedbackPage->SetMinSize(FeedbackPageSize());
   }
   return m_feedback;
+}
+
+// The first editor of a run keeps room for the Feedback page as made for its event. Whose
+// feedback has no actions yet shows only texts of the event and the responses' names: the size an
+// earlier run measured for the same texts is taken instead of making the page.
+void OVEditEventDlg::ForgetFeedbackPageSize() { FeedbackPageSize() = wxSize(0, 0); }
+
+void OVEditEventDlg::MeasureFeedbackPage() {
+  const std::optional<wxString> texts = FeedbackPageTexts();
+  if (texts)
+    if (const std::optional<wxSize> kept = EventSettingsPanelSizes::FindFeedbackPage(*texts)) {
+      FeedbackPageSize() = *kept;
+      return;
+    }
+  GetFeedbackPanel();
+  if (texts) EventSettingsPanelSizes::MeasuredFeedbackPage(*texts, FeedbackPageSize());
+}
+
+// What the made page shows: its conditions (the responses' names among them) and whether the
+// notice on delayed actions is up. None when a feedback has actions, whose rows show their
+// targets' names.
+std::optional<wxString> OVEditEventDlg::FeedbackPageTexts() {
+  OVEvent& event = Event();
+  wxString texts;
+  for (const OVFeedback& feedback : event.m_feedbackSet.m_feedbacks) {
+    if (!feedback.m_actionData.empty()) return std::nullopt;
+    texts << feedback.m_condition << ' ' << feedback.BuildString(m_pExperiment) << '\n';
+  }
+  const OVElementsList* responses = m_pExperiment ? m_pExperiment->GetElementsList(OVResponseType) : nullptr;
+  for (unsigned i = 0; responses && i < responses->Size(); ++i)
+    if (const OVElement* response = (*responses)[i]) texts << response->GetName() << '\n';
+  bool record = false, reset = false, immediately = false, any = false, correct = false, limit = false, delay = false;
+  int kind = 0, fixedMs = 0, variableId = 0;
+  event.GetCopiedInputSettingsForEditor(&record, &reset, &immediately, &any, &correct, &limit, &delay, &kind, &fixedMs,
+                                        &variableId);
+  texts << "limit " << int(limit) << " delay " << int(delay);
+  return texts;
 }
 
 // The Feedback page made after the dialog took its size, with longer names than any seen before,

@@ -72,6 +72,9 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   // The Feedback page's panel, made on first use.
   EventFeedbackPanel* GetFeedbackPanel();
 
+  // Forgets the room this run keeps for the Feedback page (a test's new run).
+  static void ForgetFeedbackPageSize();
+
   // Installs this editor as the one the experiment window opens for events.
   static void Register();
   // Shows a message captioned "Orvane" and answers the button pressed; replaceable so tests can
@@ -95,6 +98,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   std::optional<wxSize> PanelSize(size_t index) const;
   void ReservePanelRoom();
   void LayOutShownSettingsPanel();
+  void MeasureFeedbackPage();
+  std::optional<wxString> FeedbackPageTexts();
   void GrowBy(const wxSize& more);
   wxWindow* MakeGenericPanel(OVPlugIn& plugIn);
   void BindHandlers();
