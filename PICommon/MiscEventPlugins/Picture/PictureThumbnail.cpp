@@ -11,6 +11,14 @@
 
 namespace OrvaneSDK {
 
+namespace {
+// Asked without the toolkit's error line for a file gone meanwhile.
+wxDateTime WrittenAt(const wxString& path) {
+  const wxFileName name(path);
+  return name.FileExists() ? name.GetModificationTime() : wxDateTime();
+}
+}  // namespace
+
 PictureThumbnailPanel::PictureThumbnailPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                              long style) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -38,8 +46,7 @@ void PictureThumbnailPanel::SetPicture(const OVSdkBitmapBase* bitmap, bool refre
   const wxRect fitted = file ? FitInto(wxSize(file->GetWidth(), file->GetHeight()), area) : wxRect();
   // A page sets its values several times while it opens: the same picture, unchanged on disk and
   // fitted alike, keeps the copy already drawn (drawing a large picture small takes long).
-  const Source source = file ? Source{file, file->GetPath(), wxFileName(file->GetPath()).GetModificationTime(), fitted}
-                             : Source{};
+  const Source source = file ? Source{file, file->GetPath(), WrittenAt(file->GetPath()), fitted} : Source{};
   if (m_pCopy && m_pCopyMaker == presenter && file && file->IsValid() && source == m_source) {
     if (refresh) Refresh();
     return;
