@@ -108,11 +108,12 @@ void Store(const wxString& key, const wxString& conditions, const wxSize& size) 
 }  // namespace
 
 wxString ConditionsOf(const wxString& modulePath, const wxString& texts) {
+  // What the whole run shares is read once: every opening asks for it.
+  static const wxString run = wxString::Format(
+      "%s|%s|%s|%s|%s", StampOf(wxFileName(wxStandardPaths::Get().GetExecutablePath())), ThemeName(),
+      wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetNativeFontInfoDesc(), ScreenScale(), Language());
   const wxString folder = modulePath.empty() ? wxString() : wxFileName(modulePath).GetPath();
-  return Digest(wxString::Format("%s|%s|%s|%s|%s|%s|%s",
-                                 StampOf(wxFileName(wxStandardPaths::Get().GetExecutablePath())), FolderStamp(folder),
-                                 ThemeName(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetNativeFontInfoDesc(),
-                                 ScreenScale(), Language(), texts));
+  return Digest(run + "|" + FolderStamp(folder) + "|" + texts);
 }
 
 std::optional<wxSize> Find(int typeId, const wxString& modulePath) {
