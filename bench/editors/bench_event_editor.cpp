@@ -1,8 +1,8 @@
-// Opens the event editor on a picture event (a 1920 x 1080 PNG) of the 50,000-event experiment,
-// fills it and presses OK, as the experiment window does; prints the median and spread of the
-// whole round, for the same picture opened again and for a picture written anew before each
-// round (decoded every time), and the first round of the program (needs a display; not a
-// pass/fail test).
+// Opens the event editor on a picture event (a 1920 x 1080 PNG) of an experiment of 10,000 trials
+// of five events (or the trial count given as argument), fills it and presses OK, as the
+// experiment window does; prints the median and spread of the whole round, for the same picture
+// opened again and for a picture written anew before each round (decoded every time), and the
+// first round of the program (needs a display; not a pass/fail test).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include <wx/image.h>
 #include <wx/xrc/xmlres.h>
 
+#include "BenchApp.h"
 #include "EmbeddedLayouts.h"
 #include "ModelFixtures.h"
 #include "OVEditEventDlg.h"
@@ -29,10 +30,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 constexpr int kPictureID = 300;  // the picture plug-in
 
-// One round: opens the editor on row 10, lets it show, presses OK; answers its milliseconds.
+// One round: opens the editor on the list's middle row, lets it show, presses OK; answers its
+// milliseconds.
 double Round(wxFrame* frame, OVExperiment* x, OVSimpleListView* list) {
   list->DeselectAllItems();
-  list->SetSelection(10);
+  list->SetSelection(list->GetCount() / 2);
   const auto t0 = Clock::now();
   auto* dialog = new OVEditEventDlg(frame, x, list, false, false);
   dialog->InitDialog();
@@ -48,27 +50,31 @@ double Round(wxFrame* frame, OVExperiment* x, OVSimpleListView* list) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-void Report(const char* what, std::vector<double> ms) {
+void Report(const char* what, unsigned events, std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   std::printf(
-      "event editor open, fill, OK on a 1920 x 1080 picture event of 50,000 events, %s: median %.1f ms, "
+      "event editor open, fill, OK on a 1920 x 1080 picture event of %u events, %s: median %.1f ms, "
       "min %.1f ms, max %.1f ms (%zu rounds)\n",
-      what, ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+      events, what, ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
 }
 
-class BenchApp : public wxApp {
+// Trials in blocks of a hundred, as a large experiment has them; fewer trials in one block.
+OVTest::Size ExperimentOf(unsigned trials) {
+  return trials >= 100 ? OVTest::Size{trials / 100, 100, 5} : OVTest::Size{1, trials, 5};
+}
+
+class Bench : public BenchApp {
  public:
   bool OnInit() override {
     wxInitAllImageHandlers();
     wxXmlResource::Get()->InitAllHandlers();
     Init_ui_db_XRC();
     wxDialogPersistentPosition::UsePersistence(false);
-    CallAfter([this] { Run(); });
-    return true;
+    return BenchApp::OnInit();
   }
 
  private:
-  void Run() {
+  void Run() override {
     OVPlugIn::LocateAll(nullptr);
     // The picture page loads its picture through the presenter, as in the editor.
     OrvaneSDK::OVPresenterBase::SetActivePresenter(dynamic_cast<OrvaneSDK::OVPresenterBase*>(
@@ -84,8 +90,9 @@ class BenchApp : public wxApp {
     wxRemoveFile(base);
     const wxString png = base + ".png";
     wxImage(1920, 1080).SaveFile(png, wxBITMAP_TYPE_PNG);
-    auto x = OVTest::MakeFullExperiment(OVTest::Size{100, 100, 5});
-    auto* event = x->GetElementAt<OVEvent>(25000);
+    auto x = OVTest::MakeFullExperiment(ExperimentOf(CountsFromArguments({10000}).front()));
+    const unsigned events = unsigned(x->GetElementsList(OVEventType)->Size());
+    auto* event = x->GetElementAt<OVEvent>(events / 2);
     auto* object = picture->CreateNewEventObject();
     object->SetOwnerPlugInPtr(picture);
     event->SetNewSdkObject(object, true);
@@ -97,7 +104,7 @@ class BenchApp : public wxApp {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
     auto* list = new OVSimpleListView(frame, wxID_ANY);
     list->InitColumns();
-    for (unsigned i = 24990; i < 25010; ++i)
+    for (unsigned i = events / 2 - std::min(events / 2, 10u); i < std::min(events, events / 2 + 10); ++i)
       list->AppendWithData(x->GetElementAt<OVEvent>(i)->GetName(),
                            static_cast<OVElement*>(x->GetElementAt<OVEvent>(i)));
     frame->Show();
@@ -110,8 +117,8 @@ class BenchApp : public wxApp {
       wxImage(1920, 1080).SaveFile(png, wxBITMAP_TYPE_PNG);
       changed.push_back(Round(frame, x.get(), list));
     }
-    Report("the same picture", same);
-    Report("the picture written anew before each round", changed);
+    Report("the same picture", events, same);
+    Report("the picture written anew before each round", events, changed);
     std::printf("first round of the program: %.1f ms (processor %.1f ms)\n", first, firstCpu);
     frame->Destroy();
     wxRemoveFile(png);
@@ -122,6 +129,6 @@ class BenchApp : public wxApp {
 };
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(Bench);
 
 int main(int argc, char** argv) { return wxEntry(argc, argv); }

@@ -5,10 +5,19 @@
 #include "OrvaneSDK/OVPresenter.h"
 
 #include <wx/dcclient.h>
+#include <wx/filename.h>
 
 #include <algorithm>
 
 namespace OrvaneSDK {
+
+namespace {
+// Asked without the toolkit's error line for a file gone meanwhile.
+wxDateTime WrittenAt(const wxString& path) {
+  const wxFileName name(path);
+  return name.FileExists() ? name.GetModificationTime() : wxDateTime();
+}
+}  // namespace
 
 PictureThumbnailPanel::PictureThumbnailPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                              long style) {
@@ -24,18 +33,26 @@ void PictureThumbnailPanel::DropCopy() {
   if (m_pCopy && m_pCopyMaker) m_pCopyMaker->DeleteBitmap(m_pCopy);
   m_pCopy = nullptr;
   m_pCopyMaker = nullptr;
+  m_source = Source{};
 }
 
 void PictureThumbnailPanel::SetPicture(const OVSdkBitmapBase* bitmap, bool refresh) {
-  DropCopy();
   OVPresenterBase* presenter = OVPresenterBase::GetActivePresenter();
   const auto* file = dynamic_cast<const OVSdkBitmapFromFile*>(bitmap);
+  // A page filled before it is shown may lay the thumbnail out at a size of nearly nothing; the
+  // copy is made at least as large as the thumbnail's own size and drawn smaller when needed.
+  wxSize area = GetClientSize();
+  area.IncTo(GetMinSize());
+  const wxRect fitted = file ? FitInto(wxSize(file->GetWidth(), file->GetHeight()), area) : wxRect();
+  // A page sets its values several times while it opens: the same picture, unchanged on disk and
+  // fitted alike, keeps the copy already drawn (drawing a large picture small takes long).
+  const Source source = file ? Source{file, file->GetPath(), WrittenAt(file->GetPath()), fitted} : Source{};
+  if (m_pCopy && m_pCopyMaker == presenter && file && file->IsValid() && source == m_source) {
+    if (refresh) Refresh();
+    return;
+  }
+  DropCopy();
   if (file && file->IsValid() && presenter) {
-    // A page filled before it is shown may lay the thumbnail out at a size of nearly nothing; the
-    // copy is made at least as large as the thumbnail's own size and drawn smaller when needed.
-    wxSize area = GetClientSize();
-    area.IncTo(GetMinSize());
-    const wxRect fitted = FitInto(wxSize(file->GetWidth(), file->GetHeight()), area);
     if (!fitted.IsEmpty()) {
       OVSdkStimPosition at;
       OVSdkStimSize size;
@@ -45,7 +62,10 @@ void PictureThumbnailPanel::SetPicture(const OVSdkBitmapBase* bitmap, bool refre
       m_pCopy = presenter->CreateBitmap(at, size, false);
       if (m_pCopy) {
         m_pCopyMaker = presenter;
-        if (presenter->DrawBitmap(file, false, *m_pCopy, &fitted) != 0) DropCopy();
+        if (presenter->DrawBitmap(file, false, *m_pCopy, &fitted) != 0)
+          DropCopy();
+        else
+          m_source = source;
       }
     }
   }
@@ -55,6 +75,11 @@ void PictureThumbnailPanel::SetPicture(const OVSdkBitmapBase* bitmap, bool refre
 void PictureThumbnailPanel::SafeMode(bool on) {
   m_SafeMode = on;
   Refresh();
+}
+
+bool PictureThumbnailPanel::Source::operator==(const Source& other) const {
+  return bitmap == other.bitmap && path == other.path && fitted == other.fitted &&
+         written.IsValid() == other.written.IsValid() && (!written.IsValid() || written == other.written);
 }
 
 wxRect PictureThumbnailPanel::FitInto(const wxSize& picture, const wxSize& area) {

@@ -5,6 +5,7 @@
 // library's picture preview control can take its place under this one name.
 #include "OrvaneSDK/OVSdkBitmap.h"
 
+#include <wx/datetime.h>
 #include <wx/panel.h>
 
 namespace OrvaneSDK {
@@ -31,11 +32,22 @@ class PictureThumbnailPanel : public wxPanel {
   static wxRect FitInto(const wxSize& picture, const wxSize& area);
 
  private:
+  // What the copy was drawn from: the picture (at its address, file and time written) and the
+  // rectangle it was fitted into.
+  struct Source {
+    const OVSdkBitmapBase* bitmap = nullptr;
+    wxString path;
+    wxDateTime written;
+    wxRect fitted;
+    bool operator==(const Source& other) const;
+  };
+
   void OnPaint(wxPaintEvent& event);
   void DropCopy();
   OVSdkOffscreenBitmap* m_pCopy = nullptr;  // made and deleted by m_pCopyMaker
   OVPresenterBase* m_pCopyMaker = nullptr;
   bool m_SafeMode = false;
+  Source m_source;
 };
 
 // Where the library's control arrives, this alias is the one line to change.

@@ -11,11 +11,11 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <map>
 
 #include "BTEDlgHeadingPanelWithNote.h"
 #include "EventEditorNeighbours.h"
 #include "EventFeedbackPanel.h"
+#include "EventSettingsPanelSizes.h"
 #include "FriendToElementDialogs.h"
 #include "OVListCtrlResponses.h"
 #include "OVParticipantInputDlg.h"
@@ -171,7 +171,7 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
     m_notebook->InsertPage(kFeedbackPage, m_feedbackPage, _("Feedback"), false);
     wxString reason;
     if (experiment->IsLocked(reason)) m_feedbackPage->Disable();
-    if (FeedbackPageSize() == wxSize(0, 0)) GetFeedbackPanel();
+    if (FeedbackPageSize() == wxSize(0, 0)) MeasureFeedbackPage();
     m_feedbackPage->SetMinSize(FeedbackPageSize());
   }
   BindHandlers();
@@ -204,16 +204,6 @@ wxTextCtrl* OVEditEventDlg::CreateHeading() {
   return m_heading->GetNameField();
 }
 
-// The best size of each plug-in's settings panel as first made, by plug-in id. Panels are made
-// only when their type is shown; the switcher keeps room for the largest, so switching the type
-// never resizes the editor.
-namespace {
-std::map<int, wxSize>& SettingsPanelSizes() {
-  static std::map<int, wxSize> sizes;
-  return sizes;
-}
-}  // namespace
-
 void OVEditEventDlg::InitEventTypes() {
   OVPlugIn::GetPlugInsList_SkippingObsoleteDLLs(m_plugIns, 1);
   for (OVPlugIn* plugIn : m_plugIns) {
@@ -223,9 +213,10 @@ void OVEditEventDlg::InitEventTypes() {
     for (const OVPlugIn::EventKind& kind : OVPlugIn::FurtherEventKindsOf(plugIn->GetPlugInID()))
       AddTypePage(*plugIn, *sdk, kind.typeId, kind.name);
   }
-  // A panel whose size is not known yet is made now, once per run of the program.
+  // Panels are made only when their type is shown; the switcher keeps room for the largest, so
+  // switching the type never resizes the editor. A panel whose size is not known yet is made now.
   for (size_t i = 0; i < m_pages.size(); ++i)
-    if (!SettingsPanelSizes().count(m_pagePlugIns[i]->GetPlugInID())) BuildPage(i);
+    if (!PanelSize(i)) BuildPage(i);
   ReservePanelRoom();
   m_plugInSwitcher->SetSelection(-1);
 }
@@ -259,21 +250,19 @@ OVEditEventDlg::PlugInInfo& OVEditEventDlg::BuildPage(size_t index) {
   info.panel = panel;
   info.host = std::make_unique<OVEventPlugInPage>(*this, *m_pExperiment, info.object, dynamic_cast<wxPanel*>(panel),
                                                   plugIn->GetResources());
-  wxSize& known = SettingsPanelSizes()[plugIn->GetPlugInID()];
-  const wxSize size = panel->GetBestSize();
-  if (size.x > known.x || size.y > known.y) {
-    known.IncTo(size);
+  if (EventSettingsPanelSizes::Measured(info.object->GetOwnerTypeID(), plugIn->GetFilePath(), panel->GetBestSize()))
     ReservePanelRoom();
-  }
   return info;
+}
+
+std::optional<wxSize> OVEditEventDlg::PanelSize(size_t index) const {
+  return EventSettingsPanelSizes::Find(m_pages[index]->object->GetOwnerTypeID(), m_pagePlugIns[index]->GetFilePath());
 }
 
 void OVEditEventDlg::ReservePanelRoom() {
   wxSize room(0, 0);
-  for (OVPlugIn* plugIn : m_pagePlugIns) {
-    const auto known = SettingsPanelSizes().find(plugIn->GetPlugInID());
-    if (known != SettingsPanelSizes().end()) room.IncTo(known->second);
-  }
+  for (size_t i = 0; i < m_pages.size(); ++i)
+    if (const std::optional<wxSize> known = PanelSize(i)) room.IncTo(*known);
   const wxSize before = m_plugInSwitcher->GetBestSize();
   m_plugInSwitcher->ReserveClientSize(room);
   // A panel larger than any seen before (its plug-in's settings grew) gets its room at once.
@@ -571,6 +560,43 @@ EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
     m_feedbackPage->SetMinSize(FeedbackPageSize());
   }
   return m_feedback;
+}
+
+// The first editor of a run keeps room for the Feedback page as made for its event. Whose
+// feedback has no actions yet shows only texts of the event and the responses' names: the size an
+// earlier run measured for the same texts is taken instead of making the page.
+void OVEditEventDlg::ForgetFeedbackPageSize() { FeedbackPageSize() = wxSize(0, 0); }
+
+void OVEditEventDlg::MeasureFeedbackPage() {
+  const std::optional<wxString> texts = FeedbackPageTexts();
+  if (texts)
+    if (const std::optional<wxSize> kept = EventSettingsPanelSizes::FindFeedbackPage(*texts)) {
+      FeedbackPageSize() = *kept;
+      return;
+    }
+  GetFeedbackPanel();
+  if (texts) EventSettingsPanelSizes::MeasuredFeedbackPage(*texts, FeedbackPageSize());
+}
+
+// What the made page shows: its conditions (the responses' names among them) and whether the
+// notice on delayed actions is up. None when a feedback has actions, whose rows show their
+// targets' names.
+std::optional<wxString> OVEditEventDlg::FeedbackPageTexts() {
+  OVEvent& event = Event();
+  wxString texts;
+  for (const OVFeedback& feedback : event.m_feedbackSet.m_feedbacks) {
+    if (!feedback.m_actionData.empty()) return std::nullopt;
+    texts << feedback.m_condition << ' ' << feedback.BuildString(m_pExperiment) << '\n';
+  }
+  const OVElementsList* responses = m_pExperiment ? m_pExperiment->GetElementsList(OVResponseType) : nullptr;
+  for (unsigned i = 0; responses && i < responses->Size(); ++i)
+    if (const OVElement* response = (*responses)[i]) texts << response->GetName() << '\n';
+  bool record = false, reset = false, immediately = false, any = false, correct = false, limit = false, delay = false;
+  int kind = 0, fixedMs = 0, variableId = 0;
+  event.GetCopiedInputSettingsForEditor(&record, &reset, &immediately, &any, &correct, &limit, &delay, &kind, &fixedMs,
+                                        &variableId);
+  texts << "limit " << int(limit) << " delay " << int(delay);
+  return texts;
 }
 
 // The Feedback page made after the dialog took its size, with longer names than any seen before,

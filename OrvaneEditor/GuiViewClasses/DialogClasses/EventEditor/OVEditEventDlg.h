@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OVPanelSwitcher;
@@ -71,6 +72,9 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   // The Feedback page's panel, made on first use.
   EventFeedbackPanel* GetFeedbackPanel();
 
+  // Forgets the room this run keeps for the Feedback page (a test's new run).
+  static void ForgetFeedbackPageSize();
+
   // Installs this editor as the one the experiment window opens for events.
   static void Register();
   // Shows a message captioned "Orvane" and answers the button pressed; replaceable so tests can
@@ -90,8 +94,12 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void AddTypePage(OVPlugIn& plugIn, OrvaneSDK::OVSdkEventPlugin& sdk, int typeId, const wxString& name);
   // Makes the type's settings panel and page host when first needed.
   PlugInInfo& BuildPage(size_t index);
+  // The best size of the page's settings panel, when known without making the panel.
+  std::optional<wxSize> PanelSize(size_t index) const;
   void ReservePanelRoom();
   void LayOutShownSettingsPanel();
+  void MeasureFeedbackPage();
+  std::optional<wxString> FeedbackPageTexts();
   void GrowBy(const wxSize& more);
   wxWindow* MakeGenericPanel(OVPlugIn& plugIn);
   void BindHandlers();

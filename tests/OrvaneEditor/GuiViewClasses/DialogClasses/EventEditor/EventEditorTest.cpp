@@ -3,6 +3,7 @@
 // rules of the editor template and the launcher.
 #include "ControlEvents.h"
 #include "EmbeddedLayouts.h"
+#include "EventSettingsPanelSizes.h"
 #include "EventEditorDriving.h"
 #include "FriendToElementDialogs.h"
 #include "OVEditEventDlg.h"
@@ -672,6 +673,54 @@ TEST_F(EventEditor, PagePreviewRequestsRunThroughTheEngineAndLeaveTheExperimentA
                 x.GetElementsList(OVBlockType)->Size(),
             before);
   EXPECT_FALSE(x.IsModified());
+}
+
+// A later run of the program finds the settings panels' sizes, and the Feedback page's, in the
+// user's settings: its first editor makes only the panel it shows, and has the size of a run that
+// made them all. A size kept under other conditions (another program file, theme, font...) or
+// damaged is measured again; so is the Feedback page of an experiment whose responses changed.
+TEST_F(EventEditor, PanelSizesKeptInTheSettingsSpareALaterRunMakingEveryPanel) {
+  AddEvent("Target", kNumberA, 3);
+  OVResponse* space = AddResponse("Space");
+  wxConfigBase* user = wxConfigBase::Set(new wxMemoryConfig);
+  struct Opening {
+    size_t panels;
+    bool feedbackMade;
+    wxSize size;
+  };
+  const auto firstOfARun = [&] {
+    EventSettingsPanelSizes::ForgetThisRun();
+    OVEditEventDlg::ForgetFeedbackPageSize();
+    events->SetSelection(0);
+    Opening o{0, false, wxSize()};
+    Run(false, false, [&](OVEditEventDlg& d) {
+      o = {Get<OVPanelSwitcher>(&d, "panel_plugins")->GetPanelCount(), d.FindWindow(10013) != nullptr, d.GetSize()};
+    });
+    return o;
+  };
+  const Opening fresh = firstOfARun();
+  EXPECT_EQ(fresh.panels, 2u) << "a first session measures every panel";
+  EXPECT_TRUE(fresh.feedbackMade);
+  const Opening later = firstOfARun();
+  EXPECT_EQ(later.panels, 1u) << "only the panel shown";
+  EXPECT_FALSE(later.feedbackMade);
+  EXPECT_EQ(later.size, fresh.size);
+  for (const char* kept : {"900 700 0123456789abcdef", "900 700", "wide 700 x"}) {
+    SCOPED_TRACE(kept);
+    wxConfigBase::Get()->Write(wxString::Format("/EventEditorPanelSizes/%d", kNumberB), kept);
+    const Opening again = firstOfARun();
+    EXPECT_EQ(again.panels, 2u);
+    EXPECT_EQ(again.size, fresh.size);
+  }
+  space->SetName("Space bar");
+  EXPECT_TRUE(firstOfARun().feedbackMade);
+  EXPECT_FALSE(firstOfARun().feedbackMade);
+  // Actions show their targets' names: such a page is always made.
+  x.GetElementAt<OVEvent>(0)->m_feedbackSet.AddFeedback(OVFeedback::ResponseCorrect).m_actionData = {1, 2, 3};
+  EXPECT_TRUE(firstOfARun().feedbackMade);
+  EXPECT_TRUE(firstOfARun().feedbackMade);
+  delete wxConfigBase::Set(user);
+  EventSettingsPanelSizes::ForgetThisRun();
 }
 
 // A type's settings panel is made when the type is first shown (the first editor of a run makes

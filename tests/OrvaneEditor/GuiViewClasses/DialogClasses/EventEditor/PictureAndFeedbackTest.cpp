@@ -53,9 +53,9 @@ using ovtest::Press;
 using ovtest::Tick;
 constexpr int kPicture = 300;
 
-wxString WritePng(const wxString& path, int w, int h) {
+wxString WritePng(const wxString& path, int w, int h, guint32 rgba = 0x2060c0ff) {
   GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
-  gdk_pixbuf_fill(pb, 0x2060c0ff);
+  gdk_pixbuf_fill(pb, rgba);
   gdk_pixbuf_save(pb, path.utf8_str(), "png", nullptr, nullptr);
   g_object_unref(pb);
   return path;
@@ -248,7 +248,8 @@ TEST_F(PictureAndFeedback, PicturePageAndSettingsDialogEditTheEvent) {
 }
 
 // The thumbnail draws a copy of its own: when the page's files are loaded again (the old picture
-// freed) it still shows the picture, and never reads the freed one.
+// freed) it still shows the picture, and never reads the freed one. The same file written anew
+// and chosen again is drawn anew, though it has the same name and size.
 TEST_F(PictureAndFeedback, TheThumbnailKeepsItsOwnCopyOfThePicture) {
   chosenFile = picture;
   Run(true, [&](OVEditEventDlg& d) {
@@ -258,6 +259,12 @@ TEST_F(PictureAndFeedback, TheThumbnailKeepsItsOwnCopyOfThePicture) {
     d.ActivePlugInInfo()->host->ForgetInternallyKnownFiles();
     d.ActivePlugInInfo()->host->LoadUsedStimuliFiles();
     EXPECT_TRUE(ThumbnailShowsBlue(&d));
+    // The old file is made older: a file system keeping whole seconds could give both one time.
+    const wxDateTime earlier = wxDateTime::Now() - wxTimeSpan::Minutes(5);
+    ASSERT_TRUE(wxFileName(picture).SetTimes(nullptr, &earlier, nullptr));
+    WritePng(picture, 320, 200, 0xd02020ff);
+    Press(&d, XRCID("ID_BT_SELECT_FILE"));
+    EXPECT_TRUE(ovtest::ThumbnailMiddleIs(&d, [](int r, int, int b) { return r > 150 && b < 80; }));
   });
 }
 
