@@ -181,10 +181,15 @@ void Row::CreateControls() {
   rowSizer->Add(m_rowMenuButton, 0, CV | wxALL, 5);
 }
 
-void Row::LastChanceToDoDelayedSetup(Orvane::OVExperiment* experiment) {
+void Row::LastChanceToDoDelayedSetup(Orvane::OVExperiment* experiment,
+                                     boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> menus) {
   if (!m_delayedSetupPending) return;
   m_delayedSetupPending = false;
-  SetupExtendedChoiceMenus();
+  // Copying the menus into the control is costly: they are built once, for the experiment the
+  // row will show, so the first fill finds them the same and keeps them.
+  if (!menus) menus = Mappings::GetExtendedMenu(experiment, m_context, m_isActionRow);
+  m_experiment = menus->experiment;
+  InstallMenus(menus);
   ResetToDefaultState();
   if (m_isActionRow) {
     HideThe_AndOr();
@@ -192,21 +197,13 @@ void Row::LastChanceToDoDelayedSetup(Orvane::OVExperiment* experiment) {
   }
   ConfigureTheRowsInsertionMenu(false);
   m_rhsBook->SetNotificationFunctor([this] { ForceReportChanges(); });
-  if (experiment) RepopulateAllShownDropDowns(experiment);
-}
-
-void Row::SetupExtendedChoiceMenus() {
-  InstallMenus(Mappings::GetExtendedMenu(m_experiment, m_context, m_isActionRow));
+  if (experiment) RepopulateAllShownDropDowns(experiment, m_submenus);
 }
 
 void Row::InstallMenus(boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> menus) {
   m_submenus = menus;
   m_lhsMenu->SetExtendedMenus_MakesCopies_CallSitePleaseDeleteSourceMenus(
       *menus->menus, boost::shared_ptr<ChoiceDropdownExtendedMenu::IdMap>(new ChoiceDropdownExtendedMenu::IdMap));
-}
-
-void Row::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment) {
-  RepopulateAllShownDropDowns(experiment, Mappings::GetExtendedMenu(experiment, m_context, m_isActionRow));
 }
 
 void Row::RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment,

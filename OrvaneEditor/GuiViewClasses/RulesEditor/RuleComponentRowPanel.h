@@ -54,12 +54,12 @@ class RuleComponentRowPanel : public wxPanel {
   bool Create(wxWindow* parent, int id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxNO_BORDER);
   void CreateControls();
-  void LastChanceToDoDelayedSetup(Orvane::OVExperiment* experiment);
+  // Installs the left-hand menus (built here for the experiment when none are given) and, with an
+  // experiment, fills the row with its elements.
+  void LastChanceToDoDelayedSetup(Orvane::OVExperiment* experiment,
+                                  boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> menus = {});
 
-  void SetupExtendedChoiceMenus();
-  void RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment);
-  // The same with the left-hand menus already built for the experiment: a rows panel builds them
-  // once for all its rows.
+  // A rows panel builds the left-hand menus once for all its rows.
   void RepopulateAllShownDropDowns(Orvane::OVExperiment* experiment,
                                    boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> menus);
   void ResetToDefaultState();

@@ -56,7 +56,9 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
   // removed).
   void PostDialogBlocksCreationLogic() {
     RuleComponentRowPanel* first = InitialStartupRowPointer();
-    first->LastChanceToDoDelayedSetup(nullptr);
+    // Its menus are those of the host's experiment, which the first fill then keeps; its elements
+    // are filled then.
+    first->LastChanceToDoDelayedSetup(nullptr, MenusFor(m_editor ? m_editor->TheExperiment() : nullptr));
     m_rows.push_back(first);
     ResetOneRow(first);
   }
@@ -65,8 +67,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
   void RepopulateAllExperimentElements(Orvane::OVExperiment* experiment) {
     m_experiment = experiment;
     LoadingScope loading(m_loading);
-    m_menus = Orvane::RulesHelperMappingsFromLeftSideToRightSideAndMore::GetExtendedMenu(experiment, m_context,
-                                                                                         m_isActionPanel);
+    m_menus = MenusFor(experiment);
     m_staleRows.clear();
     for (RuleComponentRowPanel* row : m_rows) {
       if (row->IsShown())
@@ -209,6 +210,11 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
 
   static T DefaultForm() { return T(); }
 
+  boost::shared_ptr<const Orvane::RulesSubmenusMadnessHelper> MenusFor(Orvane::OVExperiment* experiment) const {
+    return Orvane::RulesHelperMappingsFromLeftSideToRightSideAndMore::GetExtendedMenu(experiment, m_context,
+                                                                                       m_isActionPanel);
+  }
+
   static void FillDefaults(const RuleComponentRowPanel* row, Orvane::ExpressionFromGUI& form) {
     row->FillThisFormWithExpressionFormDefaults(form);
   }
@@ -249,7 +255,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
                                           wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     row->Hide();  // a spare: what it reports while it is set up is no row's state
     row->SetBackgroundColour(wxColour(230, 239, 247));
-    row->LastChanceToDoDelayedSetup(m_experiment);
+    row->LastChanceToDoDelayedSetup(m_experiment, m_menus);
     if (m_playingDead) row->PlayDead(true);
     m_rows.push_back(row);
     ResetOneRow(row);
@@ -282,7 +288,7 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     const bool wasLast = i + 1 == visible;
     const size_t position = i + 1;
     RuleComponentRowPanel* added = m_rows.back();
-    added->LastChanceToDoDelayedSetup(m_experiment);
+    added->LastChanceToDoDelayedSetup(m_experiment, m_menus);
     auto stale = std::find(m_staleRows.begin(), m_staleRows.end(), added);
     if (stale != m_staleRows.end()) {
       m_staleRows.erase(stale);

@@ -156,6 +156,32 @@ class OVEditBlockTrialDlgT : public OVEditElementBaseDlgNoXRCT<T>, public Interf
 
   const BlockTrialParts& Parts() const { return m_parts; }
 
+  // The toolkit's dialog initialises itself again once it is shown: an editor filled for this edit
+  // while hidden, as the experiment window does just before showing it, is not filled twice.
+  bool Show(bool show = true) override {
+    if (!show || !FilledForShowing()) {
+      m_filledWhileHidden = nullptr;
+      return Base::Show(show);
+    }
+    m_keepFilling = true;
+    const bool shown = Base::Show(show);
+    m_keepFilling = false;
+    m_filledWhileHidden = nullptr;
+    // The fill's focus on the name takes only in a shown window.
+    if (this->m_textName) {
+      this->m_textName->SelectAll();
+      this->m_textName->SetFocus();
+    }
+    return shown;
+  }
+
+  bool TransferDataToWindow() override {
+    if (m_keepFilling) return true;
+    const bool done = Base::TransferDataToWindow();
+    m_filledWhileHidden = this->IsShown() ? nullptr : this->m_pimpl.get();
+    return done;
+  }
+
  protected:
   static unsigned UsedChildCount(const OVBlock& block) { return block.GetNumberOfUsedTrials(); }
   static unsigned UsedChildCount(const OVTrial& trial) { return trial.GetNumberOfUsedEvents(); }
@@ -254,6 +280,13 @@ class OVEditBlockTrialDlgT : public OVEditElementBaseDlgNoXRCT<T>, public Interf
   std::vector<uint8_t> m_storedCondition;
   bool m_conditionUnreadable = false;
   bool m_loadedAsConditional = false;
+
+ private:
+  // Re-targeting makes a new edit record, so a fill for an earlier edit never counts.
+  bool FilledForShowing() const { return m_filledWhileHidden && m_filledWhileHidden == this->m_pimpl.get(); }
+
+  const void* m_filledWhileHidden = nullptr;  // the edit the hidden editor was last filled for
+  bool m_keepFilling = false;                 // the fields hold the edit while the toolkit shows it
 };
 
 }  // namespace Orvane

@@ -1,6 +1,7 @@
 #include "ChoiceDropdownExtendedMenu.h"
 
 #include "GrowToFit.h"
+#include "SharedMeasures.h"
 
 #include <wx/dcclient.h>
 #include <wx/log.h>
@@ -81,7 +82,9 @@ void ExtendedMenuImpl::ShowText(const wxString& text) {
   combo->SetText(text);
   // A label longer than the control was made for ("Increment counter") widens it rather than
   // showing cut.
-  const int needed = combo->GetTextExtent(text).x + combo->GetButtonSize().x + kTextMargins;
+  auto* menuCombo = dynamic_cast<ChoiceDropdownExtendedMenu*>(combo);
+  const int width = menuCombo ? menuCombo->TextWidth(text) : combo->GetTextExtent(text).x;
+  const int needed = width + combo->GetButtonSize().x + kTextMargins;
   if (needed <= combo->GetSize().x) return;
   combo->SetMinSize(wxSize(needed, combo->GetMinSize().y));
   combo->SetSize(wxSize(needed, combo->GetSize().y));
@@ -240,6 +243,14 @@ void ChoiceDropdownExtendedMenu::SetExtendedMenus_MakesCopies_CallSitePleaseDele
   m_Impl->idMap = idMap ? idMap : boost::shared_ptr<IdMap>(new IdMap);
   SetPopupControl(popup);  // the combo control owns it from here (and deletes any previous one)
   popup->SetPremadeCustomPopupMenus(menus);
+}
+
+int ChoiceDropdownExtendedMenu::TextWidth(const wxString& text) const {
+  // A font of its own is measured as it is; in the toolkit's font a label measures alike in every
+  // row, and laying it out anew for each was a share of opening an editor.
+  if (m_font.IsOk()) return GetTextExtent(text).x;
+  static std::unordered_map<wxString, wxSize> measured;
+  return Tavrel::MeasuredOnce(measured, text, [&] { return GetTextExtent(text); }).x;
 }
 
 void ChoiceDropdownExtendedMenu::ChooseExtendedMenuIndex(unsigned index) {

@@ -101,6 +101,8 @@ class ChoiceDropdownExtendedMenu : public wxComboCtrl {
   wxString GetTextOfItemById(int id) const;
   void AlterTextForMenuItem(int id, const wxString& text);
   void SetEnablednessForMenuItem(int id, bool enable);
+  // The width of a label in the control's font.
+  int TextWidth(const wxString& text) const;
 
   struct PrivateImpl {
     ExtendedMenuImpl* popup = nullptr;  // owned by the combo control once installed
