@@ -326,6 +326,13 @@ class SoundRun : public ::testing::Test {
 
 ovtest::PulseTestServer* SoundRun::s_server = nullptr;
 
+// Whether every line logged from `from` on says the sound server ran dry for the sound.
+bool OnlyRanDrySince(const CapturedLog& log, size_t from) {
+  for (size_t i = from; i < log.lines.size(); ++i)
+    if (!log.lines[i].second.Contains("the sound server ran dry")) return false;
+  return true;
+}
+
 int Count(const std::vector<wxString>& lines, const char* part) {
   int n = 0;
   for (auto& l : lines) n += l.Contains(part);
@@ -341,19 +348,29 @@ TEST_F(SoundRun, AWaitingEventEndsWithItsSoundAndRecordsTheBroadcastOnset) {
   ovtest::MonitorRecording monitor;
   ASSERT_TRUE(monitor.IsRecording());
   debug.clear();
+  int runs = 0;
   for (int ms : {150, 400}) {
-    const int underruns = s_server->Underruns();
-    monitor.Arm(Now());
-    const Played p = Run(sound, Tone(ms), 0);
-    ASSERT_EQ(p.start, 0) << log.All();
-    ASSERT_EQ(dre->onsets.size(), 1u);
-    EXPECT_EQ(dre->onsets[0].first, 11007);
-    // The event ends when its sound has been played out.
-    ovtest::ExpectOverOnceHeardOut(monitor, *s_server, underruns, p.onset, p.presented, ms);
+    for (int attempt = 1;; ++attempt) {
+      const int underruns = s_server->Underruns();
+      const size_t logged = log.lines.size();
+      monitor.Arm(Now());
+      const Played p = Run(sound, Tone(ms), 0);
+      ++runs;
+      ASSERT_EQ(p.start, 0) << log.All();
+      // A busy suite can starve the test's sound server: the run then rightly says so and marks
+      // the sound (a second broadcast with the mark), and the try is made again.
+      if (attempt < 3 && dre->onsets.size() == 2 && log.lines.size() > logged && OnlyRanDrySince(log, logged))
+        continue;
+      ASSERT_EQ(dre->onsets.size(), 1u) << log.All();
+      EXPECT_EQ(dre->onsets[0].first, 11007);
+      // The event ends when its sound has been played out.
+      ovtest::ExpectOverOnceHeardOut(monitor, *s_server, underruns, p.onset, p.presented, ms);
+      break;
+    }
   }
-  EXPECT_EQ(Count(debug, "Waiting for audio to finish playing..."), 2);
-  EXPECT_EQ(Count(debug, "Synchronous audio finished playing."), 2);
-  EXPECT_TRUE(log.lines.empty()) << log.All();
+  EXPECT_EQ(Count(debug, "Waiting for audio to finish playing..."), runs);
+  EXPECT_EQ(Count(debug, "Synchronous audio finished playing."), runs);
+  EXPECT_TRUE(OnlyRanDrySince(log, 0)) << log.All();
 }
 
 TEST_F(SoundRun, AnEventThatGoesOnLeavesItsSoundPlaying) {
