@@ -486,8 +486,21 @@ TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
     const std::regex number("^[0-9]+(\\.[0-9]+)?");
     std::string shape = std::regex_replace(rows[1].at(cum), number, "n");
     EXPECT_EQ(shape, c.onset) << rows[1].at(cum);
-    // The other sounds were heard as the run says.
-    for (size_t r : {2u, 3u}) EXPECT_TRUE(std::regex_match(rows[r].at(cum), number)) << rows[r].at(cum);
+    // The other sounds were heard as the run says. A server held up and let go may run dry again
+    // for the next sound before it has caught up: the run then says so of that sound too, and
+    // marks its row the same way, which is right.
+    for (size_t r : {2u, 3u}) {
+      const std::string said = "The event \"s" + std::to_string(r) + "\" of the trial \"t" + std::to_string(r - 1) +
+                               "\": The sound was ";
+      const size_t at = errors.find(said);
+      const std::string expected = at == std::string::npos                               ? "n"
+                                   : errors.compare(at + said.size(), 9, "cut short") == 0 ? "n (cut short)"
+                                                                                         : "";
+      EXPECT_EQ(std::regex_replace(rows[r].at(cum), number, "n"), expected) << rows[r].at(cum) << "\n" << errors;
+      if (at != std::string::npos) {
+        EXPECT_NE(errors.find("the sound server ran dry", at), std::string::npos) << errors;
+      }
+    }
     if (!c.error) {
       // Unless the machine starved the server (it logged running dry), a clean run says nothing.
       if (server->UnderrunsOnceStreamsPlayedFor(0.5) > dryBefore) continue;
@@ -497,6 +510,11 @@ TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
     }
     EXPECT_NE(status, 0) << errors;
     EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
-    for (const char* other : {"\"s2\"", "\"s3\""}) EXPECT_EQ(errors.find(other), std::string::npos) << errors;
+    // Only the held-up sound and, after it, sounds the server ran dry for are said.
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("Error: ", 0) == 0 && line.find(c.error) == std::string::npos) {
+        EXPECT_NE(line.find("the sound server ran dry"), std::string::npos) << line;
+      }
   }
 }
