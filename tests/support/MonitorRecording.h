@@ -67,12 +67,26 @@ class MonitorRecording {
     m_lastFrame.store(-1);
     m_overflows.store(0);
     m_armedAfter.store(afterMs);
+    m_framesAtArm.store(m_framesRecorded.load());
   }
   // Waits until sound that reached the sink by run time `t` has been recorded, at most
   // `timeoutMs`; false when it has not (the server's record stream lags by a varying amount).
   bool WaitUntilRecorded(double t, double timeoutMs = 5000) const {
     const double end = Now() + timeoutMs;
     while (m_recordedUntil.load() < t) {
+      if (Now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // Waits until the recording holds `ms` of frames after the last loud one since Arm (after Arm
+  // itself when none was loud), at most `timeoutMs`: counted in frames, which come at the sink's
+  // pace, where the capture times are estimates a busy machine may put some ms off.
+  bool WaitUntilRecordedPastLoud(double ms, double timeoutMs = 5000) const {
+    const double end = Now() + timeoutMs;
+    const long long loud = m_lastFrame.load();
+    const long long from = loud >= 0 ? loud : m_framesAtArm.load();
+    while (m_framesRecorded.load() < from + (long long)(ms * m_rate / 1000.0)) {
       if (Now() > end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -192,6 +206,7 @@ class MonitorRecording {
         r->m_origins.push_back({first - 1000.0 * double(r->m_frames) / r->m_rate, r->m_frames, lost});
     }
     r->m_frames += (long long)frames;
+    r->m_framesRecorded.store(r->m_frames);
     if (flags & paInputOverflow) r->m_overflows.fetch_add(1);
     r->m_recordedUntil.store(first + 1000.0 * double(frames) / r->m_rate);
     return paContinue;
@@ -242,6 +257,8 @@ class MonitorRecording {
   std::atomic<double> m_first{-1};
   std::atomic<double> m_last{-1};
   long long m_frames = 0;  // recorded so far, audio thread only
+  std::atomic<long long> m_framesRecorded{0};
+  std::atomic<long long> m_framesAtArm{0};
   std::atomic<long long> m_firstFrame{-1};
   std::atomic<long long> m_lastFrame{-1};
   std::atomic<int> m_overflows{0};

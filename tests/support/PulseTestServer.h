@@ -112,7 +112,13 @@ class PulseTestServer {
   // that is let run out (not kept running) also runs dry once, at its end, after its last sample.
   // A busy sink's own loopback (the steady silence) is not counted: it is not what a test plays.
   int Underruns() const { return CountLogLines("protocol-native.c: Implicit underrun of"); }
-  // Of those, the ones at least `seconds` after the newest playback stream had been made: a
+  // Times a client's stream ran dry or came out of it: a sound given to a stream that had run dry
+  // is played at once and may lose its start, and only its coming out of it is logged meanwhile.
+  int RanDryOrRecovered() const {
+    return CountLogLines("protocol-native.c: Implicit underrun of") +
+           CountLogLines("protocol-native.c: Requesting rewind due to end of underrun");
+  }
+  // Of the underruns, the ones at least `seconds` after the newest playback stream had been made: a
   // stream's first moment may run dry before its client has filled it, which is not heard as
   // anything but the silence it starts with.
   int UnderrunsOnceStreamsPlayedFor(double seconds) const {

@@ -4,6 +4,7 @@
 #include "OrvaneSDK/OVTimer.h"
 #include "StreamHelpers.h"
 
+#include <algorithm>
 #include <glib.h>
 #include <time.h>
 #include <wx/checkbox.h>
@@ -174,8 +175,10 @@ void OVSdkKeyboardStringReader::StartCapturing() {
 
 void OVSdkKeyboardStringReader::FlushKeyboardInput() {
   m_Queue.clear();
-  m_FlushedAtMs = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+  m_ReadFromMs = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
 }
+
+void OVSdkKeyboardStringReader::DropTypedBefore(double ms) { m_ReadFromMs = std::max(m_ReadFromMs, ms); }
 
 void OVSdkKeyboardStringReader::StopCapturing() {
   m_Capturing = false;
@@ -192,9 +195,10 @@ bool OVSdkKeyboardStringReader::ReadFromKeyboard_FullStringSophistication(wxStri
   while (!m_Queue.empty()) {
     const Typed t = m_Queue.front();
     m_Queue.pop_front();
-    // Typed before the flush, delivered after it (the toolkit's events wait for the run's next
-    // pump): it belongs to what came before, and would start, and so date, the next answer.
-    if (t.timeMs < m_FlushedAtMs) continue;
+    // Typed before the flush (or the stimulus), delivered after it (the toolkit's events wait for
+    // the run's next pump): it belongs to what came before, and would start, and so date, the next
+    // answer.
+    if (t.timeMs < m_ReadFromMs) continue;
     if (!t.deletion && helper) {
       const wxString composed = helper->Compose(t.text);
       if (composed.empty()) continue;  // an accent waiting for its letter

@@ -8,6 +8,7 @@
 #include "OVCore/TrialVariables.h"
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -29,6 +30,7 @@
 #include "OrvaneSDK/OVSdkEventPlugin.h"
 #include "OrvaneSDK/OVSdkInputPlugin.h"
 #include "OrvaneSDK/OVSdkResponse.h"
+#include "OrvaneSDK/OVSdkStringInput.h"
 #include "OrvaneSDK/OVTimer.h"
 #include "Platform/CancelKey.h"
 
@@ -467,6 +469,16 @@ int OVPlugInRunDevices::SubEventCount(const OVPlanEvent& pe) {
 }
 
 bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std::string& error) {
+  if (!PresentAndTakeOnset(pe, onset, error)) return false;
+  // Keys typed before the stimulus was shown are no answer to it. The run drops each single key
+  // that came before the onset, but a typed answer is one response dated by its first key: one
+  // such key (typed while the stimulus was drawn on a busy machine) would date, and so lose, the
+  // whole answer.
+  OVSdkKeyboardStringReader::Get().DropTypedBefore(std::isnan(onset) ? Now() : onset);
+  return true;
+}
+
+bool OVPlugInRunDevices::PresentAndTakeOnset(const OVPlanEvent& pe, double& onset, std::string& error) {
   OVRunEventObject& ev = Slot(pe);
   Interface_EventInstanceForRuntime* what = m_segment ? m_segment : ev.instance;
   ErrorsNamePlace place(pe.name, m_trialName);

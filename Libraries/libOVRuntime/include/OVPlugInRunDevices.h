@@ -150,6 +150,8 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void UnloadStimuli(OVRunEventObject& ev);
   bool Listens(const OVPlanEvent* ev, int inputPluginId) const;
   void PumpInput();
+  // Presents the event and takes its onset (NaN: never seen or heard).
+  bool PresentAndTakeOnset(const OVPlanEvent& ev, double& onset, std::string& error);
   void DrawSensorPatch(const OVRunEventObject& ev, bool on);
   // The patch at (x, y) from the window's top left as a presenter rectangle; false when none of
   // it is in the window (area: the window's size, or 0 x 0 when unknown).

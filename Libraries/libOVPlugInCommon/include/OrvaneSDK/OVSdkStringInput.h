@@ -70,6 +70,9 @@ class OV_SDK_API OVSdkKeyboardStringReader {
   // Drops the typed text waiting, and text typed before now that the toolkit has yet to deliver:
   // a key stamped before the flush that comes after it is never read.
   void FlushKeyboardInput();
+  // Drops what was typed before `ms` (run timer), delivered or not: keys typed before a stimulus
+  // was shown are no answer to it, and the first key dates the whole answer.
+  void DropTypedBefore(double ms);
   void StartCapturing();
   void StopCapturing();
   bool IsCapturing() const { return m_Capturing; }
@@ -82,7 +85,7 @@ class OV_SDK_API OVSdkKeyboardStringReader {
   friend class Filter;
   bool m_Capturing = false;
   std::deque<Typed> m_Queue;
-  double m_FlushedAtMs = 0;  // run-timer time of the latest flush
+  double m_ReadFromMs = 0;  // run-timer time before which typed keys are never read
   Filter* m_pFilter = nullptr;
 };
 

@@ -113,9 +113,12 @@ class Playback : public ::testing::Test {
     double lengthMs = 0;
   };
   // Plays the control's sound once and records it. A stream let run out (not kept running) runs dry
-  // once at its end, which disturbs nothing.
+  // once at its end, which disturbs nothing; a stream kept running disturbs the sound when it ran
+  // dry or came out of it meanwhile (a sound given to a stream that ran dry is played at once, about
+  // a latency early, and loses what came too late).
   static Heard PlayAndListen(OVSdkPortAudioAudioCtrl& c, ovtest::MonitorRecording& monitor, bool streamRunsOut) {
     const int underruns = s_server->Underruns();
+    const int dry = s_server->RanDryOrRecovered();
     monitor.Arm(Now());
     int started = 0;
     EXPECT_EQ(c.Play(nullptr, [&] { ++started; }), 0);
@@ -125,8 +128,14 @@ class Playback : public ::testing::Test {
     // On a busy machine the stream's time stamps can be tens of ms off: a sound heard later than
     // its stamp said is heard, and its onset is judged from the median of many.
     if (monitor.FirstLoud() < 0) monitor.WaitUntilRecorded(Now() + 200);
+    // The server logs a stream running dry as its sink plays: once the monitor holds what the sink
+    // played past the sound's end, the log tells all that touched the sound (the capture
+    // times above are estimates, and the log came later than they said on a busy machine).
+    EXPECT_TRUE(monitor.WaitUntilRecordedPastLoud(20))
+        << "the monitor recorded no 20 ms past the sound within 5 s";
     Heard h;
-    h.disturbed = monitor.Overflowed() || s_server->Underruns() > underruns + (streamRunsOut ? 1 : 0);
+    h.disturbed = monitor.Overflowed() || (streamRunsOut ? s_server->Underruns() > underruns + 1
+                                                         : s_server->RanDryOrRecovered() > dry);
     h.first = monitor.FirstLoud();
     h.lengthMs = monitor.LoudForMs();
     return h;

@@ -305,20 +305,26 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
   EXPECT_LE(rt, firstKey + keyTrip + 1.5);
 }
 
-// A key typed before the question that reaches the input only after the question started (the
-// toolkit's key events wait for the run's next pump) is no part of the answer: it would show in
-// the box and date the answer before the question, and the run drops an answer given before its
-// question, so the keys typed after it were lost.
+// Keys typed before the question that reach the input only after it started (the toolkit's key
+// events wait for the run's next pump) are no part of the answer: they would show in the box and
+// date the answer before the question, and the run drops an answer given before its question, so
+// the keys typed after them were lost. One came before the question's input began, one while the
+// question was drawn (a busy machine takes 100 ms and more for that).
 TEST_F(TypedRun, AKeyTypedBeforeTheQuestionButDeliveredAfterItStartedIsNoPartOfTheAnswer) {
   OVSdkKeybStringSettings s;
   auto delivered = std::make_shared<std::atomic<bool>>(false);
+  OrvaneSDK::OVPresenterBase* presenter = p.presenter;
   const Result r = RunTyped(p, s, "typed-late-key", [&](ovtest::ScreenParticipant& me, Watch& w) {
-    const double onset = w.Wait(0).onset;
-    wxTheApp->CallAfter([delivered, onset] {
-      OrvaneSDK::OVSdkKeyboardStringReader::Typed late;
-      late.text = "x";
-      late.timeMs = onset - 100;
-      OrvaneSDK::OVSdkKeyboardStringReader::Get().Inject(late);
+    w.Wait(0);
+    wxTheApp->CallAfter([delivered, presenter] {
+      // On the run's thread, once the question is on the screen: its onset as the run took it.
+      const double onset = presenter->LastStimOnsetExact();
+      for (const auto& key : {std::make_pair("x", 100.0), std::make_pair("y", 1.0)}) {
+        OrvaneSDK::OVSdkKeyboardStringReader::Typed late;
+        late.text = key.first;
+        late.timeMs = onset - key.second;
+        OrvaneSDK::OVSdkKeyboardStringReader::Get().Inject(late);
+      }
       *delivered = true;
     });
     const double until = TimerNow() + kLongMs;
