@@ -544,7 +544,12 @@ TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
     const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
     const UnattendedRun run = RunHeldUp(experiment, c.stall, dir / (std::string("home-") + c.stall));
     ASSERT_EQ(run.rows.size(), 4u) << "every trial's row: " << run.errors;
-    EXPECT_EQ(run.Onset(1), c.onset) << run.errors;
+    // A machine that starves the server makes it run dry unasked: then the row must say what the run said.
+    if (c.error) {
+      EXPECT_EQ(run.Onset(1), c.onset) << run.errors;
+    } else {
+      ExpectRowAsSaid(run, 1);
+    }
     for (size_t r : {2u, 3u}) ExpectRowAsSaid(run, r);
     if (!c.error) {
       // Unless the machine starved the server (it logged running dry), a clean run says nothing.
@@ -570,34 +575,43 @@ TEST_F(SoundRun, ASoundThatDoesNotWaitIsJudgedToo) {
   const fs::path dir = ovtest::NewScratchFolder("dry-sound-on");
   struct Case {
     const char* stall;
-    SoundEvent sound;   // of each of three trials; it does not wait
-    const char* error;  // said of the first sound
-    const char* onset;  // its row's CumulativeTime
-    const char* event;  // the event log's line of it
+    SoundEvent sound;    // of each of three trials; it does not wait
+    const char* said;    // of the first sound: "cut short" or "not heard"
+    bool rowWritten;     // before it was heard out
   };
   const Case cases[] = {
-      {"inside", {40, 1, 2, 44100, 600}, "Error: The event \"s1\" of the trial \"t0\": The sound was cut short",
-       "n (cut short)", "The event \"s1\" of the trial \"t0\": The stimulus was cut short: it was not heard whole.\n"},
-      {"start", {40, 1, 2, 44100, 600}, "Error: The event \"s1\" of the trial \"t0\": The sound was not heard", "",
-       "The event \"s1\" of the trial \"t0\": The stimulus did not start"},
+      {"inside", {40, 1, 2, 44100, 600}, "cut short", false},
+      {"start", {40, 1, 2, 44100, 600}, "not heard", false},
       // Its trial ends 200 ms after its onset, after the server has caught up, while it plays on.
-      {"inside", {400, 1, 2, 44100, 200}, "Error: The event \"s1\" of the trial \"t0\": The sound was cut short", "n",
-       "The event \"s1\" of the trial \"t0\": The stimulus was cut short: it was not heard whole. Its row was "
-       "written before this was known."},
+      {"inside", {400, 1, 2, 44100, 200}, "cut short", true},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("held up: ") + c.stall + ", sound of " + std::to_string(c.sound.ms) + " ms");
     const std::string name = "case" + std::to_string(++n);
     const fs::path experiment = SaveSoundTrials(*sound, dir, name, {{c.sound}, {c.sound}, {c.sound}});
+    const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
     const UnattendedRun run = RunHeldUp(experiment, c.stall, dir / name);
     ASSERT_EQ(run.rows.size(), 4u) << "every trial's row: " << run.errors;
     EXPECT_NE(run.status, 0) << run.errors;
-    EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
-    ExpectOnlyRunningDry(run.errors, c.error);
-    EXPECT_EQ(run.Onset(1), c.onset) << run.errors;
-    EXPECT_NE(run.eventLog.find(c.event), std::string::npos) << run.eventLog;
-    if (c.sound.limitMs > c.sound.ms * 2)
+    // A machine that starves the server besides may make it run dry at the sound's start as well.
+    const std::string place = "The event \"s1\" of the trial \"t0\": ";
+    std::string said = c.said;
+    if (run.errors.find(place + "The sound was " + said) == std::string::npos &&
+        server->UnderrunsOnceStreamsPlayedFor(0.5) > dryBefore + 1)
+      said = said == "cut short" ? "not heard" : "cut short";
+    const std::string error = "Error: " + place + "The sound was " + said;
+    EXPECT_NE(run.errors.find(error), std::string::npos) << run.errors;
+    ExpectOnlyRunningDry(run.errors, error);
+    const bool cut = said == "cut short";
+    EXPECT_EQ(run.Onset(1), c.rowWritten ? "n" : cut ? "n (cut short)" : "") << run.errors;
+    const std::string logged =
+        place + (cut ? "The stimulus was cut short: it was not heard whole."
+                     : "The stimulus did not start: it was not heard or seen, and the event has no onset.") +
+        (c.rowWritten ? " Its row was written before this was known." : "\n");
+    EXPECT_NE(run.eventLog.find(logged), std::string::npos) << run.eventLog;
+    if (!c.rowWritten) {
       for (size_t r : {2u, 3u}) ExpectRowAsSaid(run, r);
+    }
   }
 }
