@@ -74,23 +74,42 @@ void StreamingEventInstanceCommonCode::StartEvent(int mediaEndAction, double vol
   if (mediaEndAction == 0) {
     control->WaitForStreamToFinish();
     if (!OVSdkUserCancelChecker::HasUserCancelled()) SayHowItWasHeard(*control);
+  } else {
+    LeaveVerdictToTheRun(*control);
   }
 }
 
 void StreamingEventInstanceCommonCode::SayHowItWasHeard(Interface_PlayableMediaOutputStream& control) {
   auto* judged = dynamic_cast<Interface_HeardAsGiven*>(&control);
   const int heard = judged ? judged->HowItWasHeard() : 0;
-  if (heard == kOnsetNeverHappened) {
-    wxLogError("The sound was not heard: the sound server ran dry while it was due.");
-    OVLogUserDebug("The stimulus did not start: it was not heard or seen, and the event has no onset.");
-  } else if (heard == kOnsetCutShort) {
-    wxLogError("The sound was cut short: the sound server ran dry while it played.");
-    OVLogUserDebug("The stimulus was cut short: it was not heard whole.");
-  } else {
-    return;
-  }
+  if (!SayItWasNotHeardWhole(heard)) return;
+  OVLogUserDebug(heard == kOnsetNeverHappened
+                     ? "The stimulus did not start: it was not heard or seen, and the event has no onset."
+                     : "The stimulus was cut short: it was not heard whole.");
   // The run marks the event's row.
   if (boost::shared_ptr<const Interface_DREForPlugins> env = m_dre.lock()) env->BroadcastStimulusOnset(heard, wxRect());
+}
+
+bool StreamingEventInstanceCommonCode::SayItWasNotHeardWhole(int heard) {
+  if (heard == kOnsetNeverHappened)
+    wxLogError("The sound was not heard: the sound server ran dry while it was due.");
+  else if (heard == kOnsetCutShort)
+    wxLogError("The sound was cut short: the sound server ran dry while it played.");
+  return heard == kOnsetNeverHappened || heard == kOnsetCutShort;
+}
+
+void StreamingEventInstanceCommonCode::LeaveVerdictToTheRun(Interface_PlayableMediaOutputStream& control) {
+  // The event goes on while the sound plays: the run asks how it was heard once it has been.
+  auto* judged = dynamic_cast<Interface_HeardAsGiven*>(&control);
+  boost::shared_ptr<const Interface_DREForPlugins> env = m_dre.lock();
+  auto* run = dynamic_cast<const Interface_LateVerdicts*>(env.get());
+  LateVerdict verdict = judged && run ? judged->LateVerdictOfLastPlay() : LateVerdict();
+  if (!verdict) return;
+  run->JudgeLater([verdict](bool final, int& heard) {
+    if (!verdict(final, heard)) return false;
+    SayItWasNotHeardWhole(heard);
+    return true;
+  });
 }
 
 int StreamingEventInstanceCommonCode::GetStreamingOnset_TIME_SENSITIVE_NotIdempotent(int mediaEndAction,

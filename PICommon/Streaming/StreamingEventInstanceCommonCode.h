@@ -37,6 +37,9 @@ class StreamingEventInstanceCommonCode {
  private:
   // A sound the server did not play whole says so, and the run marks its row.
   void SayHowItWasHeard(Interface_PlayableMediaOutputStream& control);
+  // The error line of a sound the server did not play whole; false for one heard whole.
+  static bool SayItWasNotHeardWhole(int heard);
+  void LeaveVerdictToTheRun(Interface_PlayableMediaOutputStream& control);
   Interface_StreamableInputFile* m_pStreamFile = nullptr;  // not owned
   boost::weak_ptr<Interface_PlayableMediaOutputStream> m_playbackControl;
   int m_fileType;

@@ -143,8 +143,15 @@ void OVRunEnvironment::OnDisplayUpdated() {
 void OVRunEnvironment::BeginPresentation() {
   m_displayed = m_broadcast = -1;
   m_heard = 0;
+  m_late.clear();
   double stale;
   if (m_presenter) m_presenter->TakeFreshOnset(stale);  // an onset of an earlier update
+}
+
+LateVerdict OVRunEnvironment::TakeLateVerdict() {
+  LateVerdict verdict;
+  verdict.swap(m_late);
+  return verdict;
 }
 
 double OVRunEnvironment::ReportedOnset() const { return m_displayed >= 0 ? m_displayed : m_broadcast; }
@@ -320,6 +327,7 @@ bool OVPlugInRunDevices::StartRun(std::string& error) {
 }
 
 void OVPlugInRunDevices::EndRun() {
+  m_judgedLater.clear();  // before the plug-ins whose code they hold go
   ShowPendingDrawing();  // the last event's erase shows when it ends, not when the window goes
   for (auto& ev : m_setup.events) UnloadStimuli(ev);
   for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
@@ -482,6 +490,7 @@ bool OVPlugInRunDevices::PresentAndTakeOnset(const OVPlanEvent& pe, double& onse
   OVRunEventObject& ev = Slot(pe);
   Interface_EventInstanceForRuntime* what = m_segment ? m_segment : ev.instance;
   ErrorsNamePlace place(pe.name, m_trialName);
+  m_lastLate = 0;
   // A visual stimulus takes the erase of the event before into its own update; anything else
   // shows it now.
   if (!ev.plugin->IsVisual()) ShowPendingDrawing();
@@ -502,6 +511,7 @@ bool OVPlugInRunDevices::PresentAndTakeOnset(const OVPlanEvent& pe, double& onse
     if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
     return false;
   }
+  NoteLateVerdict(pe.name);
   // The frame the presenter reported, else the event's own onset, else when it was asked.
   onset = m_dre->ReportedOnset();
   m_cutShort = m_dre->Heard() == kOnsetCutShort;
@@ -520,6 +530,41 @@ bool OVPlugInRunDevices::PresentAndTakeOnset(const OVPlanEvent& pe, double& onse
   }
   if (onset < 0) onset = before;
   return true;
+}
+
+void OVPlugInRunDevices::NoteLateVerdict(const std::string& event) {
+  m_lastLate = 0;
+  LateVerdict verdict = m_dre->TakeLateVerdict();
+  if (!verdict) return;
+  m_lastLate = ++m_lateCount;
+  m_judgedLater.push_back({verdict, OVLateVerdict{m_lastLate, false, event, m_trialName}});
+}
+
+std::vector<OVLateVerdict> OVPlugInRunDevices::TakeLateVerdicts(bool final) {
+  std::vector<OVLateVerdict> notWhole;
+  for (auto it = m_judgedLater.begin(); it != m_judgedLater.end();) {
+    int heard = 0;
+    bool known = final;
+    {
+      ErrorsNamePlace place(it->said.event, it->said.trial);
+      try {
+        known = it->verdict(final, heard) || final;
+      } catch (const std::exception& e) {
+        wxLogError("How the stimulus was heard could not be learnt: %s", e.what());
+        known = true;
+      }
+    }
+    if (!known) {
+      ++it;
+      continue;
+    }
+    if (heard == kOnsetNeverHappened || heard == kOnsetCutShort) {
+      notWhole.push_back(it->said);
+      notWhole.back().notHeard = heard == kOnsetNeverHappened;
+    }
+    it = m_judgedLater.erase(it);
+  }
+  return notWhole;
 }
 
 double OVPlugInRunDevices::FramePeriodMs() {

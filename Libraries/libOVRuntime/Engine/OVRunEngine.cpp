@@ -177,6 +177,7 @@ void OVRunEngine::WaitUntil(double deadline) {
   for (;;) {
     CheckCancel();
     if (m_clock.Now() >= deadline) return;
+    PollLateVerdicts(deadline);
     m_clock.Wait(deadline, PollIntervalMs());
   }
 }
@@ -184,6 +185,7 @@ void OVRunEngine::WaitUntil(double deadline) {
 // A parameter's column holds its value once the trial's feedback and rules have run, so a
 // counter they change shows its new value in that trial's rows.
 void OVRunEngine::ReleaseHeldRows() {
+  m_lateRows.clear();
   if (m_heldRows.empty()) return;
   const std::vector<std::string> values = m_params->SavedValues(m_clock.Now());
   for (OVDataRow& row : m_heldRows) {
@@ -191,6 +193,37 @@ void OVRunEngine::ReleaseHeldRows() {
     m_data.AddRow(row);
   }
   m_heldRows.clear();
+}
+
+// A stimulus that played on past its event and was not heard whole: its row, where it has not yet
+// been written, is marked as a stimulus the event waited for would have been.
+void OVRunEngine::ApplyLateVerdicts(bool final) {
+  for (const OVLateVerdict& v : m_dev.TakeLateVerdicts(final)) {
+    auto held = m_lateRows.find(v.number);
+    if (held != m_lateRows.end()) {
+      OVDataRow& row = m_heldRows[held->second];
+      if (v.notHeard) row.cumulativeMs = std::numeric_limits<double>::quiet_NaN();
+      row.cutShort = !v.notHeard;
+    }
+    // The event still being presented takes it into its outcome, and so into its row.
+    const bool presenting = v.number == m_presentingLate;
+    if (presenting) m_verdictWhilePresenting = v;
+    const bool written = held == m_lateRows.end() && !presenting;
+    LogRun([&] {
+      return "The event \"" + v.event + "\" of the trial \"" + v.trial + "\": " +
+             (v.notHeard ? "The stimulus did not start: it was not heard or seen, and the event has no onset."
+                         : "The stimulus was cut short: it was not heard whole.") +
+             (written ? " Its row was written before this was known." : "");
+    });
+  }
+}
+
+void OVRunEngine::PollLateVerdicts(double nextAt) {
+  const double kRoomMs = 3.0;  // far more than a verdict that does not wait takes
+  const double now = m_clock.Now();
+  if (nextAt - now < kRoomMs || now - m_lastLatePoll < 1.0) return;
+  m_lastLatePoll = now;
+  ApplyLateVerdicts(false);
 }
 
 void OVRunEngine::EndTrialData() {
@@ -233,6 +266,7 @@ void OVRunEngine::Pause(const std::string& message) {
   for (;;) {
     CheckCancel();
     if (m_dev.PollResponse(nullptr, r) || m_clock.Now() >= endAt) break;
+    PollLateVerdicts(endAt);
     m_clock.Wait(std::min(endAt, m_clock.Now() + PollIntervalMs()), PollIntervalMs());
   }
   m_dev.EndPause();
@@ -285,7 +319,10 @@ OVRunResult OVRunEngine::Run() {
   } catch (const std::exception& e) {
     m_result.error = e.what();
   }
-  if (started) m_dev.EndRun();
+  if (started) {
+    ApplyLateVerdicts(true);  // of what was due of a stimulus still playing
+    m_dev.EndRun();
+  }
   LogRun([&] {
     return m_result.complete    ? std::string("Run ended normally.")
            : m_result.cancelled ? std::string("Run cancelled by the participant.")
@@ -532,12 +569,14 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
       if (flow != OVFlow::Continue) break;
     }
   } catch (...) {
+    ApplyLateVerdicts(true);  // what was due of a stimulus still playing, before the rows go
     m_dev.EndTrial(trial);
     std::string ignored;
     ReleaseHeldRows();
     m_data.EndTrial(ignored);  // keep the events of the interrupted trial
     throw;
   }
+  ApplyLateVerdicts(false);  // before its rows are written
   m_dev.EndTrial(trial);  // its rows are written once its rules have run
   return flow;
 }
@@ -557,6 +596,8 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
     o.onset = m_clock.Now();
   }
   o.cutShort = o.onsetKnown && m_dev.LastStimulusCutShort();
+  m_presentingLate = m_dev.LastStimulusJudgedLater();
+  m_verdictWhilePresenting = OVLateVerdict();
   NotePresentLatency(o.onset - asked);
   if (!g_firstOnsetTraced) {
     g_firstOnsetTraced = true;
@@ -607,12 +648,20 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
         o.endedByTimeLimit = true;
         break;
       }
+      PollLateVerdicts(endAt);
       m_clock.Wait(endAt, PollIntervalMs());
     }
   } catch (...) {
+    m_presentingLate = 0;
     m_dev.EndEventInput(ev);
     m_dev.EndEvent(ev, true);
     throw;
+  }
+  m_presentingLate = 0;
+  if (m_verdictWhilePresenting.number != 0) {
+    // Heard out while its event went on: as if the event had waited for it.
+    o.onsetKnown = o.onsetKnown && !m_verdictWhilePresenting.notHeard;
+    o.cutShort = o.onsetKnown;
   }
   m_dev.EndEventInput(ev);
 
@@ -640,6 +689,7 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
   for (int k = 0; k < std::max(segments, 1); ++k) {
     double deadline = 0;
     OVEventOutcome o = Present(ev, spec, rtZero, first && k == 0, deadline);
+    const int judgedLater = m_dev.LastStimulusJudgedLater();
     LogRun([&] {
       std::string line =
           "\t\tEvent " + std::to_string(eventNumber) + ": " + ev.name +
@@ -683,6 +733,7 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
         row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId, set ? &now : nullptr));
       }
       for (std::string& level : m_levels->SavedValues()) row.extra.push_back(std::move(level));
+      if (judgedLater) m_lateRows[judgedLater] = m_heldRows.size();
       m_heldRows.push_back(std::move(row));
     }
     try {

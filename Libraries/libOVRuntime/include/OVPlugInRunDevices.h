@@ -73,7 +73,7 @@ struct OVPlugInRunSetup {
   std::vector<OrvaneSDK::OVHwPortInUse> portsInUse;
 };
 
-class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
+class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins, public OrvaneSDK::Interface_LateVerdicts {
  public:
   OrvaneSDK::TextResolver GetTextResolver() const override;
   void BroadcastStimulusOnset(int onsetCode, wxRect where) const override;
@@ -84,6 +84,7 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
   wxColour GetExperimentBackgroundColour() const override { return m_background; }
   void OnScreenErased() override { ++m_erasures; }
   wxString GetLastTypedString() const override { return m_typed; }
+  void JudgeLater(OrvaneSDK::LateVerdict verdict) const override { m_late = verdict; }
 
   // Engine side.
   void SetPreview(bool b) { m_preview = b; }
@@ -97,6 +98,8 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
   double ReportedOnset() const;
   // What the stimulus said of how it was heard: 0, kOnsetNeverHappened or kOnsetCutShort.
   int Heard() const { return m_heard; }
+  // The verdict the stimulus left to the run during the presentation (empty: none).
+  OrvaneSDK::LateVerdict TakeLateVerdict();
   int Erasures() const { return m_erasures; }
 
  private:
@@ -109,6 +112,7 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins {
   double m_displayed = -1;
   mutable double m_broadcast = -1;
   mutable int m_heard = 0;
+  mutable OrvaneSDK::LateVerdict m_late;
   int m_erasures = 0;
 };
 
@@ -125,6 +129,8 @@ class OVPlugInRunDevices : public IOVRunDevices {
   int SubEventCount(const OVPlanEvent& ev) override;
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
   bool LastStimulusCutShort() const override { return m_cutShort; }
+  int LastStimulusJudgedLater() const override { return m_lastLate; }
+  std::vector<OVLateVerdict> TakeLateVerdicts(bool final) override;
   double FramePeriodMs() override;
   void ShowPendingDrawing() override;
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override;
@@ -153,6 +159,8 @@ class OVPlugInRunDevices : public IOVRunDevices {
   // Presents the event and takes its onset (NaN: never seen or heard).
   bool PresentAndTakeOnset(const OVPlanEvent& ev, double& onset, std::string& error);
   void DrawSensorPatch(const OVRunEventObject& ev, bool on);
+  // Keeps the verdict the presented stimulus left to the run, if any.
+  void NoteLateVerdict(const std::string& event);
   // The patch at (x, y) from the window's top left as a presenter rectangle; false when none of
   // it is in the window (area: the window's size, or 0 x 0 when unknown).
   static bool SensorPatchRect(int x, int y, int size, wxSize area, bool yUp, wxRect& out);
@@ -167,6 +175,14 @@ class OVPlugInRunDevices : public IOVRunDevices {
   std::vector<const OVPlanEvent*> m_trialEvents;
   OrvaneSDK::Interface_EventInstanceForRuntime* m_segment = nullptr;  // current segment, if split
   bool m_cutShort = false;  // of the last presentation
+  // Stimuli that play on past their events, until the run has their verdicts.
+  struct Judged {
+    OrvaneSDK::LateVerdict verdict;
+    OVLateVerdict said;
+  };
+  std::vector<Judged> m_judgedLater;
+  int m_lastLate = 0;  // the number of the last presentation's, 0: none
+  int m_lateCount = 0;
   struct CancelWatch;
   std::unique_ptr<CancelWatch> m_cancel;
 };

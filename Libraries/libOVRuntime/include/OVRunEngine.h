@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,13 @@ struct OVExtraColumn {
   std::string header;
 };
 
+// A stimulus that played on past its event was not heard whole, as the run learnt later.
+struct OVLateVerdict {
+  int number = 0;  // as LastStimulusJudgedLater gave it
+  bool notHeard = false;  // none of it was heard; else it was cut short
+  std::string event, trial;
+};
+
 // The plug-in side of a run. Methods that can fail return false with a message naming the
 // element and, where there is one, the file.
 class IOVRunDevices {
@@ -77,6 +85,13 @@ class IOVRunDevices {
   virtual bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) = 0;
   // The last presented stimulus was heard from its onset on, but not whole.
   virtual bool LastStimulusCutShort() const { return false; }
+  // The last presented stimulus plays on past its event and is judged later: the number its
+  // verdict will carry; 0 when there is none to come.
+  virtual int LastStimulusJudgedLater() const { return 0; }
+  // The verdicts on stimuli judged later that were not heard whole, as far as they are known
+  // without waiting; `final` (the run ends): every one left, on what was due until now. Each is
+  // also said on an error line naming the event and its trial.
+  virtual std::vector<OVLateVerdict> TakeLateVerdicts(bool /*final*/) { return {}; }
   // The display's frame period where onsets fall on frames; 0 where a stimulus is on the
   // screen as soon as it is presented.
   virtual double FramePeriodMs() { return 0; }
@@ -212,6 +227,11 @@ class OVRunEngine {
   std::string CorrectResponsesText(const OVCorrectSpec& spec) const;
   void EndTrialData();
   void ReleaseHeldRows();
+  // Marks the rows of stimuli judged later that were not heard whole, where they are still held,
+  // and says so in the event log.
+  void ApplyLateVerdicts(bool final);
+  // The same while the run waits, only with time to spare before `nextAt`: never delays an onset.
+  void PollLateVerdicts(double nextAt);
   // How early before a time limit the next presentation starts so that it reaches the screen
   // at the limit.
   double PresentLeadMs(double limitMs);
@@ -225,6 +245,10 @@ class OVRunEngine {
   std::string m_dataPath;
   OVDataFile m_data;
   std::vector<OVDataRow> m_heldRows;  // the current trial's rows, waiting for parameter values
+  std::map<int, size_t> m_lateRows;   // held rows by the number of their stimulus's later verdict
+  double m_lastLatePoll = -1e300;
+  int m_presentingLate = 0;  // the later verdict's number of the stimulus being presented
+  OVLateVerdict m_verdictWhilePresenting;  // number 0: none came
   std::vector<OVExtraColumn> m_extraColumns;
   bool m_listItemColumn = false;  // the data file names the list item each row showed
   OVRunOrder* m_order = nullptr;

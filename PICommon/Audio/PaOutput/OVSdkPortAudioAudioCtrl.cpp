@@ -1,6 +1,7 @@
 #include "OVSdkPortAudioAudioCtrl.h"
 
 #include "OVSdkLibSndFileSoundFile.h"
+#include "OVSdkPlayedSound.h"
 #include "OVSdkSharedSoundOutput.h"
 
 #include <OrvaneSDK/OVLog.h>
@@ -35,6 +36,8 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
   PaStream* stream = nullptr;  // a stream of its own (the editor's preview)
   // In a run: the stream shared by the sounds of this device and format, running between sounds.
   std::shared_ptr<OVSdkSharedSoundOutput> output;
+  // The last sound given through a run's stream, as it is judged (also once this control is gone).
+  std::shared_ptr<OVSdkPlayedSound> played;
   bool playsInRun = false;
   bool outputChosen = false;  // a decoded file, whose format is known
   OVSdkOutputDevice device;  // of the stream of its own
@@ -98,6 +101,7 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
     const unsigned long lastFrames = got / (unsigned long)channels;
     if (rate > 0) c.m_EndDacTime.store(reachesDevice + 1000.0 * double(lastFrames) / rate);
     c.m_EndFrame.store(streamFrame + lastFrames);
+    if (played) played->Ends(streamFrame + lastFrames, c.m_EndDacTime.load());
     c.ResetPosition();
     tailMs = 0.0;
     c.m_EndReached.store(true);
@@ -140,6 +144,7 @@ OVSdkPortAudioAudioCtrl::OVSdkPortAudioAudioCtrl() : m_pImpl(new PrivateImpl(thi
 OVSdkPortAudioAudioCtrl::~OVSdkPortAudioAudioCtrl() {
   try {
     LeaveSharedOutput();
+    CutPlayed();
     if (m_pImpl->stream) {
       m_KeepRunning.store(false);  // a sound that has ended plays out its tail, then the stream completes
       if (m_EndReached.load()) FinishTail();
@@ -244,6 +249,7 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
     {
       std::lock_guard<std::mutex> lock(m_pImpl->state);
       ClearForNewSound();
+      if (m_pImpl->output) m_pImpl->played = std::make_shared<OVSdkPlayedSound>(m_pImpl->output);
     }
     return AnnounceOnceHeard(started);
   }
@@ -270,6 +276,7 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
 }
 
 void OVSdkPortAudioAudioCtrl::ClearForNewSound() {
+  m_pImpl->played.reset();
   m_StartFrame.store(0);
   m_EndFrame.store(0);
   m_EndReached.store(false);
@@ -311,6 +318,7 @@ int OVSdkPortAudioAudioCtrl::AnnounceOnceHeard(const boost::function<void()>& st
                  kFirstBufferTimeoutMs, Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, "Start stream"));
     return -1;
   }
+  if (m_pImpl->played) m_pImpl->played->Begins(m_StartFrame.load());
   if (started) started();
   return 0;
 }
@@ -376,16 +384,18 @@ int OVSdkPortAudioAudioCtrl::HowItWasHeard() {
   // Only a sound given whole through the shared stream is judged (one stopped early was not
   // meant to be heard whole).
   const uint64_t end = m_EndFrame.load();
-  if (!m_pImpl->output || !m_FirstBufferTaken.load() || end == 0) return 0;
-  switch (m_pImpl->output->Judge(m_StartFrame.load(), end)) {
-    case OVSdkHeard::NotHeard:
-      return kOnsetNeverHappened;
-    case OVSdkHeard::CutShort:
-      return kOnsetCutShort;
-    case OVSdkHeard::Whole:
-      break;
-  }
-  return 0;
+  if (!m_pImpl->played || !m_FirstBufferTaken.load() || end == 0) return 0;
+  return OVSdkOnsetCode(m_pImpl->played->through->Judge(m_StartFrame.load(), end));
+}
+
+LateVerdict OVSdkPortAudioAudioCtrl::LateVerdictOfLastPlay() {
+  std::shared_ptr<OVSdkPlayedSound> played = m_pImpl->played;
+  if (!played || !m_FirstBufferTaken.load()) return LateVerdict();
+  return [played](bool final, int& heard) { return played->Verdict(final, heard); };
+}
+
+void OVSdkPortAudioAudioCtrl::CutPlayed() {
+  if (m_pImpl->played) m_pImpl->played->Cut();
 }
 
 bool OVSdkPortAudioAudioCtrl::SoundIsOver() const {
@@ -420,8 +430,11 @@ void OVSdkPortAudioAudioCtrl::Halt(const char* what, bool rewind) {
   if (!HasOutput() || LetTailRunOut()) return;
   if (RunningSilent() || !m_pImpl->stream) {
     // The stream goes on with silence; once this returns the callback takes no more data.
-    std::lock_guard<std::mutex> lock(m_pImpl->state);
-    m_Finished.store(true);
+    {
+      std::lock_guard<std::mutex> lock(m_pImpl->state);
+      m_Finished.store(true);
+    }
+    CutPlayed();
   } else {
     const PaError e = Pa_AbortStream(m_pImpl->stream);
     if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, what);

@@ -42,6 +42,7 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream, publ
   void OnTrialEnd_TakeExtraordinaryHiddennessMeasures(bool) override;
   // Once the last Play has ended: whether the sound server played it whole (see the interface).
   int HowItWasHeard() override;
+  LateVerdict LateVerdictOfLastPlay() override;
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
   // Run-timer milliseconds at which the first buffer of the last Play reached the device
@@ -82,6 +83,8 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream, publ
   bool IsIdle() const { return m_Finished.load() && !m_EndReached.load(); }
   // A stream kept running, between sounds.
   bool RunningSilent() const;
+  // The last sound is given no further before its end: it is judged as far as it was heard.
+  void CutPlayed();
 
   std::unique_ptr<PrivateImpl> m_pImpl;
   // Shared with the audio thread.

@@ -130,6 +130,7 @@ bool OVSdkPulseStream::Connect(int channels, double rate, double latencySeconds,
 
 OVSdkPulseStream::~OVSdkPulseStream() {
   if (m_Loop) pa_threaded_mainloop_stop(m_Loop);
+  if (m_TimingAsked) pa_operation_unref(m_TimingAsked);
   if (m_Stream) {
     pa_stream_disconnect(m_Stream);
     pa_stream_unref(m_Stream);
@@ -266,17 +267,46 @@ bool OVSdkPulseStream::UpdateTiming(double timeoutMs) {
   return done;
 }
 
+bool OVSdkPulseStream::SinkReadPast(uint64_t frame) {
+  const pa_timing_info* timing = pa_stream_get_timing_info(m_Stream);
+  const uint64_t frameBytes = sizeof(float) * uint64_t(m_Channels);
+  return timing && timing->read_index >= 0 && uint64_t(timing->read_index) / frameBytes >= frame;
+}
+
 OVSdkHeard OVSdkPulseStream::Judge(uint64_t from, uint64_t to, double timeoutMs) {
   Locked lock(m_Loop);
   // The server tells of a gap before it answers for a moment after it: once its sink has read
   // past the stretch, every gap inside it is known.
   const double deadline = Now() + timeoutMs;
-  const uint64_t frameBytes = sizeof(float) * uint64_t(m_Channels);
   while (Now() < deadline) {
-    const pa_timing_info* timing = UpdateTiming(kTimingTimeoutMs) ? pa_stream_get_timing_info(m_Stream) : nullptr;
-    if (timing && timing->read_index >= 0 && uint64_t(timing->read_index) / frameBytes >= to) break;
+    if (UpdateTiming(kTimingTimeoutMs) && SinkReadPast(to)) break;
     WaitLocked(m_Loop, 2.0, [] { return false; });
   }
+  return Verdict(from, to);
+}
+
+bool OVSdkPulseStream::VerdictIfKnown(uint64_t from, uint64_t to, OVSdkHeard& verdict) {
+  Locked lock(m_Loop);
+  if (SinkReadPast(to)) {
+    verdict = Verdict(from, to);
+    return true;
+  }
+  // Any answer will do (the stream's own updates too); one is asked for so that it comes soon.
+  if (m_TimingAsked && pa_operation_get_state(m_TimingAsked) != PA_OPERATION_RUNNING) {
+    pa_operation_unref(m_TimingAsked);
+    m_TimingAsked = nullptr;
+  }
+  if (!m_TimingAsked) m_TimingAsked = pa_stream_update_timing_info(m_Stream, nullptr, nullptr);
+  return false;
+}
+
+uint64_t OVSdkPulseStream::FrameHeardNow() {
+  Locked lock(m_Loop);
+  double read = 0.0, heard = 0.0;
+  return SinkNow(read, heard) && heard > 0.0 ? uint64_t(heard) : 0;
+}
+
+OVSdkHeard OVSdkPulseStream::Verdict(uint64_t from, uint64_t to) const {
   // A sound whose first frame fell into a gap was not heard at its onset; one with a gap after
   // its first frame was cut short.
   OVSdkHeard verdict = OVSdkHeard::Whole;

@@ -16,6 +16,7 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_timing_info;
+struct pa_operation;
 
 namespace OrvaneSDK {
 
@@ -44,6 +45,11 @@ class OVSdkPulseStream {
   // How frames [from, to) were heard, once the sink has played past them (waited for, up to
   // `timeoutMs`; a stretch the sink has not reached by then counts as heard so far).
   OVSdkHeard Judge(uint64_t from, uint64_t to, double timeoutMs);
+  // The same without waiting: false until an answer of the server (asked for here) says its sink
+  // has read past the stretch.
+  bool VerdictIfKnown(uint64_t from, uint64_t to, OVSdkHeard& verdict);
+  // The frame heard now (0 before the server has told).
+  uint64_t FrameHeardNow();
 
  private:
   OVSdkPulseStream() = default;
@@ -63,6 +69,10 @@ class OVSdkPulseStream {
   double Pace(const pa_timing_info& report);
   double AheadOf(uint64_t frame);
   bool UpdateTiming(double timeoutMs);
+  // Whether an answer of the server has said its sink read `frame` (mainloop locked).
+  bool SinkReadPast(uint64_t frame);
+  // How frames [from, to) were heard, by the gaps the server has told of (mainloop locked).
+  OVSdkHeard Verdict(uint64_t from, uint64_t to) const;
 
   // The server ran dry at `from`; frames given later for places its sink had passed were dropped,
   // up to `to`, where the frames given after it went.
@@ -99,6 +109,7 @@ class OVSdkPulseStream {
   Report m_Latest;
   std::vector<Gap> m_Gaps;
   std::vector<Gap> m_Late;  // frames given for places the sink had read, before it said it ran dry
+  pa_operation* m_TimingAsked = nullptr;  // a timing answer asked for without waiting
 };
 
 }  // namespace OrvaneSDK

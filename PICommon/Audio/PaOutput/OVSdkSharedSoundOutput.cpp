@@ -318,6 +318,13 @@ OVSdkHeard OVSdkSharedSoundOutput::Judge(uint64_t from, uint64_t to) {
   return m_Server && to > from ? m_Server->Judge(from, to, kJudgeTimeoutMs) : OVSdkHeard::Whole;
 }
 
+bool OVSdkSharedSoundOutput::VerdictIfKnown(uint64_t from, uint64_t to, OVSdkHeard& verdict) {
+  verdict = OVSdkHeard::Whole;
+  return !(m_Server && to > from) || m_Server->VerdictIfKnown(from, to, verdict);
+}
+
+uint64_t OVSdkSharedSoundOutput::FrameHeardNow() { return m_Server ? m_Server->FrameHeardNow() : 0; }
+
 int OVSdkSharedSoundOutput::Callback(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                                      PaStreamCallbackFlags, void* user) {
   auto* self = static_cast<OVSdkSharedSoundOutput*>(user);

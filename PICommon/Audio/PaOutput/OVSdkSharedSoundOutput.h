@@ -86,6 +86,10 @@ class OVSdkSharedSoundOutput {
   // How the stream's frames [from, to) were heard: known where the sound server is spoken to
   // directly (waits until its sink has played them), else taken as whole.
   OVSdkHeard Judge(uint64_t from, uint64_t to);
+  // The same without waiting: false while the server has not yet said.
+  bool VerdictIfKnown(uint64_t from, uint64_t to, OVSdkHeard& verdict);
+  // The stream's frame heard now; 0 where the server is not spoken to directly.
+  uint64_t FrameHeardNow();
   double LatencyMs() const { return m_LatencyMs; }
   int Channels() const { return m_Channels; }
   double Rate() const { return m_Rate; }

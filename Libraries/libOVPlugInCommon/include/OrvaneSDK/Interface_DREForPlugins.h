@@ -28,4 +28,17 @@ class OV_SDK_API Interface_DREForPlugins {
   virtual wxString GetLastTypedString() const = 0;                                   // 10
 };
 
+// Called by the run thread between stimuli until it returns true with `heard` (0,
+// kOnsetNeverHappened or kOnsetCutShort); with `final` (the run ends) it must answer.
+typedef boost::function<bool(bool final, int& heard)> LateVerdict;
+
+// Where a stimulus that plays on past its event leaves the run to ask how it was heard (kept
+// apart from the environment's table of members, which plug-ins depend on).
+class OV_SDK_API Interface_LateVerdicts {
+ public:
+  virtual ~Interface_LateVerdicts() = default;
+  // For the stimulus being presented; its errors then name its event and trial.
+  virtual void JudgeLater(LateVerdict verdict) const = 0;
+};
+
 }  // namespace OrvaneSDK

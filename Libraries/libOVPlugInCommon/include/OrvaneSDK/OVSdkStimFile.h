@@ -1,5 +1,6 @@
 #pragma once
 // Stimulus files and playback of streamed media.
+#include "OrvaneSDK/Interface_DREForPlugins.h"
 #include "OrvaneSDK/OVSdkTypes.h"
 
 #include <wx/gdicmn.h>
@@ -66,6 +67,10 @@ class OV_SDK_API Interface_HeardAsGiven {
   // kOnsetNeverHappened: none of it was heard; kOnsetCutShort: only part of it; 0: whole, or
   // not known.
   virtual int HowItWasHeard() = 0;
+  // For a playback its event did not wait for: the run's later verdict on the last Play (see
+  // LateVerdict), which outlives the playback; empty when there is nothing to judge. A sound
+  // stopped, or whose playback went, before its end is judged as far as it was due then.
+  virtual LateVerdict LateVerdictOfLastPlay() = 0;
 };
 
 }  // namespace OrvaneSDK

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <stdexcept>
 
 #include "OrvaneSDK/OVLog.h"
@@ -550,5 +551,85 @@ TEST(RunEngine, ListTrialsScoredByTheTagOfTheShownItem) {
       EXPECT_EQ(correct[i], cond[i] == "con" ? "left" : "right") << i;
     }
     EXPECT_EQ(rules.fired, (std::vector<int>{kFbIncorrect, kFbIncorrect}));
+  }
+}
+
+namespace {
+// Stimuli of events named "late..." play on past their events and are found not heard whole
+// `knownAfter` ms after their onsets (the run's end asks for every verdict left).
+struct LateJudgedDevices : ScriptedDevices {
+  using ScriptedDevices::ScriptedDevices;
+  double knownAfter = 0;
+  bool notHeard = false;
+  struct Open {
+    int number;
+    double knownAt;
+    std::string event;
+  };
+  std::vector<Open> open;
+  int count = 0, last = 0;
+  std::vector<double> polls;  // when the run asked without waiting
+
+  bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override {
+    const bool ok = ScriptedDevices::PresentEvent(ev, onset, error);
+    last = ev.name.rfind("late", 0) == 0 ? ++count : 0;
+    if (last) open.push_back({last, onset + knownAfter, ev.name});
+    return ok;
+  }
+  int LastStimulusJudgedLater() const override { return last; }
+  std::vector<OVLateVerdict> TakeLateVerdicts(bool final) override {
+    if (!final) polls.push_back(clock.t);
+    std::vector<OVLateVerdict> known;
+    for (auto it = open.begin(); it != open.end();) {
+      if (!final && clock.t < it->knownAt) {
+        ++it;
+        continue;
+      }
+      known.push_back({it->number, notHeard, it->event, "T"});
+      it = open.erase(it);
+    }
+    return known;
+  }
+};
+}  // namespace
+
+// A stimulus judged after its event's presentation marks its row as one judged at once would,
+// wherever the verdict comes before the row is written (during its event, a later event of its
+// trial, or a stop of the run in that trial); a row written before stays as it was. The run asks
+// only while it waits with time to spare before the next onset, or at a trial's end.
+TEST(RunEngine, AStimulusJudgedLaterMarksItsRowUntilItIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<OVPlanTrial> trials;
+    bool notHeard;
+    int cancelAt;                    // presentation during which Escape is pressed; -1: never
+    std::vector<std::string> onset;  // CumulativeTime of each row, numbers as "n"
+  };
+  const Case cases[] = {
+      {"during its own event", {Tr("A", {Ev("late", 300)})}, false, -1, {"n (cut short)"}},
+      {"during the next event", {Tr("A", {Ev("late", 50), Ev("e", 300)})}, false, -1, {"n (cut short)", "n"}},
+      {"not heard", {Tr("A", {Ev("late", 50), Ev("e", 300)})}, true, -1, {"", "n"}},
+      {"after its trial", {Tr("A", {Ev("late", 50)}), Tr("C", {Ev("e", 300)})}, false, -1, {"n", "n"}},
+      {"the run stopped in its trial", {Tr("A", {Ev("late", 50), Ev("e", 30)})}, true, 1, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualClock clock;
+    LateJudgedDevices dev(clock);
+    dev.knownAfter = 100;
+    dev.notHeard = c.notHeard;
+    dev.cancelAtPresentation = c.cancelAt;
+    OVRunPlan plan;
+    plan.seed = 1;
+    plan.blocks = {Bl("B", c.trials)};
+    OVRunEngine engine(plan, dev, clock);
+    engine.SetDataFile(TempDir() + "/data.txt");
+    const OVRunResult r = engine.Run();
+    std::vector<std::string> onsets = Column(ReadTable(r.dataPath), "CumulativeTime");
+    for (std::string& o : onsets) o = std::regex_replace(o, std::regex("^[0-9.]+"), "n");
+    EXPECT_EQ(onsets, c.onset);
+    EXPECT_TRUE(dev.open.empty()) << "every verdict asked for by the run's end";
+    for (double p : dev.polls)
+      for (double o : dev.onsets) EXPECT_FALSE(p > o - 3.0 && p < o) << "asked at " << p << " before the onset at " << o;
   }
 }

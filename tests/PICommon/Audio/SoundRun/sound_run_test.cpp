@@ -437,24 +437,98 @@ TEST_F(SoundRun, LongUnattendedRunsSideBySideKeepEveryRow) {
   }
 }
 
+namespace {
+namespace fs = std::filesystem;
+
+// What an unattended run of an experiment file said and wrote.
+struct UnattendedRun {
+  int status = -1;
+  std::string errors;     // standard error
+  std::string eventLog;   // its user-debug lines
+  std::vector<std::vector<std::string>> rows;
+  size_t cumulative = 0;  // the CumulativeTime column
+  // Row r's CumulativeTime with its number shown as "n".
+  std::string Onset(size_t r) const {
+    static const std::regex number("^[0-9]+(\\.[0-9]+)?");
+    return r < rows.size() && cumulative < rows[r].size() ? std::regex_replace(rows[r][cumulative], number, "n") : "?";
+  }
+};
+
+// Sound trials saved in `dir` as `name`.ov5.
+fs::path SaveSoundTrials(OrvaneSDK::OVSdkEventPlugin& sound, const fs::path& dir, const std::string& name,
+                         const std::vector<std::vector<SoundEvent>>& trials) {
+  Orvane::OVExperiment x;
+  auto* block = ovdemo::AddElement<Orvane::OVBlock>(x, "Sounds");
+  for (const auto& events : trials)
+    EXPECT_TRUE(ovtest::AddSoundTrial(x, block, sound, events, wxString::FromUTF8(dir.c_str())));
+  const fs::path experiment = dir / (name + ".ov5");
+  wxString saveError;
+  EXPECT_TRUE(x.SaveToFile(wxString::FromUTF8(experiment.c_str()), saveError)) << saveError;
+  return experiment;
+}
+
+// Runs `experiment` unattended in a process of its own (HOME and files in `home`), the thread that
+// feeds the sound server held up once for 100 ms where `stall` says (a test hook: "start" before a
+// sound's first buffer, "inside" after it; empty: never).
+UnattendedRun RunHeldUp(const fs::path& experiment, const std::string& stall, const fs::path& home) {
+  UnattendedRun run;
+  const char* build = getenv("OV_TEST_BUILD_DIR");
+  EXPECT_TRUE(build);
+  if (!build) return run;
+  fs::create_directories(home);
+  const std::string cmd = "HOME='" + home.string() + "' ORVANE_TEST_STALL_SOUND='" + stall + "' OV_USER_DEBUG_LOG='" +
+                          (home / "events.log").string() + "' timeout -k 10 120 '" + build +
+                          "/bin/OrvaneEditor' -q -e '" + experiment.string() + "' -o '" + (home / "data.txt").string() +
+                          "' -n P >/dev/null 2>'" + (home / "err").string() + "'";
+  const int raw = std::system(cmd.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  run.errors = read(home / "err");
+  run.eventLog = read(home / "events.log");
+  run.rows = ovtest::ReadTable((home / "data.txt").string());
+  if (!run.rows.empty())
+    run.cumulative = size_t(std::find(run.rows[0].begin(), run.rows[0].end(), "CumulativeTime") - run.rows[0].begin());
+  return run;
+}
+
+// Row r (r >= 1) holds the sound s<r> of the trial t<r-1>; the server, held up and let go, may run
+// dry again for it before it has caught up: what the run said of it must match its row.
+void ExpectRowAsSaid(const UnattendedRun& run, size_t r) {
+  const std::string said =
+      "The event \"s" + std::to_string(r) + "\" of the trial \"t" + std::to_string(r - 1) + "\": The sound was ";
+  const size_t at = run.errors.find(said);
+  const std::string expected = at == std::string::npos                                    ? "n"
+                               : run.errors.compare(at + said.size(), 9, "cut short") == 0 ? "n (cut short)"
+                                                                                           : "";
+  EXPECT_EQ(run.Onset(r), expected) << run.errors;
+  if (at != std::string::npos) {
+    EXPECT_NE(run.errors.find("the sound server ran dry", at), std::string::npos) << run.errors;
+  }
+}
+
+// Every error line but `expected` says the sound server ran dry (after the held-up sound).
+void ExpectOnlyRunningDry(const std::string& errors, const std::string& expected) {
+  std::istringstream lines(errors);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error: ", 0) == 0 && line.find(expected) == std::string::npos) {
+      EXPECT_NE(line.find("the sound server ran dry"), std::string::npos) << line;
+    }
+}
+}  // namespace
+
 // Where the sound server runs dry while a sound is due (the thread that feeds it held up for
 // 100 ms by a test hook, before the sound's first buffer or after it), an unattended run says so
 // on an error line naming the event and its trial, marks the sound's row (no onset for a sound not
 // heard, the onset marked for one cut short) and ends with a non-zero status; a run that was heard
 // whole has none of it.
 TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
-  namespace fs = std::filesystem;
   server.reset(new ovtest::PulseTestServer);
   ASSERT_TRUE(server->IsRunning());
   const fs::path dir = ovtest::NewScratchFolder("dry-sound");
-  Orvane::OVExperiment x;
-  auto* block = ovdemo::AddElement<Orvane::OVBlock>(x, "Sounds");
-  for (int t = 0; t < 3; ++t) AddTrial(x, block, {{40, 0}}, wxString::FromUTF8(dir.c_str()));
-  const fs::path experiment = dir / "dry.ov5";
-  wxString saveError;
-  ASSERT_TRUE(x.SaveToFile(wxString::FromUTF8(experiment.c_str()), saveError)) << saveError;
-  const char* build = getenv("OV_TEST_BUILD_DIR");
-  ASSERT_TRUE(build);
+  const fs::path experiment = SaveSoundTrials(*sound, dir, "dry", {{{40, 0}}, {{40, 0}}, {{40, 0}}});
   struct Case {
     const char* stall;  // where the feeding thread is held up; empty: never
     const char* error;  // the line said of the first sound
@@ -467,54 +541,77 @@ TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("held up: ") + c.stall);
-    const fs::path home = dir / (std::string("home-") + c.stall);
-    fs::create_directories(home);
-    const std::string cmd = "HOME='" + home.string() + "' ORVANE_TEST_STALL_SOUND='" + c.stall +
-                            "' timeout -k 10 120 '" + build + "/bin/OrvaneEditor' -q -e '" + experiment.string() +
-                            "' -o '" + (home / "data.txt").string() + "' -n P >/dev/null 2>'" +
-                            (home / "err").string() + "'";
     const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
-    const int raw = std::system(cmd.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream err(home / "err");
-    const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    const auto rows = ovtest::ReadTable((home / "data.txt").string());
-    ASSERT_EQ(rows.size(), 4u) << "every trial's row: " << errors;
-    const auto& h = rows[0];
-    const size_t cum = size_t(std::find(h.begin(), h.end(), "CumulativeTime") - h.begin());
-    ASSERT_LT(cum, h.size());
-    const std::regex number("^[0-9]+(\\.[0-9]+)?");
-    std::string shape = std::regex_replace(rows[1].at(cum), number, "n");
-    EXPECT_EQ(shape, c.onset) << rows[1].at(cum);
-    // The other sounds were heard as the run says. A server held up and let go may run dry again
-    // for the next sound before it has caught up: the run then says so of that sound too, and
-    // marks its row the same way, which is right.
-    for (size_t r : {2u, 3u}) {
-      const std::string said = "The event \"s" + std::to_string(r) + "\" of the trial \"t" + std::to_string(r - 1) +
-                               "\": The sound was ";
-      const size_t at = errors.find(said);
-      const std::string expected = at == std::string::npos                               ? "n"
-                                   : errors.compare(at + said.size(), 9, "cut short") == 0 ? "n (cut short)"
-                                                                                         : "";
-      EXPECT_EQ(std::regex_replace(rows[r].at(cum), number, "n"), expected) << rows[r].at(cum) << "\n" << errors;
-      if (at != std::string::npos) {
-        EXPECT_NE(errors.find("the sound server ran dry", at), std::string::npos) << errors;
-      }
+    const UnattendedRun run = RunHeldUp(experiment, c.stall, dir / (std::string("home-") + c.stall));
+    ASSERT_EQ(run.rows.size(), 4u) << "every trial's row: " << run.errors;
+    // A machine that starves the server makes it run dry unasked: then the row must say what the run said.
+    if (c.error) {
+      EXPECT_EQ(run.Onset(1), c.onset) << run.errors;
+    } else {
+      ExpectRowAsSaid(run, 1);
     }
+    for (size_t r : {2u, 3u}) ExpectRowAsSaid(run, r);
     if (!c.error) {
       // Unless the machine starved the server (it logged running dry), a clean run says nothing.
       if (server->UnderrunsOnceStreamsPlayedFor(0.5) > dryBefore) continue;
-      EXPECT_EQ(status, 0) << errors;
-      EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(run.errors.find("Error"), std::string::npos) << run.errors;
       continue;
     }
-    EXPECT_NE(status, 0) << errors;
-    EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    EXPECT_NE(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
     // Only the held-up sound and, after it, sounds the server ran dry for are said.
-    std::istringstream lines(errors);
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("Error: ", 0) == 0 && line.find(c.error) == std::string::npos) {
-        EXPECT_NE(line.find("the sound server ran dry"), std::string::npos) << line;
-      }
+    ExpectOnlyRunningDry(run.errors, c.error);
+  }
+}
+
+// A sound that lets the next event begin is judged too, once it has been heard: the same error
+// line naming its event and trial, and a non-zero status. Its row is marked as a waiting sound's
+// while it is not yet written (the event lasts longer than the sound); a sound that outlives its
+// trial is said when it has been heard, the event log adding that its row was written before.
+TEST_F(SoundRun, ASoundThatDoesNotWaitIsJudgedToo) {
+  server.reset(new ovtest::PulseTestServer);
+  ASSERT_TRUE(server->IsRunning());
+  const fs::path dir = ovtest::NewScratchFolder("dry-sound-on");
+  struct Case {
+    const char* stall;
+    SoundEvent sound;    // of each of three trials; it does not wait
+    const char* said;    // of the first sound: "cut short" or "not heard"
+    bool rowWritten;     // before it was heard out
+  };
+  const Case cases[] = {
+      {"inside", {40, 1, 2, 44100, 600}, "cut short", false},
+      {"start", {40, 1, 2, 44100, 600}, "not heard", false},
+      // Its trial ends 200 ms after its onset, after the server has caught up, while it plays on.
+      {"inside", {400, 1, 2, 44100, 200}, "cut short", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("held up: ") + c.stall + ", sound of " + std::to_string(c.sound.ms) + " ms");
+    const std::string name = "case" + std::to_string(++n);
+    const fs::path experiment = SaveSoundTrials(*sound, dir, name, {{c.sound}, {c.sound}, {c.sound}});
+    const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
+    const UnattendedRun run = RunHeldUp(experiment, c.stall, dir / name);
+    ASSERT_EQ(run.rows.size(), 4u) << "every trial's row: " << run.errors;
+    EXPECT_NE(run.status, 0) << run.errors;
+    // A machine that starves the server besides may make it run dry at the sound's start as well.
+    const std::string place = "The event \"s1\" of the trial \"t0\": ";
+    std::string said = c.said;
+    if (run.errors.find(place + "The sound was " + said) == std::string::npos &&
+        server->UnderrunsOnceStreamsPlayedFor(0.5) > dryBefore + 1)
+      said = said == "cut short" ? "not heard" : "cut short";
+    const std::string error = "Error: " + place + "The sound was " + said;
+    EXPECT_NE(run.errors.find(error), std::string::npos) << run.errors;
+    ExpectOnlyRunningDry(run.errors, error);
+    const bool cut = said == "cut short";
+    EXPECT_EQ(run.Onset(1), c.rowWritten ? "n" : cut ? "n (cut short)" : "") << run.errors;
+    const std::string logged =
+        place + (cut ? "The stimulus was cut short: it was not heard whole."
+                     : "The stimulus did not start: it was not heard or seen, and the event has no onset.") +
+        (c.rowWritten ? " Its row was written before this was known." : "\n");
+    EXPECT_NE(run.eventLog.find(logged), std::string::npos) << run.eventLog;
+    if (!c.rowWritten) {
+      for (size_t r : {2u, 3u}) ExpectRowAsSaid(run, r);
+    }
   }
 }
