@@ -60,6 +60,16 @@ wxSpinCtrl* Spin(wxWindow* parent, wxWindowID id, int max, int initial, int widt
 
 // ---- lines book
 
+// What a row of sixteen unlabelled line boxes takes, two pixels apart (their numbers, hidden,
+// take nothing): one box is measured.
+wxSize DigiIOLinesChoiceBookWithHiddenCtrl::SixteenLinesRoom(wxWindow* page) {
+  constexpr int kLines = 16, kGap = 2;
+  auto* box = new wxCheckBox(page, wxID_ANY, wxString());
+  const wxSize one = box->GetBestSize();
+  box->Destroy();
+  return wxSize(kLines * one.x + (kLines - 1) * kGap, one.y);
+}
+
 wxIMPLEMENT_DYNAMIC_CLASS(DigiIOLinesChoiceBookWithHiddenCtrl, wxChoicebook);
 wxBEGIN_EVENT_TABLE(DigiIOLinesChoiceBookWithHiddenCtrl, Tavrel::TavrelChoiceBookWithHiddenCtrl) wxEND_EVENT_TABLE()
 
@@ -113,20 +123,12 @@ void DigiIOLinesChoiceBookWithHiddenCtrl::CreateControls() {
   p0->SetSizer(m_pPage0Sizer);
   AddPage(p0->GetParent(), _("Up to 8-Bit Event Codes"));
 
-  // Page 1: up to sixteen lines (counts for the size only).
+  // Page 1: up to sixteen lines. It is never shown and counts for the book's size only, so it
+  // keeps the room of its sixteen boxes without making them.
   wxPanel* p1 = FramedPage(this, 10017, 10069, wxColour(65, 143, 210));
   wxBoxSizer* s1 = new wxBoxSizer(wxVERTICAL);
-  wxFlexGridSizer* grid = new wxFlexGridSizer(2, 16, 2, 2);
-  for (int i = 0; i < 16; ++i)
-    m_Lines16[i] = new wxCheckBox(p1, 10018 + 2 * i, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                  wxDefaultValidator, wxString::Format("check_line_%d", i));
-  for (int i = 0; i < 16; ++i) grid->Add(m_Lines16[i]);
-  for (int i = 0; i < 16; ++i) {
-    wxStaticText* n = new wxStaticText(p1, 10019 + 2 * i, wxString::Format("%d", i));
-    n->Hide();
-    grid->Add(n);
-  }
-  s1->Add(grid, 0, wxALL, 4);
+  const wxSize room = SixteenLinesRoom(p1);
+  s1->Add(room.x, room.y, 0, wxALL, 4);
   wxBoxSizer* value16 = new wxBoxSizer(wxHORIZONTAL);
   value16->Add(new wxStaticText(p1, wxID_ANY, _("Selected lines correspond to value")), 0, wxALL, 3);
   m_pValue16 = Spin(p1, 10050, 65535, 0, 75);

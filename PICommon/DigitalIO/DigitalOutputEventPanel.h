@@ -44,8 +44,10 @@ class DigiIOLinesChoiceBookWithHiddenCtrl : public Tavrel::TavrelChoiceBookWithH
   wxSizer* m_pPage0Sizer = nullptr;
   wxCheckBox* m_Lines8[8] = {};
   wxSpinCtrl* m_pValue8 = nullptr;
-  wxCheckBox* m_Lines16[16] = {};
   wxSpinCtrl* m_pValue16 = nullptr;
+
+  // The room of the sixteen-line page's row of boxes, on that page.
+  static wxSize SixteenLinesRoom(wxWindow* page);
 
  private:
   void CreateControls();

@@ -21,6 +21,7 @@
 #include <wx/frame.h>
 #include <wx/toplevel.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
@@ -219,4 +220,38 @@ TEST(DigitalOutputPanelAlone, WithoutDevicesTheMenuSaysSoAndTheEventKeepsItsDevi
   EXPECT_EQ(e.m_RemainingLines, OVSdkDigitalOutObject::kRemainingKeep);
   page.reset();
   frame->Destroy();
+}
+
+// The sixteen-line page is never shown: it keeps the room of its sixteen boxes and their hidden
+// numbers without making them, and the book takes the same size as with the boxes made.
+TEST(DigitalOutputLinesBook, TheSixteenLinePageKeepsTheRoomOfItsBoxesWithoutMakingThem) {
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Lines");
+  auto* book = new DigiIOLinesChoiceBookWithHiddenCtrl(frame, wxID_ANY);
+  wxWindow* page = book->GetPage(1);
+  wxWindow* inner = page->FindWindow(10069);
+  ASSERT_TRUE(inner);
+  int boxes = 0;
+  for (wxWindow* child : inner->GetChildren()) boxes += dynamic_cast<wxCheckBox*>(child) != nullptr;
+  EXPECT_EQ(boxes, 0);
+  const wxSize minimum = book->GetMinSize();
+
+  // The row as it was made: sixteen unlabelled boxes over their hidden numbers.
+  wxSizer* rows = inner->GetSizer();
+  ASSERT_TRUE(rows && rows->GetItem(size_t(0)) && rows->GetItem(size_t(0))->IsSpacer());
+  auto* grid = new wxFlexGridSizer(2, 16, 2, 2);
+  for (int i = 0; i < 16; ++i) grid->Add(new wxCheckBox(inner, wxID_ANY, wxString()));
+  for (int i = 0; i < 16; ++i) {
+    auto* number = new wxStaticText(inner, wxID_ANY, wxString::Format("%d", i));
+    number->Hide();
+    grid->Add(number);
+  }
+  rows->Remove(0);
+  rows->Insert(0, grid, 0, wxALL, 4);
+  inner->InvalidateBestSize();
+  wxSize made(0, 0);
+  for (size_t i = 0; i < book->GetPageCount(); ++i) made.IncTo(book->GetPage(i)->GetBestSize());
+  EXPECT_GT(grid->CalcMin().x, 16 * 10);
+  EXPECT_EQ(minimum, made);
+  frame->Destroy();
+  PumpFor(30);
 }

@@ -215,8 +215,13 @@ void OVEditEventDlg::InitEventTypes() {
   }
   // Panels are made only when their type is shown; the switcher keeps room for the largest, so
   // switching the type never resizes the editor. A panel whose size is not known yet is made now.
-  for (size_t i = 0; i < m_pages.size(); ++i)
-    if (!PanelSize(i)) BuildPage(i);
+  for (size_t i = 0; i < m_pages.size(); ++i) {
+    if (PanelSize(i)) continue;
+    if (const std::optional<wxSize> same = SizeOfAnotherKind(i))
+      EventSettingsPanelSizes::Measured(m_pages[i]->object->GetOwnerTypeID(), m_pagePlugIns[i]->GetFilePath(), *same);
+    else
+      BuildPage(i);
+  }
   ReservePanelRoom();
   m_plugInSwitcher->SetSelection(-1);
 }
@@ -257,6 +262,16 @@ OVEditEventDlg::PlugInInfo& OVEditEventDlg::BuildPage(size_t index) {
 
 std::optional<wxSize> OVEditEventDlg::PanelSize(size_t index) const {
   return EventSettingsPanelSizes::Find(m_pages[index]->object->GetOwnerTypeID(), m_pagePlugIns[index]->GetFilePath());
+}
+
+// A further kind of a plug-in's events gets a panel made and set up as the plug-in's own kind
+// gets it: the size known for one is the other's. Should it differ, the panel made when shown
+// still widens the room.
+std::optional<wxSize> OVEditEventDlg::SizeOfAnotherKind(size_t index) const {
+  for (size_t i = 0; i < m_pages.size(); ++i)
+    if (i != index && m_pagePlugIns[i] == m_pagePlugIns[index])
+      if (const std::optional<wxSize> known = PanelSize(i)) return known;
+  return std::nullopt;
 }
 
 void OVEditEventDlg::ReservePanelRoom() {

@@ -96,6 +96,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   PlugInInfo& BuildPage(size_t index);
   // The best size of the page's settings panel, when known without making the panel.
   std::optional<wxSize> PanelSize(size_t index) const;
+  std::optional<wxSize> SizeOfAnotherKind(size_t index) const;
   void ReservePanelRoom();
   void LayOutShownSettingsPanel();
   void MeasureFeedbackPage();

@@ -3,6 +3,7 @@
 // each shown control of the page lies whole inside what can be seen, is not drawn over another
 // and gets at least its minimum size. A screenshot of each page is kept for looking at.
 #include "EventEditorDriving.h"
+#include "EventSettingsPanelSizes.h"
 #include "OVListCtrlCheckableSimple.h"
 #include "OVParticipantInputDlg.h"
 #include "ScreenSize.h"
@@ -16,6 +17,7 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/fileconf.h>
+#include <wx/memconf.h>
 #include <wx/notebook.h>
 
 #include <map>
@@ -72,6 +74,15 @@ class EventPagesLayout : public ::testing::Test {
         5000);
   }
 
+  void AddPictureEvent() {
+    auto* picture = new OVEvent(&x);
+    picture->SetName("Target");
+    picture->SetPlugInID(300);
+    x.AddNewElement(picture);
+    events->AppendWithData("Target", static_cast<OVElement*>(picture));
+    events->SetSelection(0);
+  }
+
   OVExperiment x;
   wxFrame* frame = nullptr;
   OVSimpleListView* events = nullptr;
@@ -83,12 +94,7 @@ class EventPagesLayout : public ::testing::Test {
 TEST_F(EventPagesLayout, TabsAndTypeSwitchesKeepTheEditorsSizeAndPlace) {
   const ovtest::ScreenSize screen = ovtest::TestScreen();
   const wxString size = wxString::Format("%dx%d", screen.width, screen.height);
-  auto* picture = new OVEvent(&x);
-  picture->SetName("Target");
-  picture->SetPlugInID(300);
-  x.AddNewElement(picture);
-  events->AppendWithData("Target", static_cast<OVElement*>(picture));
-  events->SetSelection(0);
+  AddPictureEvent();
   std::map<wxString, std::string> faults;
   ovtest::RunEventEditor(frame, x, events, false, false, [&](OVEditEventDlg& d) {
     ASSERT_TRUE(ovtest::PumpUntil([&] { return d.IsShownOnScreen(); }, 5000));
@@ -121,6 +127,37 @@ TEST_F(EventPagesLayout, TabsAndTypeSwitchesKeepTheEditorsSizeAndPlace) {
     }
   });
   for (const auto& [name, found] : faults) EXPECT_EQ(found, "") << name << " at " << size;
+}
+
+// In a first session the editor makes every type's panel once to learn its size, but RSVP, a
+// further kind of the self-paced reading plug-in, takes the size of that plug-in's panel: its own
+// panel is made when it is chosen and measures that size, and the editor keeps its size.
+TEST_F(EventPagesLayout, AFurtherKindOfAPlugInsEventsTakesItsPanelSizeInAFirstSession) {
+  wxConfigBase* user = wxConfigBase::Set(new wxMemoryConfig);
+  EventSettingsPanelSizes::ForgetThisRun();
+  AddPictureEvent();
+  ovtest::RunEventEditor(frame, x, events, false, false, [&](OVEditEventDlg& d) {
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return d.IsShownOnScreen(); }, 5000));
+    auto* switcher = ovtest::Get<OVPanelSwitcher>(&d, "panel_plugins");
+    auto* type = ovtest::Get<wxChoice>(&d, "ID_MN_EVENT_TYPE");
+    ASSERT_TRUE(switcher && type);
+    const int rsvp = type->FindString("RSVP");
+    ASSERT_NE(rsvp, wxNOT_FOUND);
+    wxString kept;
+    ASSERT_TRUE(wxConfigBase::Get()->Read("/EventEditorPanelSizes/341", &kept));
+    const size_t made = switcher->GetPanelCount();
+    const wxSize opened = d.GetSize();
+    ovtest::Choose(type, rsvp);
+    EXPECT_EQ(switcher->GetPanelCount(), made + 1);
+    // The panel made measured what was kept for it.
+    wxString measured;
+    EXPECT_TRUE(wxConfigBase::Get()->Read("/EventEditorPanelSizes/341", &measured));
+    EXPECT_EQ(measured, kept);
+    EXPECT_TRUE(LayoutSettles(&d));
+    EXPECT_EQ(d.GetSize(), opened);
+  });
+  delete wxConfigBase::Set(user);
+  EventSettingsPanelSizes::ForgetThisRun();
 }
 
 // Events of every type opened one after another, twice over, each time on another tab, with the
