@@ -326,20 +326,23 @@ TEST_F(SoundRun, NoOutputDeviceStopsTheRunNamingTheEvent) {
 TEST_F(SoundRun, EscapeStopsAWaitingSoundAndKeepsTheData) {
   ASSERT_NO_FATAL_FAILURE(StartSoundOutput());
   std::string error;
+  std::chrono::steady_clock::time_point pressed;
   std::thread escape([&] {
     // Escape while the second, long sound plays.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (waits < 2 && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pressed = std::chrono::steady_clock::now();
     OrvaneSDK::OVSdkUserCancelChecker::MarkUserCancel();
   });
-  const auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(Run({{200, 0}, {5000, 0}, {100, 0}}, error));
-  const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const auto ended = std::chrono::steady_clock::now();
   escape.join();
   EXPECT_TRUE(result.cancelled);
-  EXPECT_LT(took, 4000.0);  // the second sound lasts 5 s
+  // The second sound lasts 5 s: a run that waited it out would end nearly 5 s after Escape.
+  const double afterEscape = std::chrono::duration<double, std::milli>(ended - pressed).count();
+  EXPECT_LT(afterEscape, 4000.0);
   int cancelled = 0;
   for (auto& l : lines) cancelled += l.Contains("User Cancelled.  Stopping audio.");
   EXPECT_EQ(cancelled, 1);
