@@ -301,17 +301,22 @@ TEST_F(Playback, APreviewNeverWaitsForAServerThatStoppedAnswering) {
   struct Case {
     const char* name;
     const char* what;  // the call named on the error line
+    bool playing;      // when the server stops answering
     std::function<void(boost::shared_ptr<OVSdkPortAudioAudioCtrl>&)> act;
   };
   const std::vector<Case> cases = {
-      {"Stop", "Stop", [](boost::shared_ptr<OVSdkPortAudioAudioCtrl>& c) { c->Stop(true); }},
-      {"close", "Ctrl shutdown", [](boost::shared_ptr<OVSdkPortAudioAudioCtrl>& c) { c.reset(); }},
+      {"Stop", "Stop", true, [](boost::shared_ptr<OVSdkPortAudioAudioCtrl>& c) { c->Stop(true); }},
+      {"close", "Ctrl shutdown", true, [](boost::shared_ptr<OVSdkPortAudioAudioCtrl>& c) { c.reset(); }},
+      {"Play", "Start stream", false,
+       [](boost::shared_ptr<OVSdkPortAudioAudioCtrl>& c) { EXPECT_NE(c->Play(nullptr, {}), 0); }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     auto c = Control(3000);
     CapturedLog log;
-    ASSERT_EQ(c->Play(nullptr, {}), 0) << log.All();
+    if (k.playing) {
+      ASSERT_EQ(c->Play(nullptr, {}), 0) << log.All();
+    }
     s_server->Pause();
     // The old behaviour waited until the server answered: let it go after a while, so that such a
     // wait ends in a failure here, not a hang.
