@@ -3,6 +3,7 @@
 #include "OVSdkLibSndFileSoundFile.h"
 #include "OVSdkPlayedSound.h"
 #include "OVSdkSharedSoundOutput.h"
+#include "OVSdkStreamThread.h"
 
 #include <OrvaneSDK/OVLog.h>
 #include <OrvaneSDK/OVSdkEventInstance.h>
@@ -30,10 +31,15 @@ constexpr double kLongestTailMs = 1000.0;
 // A sound waited for is given this long beyond its own length and its device's latency: a device
 // that stopped taking data must not hold the run for ever.
 constexpr double kFinishGraceMs = 2000.0;
+// How long the editor waits for the sound server to open, start, stop or close its own stream: a
+// server that stopped answering must not freeze the window.
+constexpr double kServerAnswerMs = 2000.0;
 }  // namespace
 
 struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
   PaStream* stream = nullptr;  // a stream of its own (the editor's preview)
+  std::unique_ptr<OVSdkStreamThread> streamThread;  // which makes the calls on it that wait on the server
+  bool streamLeft = false;  // left to a server that did not answer: the next Play opens another
   // In a run: the stream shared by the sounds of this device and format, running between sounds.
   std::shared_ptr<OVSdkSharedSoundOutput> output;
   // The last sound given through a run's stream, as it is judged (also once this control is gone).
@@ -148,9 +154,9 @@ OVSdkPortAudioAudioCtrl::~OVSdkPortAudioAudioCtrl() {
     if (m_pImpl->stream) {
       m_KeepRunning.store(false);  // a sound that has ended plays out its tail, then the stream completes
       if (m_EndReached.load()) FinishTail();
-      Pa_AbortStream(m_pImpl->stream);
-      PrintPortAudioErrorIfPresent(Pa_CloseStream(m_pImpl->stream), "Ctrl shutdown");
-      m_pImpl->stream = nullptr;
+      PaError e = paNoError;
+      if (m_pImpl->stream) CallOwnStream(&Pa_AbortStream, "Ctrl shutdown", e);
+      CloseOwnStream("Ctrl shutdown");
     }
   } catch (...) {
   }
@@ -191,20 +197,67 @@ void OVSdkPortAudioAudioCtrl::OpenOwnStream() {
     OVSdkLogSoundErrors(why);
     return;
   }
-  PaStream* stream = nullptr;
-  const PaError e = Pa_OpenStream(&stream, nullptr, m_pImpl->device.Parameters(), rate, paFramesPerBufferUnspecified,
-                                  paPrimeOutputBuffersUsingStreamCallback, &PrivateImpl::PortAudioPrimaryCallback,
-                                  m_pImpl.get());
-  if (PrintPortAudioErrorIfPresent(e, "Open stream")) return;
-  m_pImpl->stream = stream;
-  const PaStreamInfo* opened = Pa_GetStreamInfo(stream);
+  m_pImpl->streamLeft = false;
+  m_pImpl->streamThread.reset(
+      new OVSdkStreamThread(&PrivateImpl::PortAudioPrimaryCallback, m_pImpl.get(), m_pImpl->channels));
+  // The thread may open it after the caller gave up: it gets its own copy of the parameters.
+  OVSdkOutputDevice device = m_pImpl->device;
+  auto open = [device, rate](PaStream** stream, PaStreamCallback* callback, void* user) mutable {
+    return Pa_OpenStream(stream, nullptr, device.Parameters(), rate, paFramesPerBufferUnspecified,
+                         paPrimeOutputBuffersUsingStreamCallback, callback, user);
+  };
+  PaError e = paNoError;
+  if (!m_pImpl->streamThread->Open(open, e, kServerAnswerMs)) {
+    SayServerDidNotAnswer("Open stream");
+    LeaveOwnStream();
+    return;
+  }
+  if (PrintPortAudioErrorIfPresent(e, "Open stream")) {
+    m_pImpl->streamThread.reset();
+    return;
+  }
+  m_pImpl->stream = m_pImpl->streamThread->Stream();
+  const PaStreamInfo* opened = Pa_GetStreamInfo(m_pImpl->stream);
   m_pImpl->nominalLatencyMs = opened ? opened->outputLatency * 1000.0 : 0.0;
 }
 
 void OVSdkPortAudioAudioCtrl::CloseOwnStream(const char* what) {
-  if (!m_pImpl->stream) return;
-  PrintPortAudioErrorIfPresent(Pa_CloseStream(m_pImpl->stream), what);
+  if (!m_pImpl->streamThread) return;
+  PaError e = paNoError;
+  if (!m_pImpl->streamThread->Close(e, kServerAnswerMs)) {
+    SayServerDidNotAnswer(what);
+    LeaveOwnStream();
+    return;
+  }
+  PrintPortAudioErrorIfPresent(e, what);
   m_pImpl->stream = nullptr;
+  m_pImpl->streamThread.reset();
+}
+
+bool OVSdkPortAudioAudioCtrl::CallOwnStream(PaError (*call)(PaStream*), const char* what, PaError& e) {
+  e = paNoError;
+  if (!m_pImpl->streamThread) return false;
+  if (m_pImpl->streamThread->Run(call, e, kServerAnswerMs)) return true;
+  SayServerDidNotAnswer(what);
+  LeaveOwnStream();
+  return false;
+}
+
+void OVSdkPortAudioAudioCtrl::SayServerDidNotAnswer(const char* what) {
+  wxLogError("The sound server did not answer within %.0f ms (%s).", kServerAnswerMs,
+             Tavrel_Pa_Helpers::PortAudioErrorText(paTimedOut, what));
+}
+
+void OVSdkPortAudioAudioCtrl::LeaveOwnStream() {
+  // The stream stays with its thread, which closes it once the server answers; the next Play
+  // opens another.
+  m_pImpl->streamThread.reset();
+  m_pImpl->stream = nullptr;
+  m_pImpl->streamLeft = true;
+  m_KeepRunning.store(false);
+  m_Finished.store(true);
+  m_EndReached.store(false);
+  m_FinishOff.store(false);
 }
 
 void OVSdkPortAudioAudioCtrl::LeaveSharedOutput() {
@@ -237,6 +290,8 @@ bool OVSdkPortAudioAudioCtrl::WaitForFirstBuffer() {
 int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
   // A run's sound whose trial ended takes the shared stream again.
   if (m_pImpl->playsInRun && !m_pImpl->output && !KeepStreamRunning()) return -1;
+  // A preview whose stream was left to a server that stopped answering gets a new one.
+  if (m_pImpl->streamLeft && m_pImpl->outputChosen && !m_pImpl->playsInRun && !HasOutput()) OpenOwnStream();
   if (!HasOutput()) return -1;
   // A sound that was seen to end (or was stopped after its end) finishes its silent tail first.
   if (m_FinishOff.load() && m_EndReached.load()) FinishTail();
@@ -267,7 +322,9 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
     m_Finished.store(true);
     m_KeepRunning.store(true);
   }
-  if (PrintPortAudioErrorIfPresent(Pa_StartStream(m_pImpl->stream), "Start stream")) {
+  PaError startError = paNoError;
+  if (!CallOwnStream(&Pa_StartStream, "Start stream", startError)) return -1;
+  if (PrintPortAudioErrorIfPresent(startError, "Start stream")) {
     if (stopped) m_KeepRunning.store(false);
     return -1;
   }
@@ -295,7 +352,8 @@ bool OVSdkPortAudioAudioCtrl::BeginOnceFlowing() {
   std::lock_guard<std::mutex> lock(m_pImpl->state);
   m_KeepRunning.store(false);
   if (!flowing) {
-    Pa_AbortStream(m_pImpl->stream);
+    PaError e = paNoError;
+    CallOwnStream(&Pa_AbortStream, "Start stream", e);
     OVSdkLogSoundErrors(why);
     return false;
   }
@@ -309,7 +367,8 @@ int OVSdkPortAudioAudioCtrl::AnnounceOnceHeard(const boost::function<void()>& st
       std::lock_guard<std::mutex> lock(m_pImpl->state);
     } else {
       m_KeepRunning.store(false);
-      Pa_AbortStream(m_pImpl->stream);
+      PaError e = paNoError;
+      CallOwnStream(&Pa_AbortStream, "Start stream", e);
     }
     m_Finished.store(true);
     // Escape while waiting is the participant's choice, not a fault of the sound.
@@ -376,8 +435,9 @@ void OVSdkPortAudioAudioCtrl::OnTrialEnd_TakeExtraordinaryHiddennessMeasures(boo
   // From here a sound still playing completes its stream once it has been heard out.
   m_KeepRunning.store(false);
   if (!silent) return;
-  const PaError e = Pa_AbortStream(m_pImpl->stream);
-  if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "Trial end");
+  PaError e = paNoError;
+  if (CallOwnStream(&Pa_AbortStream, "Trial end", e) && e != paStreamIsStopped)
+    PrintPortAudioErrorIfPresent(e, "Trial end");
 }
 
 int OVSdkPortAudioAudioCtrl::HowItWasHeard() {
@@ -419,9 +479,10 @@ void OVSdkPortAudioAudioCtrl::FinishTail() {
   const double deadline = timer->GetElapsedTimeExact() + kLongestTailMs;
   while (Pa_IsStreamActive(m_pImpl->stream) == 1 && timer->GetElapsedTimeExact() < deadline)
     timer->BlockIfNecessary(0.5);
-  const PaError e =
-      Pa_IsStreamActive(m_pImpl->stream) == 1 ? Pa_AbortStream(m_pImpl->stream) : Pa_StopStream(m_pImpl->stream);
-  if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "State: callback stopped");
+  PaError e = paNoError;
+  const bool answered = CallOwnStream(Pa_IsStreamActive(m_pImpl->stream) == 1 ? &Pa_AbortStream : &Pa_StopStream,
+                                      "State: callback stopped", e);
+  if (answered && e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, "State: callback stopped");
   m_EndReached.store(false);
   m_FinishOff.store(false);
 }
@@ -436,8 +497,8 @@ void OVSdkPortAudioAudioCtrl::Halt(const char* what, bool rewind) {
     }
     CutPlayed();
   } else {
-    const PaError e = Pa_AbortStream(m_pImpl->stream);
-    if (e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, what);
+    PaError e = paNoError;
+    if (CallOwnStream(&Pa_AbortStream, what, e) && e != paStreamIsStopped) PrintPortAudioErrorIfPresent(e, what);
   }
   if (rewind) ResetPosition();
   m_EndReached.store(false);
@@ -462,7 +523,9 @@ bool OVSdkPortAudioAudioCtrl::IsPlaying() const {
     return false;
   }
   if (s && Pa_IsStreamStopped(s) == 0) {
-    PrintPortAudioErrorIfPresent(Pa_StopStream(s), "State: callback stopped");
+    PaError e = paNoError;
+    if (const_cast<OVSdkPortAudioAudioCtrl*>(this)->CallOwnStream(&Pa_StopStream, "State: callback stopped", e))
+      PrintPortAudioErrorIfPresent(e, "State: callback stopped");
     const_cast<OVSdkPortAudioAudioCtrl*>(this)->m_EndReached.store(false);
   }
   // The device may still be playing the last buffer the stream gave it.

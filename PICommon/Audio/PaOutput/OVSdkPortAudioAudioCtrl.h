@@ -59,6 +59,12 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream, publ
   bool ChooseOutputFor(boost::shared_ptr<OVSdkLibSndFileSoundFile> file);
   void OpenOwnStream();
   void CloseOwnStream(const char* what);
+  // Makes a call on the stream of its own that may wait on the sound server. False (with an error
+  // line naming `what`) when the server did not answer in time: the stream is then left to its
+  // thread and this control has none.
+  bool CallOwnStream(int (*call)(void*), const char* what, int& error);
+  static void SayServerDidNotAnswer(const char* what);
+  void LeaveOwnStream();
   void LeaveSharedOutput();
   bool HasOutput() const;
   // Pa_IsStreamActive of the stream this sound plays through (0 without one).

@@ -2,6 +2,7 @@
 
 #include "OVSdkLibSndFileSoundFile.h"
 #include "OVSdkSharedSoundOutput.h"
+#include "OVSdkStreamThread.h"
 
 #include <OrvaneSDK/OVSdkDeferredStartup.h>
 #include <OrvaneSDK/Tavrel_Pa_Helpers.h>
@@ -13,7 +14,9 @@ namespace OrvaneSDK {
 
 OVSdkPortAudioSoundPresenter::~OVSdkPortAudioSoundPresenter() {
   try {
-    Tavrel_Pa_Helpers::Destroy_PortAudio();
+    // A stream left to a sound server that stopped answering is still being closed on its own
+    // thread: ending PortAudio under it would wait on that server too (or free what it uses).
+    if (OVSdkStreamThread::StreamsOpen() == 0) Tavrel_Pa_Helpers::Destroy_PortAudio();
   } catch (...) {
   }
 }

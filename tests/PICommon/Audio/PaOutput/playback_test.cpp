@@ -2,6 +2,7 @@
 #include "OVSdkLibSndFileSoundFile.h"
 #include "OVSdkPortAudioAudioCtrl.h"
 #include "OVSdkSharedSoundOutput.h"
+#include "OVSdkStreamThread.h"
 #include "PulseTestServer.h"
 #include "SoundHeardOut.h"
 #include "SoundTestFiles.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -290,6 +292,66 @@ TEST_F(Playback, WaitingForASoundTheDeviceStoppedTakingEnds) {
   EXPECT_FALSE(c->IsPlaying());
   m_guard.Waiting("a call into PortAudio or the sound server to return");
   c->OnTrialEnd_TakeExtraordinaryHiddennessMeasures(true);
+}
+
+// A sound server that stops answering holds the preview's own stream, never its caller: each call
+// gives up after its limit with an error naming it, and once the server answers again the
+// abandoned stream is closed and the next Play plays.
+TEST_F(Playback, APreviewNeverWaitsForAServerThatStoppedAnswering) {
+  struct Case {
+    const char* name;
+    const char* what;  // the call named on the error line
+    bool playing;      // when the server stops answering
+    std::function<void(boost::shared_ptr<OVSdkPortAudioAudioCtrl>&)> act;
+  };
+  const std::vector<Case> cases = {
+      {"Stop", "Stop", true, [](boost::shared_ptr<OVSdkPortAudioAudioCtrl>& c) { c->Stop(true); }},
+      {"close", "Ctrl shutdown", true, [](boost::shared_ptr<OVSdkPortAudioAudioCtrl>& c) { c.reset(); }},
+      {"Play", "Start stream", false,
+       [](boost::shared_ptr<OVSdkPortAudioAudioCtrl>& c) { EXPECT_NE(c->Play(nullptr, {}), 0); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto c = Control(3000);
+    CapturedLog log;
+    if (k.playing) {
+      ASSERT_EQ(c->Play(nullptr, {}), 0) << log.All();
+    }
+    s_server->Pause();
+    // The old behaviour waited until the server answered: let it go after a while, so that such a
+    // wait ends in a failure here, not a hang.
+    std::atomic<bool> returned{false};
+    std::atomic<bool> letGo{false};
+    std::thread resumer([&] {
+      const double until = Now() + 15000;
+      while (!returned.load() && Now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!returned.load()) letGo = true;
+      s_server->Resume();
+    });
+    m_guard.Waiting(std::string("a preview's ") + k.name + " while its sound server was held up");
+    k.act(c);
+    returned = true;
+    resumer.join();
+    m_guard.Waiting("a call into PortAudio or the sound server to return");
+    EXPECT_FALSE(letGo.load()) << k.name << " returned only once the server answered again";
+    EXPECT_EQ(log.Count(std::string("The sound server did not answer within 2000 ms (Error in PortAudio. ") + k.what +
+                        ". Code: -9987."),
+              1)
+        << log.All();
+    EXPECT_EQ(int(log.lines.size()), 1) << log.All();
+    // The stream left behind is closed once the server answers again.
+    const double until = Now() + 10000;
+    while (OVSdkStreamThread::StreamsOpen() > 0 && Now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(OVSdkStreamThread::StreamsOpen(), 0);
+    if (!c) c = Control(200);
+    CapturedLog after;
+    int started = 0;
+    ASSERT_EQ(c->Play(nullptr, [&] { ++started; }), 0) << after.All();
+    EXPECT_EQ(started, 1);
+    c->Stop(true);
+    EXPECT_TRUE(after.lines.empty()) << after.All();
+  }
 }
 
 TEST_F(Playback, ManyChannelsAndRatesOpen) {
