@@ -12,6 +12,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -30,9 +31,13 @@ void EnsureMemoryFileSystem() {
 
 // Registering a name twice would make the memory file system complain; a second registration
 // replaces the earlier file.
-void AddMemoryFile(const wxString& name, const void* data, size_t size, const wxString& mime) {
+std::set<wxString>& RegisteredFiles() {
   static std::set<wxString> registered;
-  if (!registered.insert(name).second) wxMemoryFSHandler::RemoveFile(name);
+  return registered;
+}
+
+void AddMemoryFile(const wxString& name, const void* data, size_t size, const wxString& mime) {
+  if (!RegisteredFiles().insert(name).second) wxMemoryFSHandler::RemoveFile(name);
   wxMemoryFSHandler::AddFileWithMimeType(name, data, size, mime);
 }
 
@@ -101,10 +106,46 @@ void RegisterPicture(const wxString& unit, const wxString& file) {
   AddMemoryFile(kPrefix + unit + "$" + file, bytes.get(), size, MimeFor(file));
 }
 
+// Drawing and encoding every picture took a good part of start-up, before any window was up:
+// a picture is made the first time a layout or anyone else opens it, with the same bytes.
+class PicturesMadeWhenOpened : public wxFileSystemHandler {
+ public:
+  static PicturesMadeWhenOpened& Get() {
+    static PicturesMadeWhenOpened* const handler = [] {
+      auto* h = new PicturesMadeWhenOpened;
+      wxFileSystem::AddHandler(h);  // the file system owns it
+      return h;
+    }();
+    return *handler;
+  }
+
+  void Add(const wxString& unit, const wxString& file) {
+    const wxString name = kPrefix + unit + "$" + file;
+    if (!RegisteredFiles().count(name)) m_pending[name] = {unit, file};
+  }
+
+  bool CanOpen(const wxString& location) override {
+    return GetProtocol(location) == "memory" && m_pending.count(GetRightLocation(location)) > 0;
+  }
+
+  // Makes the picture, then opens it from the memory file system like any registered one.
+  wxFSFile* OpenFile(wxFileSystem&, const wxString& location) override {
+    const auto it = m_pending.find(GetRightLocation(location));
+    if (it == m_pending.end()) return nullptr;
+    const std::pair<wxString, wxString> picture = it->second;
+    m_pending.erase(it);
+    RegisterPicture(picture.first, picture.second);
+    return wxFileSystem().OpenFile(location);
+  }
+
+ private:
+  std::map<wxString, std::pair<wxString, wxString>> m_pending;  // file name -> unit, picture
+};
+
 void RegisterAndLoad(const wxString& unit, const std::initializer_list<const char*>& pictures,
                      const EmbeddedDocument& document) {
   EnsureMemoryFileSystem();
-  for (const char* picture : pictures) RegisterPicture(unit, picture);
+  for (const char* picture : pictures) PicturesMadeWhenOpened::Get().Add(unit, picture);
   wxString path(document.sourcePath);
   path.Replace("/", "_");
   const wxString name = kPrefix + unit + "$" + path;
