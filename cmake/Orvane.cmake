@@ -47,6 +47,10 @@ function(ov_add_plugin name)
     BUILD_RPATH "$ORIGIN/..;$ORIGIN" INSTALL_RPATH "$ORIGIN/..;$ORIGIN"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN OFF)
   target_link_libraries(${name} PRIVATE OVPlugInCommon ${P_LIBS})
+  # A plug-in's calls to its own functions are bound when it is linked, not looked up through
+  # every library of the program while it loads; its data (statics of shared inline code) stays
+  # shared with the program.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   ov_use_wx_pch(${name})
   set_property(GLOBAL APPEND PROPERTY OV_PLUGIN_TARGETS ${name})  # installed with the program
 endfunction()
