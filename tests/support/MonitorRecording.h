@@ -9,6 +9,7 @@
 // times the reports settled to.
 #pragma once
 
+#include <OrvaneSDK/OVRunThreadPriority.h>
 #include <OrvaneSDK/OVTimer.h>
 
 #include <portaudio.h>
@@ -27,23 +28,15 @@ class MonitorRecording {
  public:
   // Starts recording; IsRecording tells whether that worked (PortAudio must be initialised).
   explicit MonitorRecording(double rate = 48000) : m_rate(rate) {
-    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-    if (device == paNoDevice) return;
-    PaStreamParameters in{};
-    in.device = device;
-    in.channelCount = 1;
-    in.sampleFormat = paFloat32;
-    in.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowInputLatency;
-    if (Pa_OpenStream(&m_stream, &in, nullptr, rate, paFramesPerBufferUnspecified, paNoFlag, &Callback, this) !=
-        paNoError) {
-      m_stream = nullptr;
-      return;
-    }
-    if (Pa_StartStream(m_stream) != paNoError) {
-      Pa_CloseStream(m_stream);
-      m_stream = nullptr;
-      return;
-    }
+    // The recording's threads are made from the opening thread and inherit its scheduling: at a
+    // test's real-time priority, PortAudio's loop over ALSA's pulse plug-in busy-waits on the
+    // plug-in's thread and the sound server and holds a one-core machine for ever.
+    std::thread opener([this] {
+      Orvane::DropToNormalPriority();
+      Open();
+    });
+    opener.join();
+    if (!m_stream) return;
     // The server's record stream stamps its first buffers before it has settled.
     WaitUntilRecorded(Now());
   }
@@ -119,6 +112,24 @@ class MonitorRecording {
   }
 
  private:
+  void Open() {
+    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    if (device == paNoDevice) return;
+    PaStreamParameters in{};
+    in.device = device;
+    in.channelCount = 1;
+    in.sampleFormat = paFloat32;
+    in.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowInputLatency;
+    if (Pa_OpenStream(&m_stream, &in, nullptr, m_rate, paFramesPerBufferUnspecified, paNoFlag, &Callback, this) !=
+        paNoError) {
+      m_stream = nullptr;
+      return;
+    }
+    if (Pa_StartStream(m_stream) != paNoError) {
+      Pa_CloseStream(m_stream);
+      m_stream = nullptr;
+    }
+  }
   static double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
   // Run time of a frame: frames run at the sink's pace, so a frame's time is the frames' origin

@@ -15,4 +15,10 @@ inline bool RaiseToRunThreadPriority() {
   return pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt) == 0;
 }
 
+// Puts the calling thread back to normal scheduling, whatever it inherited.
+inline void DropToNormalPriority() {
+  sched_param normal{};
+  pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+}
+
 }  // namespace Orvane

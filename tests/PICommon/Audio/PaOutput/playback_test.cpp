@@ -505,8 +505,7 @@ struct ProbeVoice : OVSdkSoundVoice {
 struct RunOutput {
   RunOutput() {
     std::thread opener([this] {
-      sched_param normal{};
-      pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+      Orvane::DropToNormalPriority();
       wxString why;
       if (OVSdkSharedSoundOutput::BeginRun(why)) output = OVSdkSharedSoundOutput::Join(2, 44100, why);
     });
