@@ -646,7 +646,15 @@ TEST(EditorInput, TheFeedbackPageTakesTheKeys) {
   Append(s.steps, {
       Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetEventsList(), 0); }),
       EditorUp<OVEditEventDlg>,
-      ShowPageOf([] { return static_cast<wxWindow*>(FeedbackConditions()); }),
+      // The page itself: its rows are made when it is first shown, unless the first editor of the
+      // session measured it.
+      ShowPageOf([]() -> wxWindow* {
+        OVEditEventDlg* d = EventEditor();
+        auto* book = d ? dynamic_cast<wxNotebook*>(d->FindWindow("notebook")) : nullptr;
+        for (size_t i = 0; book && i < book->GetPageCount(); ++i)
+          if (book->GetPageText(i) == "Feedback") return book->GetPage(i);
+        return nullptr;
+      }),
       Wait(20),
       Do([](ScriptedApp&) {
         wxWindow* focus = wxWindow::FindFocus();
