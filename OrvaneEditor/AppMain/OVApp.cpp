@@ -19,6 +19,8 @@
 #include "OVManageAllTrialLevelsDlg.h"
 #include "OVManageAllStimListsDlg.h"
 #include "ParametersDialog.h"
+#include "ExperimentCanvas.h"
+#include "OVListCtrlBTE.h"
 #include "OVExperimentView.h"
 #include "OVRunCommand.h"
 #include "OVSplashScreen.h"
@@ -30,6 +32,7 @@
 
 #include "ConnectionViaShmem.h"
 #include "DeletionQuestion.h"
+#include "EventEditorIdleMeasuring.h"
 #include "OVCore/OVExperiment.h"
 #include "OVRunOptions.h"
 #include "OrvaneSDK/OVException.h"
@@ -563,8 +566,10 @@ void OVApp::VersionCheckCallback(bool ok, wxString message) {
 }
 
 int OVApp::FilterEvent(wxEvent& event) {
-  if (event.GetEventType() != wxEVT_IDLE)
+  if (event.GetEventType() != wxEVT_IDLE) {
+    StopMeasuringOnUserAction(event);
     return m_companion && m_companion->PeriodicCheckinToVerifyChildIsShownAndInteractive() ? 1 : -1;
+  }
 
   if (!m_queuedExperiments.empty() || m_queuePending) {
     m_queuePending = false;
@@ -615,6 +620,32 @@ void OVApp::OnFirstIdle() {
     launch.CarryOutUserRequest();
   }
   m_splash.reset();
+  StartMeasuringEventEditorPages();
+}
+
+// What the first event editor of a session with fresh settings would measure is measured while
+// the user reads the window; never for a run named on the command line, nor by a script's run.
+void OVApp::StartMeasuringEventEditorPages() {
+  if (m_startupOptions.IsUnattended() || m_startupOptions.IsRunnable() || Tavrel::IsUnattendedSession() ||
+      !m_intensiveTasksAllowed || !m_docManager)
+    return;
+  // The event the window's events list has selected is the one its editor would open on.
+  for (wxDocument* doc : m_docManager->GetDocumentsVector())
+    if (auto* experiment = wxDynamicCast(doc, OVExperiment))
+      if (auto* view = dynamic_cast<OVExperimentView*>(doc->GetFirstView()))
+        if (view->GetFrame() && view->GetCanvas()) {
+          EventEditorIdleMeasuring::Start(view->GetFrame(), experiment, view->GetCanvas()->GetEventsList());
+          return;
+        }
+}
+
+// A key, a click or a window's closing is the user's: the measuring gives way at once.
+void OVApp::StopMeasuringOnUserAction(const wxEvent& event) {
+  if (!EventEditorIdleMeasuring::Measuring()) return;
+  const wxEventType type = event.GetEventType();
+  if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||
+      type == wxEVT_LEFT_DCLICK || type == wxEVT_CLOSE_WINDOW || type == wxEVT_MENU)
+    EventEditorIdleMeasuring::Stop();
 }
 
 void OVApp::RunQueuedExperiments() {
@@ -694,6 +725,8 @@ void OVApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& ev
 }
 
 void OVApp::AllowNetworkingAndDiskInputOutputAndOtherIntensiveTasks(bool allow, bool) {
+  // A run begins: nothing is measured while it starts or runs.
+  if (!allow) EventEditorIdleMeasuring::Stop();
   m_intensiveTasksAllowed = allow;
   m_suppressionMessageCount = 0;
   LogThatSuspendsDuringExpRun::SetRunInProgress(!allow);

@@ -106,6 +106,8 @@ class OVApp : public Tavrel::wxAppASIO, public Interface_OwnsSplashscreen {
   void OpenExperimentsFromCommandLine();
   void RunQueuedExperiments();
   void OnFirstIdle();
+  void StartMeasuringEventEditorPages();
+  void StopMeasuringOnUserAction(const wxEvent& event);
   void CloseWhenNothingIsLeftOpen();
   // -q (or --quit) among the arguments, seen before the parser runs.
   bool CommandLineAsksForUnattendedRun() const;

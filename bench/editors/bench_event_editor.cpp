@@ -2,7 +2,9 @@
 // of five events (or the trial count given as argument), fills it and presses OK, as the
 // experiment window does; prints the median and spread of the whole round, for the same picture
 // opened again and for a picture written anew before each round (decoded every time), and the
-// first round of the program (needs a display; not a pass/fail test).
+// first round of the program (needs a display; not a pass/fail test). With the argument "idle"
+// the program idles 2 s before its first round, as a user reading the window would, and the
+// editor's pages are measured meanwhile as the program does; the longest idle step is printed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,11 +15,13 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include "BenchApp.h"
 #include "EmbeddedLayouts.h"
 #include "ModelFixtures.h"
+#include "EventEditorIdleMeasuring.h"
 #include "OVEditEventDlg.h"
 #include "OVPlugIn.h"
 #include "OrvaneSDK/OVPresenter.h"
@@ -56,6 +60,26 @@ void Report(const char* what, unsigned events, std::vector<double> ms) {
       "event editor open, fill, OK on a 1920 x 1080 picture event of %u events, %s: median %.1f ms, "
       "min %.1f ms, max %.1f ms (%zu rounds)\n",
       events, what, ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+}
+
+bool ArgumentGiven(int argc, const wxCmdLineArgsArray& argv, const char* word) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] == word) return true;
+  return false;
+}
+
+// Idles as the program's main loop does for `seconds`; answers the processor milliseconds of
+// the longest pass.
+double IdleFor(double seconds) {
+  double longest = 0;
+  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < until) {
+    const std::clock_t c0 = std::clock();
+    wxTheApp->Yield(true);
+    longest = std::max(longest, 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
+    wxMilliSleep(5);
+  }
+  return longest;
 }
 
 // Trials in blocks of a hundred, as a large experiment has them; fewer trials in one block.
@@ -108,6 +132,12 @@ class Bench : public BenchApp {
       list->AppendWithData(x->GetElementAt<OVEvent>(i)->GetName(),
                            static_cast<OVElement*>(x->GetElementAt<OVEvent>(i)));
     frame->Show();
+    if (ArgumentGiven(argc, argv, "idle")) {
+      EventEditorIdleMeasuring::Start(frame, x.get(), list);
+      const double longest = IdleFor(2.0);
+      std::printf("idle 2 s first, measuring %s; longest idle pass: processor %.1f ms\n",
+                  EventEditorIdleMeasuring::Measuring() ? "not finished" : "finished", longest);
+    }
     const std::clock_t c0 = std::clock();
     const double first = Round(frame, x.get(), list);
     const double firstCpu = 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC;

@@ -7,7 +7,9 @@
 #include "DemoScenario.h"
 #include "ExperimentCanvas.h"
 #include "DropdownButton.h"
+#include "EventEditorIdleMeasuring.h"
 #include "EventFeedbackPanel.h"
+#include "EventSettingsPanelSizes.h"
 #include "MainMenuCommandIds.h"
 #include "OVEditBlockDlg.h"
 #include "OVEditEventDlg.h"
@@ -22,6 +24,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/checklst.h>
+#include <wx/config.h>
 #include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -643,7 +646,15 @@ TEST(EditorInput, TheFeedbackPageTakesTheKeys) {
   Append(s.steps, {
       Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetEventsList(), 0); }),
       EditorUp<OVEditEventDlg>,
-      ShowPageOf([] { return static_cast<wxWindow*>(FeedbackConditions()); }),
+      // The page itself: its rows are made when it is first shown, unless the first editor of the
+      // session measured it.
+      ShowPageOf([]() -> wxWindow* {
+        OVEditEventDlg* d = EventEditor();
+        auto* book = d ? dynamic_cast<wxNotebook*>(d->FindWindow("notebook")) : nullptr;
+        for (size_t i = 0; book && i < book->GetPageCount(); ++i)
+          if (book->GetPageText(i) == "Feedback") return book->GetPage(i);
+        return nullptr;
+      }),
       Wait(20),
       Do([](ScriptedApp&) {
         wxWindow* focus = wxWindow::FindFocus();
@@ -904,4 +915,94 @@ TEST(EditorInput, TheEmptyRulesPageNamesTheControlThatCreatesARule) {
   EXPECT_NE(Find(log, "FACT the sentence names 'Edit', found 1"), -1);
   EXPECT_NE(Find(log, "FACT its menu: Create Rule...;"), -1);
   Settle(folder, log);
+}
+
+namespace {
+// The event editor's sizes kept in the settings, "entry=value;" each.
+std::string KeptPanelSizes() {
+  wxConfigBase* config = wxConfigBase::Get();
+  const wxString path = config->GetPath();
+  config->SetPath("/EventEditorPanelSizes");
+  std::string kept;
+  wxString name;
+  long index = 0;
+  for (bool more = config->GetFirstEntry(name, index); more; more = config->GetNextEntry(name, index))
+    kept += (name + "=" + config->Read(name, wxString()) + ";").utf8_string();
+  config->SetPath(path);
+  return kept;
+}
+
+// What the open event editor made: its types' settings panels and whether the Feedback page.
+wxString PanelsMade() {
+  OVEditEventDlg* d = EventEditor();
+  wxWindow* switcher = d ? d->FindWindow(XRCID("panel_plugins")) : nullptr;
+  if (!switcher) return "no editor";
+  return wxString::Format("settings panels %zu, Feedback page %d", switcher->GetChildren().size(),
+                          d->FindWindow(10013) != nullptr);
+}
+
+// A double click on the first event, what its editor made noted after `fact`, then Escape.
+void AppendOpeningAndCancel(std::vector<ScriptedApp::Step>& steps, const wxString& fact) {
+  Append(steps, {
+      Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetEventsList(), 0); }),
+      EditorUp<OVEditEventDlg>,
+      ovtest::Settled,
+      Do([fact](ScriptedApp&) { Fact(fact + PanelsMade()); }),
+      KeyUntil(WXK_ESCAPE, wxMOD_NONE, [] { return !EventEditor(); }),
+      ovtest::Gone<OVEditEventDlg>,
+  });
+}
+}  // namespace
+
+// In a first session (no kept settings) the editor measures the event editor's pages while the
+// user reads the window: the first Event Editor then makes only the panel it shows, and the sizes
+// kept are those an editor measuring them all keeps. An editor opened while that measuring is
+// under way measures the rest itself and keeps the same sizes.
+TEST(EditorInput, TheFirstEventEditorFindsItsPagesMeasuredOnIdle) {
+  for (const bool waitForTheMeasuring : {true, false}) {
+    SCOPED_TRACE(waitForTheMeasuring ? "opened after the measuring" : "opened during the measuring");
+    const std::string folder = CopyOfTheDemo(waitForTheMeasuring ? "idle_measured" : "idle_measuring_cut");
+    static std::string keptFirst;
+    ovtest::Scenario s = DemoOpened(folder, 120);
+    // Under way: once the window is mapped, with some sizes kept and others not yet.
+    if (waitForTheMeasuring)
+      s.steps.push_back([](ScriptedApp&) { return !EventEditorIdleMeasuring::Measuring(); });
+    else
+      s.steps[1] = [](ScriptedApp& app) {
+        return TheFrame(app) && TheFrame(app)->IsShownOnScreen() && EventEditorIdleMeasuring::Measuring() && !KeptPanelSizes().empty();
+      };
+    Append(s.steps, {
+        Do([](ScriptedApp&) {
+          Fact(wxString::Format("measuring at the click %d", EventEditorIdleMeasuring::Measuring()));
+        }),
+    });
+    AppendOpeningAndCancel(s.steps, "first opening: ");
+    Append(s.steps, {
+        // Today's editor measuring everything, as in a session whose settings lack the sizes.
+        Do([](ScriptedApp&) {
+          keptFirst = KeptPanelSizes();
+          wxConfigBase::Get()->DeleteGroup("/EventEditorPanelSizes");
+          EventSettingsPanelSizes::ForgetThisRun();
+          OVEditEventDlg::ForgetFeedbackPageSize();
+        }),
+        DemoWindowActive,
+    });
+    AppendOpeningAndCancel(s.steps, "measuring editor: ");
+    Append(s.steps, {
+        Do([](ScriptedApp&) {
+          const std::string kept = KeptPanelSizes();
+          Fact(kept == keptFirst ? "the same sizes kept" : "kept first " + keptFirst + " then " + kept);
+        }),
+        CloseUnchanged(),
+    });
+    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+    const auto log = ovtest::ReadLines(folder + "/log.txt");
+    EXPECT_NE(Find(log, "FACT measuring at the click " + std::string(waitForTheMeasuring ? "0" : "1")), -1);
+    if (waitForTheMeasuring) {
+      EXPECT_NE(Find(log, "FACT first opening: settings panels 1, Feedback page 0"), -1);
+    }
+    EXPECT_EQ(Find(log, "FACT measuring editor: settings panels 1,"), -1) << "the sizes were not forgotten";
+    EXPECT_NE(Find(log, "FACT the same sizes kept"), -1);
+    Settle(folder, log);
+  }
 }

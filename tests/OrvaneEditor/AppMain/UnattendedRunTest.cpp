@@ -379,6 +379,10 @@ TEST_F(UnattendedRun, StartUpChecksNeverWaitForAPerson) {
     EXPECT_EQ(o.err.find("Nobody can answer"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_EQ(o.status == 0, o.err.find("Error: ") == std::string::npos) << o.err;
+    // A script's run measures nothing for the editors and keeps nothing of them.
+    if (fs::exists(folder + "/Orvane 5.conf")) {
+      EXPECT_EQ(ReadAll(folder + "/Orvane 5.conf").find("EventEditorPanelSizes"), std::string::npos);
+    }
     std::istringstream lines(o.err);
     for (std::string line; std::getline(lines, line);)
       EXPECT_TRUE(line.rfind("Error: ", 0) == 0 || line.rfind("Warning: ", 0) == 0 || line.rfind("Message: ", 0) == 0)

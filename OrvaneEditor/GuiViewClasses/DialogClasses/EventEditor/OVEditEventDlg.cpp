@@ -8,11 +8,13 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/filename.h>
+#include <wx/scopeguard.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 
 #include "BTEDlgHeadingPanelWithNote.h"
+#include "EventEditorIdleMeasuring.h"
 #include "EventEditorNeighbours.h"
 #include "EventFeedbackPanel.h"
 #include "EventSettingsPanelSizes.h"
@@ -32,6 +34,9 @@ namespace Orvane {
 namespace {
 enum Page { kStimulusPage = 0, kInputPage = 1, kCorrectResponsePage = 2, kFeedbackPage = 3 };
 constexpr int kGenericSelectFileId = 12809;
+
+// Set while an editor made only to measure is constructed.
+bool g_constructingForMeasuring = false;
 
 // The Feedback page's best size as made, the largest seen in this run of the program.
 wxSize& FeedbackPageSize() {
@@ -97,6 +102,7 @@ OVEditEventDlg::MessageBox& OVEditEventDlg::GetMessageBox() {
 void OVEditEventDlg::Register() {
   FriendToElementDialogs::SetEventEditorRunner(
       [](wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool create, bool keepAdding) {
+        EventEditorIdleMeasuring::Stop();
         auto* dialog = new OVEditEventDlg(parent, experiment, listWindow, create, keepAdding);
         dialog->InitDialog();
         const bool committed = dialog->ShowModal() == wxID_OK;
@@ -109,6 +115,7 @@ void OVEditEventDlg::Register() {
 OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool isNew,
                                bool keepAdding)
     : OVEditElementBaseDlgT<OVEvent>(parent, experiment, "dlg_edit_event", listWindow, isNew, keepAdding, true, true),
+      m_measuringOnly(g_constructingForMeasuring),
       m_settingsForm(new OrvaneSDK::MiscEventSettingsOrderForm) {
   m_settingsForm->m_Clickable = true;
   if (experiment) m_portsInUse = KeepSearchesOffPortsOf(experiment);
@@ -171,7 +178,7 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
     m_notebook->InsertPage(kFeedbackPage, m_feedbackPage, _("Feedback"), false);
     wxString reason;
     if (experiment->IsLocked(reason)) m_feedbackPage->Disable();
-    if (FeedbackPageSize() == wxSize(0, 0)) MeasureFeedbackPage();
+    if (FeedbackPageSize() == wxSize(0, 0) && !m_measuringOnly) MeasureFeedbackPage();
     m_feedbackPage->SetMinSize(FeedbackPageSize());
   }
   BindHandlers();
@@ -179,8 +186,49 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
   m_sized = true;
   Layout();
   if (m_tagsGrid) m_tagsGrid->DoCreateGrid();
-  if (m_notebook && m_LastUsedPanelIndex < int(m_notebook->GetPageCount()))
+  if (m_notebook && m_LastUsedPanelIndex < int(m_notebook->GetPageCount()) && !m_measuringOnly)
     m_notebook->SetSelection(m_LastUsedPanelIndex);
+}
+
+OVEditEventDlg* OVEditEventDlg::MakeForMeasuring(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList) {
+  g_constructingForMeasuring = true;
+  wxON_BLOCK_EXIT_SET(g_constructingForMeasuring, false);
+  return new OVEditEventDlg(parent, experiment, eventsList, false, false);
+}
+
+// Each step is one page made or one destroyed, so that the program's window answers in between.
+bool OVEditEventDlg::MeasureNextStep() {
+  if (m_madeToMeasure >= 0) {
+    ReleasePage(size_t(m_madeToMeasure));
+    m_madeToMeasure = -1;
+    return true;
+  }
+  if (m_feedback) {
+    m_feedback->Destroy();
+    m_feedback = nullptr;
+    return true;
+  }
+  while (m_nextToMeasure < m_pages.size()) {
+    const size_t index = m_nextToMeasure++;
+    if (!PanelMustBeMade(index)) continue;
+    BuildPage(index);
+    m_madeToMeasure = int(index);
+    return true;
+  }
+  if (m_feedbackMeasured || !m_feedbackPage) return false;
+  m_feedbackMeasured = true;
+  if (FeedbackPageSize() != wxSize(0, 0)) return false;
+  MeasureFeedbackPage();
+  return m_feedback != nullptr;
+}
+
+void OVEditEventDlg::ReleasePage(size_t index) {
+  PlugInInfo& info = *m_pages[index];
+  wxWindow* panel = info.panel;
+  info.host.reset();
+  info.panel = nullptr;
+  if (m_pagePlugIns[index]->GetConfigPanelNoCreate() == panel) m_pagePlugIns[index]->OnCloseConfigDlg();
+  if (panel) panel->Destroy();
 }
 
 OVEditEventDlg::~OVEditEventDlg() {
@@ -215,15 +263,22 @@ void OVEditEventDlg::InitEventTypes() {
   }
   // Panels are made only when their type is shown; the switcher keeps room for the largest, so
   // switching the type never resizes the editor. A panel whose size is not known yet is made now.
-  for (size_t i = 0; i < m_pages.size(); ++i) {
-    if (PanelSize(i)) continue;
-    if (const std::optional<wxSize> same = SizeOfAnotherKind(i))
-      EventSettingsPanelSizes::Measured(m_pages[i]->object->GetOwnerTypeID(), m_pagePlugIns[i]->GetFilePath(), *same);
-    else
-      BuildPage(i);
-  }
+  if (!m_measuringOnly)
+    for (size_t i = 0; i < m_pages.size(); ++i)
+      if (PanelMustBeMade(i)) BuildPage(i);
   ReservePanelRoom();
   m_plugInSwitcher->SetSelection(-1);
+}
+
+// No size known for the page's panel, nor one of another kind of the same plug-in (which is
+// then kept as this kind's).
+bool OVEditEventDlg::PanelMustBeMade(size_t index) {
+  if (PanelSize(index)) return false;
+  const std::optional<wxSize> same = SizeOfAnotherKind(index);
+  if (same)
+    EventSettingsPanelSizes::Measured(m_pages[index]->object->GetOwnerTypeID(), m_pagePlugIns[index]->GetFilePath(),
+                                      *same);
+  return !same;
 }
 
 void OVEditEventDlg::AddTypePage(OVPlugIn& plugIn, OrvaneSDK::OVSdkEventPlugin& sdk, int typeId, const wxString& name) {

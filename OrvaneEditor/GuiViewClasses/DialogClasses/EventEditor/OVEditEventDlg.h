@@ -75,6 +75,13 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   // Forgets the room this run keeps for the Feedback page (a test's new run).
   static void ForgetFeedbackPageSize();
 
+  // A hidden editor made only to measure, one page per step, what the settings lack; its pages are
+  // made by the steps, not by the constructor.
+  static OVEditEventDlg* MakeForMeasuring(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList);
+  // Makes the next unmeasured page, or destroys the page the step before made; false when
+  // nothing is left to do.
+  bool MeasureNextStep();
+
   // Installs this editor as the one the experiment window opens for events.
   static void Register();
   // Shows a message captioned "Orvane" and answers the button pressed; replaceable so tests can
@@ -90,6 +97,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   }
   wxTextCtrl* CreateHeading();
   void InitEventTypes();
+  bool PanelMustBeMade(size_t index);
+  void ReleasePage(size_t index);
   // One entry of the type list: the plug-in's own type (typeId 0) or a further kind it serves.
   void AddTypePage(OVPlugIn& plugIn, OrvaneSDK::OVSdkEventPlugin& sdk, int typeId, const wxString& name);
   // Makes the type's settings panel and page host when first needed.
@@ -177,6 +186,10 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   std::vector<std::unique_ptr<PlugInInfo>> m_pages;
   bool m_valuesLoaded = false;
   bool m_sized = false;                          // the dialog has taken its size from its layout
+  bool m_measuringOnly = false;                  // made by MakeForMeasuring
+  size_t m_nextToMeasure = 0;
+  int m_madeToMeasure = -1;                      // the page the last step made
+  bool m_feedbackMeasured = false;
   const OVEvent* m_loadedWhileHidden = nullptr;  // the copy whose values were shown before showing
   BTEDlgHeadingPanelWithNote* m_heading = nullptr;
   EventFeedbackPanel* m_feedback = nullptr;

@@ -1,0 +1,74 @@
+#include "EventEditorIdleMeasuring.h"
+
+#include "OVEditEventDlg.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/weakref.h>
+
+namespace Orvane::EventEditorIdleMeasuring {
+
+namespace {
+struct State {
+  bool measuring = false;
+  wxWeakRef<wxWindow> parent;
+  wxWeakRef<wxWindow> eventsList;
+  OVExperiment* experiment = nullptr;
+  wxWeakRef<OVEditEventDlg> editor;
+};
+
+State& Current() {
+  static State state;
+  return state;
+}
+
+// A modal window (an editor, a question, a run's window) is the user's: nothing is measured then.
+bool AModalWindowIsUp() {
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) return true;
+  return false;
+}
+
+void OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  State& state = Current();
+  if (!state.measuring) return;
+  if (AModalWindowIsUp() || !state.parent || state.parent->IsBeingDeleted() || !state.eventsList) {
+    Stop();
+    return;
+  }
+  if (!state.editor) {
+    state.editor = OVEditEventDlg::MakeForMeasuring(state.parent, state.experiment, state.eventsList);
+  } else if (!state.editor->MeasureNextStep()) {
+    Stop();
+    return;
+  }
+  event.RequestMore();
+}
+}  // namespace
+
+void Start(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList) {
+  State& state = Current();
+  if (state.measuring || !parent || !experiment || !eventsList || !wxTheApp) return;
+  state.measuring = true;
+  state.parent = parent;
+  state.experiment = experiment;
+  state.eventsList = eventsList;
+  wxTheApp->Bind(wxEVT_IDLE, &OnIdle);
+}
+
+void Stop() {
+  State& state = Current();
+  if (!state.measuring) return;
+  state.measuring = false;
+  if (wxTheApp) wxTheApp->Unbind(wxEVT_IDLE, &OnIdle);
+  delete state.editor.get();
+  state.editor = nullptr;
+  state.parent = nullptr;
+  state.eventsList = nullptr;
+  state.experiment = nullptr;
+}
+
+bool Measuring() { return Current().measuring; }
+
+}  // namespace Orvane::EventEditorIdleMeasuring
