@@ -965,8 +965,16 @@ TEST(EditorInput, TheFirstEventEditorFindsItsPagesMeasuredOnIdle) {
     static std::string keptFirst;
     ovtest::Scenario s = DemoOpened(folder, 120);
     // Under way: once the window is mapped, with some sizes kept and others not yet.
+    // The window in use keeps the focus: dialogs opened without a parent take the focused
+    // window's, never the hidden editor's.
+    static bool focusInAHiddenWindow;
+    focusInAHiddenWindow = false;
     if (waitForTheMeasuring)
-      s.steps.push_back([](ScriptedApp&) { return !EventEditorIdleMeasuring::Measuring(); });
+      s.steps.push_back([](ScriptedApp&) {
+        wxWindow* focus = wxWindow::FindFocus();
+        if (focus && !wxGetTopLevelParent(focus)->IsShown()) focusInAHiddenWindow = true;
+        return !EventEditorIdleMeasuring::Measuring();
+      });
     else
       s.steps[1] = [](ScriptedApp& app) {
         return TheFrame(app) && TheFrame(app)->IsShownOnScreen() && EventEditorIdleMeasuring::Measuring() && !KeptPanelSizes().empty();
@@ -974,6 +982,7 @@ TEST(EditorInput, TheFirstEventEditorFindsItsPagesMeasuredOnIdle) {
     Append(s.steps, {
         Do([](ScriptedApp&) {
           Fact(wxString::Format("measuring at the click %d", EventEditorIdleMeasuring::Measuring()));
+          Fact(wxString::Format("focus in a hidden window %d", focusInAHiddenWindow));
         }),
     });
     AppendOpeningAndCancel(s.steps, "first opening: ");
@@ -1000,6 +1009,7 @@ TEST(EditorInput, TheFirstEventEditorFindsItsPagesMeasuredOnIdle) {
     EXPECT_NE(Find(log, "FACT measuring at the click " + std::string(waitForTheMeasuring ? "0" : "1")), -1);
     if (waitForTheMeasuring) {
       EXPECT_NE(Find(log, "FACT first opening: settings panels 1, Feedback page 0"), -1);
+      EXPECT_NE(Find(log, "FACT focus in a hidden window 0"), -1);
     }
     EXPECT_EQ(Find(log, "FACT measuring editor: settings panels 1,"), -1) << "the sizes were not forgotten";
     EXPECT_NE(Find(log, "FACT the same sizes kept"), -1);

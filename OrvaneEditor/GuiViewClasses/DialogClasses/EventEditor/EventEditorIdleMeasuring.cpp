@@ -29,6 +29,15 @@ bool AModalWindowIsUp() {
   return false;
 }
 
+// A page may take the focus as it is made. In a hidden window that focus is only pending, but
+// the toolkit then answers it as the focused window: dialogs opened without a parent would
+// take the hidden editor as theirs. The focus goes back to where it was.
+void KeepFocusOutOf(wxWindow* editor, wxWindow* before, wxWindow* fallback) {
+  wxWindow* now = wxWindow::FindFocus();
+  if (!editor || !now || now == before || wxGetTopLevelParent(now) != editor) return;
+  if (wxWindow* back = before ? before : fallback) back->SetFocus();
+}
+
 void OnIdle(wxIdleEvent& event) {
   event.Skip();
   State& state = Current();
@@ -37,9 +46,14 @@ void OnIdle(wxIdleEvent& event) {
     Stop();
     return;
   }
-  if (!state.editor) {
+  const wxWeakRef<wxWindow> focused = wxWindow::FindFocus();
+  bool more = true;
+  if (!state.editor)
     state.editor = OVEditEventDlg::MakeForMeasuring(state.parent, state.experiment, state.eventsList);
-  } else if (!state.editor->MeasureNextStep()) {
+  else
+    more = state.editor->MeasureNextStep();
+  KeepFocusOutOf(state.editor, focused, state.parent);
+  if (!more) {
     Stop();
     return;
   }
