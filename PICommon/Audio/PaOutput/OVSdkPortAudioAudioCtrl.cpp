@@ -83,7 +83,7 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
     std::unique_lock<std::mutex> lock(state, std::try_to_lock);
     if (!lock.owns_lock()) return paContinue;
     // When this buffer reaches the device, on the run timer.
-    double ahead = time ? (time->outputBufferDacTime - time->currentTime) * 1000.0 : 0.0;
+    double ahead = OVSdkHeardAheadMs(time, nominalLatencyMs);
     c.m_AheadMs.store(ahead);
     if (!(ahead >= 0.0 && ahead <= kLongestBelievableLatencyMs)) ahead = 0.0;
     const double now = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();

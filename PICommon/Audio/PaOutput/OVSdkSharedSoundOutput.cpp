@@ -325,10 +325,19 @@ bool OVSdkSharedSoundOutput::VerdictIfKnown(uint64_t from, uint64_t to, OVSdkHea
 
 uint64_t OVSdkSharedSoundOutput::FrameHeardNow() { return m_Server ? m_Server->FrameHeardNow() : 0; }
 
+double OVSdkHeardAheadMs(const PaStreamCallbackTimeInfo* time, double latencyMs) {
+  const double ahead = time ? (time->outputBufferDacTime - time->currentTime) * 1000.0 : 0.0;
+  // Within a millisecond of its callback is no device's time; a real device may well be heard
+  // sooner than the latency it was opened with.
+  return ahead < 1.0 && latencyMs > 0.0 ? latencyMs : ahead;
+}
+
 int OVSdkSharedSoundOutput::Callback(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                                      PaStreamCallbackFlags, void* user) {
   auto* self = static_cast<OVSdkSharedSoundOutput*>(user);
-  self->Mix(static_cast<float*>(out), frames, time, self->m_FramesGiven.load());
+  PaStreamCallbackTimeInfo heard{};
+  heard.outputBufferDacTime = OVSdkHeardAheadMs(time, self->m_LatencyMs) / 1000.0;
+  self->Mix(static_cast<float*>(out), frames, &heard, self->m_FramesGiven.load());
   return paContinue;
 }
 

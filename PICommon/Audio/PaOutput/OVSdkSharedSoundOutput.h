@@ -47,6 +47,12 @@ struct OVSdkOutputDevice {
   }
 };
 
+// How far ahead of its callback a buffer of a stream opened with `latencyMs` is heard, in ms.
+// Through ALSA's pulse plug-in a stream's times at times say, for a whole stream, that each buffer
+// is heard the moment it is given, which would date every onset a latency early: no buffer is
+// heard as it is given, so the stream's latency is taken then.
+double OVSdkHeardAheadMs(const PaStreamCallbackTimeInfo* time, double latencyMs);
+
 // Waits until a started stream plays at its device's pace: for `flowingMs` it has taken frames
 // (`given` counts them) and said they are heard within its latency (`aheadMs`, beyond `latencyMs`).
 // A stream held back takes its first buffers at once and then nothing for seconds; a sink that was
