@@ -595,11 +595,12 @@ TEST(EventEditorScenario, NewPictureEventMadeByHandRunsAsSet) {
     // from the moment seen, and at most that plus how long the look that saw it took (the onset
     // came after the look before it missed it) and what the display server's stamps leave open:
     // the press's and the onset's stamps each name a moment within a span (2 ms where the server
-    // reads a coarse clock).
+    // reads a coarse clock). A stamp read late is placed at its span's middle, so the press can be
+    // put up to half a span early and the first onset up to half a span late: a span in all.
     ASSERT_FALSE(table[i + 1][rt].empty());
     const double fromFirstOnset = std::stod(table[i + 1][onset]) - std::stod(table[1][onset]);
     const double recorded = std::stod(table[i + 1][rt]);
-    EXPECT_GE(recorded, g_pressed[i].first - fromFirstOnset - 0.5);
+    EXPECT_GE(recorded, g_pressed[i].first - fromFirstOnset - Tavrel::Gfx::ServerStampSpanMs());
     EXPECT_LE(recorded,
               g_pressed[i].second + g_seenWithinMs - fromFirstOnset + 2 * Tavrel::Gfx::ServerStampSpanMs());
   }
