@@ -336,6 +336,7 @@ TEST_F(RulesInEditors, FlowActionsRunAsMade) {
        },
        [](const std::atomic<bool>& over) {
          ovtest::ScreenParticipant me;
+         if (!RedDiscShows(me, over)) return;
          while (!over) {
            for (KeySym k : {XK_c, XK_a, XK_t, XK_Return}) me.Tap(k);
            std::this_thread::sleep_for(std::chrono::milliseconds(700));

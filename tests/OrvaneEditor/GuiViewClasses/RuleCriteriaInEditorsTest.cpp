@@ -37,20 +37,6 @@ void RedDiscLasts(OVExperiment& x, uint32_t ms) {
   red->m_timeLimitMs = ms;
 }
 
-// Waits (at most 60 s, and not after the run is over) until the red disc shows left of the
-// screen's centre, then gives it a moment before the keys.
-bool RedDiscShows(ovtest::ScreenParticipant& me, const std::atomic<bool>& over) {
-  if (!me.display()) return false;  // no connection to the display: nothing seen
-  const ovtest::ScreenSize screen = ovtest::SizeOfScreen(me.display());
-  if (me.WaitForPixel(screen.CentreX() - 250, screen.CentreY(), [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; },
-                      over)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return true;
-  }
-  ADD_FAILURE() << "the red disc never showed";
-  return false;
-}
-
 // Presses the keys once the red disc shows.
 std::function<void(const std::atomic<bool>&)> AtTheRedDiscPress(std::vector<KeySym> keys) {
   return [keys](const std::atomic<bool>& over) {

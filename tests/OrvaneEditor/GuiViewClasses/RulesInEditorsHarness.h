@@ -19,6 +19,8 @@
 #include "RulesFormsFixtures.h"
 #include "RulesPanel.h"
 #include "RulesRowsPanels.h"
+#include "ScreenParticipant.h"
+#include "ScreenSize.h"
 #include "Screenshot.h"
 #include "SheetDialogCollectionExpression.h"
 #include "SheetDialogObjectNameOrRename.h"
@@ -54,6 +56,21 @@
 namespace ovtest_rules {
 
 using namespace Orvane;
+
+// Waits (at most 60 s, and not after the run is over) until the first trial's red disc shows
+// left of the screen's centre, then gives it a moment before the keys: keys sent before the
+// event they answer has shown are rightly no part of its answer.
+inline bool RedDiscShows(ovtest::ScreenParticipant& me, const std::atomic<bool>& over) {
+  if (!me.display()) return false;  // no connection to the display: nothing seen
+  const ovtest::ScreenSize screen = ovtest::SizeOfScreen(me.display());
+  if (me.WaitForPixel(screen.CentreX() - 250, screen.CentreY(), [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; },
+                      over)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return true;
+  }
+  ADD_FAILURE() << "the red disc never showed";
+  return false;
+}
 
 // The keyboard path to the item labelled labels[depth] (and on into its submenus): for each
 // level, the item's place among the items the arrow keys stop at (every item but separators;

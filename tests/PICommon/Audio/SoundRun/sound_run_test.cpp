@@ -142,6 +142,9 @@ TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
   const bool starved = server->Underruns() > underruns + 4;
   const std::vector<double> onsets = Onsets();
   ASSERT_EQ(onsets.size(), 4u);
+  SCOPED_TRACE("onsets " + std::to_string(onsets[0]) + " " + std::to_string(onsets[1]) + " " +
+               std::to_string(onsets[2]) + " " + std::to_string(onsets[3]) + "; server's underruns in the run " +
+               std::to_string(server->Underruns() - underruns));
   // The event that goes on lasts its time limit; the next sound follows a waiting one once the
   // waiting one has been heard to its end and the next has started.
   if (!starved) {
@@ -225,7 +228,10 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
   const double start = RunStart();
   ASSERT_GE(start, 0.0);
   const std::vector<double> onsets = Onsets();
-  ASSERT_EQ(onsets.size(), size_t(kTrials));
+  // A sound the server ran dry for at its onset has no onset, and the run says so.
+  const size_t notHeard = log->Count("The sound was not heard: the sound server ran dry");
+  ASSERT_EQ(onsets.size() + notHeard, size_t(kTrials)) << log->All();
+  ASSERT_FALSE(onsets.empty());
   ASSERT_TRUE(monitor.WaitUntilRecorded(start + onsets.back() + kMs + 50));
   monitor.Stop();
   std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
@@ -237,16 +243,18 @@ TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
   // before the run, may run dry unheard.)
   bool starved = server->UnderrunsOnceStreamsPlayedFor(0.5) > underruns;
   for (const auto& h : heard) starved = starved || h.lost;
+  EXPECT_TRUE(notHeard == 0 || starved) << "a sound said not heard while the server never ran dry";
   if (starved) {
-    for (int i = 0; i < kTrials; ++i) {
-      const double recorded = start + onsets[size_t(i)];
+    for (size_t i = 0; i < onsets.size(); ++i) {
+      const double recorded = start + onsets[i];
       // A late server may play sounds back to back: one inside a stretch heard is heard too.
       const bool near = std::any_of(heard.begin(), heard.end(), [&](const ovtest::MonitorRecording::Heard& h) {
         return std::fabs(h.at - recorded) <= 50.0 || (recorded >= h.at && recorded <= h.at + h.ms);
       });
-      EXPECT_TRUE(near) << "sound " << i << " at " << onsets[size_t(i)] << " ms";
+      EXPECT_TRUE(near) << "onset " << i << " at " << onsets[i] << " ms";
     }
   } else {
+    ASSERT_EQ(onsets.size(), size_t(kTrials));
     ASSERT_EQ(heard.size(), size_t(kTrials)) << "each sound heard once, nothing else; heard:" << seen.str();
     std::vector<double> errors;
     for (int i = 0; i < kTrials; ++i) {
