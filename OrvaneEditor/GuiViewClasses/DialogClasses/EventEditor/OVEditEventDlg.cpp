@@ -34,6 +34,7 @@ namespace Orvane {
 namespace {
 enum Page { kStimulusPage = 0, kInputPage = 1, kCorrectResponsePage = 2, kFeedbackPage = 3 };
 constexpr int kGenericSelectFileId = 12809;
+const char* const kLayout = "dlg_edit_event";
 
 // Set while an editor made only to measure is constructed.
 bool g_constructingForMeasuring = false;
@@ -114,14 +115,24 @@ void OVEditEventDlg::Register() {
 // --- construction --------------------------------------------------------------------------------
 OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool isNew,
                                bool keepAdding)
-    : OVEditElementBaseDlgT<OVEvent>(parent, experiment, "dlg_edit_event", listWindow, isNew, keepAdding, true, true),
+    : OVEditElementBaseDlgT<OVEvent>(parent, experiment, kLayout, listWindow, isNew, keepAdding, true, true),
       m_measuringOnly(g_constructingForMeasuring),
       m_settingsForm(new OrvaneSDK::MiscEventSettingsOrderForm) {
   m_settingsForm->m_Clickable = true;
   if (experiment) m_portsInUse = KeepSearchesOffPortsOf(experiment);
+  // An editor made to measure is set up by its first steps, the program's window answering between.
+  if (m_measuringOnly) return;
+  SetUpHeading();
+  SetUpControls();
+}
+
+void OVEditEventDlg::SetUpHeading() {
   m_name = CreateHeading();
   if (m_name) m_name->Enable(!DialogIsLocked());
+}
 
+void OVEditEventDlg::SetUpControls() {
+  OVExperiment* experiment = m_pExperiment;
   m_eventType = Find<wxChoice>("ID_MN_EVENT_TYPE");
   m_plugInSwitcher = Find<OVPanelSwitcher>("panel_plugins");
   if (!m_eventType || !m_plugInSwitcher) return;
@@ -190,14 +201,27 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
     m_notebook->SetSelection(m_LastUsedPanelIndex);
 }
 
+void OVEditEventDlg::ReadLayout() { wxXmlResource::Get()->GetResourceNode(kLayout); }
+
 OVEditEventDlg* OVEditEventDlg::MakeForMeasuring(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList) {
   g_constructingForMeasuring = true;
   wxON_BLOCK_EXIT_SET(g_constructingForMeasuring, false);
   return new OVEditEventDlg(parent, experiment, eventsList, false, false);
 }
 
-// Each step is one page made or one destroyed, so that the program's window answers in between.
+// Each step is one part of the editor set up, one page made or one destroyed, so that the
+// program's window answers in between.
 bool OVEditEventDlg::MeasureNextStep() {
+  switch (m_partsSetUp++) {
+    case 0:
+      SetUpHeading();
+      return true;
+    case 1:
+      SetUpControls();
+      return true;
+    default:
+      break;
+  }
   if (m_madeToMeasure >= 0) {
     ReleasePage(size_t(m_madeToMeasure));
     m_madeToMeasure = -1;

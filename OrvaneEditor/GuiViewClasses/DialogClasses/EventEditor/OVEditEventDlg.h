@@ -75,11 +75,13 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   // Forgets the room this run keeps for the Feedback page (a test's new run).
   static void ForgetFeedbackPageSize();
 
-  // A hidden editor made only to measure, one page per step, what the settings lack; its pages are
-  // made by the steps, not by the constructor.
+  // A hidden editor made only to measure, one page per step, what the settings lack; its parts
+  // and pages are made by the steps, not by the constructor.
+  // Reads the editor's layout resource, which its first making would otherwise read as well.
+  static void ReadLayout();
   static OVEditEventDlg* MakeForMeasuring(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList);
-  // Makes the next unmeasured page, or destroys the page the step before made; false when
-  // nothing is left to do.
+  // Sets up the editor's next part, makes the next unmeasured page, or destroys the page the step
+  // before made; false when nothing is left to do.
   bool MeasureNextStep();
 
   // Installs this editor as the one the experiment window opens for events.
@@ -95,6 +97,8 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   W* Find(const char* name) const {
     return dynamic_cast<W*>(FindWindow(XRCID(name)));
   }
+  void SetUpHeading();
+  void SetUpControls();
   wxTextCtrl* CreateHeading();
   void InitEventTypes();
   bool PanelMustBeMade(size_t index);
@@ -187,6 +191,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   bool m_valuesLoaded = false;
   bool m_sized = false;                          // the dialog has taken its size from its layout
   bool m_measuringOnly = false;                  // made by MakeForMeasuring
+  int m_partsSetUp = 0;                          // by the measuring steps
   size_t m_nextToMeasure = 0;
   int m_madeToMeasure = -1;                      // the page the last step made
   bool m_feedbackMeasured = false;
