@@ -11,7 +11,6 @@ namespace Orvane::EventEditorIdleMeasuring {
 namespace {
 struct State {
   bool measuring = false;
-  bool layoutRead = false;
   wxWeakRef<wxWindow> parent;
   wxWeakRef<wxWindow> eventsList;
   OVExperiment* experiment = nullptr;
@@ -49,10 +48,7 @@ void OnIdle(wxIdleEvent& event) {
   }
   const wxWeakRef<wxWindow> focused = wxWindow::FindFocus();
   bool more = true;
-  if (!state.layoutRead) {
-    state.layoutRead = true;
-    OVEditEventDlg::ReadLayout();
-  } else if (!state.editor)
+  if (!state.editor)
     state.editor = OVEditEventDlg::MakeForMeasuring(state.parent, state.experiment, state.eventsList);
   else
     more = state.editor->MeasureNextStep();
@@ -69,7 +65,6 @@ void Start(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList) {
   State& state = Current();
   if (state.measuring || !parent || !experiment || !eventsList || !wxTheApp) return;
   state.measuring = true;
-  state.layoutRead = false;
   state.parent = parent;
   state.experiment = experiment;
   state.eventsList = eventsList;

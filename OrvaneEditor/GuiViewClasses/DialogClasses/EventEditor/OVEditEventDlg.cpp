@@ -34,7 +34,6 @@ namespace Orvane {
 namespace {
 enum Page { kStimulusPage = 0, kInputPage = 1, kCorrectResponsePage = 2, kFeedbackPage = 3 };
 constexpr int kGenericSelectFileId = 12809;
-const char* const kLayout = "dlg_edit_event";
 
 // Set while an editor made only to measure is constructed.
 bool g_constructingForMeasuring = false;
@@ -115,7 +114,7 @@ void OVEditEventDlg::Register() {
 // --- construction --------------------------------------------------------------------------------
 OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWindow* listWindow, bool isNew,
                                bool keepAdding)
-    : OVEditElementBaseDlgT<OVEvent>(parent, experiment, kLayout, listWindow, isNew, keepAdding, true, true),
+    : OVEditElementBaseDlgT<OVEvent>(parent, experiment, "dlg_edit_event", listWindow, isNew, keepAdding, true, true),
       m_measuringOnly(g_constructingForMeasuring),
       m_settingsForm(new OrvaneSDK::MiscEventSettingsOrderForm) {
   m_settingsForm->m_Clickable = true;
@@ -200,8 +199,6 @@ void OVEditEventDlg::SetUpControls() {
   if (m_notebook && m_LastUsedPanelIndex < int(m_notebook->GetPageCount()) && !m_measuringOnly)
     m_notebook->SetSelection(m_LastUsedPanelIndex);
 }
-
-void OVEditEventDlg::ReadLayout() { wxXmlResource::Get()->GetResourceNode(kLayout); }
 
 OVEditEventDlg* OVEditEventDlg::MakeForMeasuring(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList) {
   g_constructingForMeasuring = true;

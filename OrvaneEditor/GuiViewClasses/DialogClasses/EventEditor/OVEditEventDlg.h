@@ -77,8 +77,6 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
 
   // A hidden editor made only to measure, one page per step, what the settings lack; its parts
   // and pages are made by the steps, not by the constructor.
-  // Reads the editor's layout resource, which its first making would otherwise read as well.
-  static void ReadLayout();
   static OVEditEventDlg* MakeForMeasuring(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList);
   // Sets up the editor's next part, makes the next unmeasured page, or destroys the page the step
   // before made; false when nothing is left to do.
