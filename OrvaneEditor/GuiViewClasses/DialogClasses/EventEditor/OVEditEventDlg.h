@@ -101,6 +101,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void InitEventTypes();
   bool PanelMustBeMade(size_t index);
   void ReleasePage(size_t index);
+  void MakeFirstControlsOfTheirKind();
   // One entry of the type list: the plug-in's own type (typeId 0) or a further kind it serves.
   void AddTypePage(OVPlugIn& plugIn, OrvaneSDK::OVSdkEventPlugin& sdk, int typeId, const wxString& name);
   // Makes the type's settings panel and page host when first needed.
@@ -111,6 +112,10 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void ReservePanelRoom();
   void LayOutShownSettingsPanel();
   void MeasureFeedbackPage();
+  bool TakeKeptFeedbackPageSize();
+  void KeepFeedbackPageSize();
+  EventFeedbackPanel* MakeFeedbackPanel(bool inSteps);
+  void PlaceFeedbackPanel(EventFeedbackPanel* made);
   std::optional<wxString> FeedbackPageTexts();
   void GrowBy(const wxSize& more);
   wxWindow* MakeGenericPanel(OVPlugIn& plugIn);
@@ -196,6 +201,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   const OVEvent* m_loadedWhileHidden = nullptr;  // the copy whose values were shown before showing
   BTEDlgHeadingPanelWithNote* m_heading = nullptr;
   EventFeedbackPanel* m_feedback = nullptr;
+  EventFeedbackPanel* m_feedbackInTheMaking = nullptr;  // made in steps by the measuring
   wxPanel* m_feedbackPage = nullptr;
   boost::shared_ptr<OrvaneSDK::MiscEventSettingsOrderForm> m_settingsForm;
   // While the editor is open a device's test ("Test Now") leaves the experiment's other ports alone.
