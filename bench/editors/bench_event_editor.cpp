@@ -4,7 +4,8 @@
 // opened again and for a picture written anew before each round (decoded every time), and the
 // first round of the program (needs a display; not a pass/fail test). With the argument "idle"
 // the program idles 2 s before its first round, as a user reading the window would, and the
-// editor's pages are measured meanwhile as the program does; the longest idle step is printed.
+// editor's pages are measured meanwhile as the program does; each idle step's cost is printed
+// ("idle-all": until the measuring is done). With "once" only the first round is made.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -69,17 +70,18 @@ bool ArgumentGiven(int argc, const wxCmdLineArgsArray& argv, const char* word) {
 }
 
 // Idles as the program's main loop does for `seconds`; answers the processor milliseconds of
-// the longest pass.
-double IdleFor(double seconds) {
-  double longest = 0;
+// each pass while the measuring was under way.
+std::vector<double> IdleFor(double seconds) {
+  std::vector<double> steps;
   const auto until = Clock::now() + std::chrono::duration<double>(seconds);
   while (Clock::now() < until) {
+    const bool measuring = EventEditorIdleMeasuring::Measuring();
     const std::clock_t c0 = std::clock();
     wxTheApp->Yield(true);
-    longest = std::max(longest, 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
+    if (measuring) steps.push_back(1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
     wxMilliSleep(5);
   }
-  return longest;
+  return steps;
 }
 
 // Trials in blocks of a hundred, as a large experiment has them; fewer trials in one block.
@@ -132,18 +134,30 @@ class Bench : public BenchApp {
       list->AppendWithData(x->GetElementAt<OVEvent>(i)->GetName(),
                            static_cast<OVElement*>(x->GetElementAt<OVEvent>(i)));
     frame->Show();
-    if (ArgumentGiven(argc, argv, "idle")) {
+    if (ArgumentGiven(argc, argv, "idle") || ArgumentGiven(argc, argv, "idle-all")) {
+      // The program starts measuring after its window's first idle: the window's showing is not a step.
+      IdleFor(0.2);
       EventEditorIdleMeasuring::Start(frame, x.get(), list);
-      const double longest = IdleFor(2.0);
-      std::printf("idle 2 s first, measuring %s; longest idle pass: processor %.1f ms\n",
-                  EventEditorIdleMeasuring::Measuring() ? "not finished" : "finished", longest);
+      // "idle-all" idles until the measuring is done, however slow the machine (under a profiler).
+      const bool all = ArgumentGiven(argc, argv, "idle-all");
+      std::vector<double> steps = IdleFor(2.0);
+      while (all && EventEditorIdleMeasuring::Measuring()) {
+        const std::vector<double> more = IdleFor(1.0);
+        steps.insert(steps.end(), more.begin(), more.end());
+      }
+      std::printf("idle 2 s first, measuring %s; longest idle pass: processor %.1f ms\nidle steps (processor ms):",
+                  EventEditorIdleMeasuring::Measuring() ? "not finished" : "finished",
+                  steps.empty() ? 0.0 : *std::max_element(steps.begin(), steps.end()));
+      for (const double step : steps) std::printf(" %.0f", step);
+      std::printf("\n");
     }
     const std::clock_t c0 = std::clock();
     const double first = Round(frame, x.get(), list);
     const double firstCpu = 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC;
+    const int rounds = ArgumentGiven(argc, argv, "once") ? 1 : 20;
     std::vector<double> same, changed;
-    for (int round = 0; round < 20; ++round) same.push_back(Round(frame, x.get(), list));
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < rounds; ++round) same.push_back(Round(frame, x.get(), list));
+    for (int round = 0; round < rounds; ++round) {
       wxImage(1920, 1080).SaveFile(png, wxBITMAP_TYPE_PNG);
       changed.push_back(Round(frame, x.get(), list));
     }

@@ -49,9 +49,25 @@ wxPanel* Page(wxWindow* parent, wxWindowID id = wxID_ANY) {
 }  // namespace
 
 EventFeedbackPanel::EventFeedbackPanel(OVEditEventDlg* dialog, OVExperiment* experiment, wxWindow* parent,
-                                       wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+                                       wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                                       bool inSteps)
     : wxPanel(parent, id, pos, size, style), m_eventDialog(dialog), m_experiment(experiment) {
-  CreateControls();
+  CreateUpperControls();
+  if (!inSteps) FinishMaking();
+}
+
+void EventFeedbackPanel::MakeActionsArea() {
+  if (m_actionRows) return;
+  GetSizer()->Add(CreateActionsArea(this), 1, wxEXPAND | wxALL, 5);
+  GetSizer()->Fit(this);
+}
+
+void EventFeedbackPanel::FinishMaking() {
+  if (m_made) return;
+  m_made = true;
+  MakeActionsArea();
+  OVEditEventDlg* dialog = m_eventDialog;
+  OVExperiment* experiment = m_experiment;
   m_actionRows->PostDialogBlocksCreationLogic();
   m_actionRows->m_outerContainer = this;
   m_actionRows->RepopulateAllExperimentElements(dialog ? dialog->TheExperiment() : experiment);
@@ -79,7 +95,7 @@ EventFeedbackPanel::EventFeedbackPanel(OVEditEventDlg* dialog, OVExperiment* exp
 
 // ------------------------------------------------------------------------------------ layout
 
-void EventFeedbackPanel::CreateControls() {
+void EventFeedbackPanel::CreateUpperControls() {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* upper = new wxBoxSizer(wxHORIZONTAL);
   top->Add(upper, 0, wxEXPAND | wxLEFT | wxTOP | wxBOTTOM, 10);
@@ -95,10 +111,7 @@ void EventFeedbackPanel::CreateControls() {
   auto* right = new wxBoxSizer(wxVERTICAL);
   upper->Add(right, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
   right->Add(CreateStatePages(this), 1, wxEXPAND, 0);
-
-  top->Add(CreateActionsArea(this), 1, wxEXPAND | wxALL, 5);
   SetSizer(top);
-  top->Fit(this);
 }
 
 wxWindow* EventFeedbackPanel::CreateStatePages(wxWindow* parent) {

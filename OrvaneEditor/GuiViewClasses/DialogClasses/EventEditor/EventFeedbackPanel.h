@@ -51,7 +51,11 @@ class EventFeedbackPanel : public wxPanel, public Interface_OuterContainerForExp
  public:
   EventFeedbackPanel(OVEditEventDlg* dialog, OVExperiment* experiment, wxWindow* parent, wxWindowID id = 10013,
                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(100, 80),
-                     long style = wxTAB_TRAVERSAL);
+                     long style = wxTAB_TRAVERSAL, bool inSteps = false);
+  // Made in steps (by an editor made only to measure, answering the user in between): the
+  // conditions and their states first, then the action rows' area, then the panel is filled.
+  void MakeActionsArea();
+  void FinishMaking();
 
   // Rebuilds the condition list from the experiment's responses and the event's feedbacks.
   void PopulateControls();
@@ -97,7 +101,7 @@ class EventFeedbackPanel : public wxPanel, public Interface_OuterContainerForExp
 
  private:
   void StoreDefaultAction(OVFeedback& feedback);
-  void CreateControls();
+  void CreateUpperControls();
   wxWindow* CreateStatePages(wxWindow* parent);
   wxWindow* CreateActionsArea(wxWindow* parent);
   OVEvent* Event() const;
@@ -138,6 +142,7 @@ class EventFeedbackPanel : public wxPanel, public Interface_OuterContainerForExp
   wxScrolledWindow* m_actionsScroller = nullptr;
   wxBoxSizer* m_actionsSizer = nullptr;
   PanelForActionsRows* m_actionRows = nullptr;
+  bool m_made = false;
 };
 
 }  // namespace Orvane

@@ -6,6 +6,8 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/filename.h>
 #include <wx/scopeguard.h>
@@ -119,9 +121,19 @@ OVEditEventDlg::OVEditEventDlg(wxWindow* parent, OVExperiment* experiment, wxWin
       m_settingsForm(new OrvaneSDK::MiscEventSettingsOrderForm) {
   m_settingsForm->m_Clickable = true;
   if (experiment) m_portsInUse = KeepSearchesOffPortsOf(experiment);
+  // An editor made to measure is set up by its first steps, the program's window answering between.
+  if (m_measuringOnly) return;
+  SetUpHeading();
+  SetUpControls();
+}
+
+void OVEditEventDlg::SetUpHeading() {
   m_name = CreateHeading();
   if (m_name) m_name->Enable(!DialogIsLocked());
+}
 
+void OVEditEventDlg::SetUpControls() {
+  OVExperiment* experiment = m_pExperiment;
   m_eventType = Find<wxChoice>("ID_MN_EVENT_TYPE");
   m_plugInSwitcher = Find<OVPanelSwitcher>("panel_plugins");
   if (!m_eventType || !m_plugInSwitcher) return;
@@ -196,8 +208,33 @@ OVEditEventDlg* OVEditEventDlg::MakeForMeasuring(wxWindow* parent, OVExperiment*
   return new OVEditEventDlg(parent, experiment, eventsList, false, false);
 }
 
-// Each step is one page made or one destroyed, so that the program's window answers in between.
+// Each step is one part of the editor set up, one page made or one destroyed, so that the
+// program's window answers in between.
 bool OVEditEventDlg::MeasureNextStep() {
+  switch (m_partsSetUp++) {
+    case 0:
+      SetUpHeading();
+      return true;
+    case 1:
+      SetUpControls();
+      return true;
+    case 2:
+      MakeFirstControlsOfTheirKind();
+      return true;
+    default:
+      break;
+  }
+  if (m_feedbackInTheMaking && !m_feedbackInTheMaking->GetActionRows()) {
+    m_feedbackInTheMaking->MakeActionsArea();
+    return true;
+  }
+  if (m_feedbackInTheMaking) {
+    m_feedbackInTheMaking->FinishMaking();
+    PlaceFeedbackPanel(m_feedbackInTheMaking);
+    m_feedbackInTheMaking = nullptr;
+    KeepFeedbackPageSize();
+    return true;
+  }
   if (m_madeToMeasure >= 0) {
     ReleasePage(size_t(m_madeToMeasure));
     m_madeToMeasure = -1;
@@ -217,9 +254,20 @@ bool OVEditEventDlg::MeasureNextStep() {
   }
   if (m_feedbackMeasured || !m_feedbackPage) return false;
   m_feedbackMeasured = true;
-  if (FeedbackPageSize() != wxSize(0, 0)) return false;
-  MeasureFeedbackPage();
-  return m_feedback != nullptr;
+  if (FeedbackPageSize() != wxSize(0, 0) || TakeKeptFeedbackPageSize()) return false;
+  // The page is made in steps, then measured as an opened editor measures it.
+  m_feedbackInTheMaking = MakeFeedbackPanel(true);
+  return true;
+}
+
+// The first spin control and radio button in the editor cost several times the next ones (their
+// styles, icons and fonts are looked up then): the page that has the first would pay in its step.
+void OVEditEventDlg::MakeFirstControlsOfTheirKind() {
+  for (wxWindow* control : {static_cast<wxWindow*>(new wxSpinCtrl(this, wxID_ANY)),
+                            static_cast<wxWindow*>(new wxRadioButton(this, wxID_ANY, wxString()))}) {
+    control->GetBestSize();
+    control->Destroy();
+  }
 }
 
 void OVEditEventDlg::ReleasePage(size_t index) {
@@ -616,20 +664,26 @@ bool OVEditEventDlg::ReadFixedTimeLimit(int& ms) {
 }
 
 EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
-  if (!m_feedback && m_feedbackPage) {
-    m_feedback = new EventFeedbackPanel(this, m_pExperiment, m_feedbackPage, 10013, wxDefaultPosition, wxDefaultSize,
-                                        wxTAB_TRAVERSAL);
-    m_feedbackPage->GetSizer()->Add(m_feedback, 1, wxEXPAND);
-    // Made after its page was shown: its colours are fitted to the theme now.
-    Tavrel::FitColoursToTheme(m_feedback);
-    m_feedbackPage->Layout();
-    m_feedbackPage->InvalidateBestSize();
-    const wxSize reserved = FeedbackPageSize();
-    FeedbackPageSize().IncTo(m_feedback->GetBestSize());
-    if (m_sized) GrowBy(FeedbackPageSize() - reserved);
-    m_feedbackPage->SetMinSize(FeedbackPageSize());
-  }
+  if (!m_feedback && m_feedbackPage) PlaceFeedbackPanel(MakeFeedbackPanel(false));
   return m_feedback;
+}
+
+EventFeedbackPanel* OVEditEventDlg::MakeFeedbackPanel(bool inSteps) {
+  return new EventFeedbackPanel(this, m_pExperiment, m_feedbackPage, 10013, wxDefaultPosition, wxDefaultSize,
+                                wxTAB_TRAVERSAL, inSteps);
+}
+
+void OVEditEventDlg::PlaceFeedbackPanel(EventFeedbackPanel* made) {
+  m_feedback = made;
+  m_feedbackPage->GetSizer()->Add(m_feedback, 1, wxEXPAND);
+  // Made after its page was shown: its colours are fitted to the theme now.
+  Tavrel::FitColoursToTheme(m_feedback);
+  m_feedbackPage->Layout();
+  m_feedbackPage->InvalidateBestSize();
+  const wxSize reserved = FeedbackPageSize();
+  FeedbackPageSize().IncTo(m_feedback->GetBestSize());
+  if (m_sized) GrowBy(FeedbackPageSize() - reserved);
+  m_feedbackPage->SetMinSize(FeedbackPageSize());
 }
 
 // The first editor of a run keeps room for the Feedback page as made for its event. Whose
@@ -638,14 +692,21 @@ EventFeedbackPanel* OVEditEventDlg::GetFeedbackPanel() {
 void OVEditEventDlg::ForgetFeedbackPageSize() { FeedbackPageSize() = wxSize(0, 0); }
 
 void OVEditEventDlg::MeasureFeedbackPage() {
-  const std::optional<wxString> texts = FeedbackPageTexts();
-  if (texts)
-    if (const std::optional<wxSize> kept = EventSettingsPanelSizes::FindFeedbackPage(*texts)) {
-      FeedbackPageSize() = *kept;
-      return;
-    }
+  if (TakeKeptFeedbackPageSize()) return;
   GetFeedbackPanel();
-  if (texts) EventSettingsPanelSizes::MeasuredFeedbackPage(*texts, FeedbackPageSize());
+  KeepFeedbackPageSize();
+}
+
+bool OVEditEventDlg::TakeKeptFeedbackPageSize() {
+  const std::optional<wxString> texts = FeedbackPageTexts();
+  const std::optional<wxSize> kept = texts ? EventSettingsPanelSizes::FindFeedbackPage(*texts) : std::nullopt;
+  if (kept) FeedbackPageSize() = *kept;
+  return kept.has_value();
+}
+
+void OVEditEventDlg::KeepFeedbackPageSize() {
+  if (const std::optional<wxString> texts = FeedbackPageTexts())
+    EventSettingsPanelSizes::MeasuredFeedbackPage(*texts, FeedbackPageSize());
 }
 
 // What the made page shows: its conditions (the responses' names among them) and whether the

@@ -75,11 +75,11 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   // Forgets the room this run keeps for the Feedback page (a test's new run).
   static void ForgetFeedbackPageSize();
 
-  // A hidden editor made only to measure, one page per step, what the settings lack; its pages are
-  // made by the steps, not by the constructor.
+  // A hidden editor made only to measure, one page per step, what the settings lack; its parts
+  // and pages are made by the steps, not by the constructor.
   static OVEditEventDlg* MakeForMeasuring(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList);
-  // Makes the next unmeasured page, or destroys the page the step before made; false when
-  // nothing is left to do.
+  // Sets up the editor's next part, makes the next unmeasured page, or destroys the page the step
+  // before made; false when nothing is left to do.
   bool MeasureNextStep();
 
   // Installs this editor as the one the experiment window opens for events.
@@ -95,10 +95,13 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   W* Find(const char* name) const {
     return dynamic_cast<W*>(FindWindow(XRCID(name)));
   }
+  void SetUpHeading();
+  void SetUpControls();
   wxTextCtrl* CreateHeading();
   void InitEventTypes();
   bool PanelMustBeMade(size_t index);
   void ReleasePage(size_t index);
+  void MakeFirstControlsOfTheirKind();
   // One entry of the type list: the plug-in's own type (typeId 0) or a further kind it serves.
   void AddTypePage(OVPlugIn& plugIn, OrvaneSDK::OVSdkEventPlugin& sdk, int typeId, const wxString& name);
   // Makes the type's settings panel and page host when first needed.
@@ -109,6 +112,10 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void ReservePanelRoom();
   void LayOutShownSettingsPanel();
   void MeasureFeedbackPage();
+  bool TakeKeptFeedbackPageSize();
+  void KeepFeedbackPageSize();
+  EventFeedbackPanel* MakeFeedbackPanel(bool inSteps);
+  void PlaceFeedbackPanel(EventFeedbackPanel* made);
   std::optional<wxString> FeedbackPageTexts();
   void GrowBy(const wxSize& more);
   wxWindow* MakeGenericPanel(OVPlugIn& plugIn);
@@ -187,12 +194,14 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   bool m_valuesLoaded = false;
   bool m_sized = false;                          // the dialog has taken its size from its layout
   bool m_measuringOnly = false;                  // made by MakeForMeasuring
+  int m_partsSetUp = 0;                          // by the measuring steps
   size_t m_nextToMeasure = 0;
   int m_madeToMeasure = -1;                      // the page the last step made
   bool m_feedbackMeasured = false;
   const OVEvent* m_loadedWhileHidden = nullptr;  // the copy whose values were shown before showing
   BTEDlgHeadingPanelWithNote* m_heading = nullptr;
   EventFeedbackPanel* m_feedback = nullptr;
+  EventFeedbackPanel* m_feedbackInTheMaking = nullptr;  // made in steps by the measuring
   wxPanel* m_feedbackPage = nullptr;
   boost::shared_ptr<OrvaneSDK::MiscEventSettingsOrderForm> m_settingsForm;
   // While the editor is open a device's test ("Test Now") leaves the experiment's other ports alone.
