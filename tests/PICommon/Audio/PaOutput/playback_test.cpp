@@ -425,11 +425,21 @@ TEST_F(Playback, AStreamKeptRunningStartsEachSoundWhenItsOnsetSays) {
   const auto whole = std::count_if(lengths.begin(), lengths.end(), [](double ms) { return ms >= 2.0 - 0.1; });
   EXPECT_GE(whole, std::ptrdiff_t(lengths.size()) - 1) << ::testing::PrintToString(lengths);
   std::sort(early.begin(), early.end());
+  double latencyMs = 0;
+  {
+    wxString why;
+    auto shared = OVSdkSharedSoundOutput::Join(m_file->GetNumChannels(), double(m_file->GetSampleRate()), why);
+    ASSERT_TRUE(shared) << why;
+    latencyMs = shared->LatencyMs();
+  }
   // The monitor captures a sound 0.5 to 1.5 ms after its DAC time; on a busy machine either
   // stamp may be some ms off, either way (medians of -2.1 and +2.2 ms seen at a load of 8, +6.0
-  // at 18). An onset stamped when the callback ran, not when its buffer is heard, would be off by
-  // the stream's whole latency (10 ms or more here). The idle accuracy is bench_sound_onset's.
-  EXPECT_NEAR(early[early.size() / 2], 0.6, 6.5) << ::testing::PrintToString(early);
+  // at 18, +9.0 on two cores: the DAC times that ALSA's pulse plug-in passes on wander). An onset
+  // stamped when the callback ran, not when its buffer is heard, would be heard the stream's
+  // whole latency after it. The idle accuracy is bench_sound_onset's.
+  EXPECT_GE(early[early.size() / 2], 0.6 - 6.5) << ::testing::PrintToString(early);
+  EXPECT_LT(early[early.size() / 2], std::max(0.6 + 6.5, 0.75 * latencyMs))
+      << ::testing::PrintToString(early) << "; the stream's latency " << latencyMs << " ms";
 
   // Pause, Stop and a refused Play leave the stream running; the next sound plays as before.
   ASSERT_EQ(c->Play(nullptr, {}), 0);
