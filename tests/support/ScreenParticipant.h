@@ -73,12 +73,14 @@ class ScreenParticipant {
   ScreenParticipant& operator=(const ScreenParticipant&) = delete;
   Display* display() const { return m_d; }
 
-  // Press and release; returns how long the server took to take the press (ms).
-  double Tap(KeySym key, unsigned modifiers = 0) {
+  // Press and release; returns how long the server took to take the press (ms), and puts the run
+  // timer's time the press was sent in `sentAt` (a thread held up before it would send late).
+  double Tap(KeySym key, unsigned modifiers = 0, double* sentAt = nullptr) {
     if (!m_d) return -1;
     KeyCode mod = modifiers ? XKeysymToKeycode(m_d, modifiers) : 0;
     if (mod) XTestFakeKeyEvent(m_d, mod, True, CurrentTime);
     const double sent = TimerNow();
+    if (sentAt) *sentAt = sent;
     const KeyCode code = XKeysymToKeycode(m_d, key);
     XTestFakeKeyEvent(m_d, code, True, CurrentTime);
     XSync(m_d, False);

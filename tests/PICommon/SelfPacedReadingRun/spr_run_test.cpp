@@ -196,8 +196,10 @@ Outcome RunPassage(PlugIns& p, const wxString& passage, int drawMethod, int owne
       // segment comes after it, later still when the machine is busy.
       const double runOnset = p.presenter->LastStimOnsetExact();
       ovtest::WaitUntilTimer(onset + delays[i]);
-      out.pressedAt.push_back(TimerNow() - runOnset);
-      out.injection.push_back(me.Tap(XK_space));
+      // Dated as sent, not as planned: a busy machine may hold this thread up in between.
+      double sent = 0;
+      out.injection.push_back(me.Tap(XK_space, 0, &sent));
+      out.pressedAt.push_back(sent - runOnset);
     }
   });
   const bool ok = run.Run(false, false);

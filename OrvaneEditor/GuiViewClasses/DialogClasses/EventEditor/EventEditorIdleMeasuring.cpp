@@ -22,10 +22,11 @@ State& Current() {
   return state;
 }
 
-// A modal window (an editor, a question, a run's window) is the user's: nothing is measured then.
-bool AModalWindowIsUp() {
+// Any other window up (an editor, a question, the Run dialog, a second experiment window, a run's
+// window) is the user's: a page made then could take the focus from it, so the measuring ends.
+bool AnotherWindowIsUp(const State& state) {
   for (wxWindow* window : wxTopLevelWindows)
-    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) return true;
+    if (window != state.parent && window != state.editor && window->IsShown()) return true;
   return false;
 }
 
@@ -42,7 +43,7 @@ void OnIdle(wxIdleEvent& event) {
   event.Skip();
   State& state = Current();
   if (!state.measuring) return;
-  if (AModalWindowIsUp() || !state.parent || state.parent->IsBeingDeleted() || !state.eventsList) {
+  if (AnotherWindowIsUp(state) || !state.parent || state.parent->IsBeingDeleted() || !state.eventsList) {
     Stop();
     return;
   }

@@ -282,8 +282,9 @@ TEST_F(TypedRun, ReturnEndsTheAnswerWhichGoesIntoTheStringColumnWithTheFirstKeys
     onset = RunOnset(p.presenter);
     box = seen.box;
     ovtest::WaitUntilTimer(seen.onset + 300);
-    firstKey = TimerNow() - onset;
-    keyTrip = me.Tap(XK_h);
+    double sent = 0;
+    keyTrip = me.Tap(XK_h, 0, &sent);  // dated as sent: this thread may be held up before it sends
+    firstKey = sent - onset;
     TypeText(me, "ello");
     shot = ShotOnceShown(me, [&](const ovtest::ScreenParticipant::Shot& s) {
       return s.Ink(box.x + 4, box.y + 4, box.width - 8, box.height - 8) > 20;
