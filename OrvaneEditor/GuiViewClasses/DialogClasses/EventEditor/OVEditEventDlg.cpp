@@ -262,9 +262,11 @@ bool OVEditEventDlg::MeasureNextStep() {
 
 // The first spin control and radio button in the editor cost several times the next ones (their
 // styles, icons and fonts are looked up then): the page that has the first would pay in its step.
+// The radio button starts a group of its own, so it never joins, or unsets, one of the editor's.
 void OVEditEventDlg::MakeFirstControlsOfTheirKind() {
   for (wxWindow* control : {static_cast<wxWindow*>(new wxSpinCtrl(this, wxID_ANY)),
-                            static_cast<wxWindow*>(new wxRadioButton(this, wxID_ANY, wxString()))}) {
+                            static_cast<wxWindow*>(new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition,
+                                                                     wxDefaultSize, wxRB_GROUP))}) {
     control->GetBestSize();
     control->Destroy();
   }
