@@ -1016,3 +1016,38 @@ TEST(EditorInput, TheFirstEventEditorFindsItsPagesMeasuredOnIdle) {
     Settle(folder, log);
   }
 }
+
+// A plain start shows the start-up dialog before any experiment window: the measuring starts once
+// the window the user chose there (a new experiment, or a recent file) is up.
+TEST(EditorInput, TheEventEditorPagesAreMeasuredAfterTheStartUpDialog) {
+  struct Case {
+    const char* name;
+    char key;
+  };
+  for (const Case& c : {Case{"new", 'n'}, Case{"recent", '1'}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = FolderWithRecent(std::string("idle_measured_after_welcome_") + c.name, {"Demo.ov5"});
+    ovtest::Scenario s;
+    s.timeoutSeconds = 120;
+    s.steps = {
+        StartUpDialogActive,
+        Do([c](ScriptedApp&) { wxUIActionSimulator().Char(c.key); }),
+        ovtest::OneDocumentOpen,
+        DemoWindowActive,
+        [](ScriptedApp&) { return !EventEditorIdleMeasuring::Measuring(); },
+        Wait(20),
+        Do([](ScriptedApp& app) {
+          Fact(wxString::Format("opened %s", TheExperiment(app) && TheExperiment(app)->GetFilename().EndsWith("Demo.ov5")
+                                                 ? "the demo"
+                                                 : "a new experiment"));
+          Fact(wxString::Format("sizes kept %d", KeptPanelSizes().find("Feedback=") != std::string::npos));
+        }),
+        CloseUnchanged(),
+    };
+    EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+    const auto log = ovtest::ReadLines(folder + "/log.txt");
+    EXPECT_NE(Find(log, c.key == 'n' ? "FACT opened a new experiment" : "FACT opened the demo"), -1);
+    EXPECT_NE(Find(log, "FACT sizes kept 1"), -1);
+    Settle(folder, log);
+  }
+}
