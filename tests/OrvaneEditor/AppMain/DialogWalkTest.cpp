@@ -455,9 +455,12 @@ class Walk {
       if (++m_ticks < 400) return;
       Fact(visit->name + ": not ready for its command");
     }
+    // A dialog of the owner's own is never taken as known: a window that asks on its own (the
+    // input sheet on its view's first idle) may have shown it before this tick.
     m_known.clear();
     for (wxWindow* w : wxTopLevelWindows)
-      if (w->IsShown() && visit->open) m_known.insert(w);
+      if (w->IsShown() && visit->open && !(wxDynamicCast(w, wxDialog) && w->GetParent() == m_pending.owner))
+        m_known.insert(w);
     m_ticks = 0;
     m_state = State::Opening;
     if (visit->open) visit->open(m_pending.owner);
