@@ -656,9 +656,16 @@ TEST(DialogWalk, EveryDialogOpensWholeOverTheWindowInUseWithTheFocusInItsFirstFi
                              nullptr);
         return startUp->Tick();
       },
-      // Another new experiment, without an input: its window asks for one.
+      // Another new experiment, without an input: its window asks for one. The first one's sheet
+      // is waited for (20 s at most), so that the walk never takes it for the new window's.
       [](ScriptedApp& app) {
-        if (app.GetDocManager()->GetDocumentsVector().size() != 1) return false;
+        static int ticks = 0;
+        const wxDocVector docs = app.GetDocManager()->GetDocumentsVector();
+        if (docs.size() != 1) return false;
+        bool asked = false;
+        for (wxWindow* w : wxTopLevelWindows)
+          asked |= w->IsShown() && wxDynamicCast(w, wxDialog) && w->GetParent() == FrameOf(docs.front());
+        if (!asked && ++ticks < 400) return false;
         app.GetDocManager()->CreateDocument(wxEmptyString, wxDOC_NEW);
         return true;
       },
