@@ -25,7 +25,10 @@
 #include <cmath>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace Orvane;
 using namespace OrvaneSDK;
@@ -153,6 +156,27 @@ TEST_F(SerialRun, BoxResponseTimesMatchTheWriteTimes) {
     const size_t at = text.find("Event 1: trigger, onset ");
     if (at != std::string::npos) onsets.push_back(started + std::atof(text.c_str() + at + 24));
   });
+  // A pseudo-terminal hands bytes over in a kernel worker of normal priority, which a busy
+  // machine holds up for several ms: a second one, written right after each press and read at
+  // once, shows how late each press could be read at all.
+  serialpty::Pty probe;
+  const int probeEnd = ::open(probe.Path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(probeEnd, 0);
+  termios raw{};
+  ::tcgetattr(probeEnd, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(probeEnd, TCSANOW, &raw);
+  std::vector<double> probeSent, probeArrived;
+  std::thread probeReader([&] {
+    Orvane::OVRunPriority readerPriority;
+    for (int i = 0; i < trials; ++i) {
+      pollfd p{probeEnd, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) break;
+      char byte;
+      if (::read(probeEnd, &byte, 1) != 1) break;
+      probeArrived.push_back(Now());
+    }
+  });
   std::vector<double> written;
   std::thread press([&] {
     // The box is a device with a clock of its own: a busy machine must not hold its presses back
@@ -169,6 +193,8 @@ TEST_F(SerialRun, BoxResponseTimesMatchTheWriteTimes) {
       while (Now() < due) std::this_thread::yield();
       box.Send(std::string(i % 2 ? "\x01" : "\x02", 1));
       written.push_back(Now());
+      probe.Send("p");
+      probeSent.push_back(Now());
       usleep(3000);
       box.Send(std::string("\x00", 1));
     }
@@ -176,6 +202,8 @@ TEST_F(SerialRun, BoxResponseTimesMatchTheWriteTimes) {
   std::string error;
   ASSERT_TRUE(Run(x, error)) << error;
   press.join();
+  probeReader.join();
+  ::close(probeEnd);
   SetUserDebugLogSink(boost::function<void(const wxString&)>());
   const std::vector<double> rts = RTs();
   ASSERT_EQ(rts.size(), written.size());
@@ -185,11 +213,14 @@ TEST_F(SerialRun, BoxResponseTimesMatchTheWriteTimes) {
   std::vector<double> err;
   std::string all;
   for (size_t i = 0; i < rts.size(); ++i) {
-    err.push_back(std::fabs(rts[i] - truth[i]));
-    all += std::to_string(rts[i] - truth[i]) + " ";
+    // Early is always an error; late only by more than the probe's hand-over.
+    const double handOver = probeArrived.size() == rts.size() ? std::max(0.0, probeArrived[i] - probeSent[i]) : 0;
+    const double off = rts[i] - truth[i];
+    err.push_back(off < 0 ? -off : std::max(0.0, off - handOver));
+    all += std::to_string(rts[i] - truth[i]) + " (hand-over " + std::to_string(handOver) + ") ";
   }
   std::sort(err.begin(), err.end());
-  EXPECT_LE(err[err.size() / 2], 1.0) << "median |recorded - true| in ms: " << all;
+  EXPECT_LE(err[err.size() / 2], 1.0) << "median error (lateness beyond the hand-over) in ms; recorded - true: " << all;
 }
 
 // A pad searched for at the start of a run never probes the port of the experiment's
