@@ -381,7 +381,8 @@ void OVExperimentView::OnIdle(wxIdleEvent& event) {
       if (m_canvas) m_canvas->ForceRepaint();
     }
   }
-  if (!m_inputDeviceQuestionAsked && Tavrel::WindowHasVacancyForNewModalSheet(m_frame)) {
+  if (!m_inputDeviceQuestionAsked && Tavrel::WindowHasVacancyForNewModalSheet(m_frame) &&
+      (Tavrel::IsUnattendedSession() || Tavrel::WindowIsMapped(m_frame))) {
     m_inputDeviceQuestionAsked = true;
     // Asked once per window, and never in unattended sessions, where nobody could answer.
     if (experiment->IsLackingAnInputDevice() && !experiment->IsLocked() && !Tavrel::IsUnattendedSession()) {

@@ -242,6 +242,11 @@ bool WindowHasVacancyForNewModalSheet(const wxNonOwnedWindow* window) {
   return !window || !Registry().OwnerHasSheet(window);
 }
 
+bool WindowIsMapped(const wxWindow* window) {
+  GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+  return widget && gtk_widget_get_mapped(widget);
+}
+
 RAII_TemporaryHidingForOpenModalDialog::RAII_TemporaryHidingForOpenModalDialog(wxDialog* dialog) : m_Dialog(dialog) {
   // wxDialog::Show(false) would end the modal loop; hiding the native window keeps it running.
   if (m_Dialog && m_Dialog->GetHandle() && gtk_widget_get_visible(m_Dialog->GetHandle())) {
