@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 #include "ModalSheets.h"
+#include "WindowModalSheet.h"
 #include "wxAlert.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -264,6 +267,29 @@ TEST_F(SheetTest, CentringOnParentKeepsSize) {
   EXPECT_EQ(child->GetSize(), wxSize(200, 100));
   EXPECT_EQ(child->GetPosition(), wxPoint(p.x + (p.width - 200) / 2, p.y + (p.height - 100) / 2));
   child->Destroy();
+}
+
+// A window shown with its sheet before the window manager placed it: the toolkit still takes it
+// to be where it asked, and the sheet must end up over the window where it was put.
+TEST_F(SheetTest, ASheetStaysOverItsWindowWhenTheWindowIsPlacedElsewhere) {
+  auto* dialog = new wxDialog(frame, wxID_ANY, "Question", wxDefaultPosition, wxSize(300, 160));
+  Tavrel::ShowNonBlockingSheet(dialog);
+  OVTest::PumpFor(50);
+  const auto centred = [&] {
+    const wxRect p = frame->GetScreenRect();
+    const wxRect d = dialog->GetScreenRect();
+    const wxPoint offset = d.GetPosition() - wxPoint(p.x + (p.width - d.width) / 2, p.y + (p.height - d.height) / 2);
+    return std::abs(offset.x) <= 2 && std::abs(offset.y) <= 2;
+  };
+  EXPECT_TRUE(centred());
+  // Moved behind the toolkit's back, as a window manager places a window.
+  gtk_window_move(GTK_WINDOW(frame->GetHandle()), 520, 330);
+  EXPECT_TRUE(OVTest::PumpUntil([&] { return frame->GetScreenRect().GetPosition() != wxPoint(40, 40); }));
+  EXPECT_TRUE(OVTest::PumpUntil(centred)) << "sheet at " << dialog->GetScreenRect().x << "," << dialog->GetScreenRect().y
+                                         << ", window at " << frame->GetScreenRect().x << "," << frame->GetScreenRect().y;
+  Tavrel::EndSheetOrModal(dialog, wxID_CANCEL);
+  EXPECT_TRUE(WaitClosed());
+  dialog->Destroy();
 }
 
 TEST_F(SheetTest, WindowMenuAddedOnceAtIndexFour) {

@@ -9,6 +9,7 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ struct SheetRegistry {
   std::set<wxDialog*> wired;               // dialogs whose events we already watch
   std::map<wxWindow*, bool> disabledByUs;  // owners we disabled, so we enable them again
   std::set<wxWindow*> activationPassed;    // owners that hand their activation to their sheet
+  std::set<wxWindow*> followedOwners;      // owners whose sheets move with them
   std::map<wxWindow*, wxWeakRef<wxWindow>> focusBefore;  // where each owner's keys went before
 
   std::vector<OpenSheet>::iterator Find(const wxDialog* d) {
@@ -181,6 +183,22 @@ void PassActivationToSheet(wxWindow* owner) {
   });
 }
 
+// A sheet belongs to its window: it stays centred over it when the window moves. The first such
+// move is often the window manager placing a window that showed its sheet before it was mapped
+// (the toolkit took it to be at the screen's corner until then).
+void KeepSheetsOverOwner(wxWindow* owner) {
+  if (!Registry().followedOwners.insert(owner).second) return;
+  owner->Bind(wxEVT_MOVE, [owner](wxMoveEvent& e) {
+    e.Skip();
+    for (const OpenSheet& sheet : Registry().open)
+      if (sheet.owner == owner && !sheet.dialog->IsBeingDeleted()) ExecuteMacOnlyCodeToCenterOnParent(sheet.dialog, owner);
+  });
+  owner->Bind(wxEVT_DESTROY, [owner](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == owner) Registry().followedOwners.erase(owner);
+    e.Skip();
+  });
+}
+
 }  // namespace
 
 void ShowNonBlockingSheet(wxDialog* dialog) {
@@ -211,6 +229,7 @@ void ShowNonBlockingSheet(wxDialog* dialog) {
   reg.open.push_back(sheet);
   if (owner) {
     ExecuteMacOnlyCodeToCenterOnParent(dialog, owner);
+    KeepSheetsOverOwner(owner);
     PassActivationToSheet(owner);
   }
   dialog->Show(true);
@@ -244,7 +263,13 @@ bool WindowHasVacancyForNewModalSheet(const wxNonOwnedWindow* window) {
 
 bool WindowIsMapped(const wxWindow* window) {
   GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
-  return widget && gtk_widget_get_mapped(widget);
+  GdkWindow* gdk = widget && gtk_widget_get_mapped(widget) ? gtk_widget_get_window(widget) : nullptr;
+  // GTK counts a window as mapped once it asked for it; the server says whether the window
+  // manager has mapped it, which it does after placing it.
+  if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return gdk != nullptr;
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), &attributes) &&
+         attributes.map_state == IsViewable;
 }
 
 RAII_TemporaryHidingForOpenModalDialog::RAII_TemporaryHidingForOpenModalDialog(wxDialog* dialog) : m_Dialog(dialog) {
