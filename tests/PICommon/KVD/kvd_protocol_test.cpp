@@ -73,7 +73,8 @@ TEST(KvdProtocol, InquiriesAnswerNumbersLetterCodesZeroOrNothing) {
 TEST(KvdProtocol, ALateReplyToAnEarlierCommandIsNotTakenForTheAnswer) {
   Link link;
   link.sim.Send("ok");  // the reply to "a01" that came after its read
-  usleep(5000);
+  // Waiting at the program's end before it asks: a busy machine can hand bytes over late.
+  ASSERT_TRUE(link.sim.WaitQueued(2, 2000));
   EXPECT_EQ(link.kvd.GetKvdInquiry("_d2", 1), 2);
 }
 
