@@ -31,8 +31,7 @@ struct SheetRegistry {
   std::vector<OpenSheet> open;
   std::set<wxDialog*> wired;               // dialogs whose events we already watch
   std::map<wxWindow*, bool> disabledByUs;  // owners we disabled, so we enable them again
-  std::set<wxWindow*> activationPassed;    // owners that hand their activation to their sheet
-  std::set<wxWindow*> followedOwners;      // owners whose sheets move with them
+  std::set<wxWindow*> watchedOwners;       // owners whose activation and moves their sheets follow
   std::map<wxWindow*, wxWeakRef<wxWindow>> focusBefore;  // where each owner's keys went before
 
   std::vector<OpenSheet>::iterator Find(const wxDialog* d) {
@@ -153,11 +152,14 @@ class SheetFocusRetry : public wxTimer {
   int m_tries = 0;
 };
 
-// An owner activated while its sheet is open (a window manager focuses a window once it is
-// mapped, which can be after its sheet showed) hands the activation on: the sheet is what the
-// user answers, and it gets the keyboard.
-void PassActivationToSheet(wxWindow* owner) {
-  if (!Registry().activationPassed.insert(owner).second) return;
+// Watches an owner once for all its sheets. An owner activated while its sheet is open (a window
+// manager focuses a window once it is mapped, which can be after its sheet showed) hands the
+// activation on: the sheet is what the user answers, and it gets the keyboard. A sheet belongs to
+// its window, so it stays centred over it when the window moves; the first such move is often the
+// window manager placing a window that showed its sheet before it was mapped (the toolkit took it
+// to be at the screen's corner until then).
+void WatchOwner(wxWindow* owner) {
+  if (!Registry().watchedOwners.insert(owner).second) return;
   auto pass = [owner] {
     for (const OpenSheet& sheet : Registry().open)
       if (sheet.owner == owner && sheet.dialog->IsShown()) {
@@ -177,24 +179,13 @@ void PassActivationToSheet(wxWindow* owner) {
     e.Skip();
     pass();
   });
-  owner->Bind(wxEVT_DESTROY, [owner](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == owner) Registry().activationPassed.erase(owner);
-    e.Skip();
-  });
-}
-
-// A sheet belongs to its window: it stays centred over it when the window moves. The first such
-// move is often the window manager placing a window that showed its sheet before it was mapped
-// (the toolkit took it to be at the screen's corner until then).
-void KeepSheetsOverOwner(wxWindow* owner) {
-  if (!Registry().followedOwners.insert(owner).second) return;
   owner->Bind(wxEVT_MOVE, [owner](wxMoveEvent& e) {
     e.Skip();
     for (const OpenSheet& sheet : Registry().open)
       if (sheet.owner == owner && !sheet.dialog->IsBeingDeleted()) ExecuteMacOnlyCodeToCenterOnParent(sheet.dialog, owner);
   });
   owner->Bind(wxEVT_DESTROY, [owner](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == owner) Registry().followedOwners.erase(owner);
+    if (e.GetEventObject() == owner) Registry().watchedOwners.erase(owner);
     e.Skip();
   });
 }
@@ -229,8 +220,7 @@ void ShowNonBlockingSheet(wxDialog* dialog) {
   reg.open.push_back(sheet);
   if (owner) {
     ExecuteMacOnlyCodeToCenterOnParent(dialog, owner);
-    KeepSheetsOverOwner(owner);
-    PassActivationToSheet(owner);
+    WatchOwner(owner);
   }
   dialog->Show(true);
   // In front and ready for the keyboard as a modal dialog is (raising alone leaves the focus with

@@ -35,7 +35,7 @@ class NonBlockingSheetT : public Base {
 // True when no sheet is attached to the window (a null window has none).
 bool WindowHasVacancyForNewModalSheet(const wxNonOwnedWindow* window);
 // True once the window manager has mapped the window, so that its place on the screen is known:
-// a sheet centred on a window not yet placed would stay where the window was before.
+// a sheet shown on a window not yet placed comes up where the window was before, and then jumps.
 bool WindowIsMapped(const wxWindow* window);
 
 // Hides a dialog that runs modally without ending its modal loop (a run preview takes the
