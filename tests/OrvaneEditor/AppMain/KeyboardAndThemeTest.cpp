@@ -798,12 +798,18 @@ std::vector<ScriptedApp::Step> RulesPageLookedAt(int type, const std::string& na
           if (book->GetPageText(i) == "Rules") book->SetSelection(i);
         return false;
       },
+      // Looked at once its layout has settled: on a busy machine the toolkit applies the bold
+      // font late and the page measures its headings again after it (6 s at most).
       [name](ScriptedApp&) {
+        static int waits = 0;
         D* editor = ModalEditor<D>();
         wxBookCtrlBase* book = TabsOf(editor);
         wxWindow* page = book ? book->GetCurrentPage() : nullptr;
+        const std::string cut = page ? CutTexts(page) + ovtest::SqueezedControls(page) : std::string();
+        if (!cut.empty() && ++waits % 120 != 0) return false;
+        waits = 0;
         Fact(wxString::Format("%s rules page %d cut [%s]", name, page && book->GetPageText(book->GetSelection()) == "Rules",
-                              page ? CutTexts(page) + ovtest::SqueezedControls(page) : std::string()));
+                              cut));
         ovtest::Shoot(editor, (name + "_rules_page").c_str());
         editor->EndModal(wxID_CANCEL);
         return true;
