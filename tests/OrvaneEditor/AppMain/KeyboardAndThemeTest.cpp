@@ -806,7 +806,7 @@ std::vector<ScriptedApp::Step> RulesPageLookedAt(int type, const std::string& na
         wxBookCtrlBase* book = TabsOf(editor);
         wxWindow* page = book ? book->GetCurrentPage() : nullptr;
         const std::string cut = page ? CutTexts(page) + ovtest::SqueezedControls(page) : std::string();
-        if (!cut.empty() && ++waits % 120 != 0) return false;
+        if (!cut.empty() && ++waits < 120) return false;
         waits = 0;
         Fact(wxString::Format("%s rules page %d cut [%s]", name, page && book->GetPageText(book->GetSelection()) == "Rules",
                               cut));
