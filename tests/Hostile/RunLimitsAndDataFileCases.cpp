@@ -131,6 +131,9 @@ void FullDiskLeavesWholeRows(const Scratch& s, int seconds) {
   const std::vector<std::string> rows = Lines(s.Read("all.txt"));
   ASSERT_GE(rows.size(), 4u);
   const long header = long(rows[0].size() + 1), first = long(rows[1].size() + 1), second = long(rows[2].size() + 1);
+  // The cut runs' rows are those of the whole run but for their times, which may take a few
+  // bytes more or fewer on a busy machine: limits near a row's end keep a margin of such bytes.
+  const long margin = 8;
   const struct {
     const char* what;
     long limit;
@@ -138,8 +141,8 @@ void FullDiskLeavesWholeRows(const Scratch& s, int seconds) {
   } cuts[] = {
       {"room for the header alone", header, 1},
       {"inside the first row", header + first / 2, 1},
-      {"one byte into the second row", header + first + 1, 2},
-      {"inside the second row", header + first + second - 2, 2},
+      {"a few bytes into the second row", header + first + margin, 2},
+      {"inside the second row", header + first + second - margin, 2},
   };
   for (const auto& cut : cuts) {
     SCOPED_TRACE(cut.what);
