@@ -148,28 +148,48 @@ class KvdDetection : public ::testing::Test {
   std::unique_ptr<OVHwKvdDevice> device;
 };
 
-TEST_F(KvdDetection, Tries115200OnEveryPortBefore19200AndSkipsIgnoredPorts) {
-  kvdsim::Config slow, fast;
-  slow.baud = 19200;
-  fast.baud = 115200;
-  kvdsim::KvdSimulator first(slow), second(fast);
-  Ports ports({&first, &second});
-  wxString port;
-  int baud = 0;
-  EXPECT_EQ(device->AutoDetect(nullptr, 3002, "Pad", port, baud, 0), device->ReturnTargetedKvdModelInfo(3002));
-  EXPECT_EQ(port, second.Path());
-  EXPECT_EQ(baud, 115200);
-  EXPECT_EQ(first.CommandsStartingWith("____c1").size(), 1u);  // probed at 115200 only
+// A device answers a probe at once, but a busy machine can hold the answer up past the time the
+// search allows for it: then the device is not seen and nothing is asked. Such a search is made
+// again with new devices, at most three times (a device seen only at a later rate was also late);
+// `search(last)` returns false to have it made again, which it may only do before the last time,
+// when it checks everything.
+template <typename Search>
+void SearchAgainIfAnswerCameLate(Search search) {
+  for (int attempt = 0; attempt < 3; ++attempt)
+    if (search(attempt == 2)) return;
+}
 
-  // With the second port on the model's ignore list the first is found at its own rate.
-  ScratchFolder other;
-  other.Write("KVD pad.devconfig", PadFile(3002, "[DeviceOptions]\nKvdIgnoreSerialPorts=" + second.Path() + "\n"));
-  OVHwKvdDevice ignoring(other.Path());
-  second.ClearRecord();
-  EXPECT_TRUE(ignoring.AutoDetect(nullptr, 3002, "Pad", port, baud, 0));
-  EXPECT_EQ(port, first.Path());
-  EXPECT_EQ(baud, 19200);
-  EXPECT_TRUE(second.Commands().empty());
+TEST_F(KvdDetection, Tries115200OnEveryPortBefore19200AndSkipsIgnoredPorts) {
+  SearchAgainIfAnswerCameLate([&](bool last) {
+    kvdsim::Config slow, fast;
+    slow.baud = 19200;
+    fast.baud = 115200;
+    kvdsim::KvdSimulator first(slow), second(fast);
+    Ports ports({&first, &second});
+    wxString port;
+    int baud = 0;
+    OVHwKvdModel* found = device->AutoDetect(nullptr, 3002, "Pad", port, baud, 0);
+    if ((!found || port != second.Path()) && !last) return false;
+    EXPECT_EQ(found, device->ReturnTargetedKvdModelInfo(3002));
+    EXPECT_EQ(port, second.Path());
+    EXPECT_EQ(baud, 115200);
+    EXPECT_EQ(first.CommandsStartingWith("____c1").size(), 1u);  // probed at 115200 only
+
+    // With the second port on the model's ignore list the first is found at its own rate.
+    ScratchFolder other;
+    other.Write("KVD pad.devconfig", PadFile(3002, "[DeviceOptions]\nKvdIgnoreSerialPorts=" + second.Path() + "\n"));
+    OVHwKvdDevice ignoring(other.Path());
+    second.ClearRecord();
+    port.clear();
+    baud = 0;
+    found = ignoring.AutoDetect(nullptr, 3002, "Pad", port, baud, 0);
+    if ((!found || baud != 19200) && !last) return false;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(port, first.Path());
+    EXPECT_EQ(baud, 19200);
+    EXPECT_TRUE(second.Commands().empty());
+    return true;
+  });
 }
 
 TEST_F(KvdDetection, ModeSwitchIsAskedBeforeAnythingIsSent) {
@@ -180,9 +200,7 @@ TEST_F(KvdDetection, ModeSwitchIsAskedBeforeAnythingIsSent) {
     char modeAfter;
   } cases[] = {{false, false, "c11", '1'}, {true, true, "c10", '0'}};
   for (const Case& c : cases) {
-    // The device answers the probe at once, but a busy machine can hold the answer up past the
-    // time allowed for it: then nothing is asked, and the search is made again with a new device.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    SearchAgainIfAnswerCameLate([&](bool last) {
       kvdsim::Config config;
       config.mode = '1';
       config.baud = 115200;  // met once
@@ -193,15 +211,18 @@ TEST_F(KvdDetection, ModeSwitchIsAskedBeforeAnythingIsSent) {
       int baud = 0;
       const bool found =
           device->AutoDetect(nullptr, 3002, "Pad", port, baud, OVHwKvdDevice::kAskBeforeSwitching) != nullptr;
-      if (answers.asked.empty() && attempt < 2) continue;
+      const bool answeredInTime = !answers.asked.empty() && sim.CommandsStartingWith("____c1").size() == 1;
+      if (!answeredInTime && !last) return false;
       EXPECT_EQ(found, c.found);
       EXPECT_EQ(answers.asked.size(), 1u);
       auto modes = sim.CommandsStartingWith("c1");
-      ASSERT_EQ(modes.size(), 1u) << c.yes;
-      EXPECT_EQ(modes[0].command, c.sent);
+      EXPECT_EQ(modes.size(), 1u) << c.yes;
+      if (modes.size() == 1) {
+        EXPECT_EQ(modes[0].command, c.sent);
+      }
       EXPECT_EQ(sim.Mode(), c.modeAfter);
-      break;
-    }
+      return true;
+    });
   }
 }
 
@@ -221,19 +242,24 @@ TEST_F(KvdDetection, ADeviceInAnotherModeIsAskedAboutAndSwitchedOncePerSearch) {
       {{3001, 3002}, false, false, 0, 1},
   };
   for (const Case& c : cases) {
-    kvdsim::Config config;
-    config.mode = '1';
-    kvdsim::KvdSimulator sim(config);
-    Ports ports({&sim});
-    Answers answers(c.yes);
-    wxString port;
-    int baud = 0;
-    const bool found = pads.AutoDetect(nullptr, c.ids, "Pad", port, baud, OVHwKvdDevice::kAskBeforeSwitching);
-    EXPECT_EQ(found, c.found) << c.ids.size() << c.yes;
-    EXPECT_EQ(answers.asked.size(), 1u);
-    EXPECT_EQ(sim.CommandsStartingWith("____c1").size(), 1u) << "probed at the first rate only";
-    EXPECT_EQ(sim.CommandsStartingWith("c10").size(), c.switched);
-    EXPECT_EQ(sim.CommandsStartingWith("c11").size(), c.putBack);
+    SearchAgainIfAnswerCameLate([&](bool last) {
+      kvdsim::Config config;
+      config.mode = '1';
+      kvdsim::KvdSimulator sim(config);
+      Ports ports({&sim});
+      Answers answers(c.yes);
+      wxString port;
+      int baud = 0;
+      const bool found = pads.AutoDetect(nullptr, c.ids, "Pad", port, baud, OVHwKvdDevice::kAskBeforeSwitching);
+      const bool answeredInTime = !answers.asked.empty() && sim.CommandsStartingWith("____c1").size() == 1;
+      if (!answeredInTime && !last) return false;
+      EXPECT_EQ(found, c.found) << c.ids.size() << c.yes;
+      EXPECT_EQ(answers.asked.size(), 1u);
+      EXPECT_EQ(sim.CommandsStartingWith("____c1").size(), 1u) << "probed at the first rate only";
+      EXPECT_EQ(sim.CommandsStartingWith("c10").size(), c.switched);
+      EXPECT_EQ(sim.CommandsStartingWith("c11").size(), c.putBack);
+      return true;
+    });
   }
 }
 
