@@ -1129,3 +1129,40 @@ TEST_F(MovedExperiment, DeletingWhatAnEventScoresByAsksNamingItAndTheRunStopsThe
   }
   OVDeletionMgr::SetConfirmer(nullptr);
 }
+
+// A trial whose picture scores by tag, copied by Ctrl+C and pasted by Ctrl+V into another window:
+// the tag set comes along with the list's sublists and so does the scoring by it (no box says it
+// was left out). The target's run writes each row's correct response by its sublist's tag: "f"
+// (the target's response on the key of "Fkey") for con, "Jkey" for inc.
+TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowKeepsItsScoringByTag) {
+  OVExperimentView *source = nullptr, *target = nullptr;
+  ASSERT_TRUE(OpenRedAndBlue(source, target));
+  ASSERT_TRUE(MakeTagScored(ExperimentOf(source), m_root + "/A", "Red"));
+  source->GetCanvas()->UpdateAll();
+  ASSERT_TRUE(CopyTrialAcross(source, target, "Red listed"));
+  for (const wxString& message : m_boxes.messages) EXPECT_EQ(message.Find("by tag"), wxNOT_FOUND) << message;
+
+  OVExperiment& x = ExperimentOf(target);
+  OVEvent* pasted = EventNamed(x, "target");
+  ASSERT_TRUE(pasted);
+  const auto* set = x.GetElement<OVTagSet>(pasted->GetTagSetID_ForCorrectResponses());
+  ASSERT_TRUE(pasted->IsUsingResponsesBasedOnTags() && set) << "the pasted event lost its scoring by tag";
+  EXPECT_EQ(set->GetName(), "cond");
+  x.GetElementAt<OVBlock>(0)->LinkChild(x.GetElementsList(OVTrialType)->FindElement("Red listed", nullptr));
+  const wxString saved = m_root + "/B/Blue.ov5";
+  ASSERT_TRUE(x.OnSaveDocument(saved));
+  CloseExperimentWindows();
+  const RunOutcome run = RunUnattended(saved, m_root, {220, 30, 30}, {-100, -100, -100});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto table = ovtest::ReadTable(std::string((m_root + "/data.txt").utf8_str()));
+  const std::vector<std::string> names = Column(table, "EventName"), conds = Column(table, "cond"),
+                                 correct = Column(table, "CorrectResponses");
+  ASSERT_TRUE(conds.size() == names.size() && correct.size() == names.size()) << "a column is missing";
+  int scored = 0;
+  for (size_t r = 1; r < names.size(); ++r) {
+    if (names[r] != "target") continue;
+    ++scored;
+    EXPECT_EQ(correct[r], conds[r] == "con" ? "f" : "Jkey") << "row " << r << ", cond " << conds[r];
+  }
+  EXPECT_GT(scored, 0) << "no row of the pasted event";
+}
