@@ -1,5 +1,6 @@
 #include "OVCore/OVClipboard.h"
 
+#include "OVCore/EventScoring.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/RulesStoredForms.h"
 
@@ -174,7 +175,7 @@ void RelinkEvent(OVEvent& event, const PasteMap& map, std::vector<wxString>& los
   // Accepted responses too: renamed once, with the others, so no new id is taken for an old one.
   event.RenameResponseIDs(ids);
   KeepTheResponsesItTook(event, map);
-  if (event.IsUsingResponsesBasedOnTags()) {
+  if (!RenameCorrectTagIDs(event, ids)) {
     event.SetTagSetID_ForCorrectResponses(-1);
     lost.push_back(_("its correct responses by tag"));
   }
@@ -383,6 +384,12 @@ void OVClipboard::AddDependencies(const OVElement& element, const OVExperiment& 
       }
     }
     for (unsigned i = 0; i < event->GetUsedTags().GetCount(); ++i) AddTagDependency(event->GetUsedTags().GetElementPtr(i));
+    // Scoring by tag needs its set and the tags it has a choice for.
+    if (event->IsUsingResponsesBasedOnTags()) {
+      AddTagSetDependency(source.GetElement<OVTagSet>(event->GetTagSetID_ForCorrectResponses()));
+      for (const auto& c : event->GetSummaryInformationForEventEditorGUI())
+        AddTagDependency(source.GetElement<OVTag>(static_cast<uint32_t>(c->m_itemId)));
+    }
     for (size_t i = 0; i < event->m_feedbackSet.GetCount(); ++i)
       AddReferencedDependencies({}, event->m_feedbackSet[i].m_actionData, source);
   } else if (const auto* trial = dynamic_cast<const OVTrial*>(&element)) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "OVCore/EventScoring.h"
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/RulesStoredForms.h"
@@ -180,6 +181,23 @@ std::vector<const OVElement*> EventsWhoseSettingsName(const OVExperiment& experi
   return events;
 }
 
+// The events whose Correct Response page names the tag set, or has a choice of its own for the tag.
+std::vector<const OVElement*> EventsScoringBy(const OVExperiment& experiment, const OVElement* element) {
+  std::vector<const OVElement*> events;
+  const int type = element->GetElementType();
+  if (type != OVTagSetType && type != OVTagType) return events;
+  const OVElementsList& list = *experiment.GetElementsList(OVEventType);
+  for (unsigned i = 0; i < list.Size(); ++i) {
+    const auto* event = static_cast<const OVEvent*>(list[i]);
+    if (!event->IsUsingResponsesBasedOnTags()) continue;
+    const ScoreTypeAndChosenResponsesForGUI* own = event->GetCorrectResponses(int32_t(element->GetElementID()));
+    if (type == OVTagSetType ? event->GetTagSetID_ForCorrectResponses() == element->GetElementID()
+                             : own && own->m_scoreType != ScoreTypeAndChosenResponsesForGUI::AnyResponse)
+      events.push_back(event);
+  }
+  return events;
+}
+
 // "The rule "Jump" names the block "Extra"; runs stop at it until it is changed." `many` starts
 // the sentence for several owners, `one` for a single one; a plural `one` ("The feedback actions
 // of the event") takes the plural verb.
@@ -217,6 +235,28 @@ wxString FixedLimitSentences(const OVExperiment& experiment, const OVElement* el
   return text;
 }
 
+// Where the response is the last one ticked under "One or more of the following:", no answer is
+// correct once it is gone (with the other responses going too).
+wxString NothingCorrectSentences(const OVExperiment& experiment, const OVElement* element,
+                                 const std::vector<OVElement*>& goingToo) {
+  wxString text;
+  if (element->GetElementType() != OVResponseType) return text;
+  std::vector<int32_t> gone{int32_t(element->GetElementID())};
+  for (const OVElement* e : goingToo)
+    if (e->GetElementType() == OVResponseType) gone.push_back(int32_t(e->GetElementID()));
+  for (const OVEvent* e : experiment.EventsUsingResponse(element->GetElementID())) {
+    if (AmongThem(goingToo, e)) continue;
+    const std::vector<int32_t> before = KeysWithoutCorrectResponse(*e);
+    for (int32_t key : KeysWithoutCorrectResponse(*e, gone))
+      if (std::find(before.begin(), before.end(), key) == before.end())
+        AddLine(text, wxString::Format(_("The Correct Response page of the event \"%s\" will then have \"One or more of "
+                                         "the following:\" with no response ticked%s; runs stop at it until it is "
+                                         "changed."),
+                                       e->GetName(), ForKeyInWords(*e, key)));
+  }
+  return text;
+}
+
 // Events that present items of the list have nothing to present once it is gone.
 wxString NoStimulusSentence(const OVExperiment& experiment, const OVElement* element,
                             const std::vector<OVElement*>& goingToo) {
@@ -243,6 +283,7 @@ wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVEle
                             element->GetTypeName().Lower(), element->GetName(), CountsAndNamesInWords(users));
   AddLine(text, FixedLimitSentences(experiment, element, goingToo));
   AddLine(text, NoStimulusSentence(experiment, element, goingToo));
+  AddLine(text, NothingCorrectSentences(experiment, element, goingToo));
   AddLine(text, DescribeRulesNaming(experiment, element, goingToo));
   AddLine(text, DataColumnSentence(element));
   return text;
@@ -259,7 +300,8 @@ wxString OVDeletionMgr::DescribeRulesNaming(const OVExperiment& experiment, cons
   std::vector<const OVElement*> trials = OwnersOfBytesNaming(experiment, element, OVTrialType);
   std::vector<const OVElement*> feedback = OwnersOfBytesNaming(experiment, element, OVEventType);
   std::vector<const OVElement*> settings = EventsWhoseSettingsName(experiment, element);
-  for (auto* owners : {&rules, &blocks, &trials, &feedback, &settings}) LeaveOut(*owners, goingToo);
+  std::vector<const OVElement*> scoring = EventsScoringBy(experiment, element);
+  for (auto* owners : {&rules, &blocks, &trials, &feedback, &settings, &scoring}) LeaveOut(*owners, goingToo);
   wxString text;
   AddLine(text, NamedBySentence(_("The rule"), _("The rules"), rules, element));
   AddLine(text, NamedBySentence(_("The condition of the block"), _("The conditions of the blocks"), blocks, element));
@@ -268,6 +310,8 @@ wxString OVDeletionMgr::DescribeRulesNaming(const OVExperiment& experiment, cons
                                 feedback, element, true));
   AddLine(text,
           NamedBySentence(_("The settings of the event"), _("The settings of the events"), settings, element, true));
+  AddLine(text, NamedBySentence(_("The Correct Response page of the event"),
+                                _("The Correct Response pages of the events"), scoring, element));
   return text;
 }
 

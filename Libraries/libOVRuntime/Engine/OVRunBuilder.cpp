@@ -13,6 +13,7 @@
 #include "OVCompiledExperiment.h"
 #include "OVPlugInSettingsStore.h"
 #include "OVRunRules.h"
+#include "OVCore/EventScoring.h"
 #include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
@@ -407,9 +408,37 @@ class OVRunPlanBuilder {
       return Fail(wxString::Format("The event \"%s\" takes its time limit from a trial variable that no longer exists.",
                                    e->GetName()));
     PlanEventEnding(*e, pe);
+    if (!ScoringIsWhole(*e)) return false;
     PlanScoringAndFeedback(*e, pe);
     PlanEventInputs(*e, pe);
     return true;
+  }
+
+  // A Correct Response page that names a tag set or tag since deleted, or asks for a ticked
+  // response with none ticked, would score every answer alike (any response, or none, correct):
+  // runs stop at it until the page is changed.
+  bool ScoringIsWhole(const OVEvent& e) {
+    const wxString page = wxString::Format("The Correct Response page of the event \"%s\"", e.GetName());
+    if (e.IsUsingResponsesBasedOnTags()) {
+      if (!m_exp.GetElement<OVTagSet>(e.GetTagSetID_ForCorrectResponses()))
+        return Fail(page + NamesWhatIsGone(OVTagSetType, e.GetTagSetID_ForCorrectResponses()));
+      for (const auto& c : e.GetSummaryInformationForEventEditorGUI())
+        if (c->m_scoreType != ScoreTypeAndChosenResponsesForGUI::AnyResponse &&
+            !m_exp.GetElement<OVTag>(uint32_t(c->m_itemId)))
+          return Fail(page + NamesWhatIsGone(OVTagType, uint32_t(c->m_itemId)));
+    }
+    const std::vector<int32_t> keys = KeysWithoutCorrectResponse(e);
+    if (keys.empty()) return true;
+    return Fail(wxString::Format("%s has \"One or more of the following:\" with no response ticked%s.", page,
+                                 ForKeyInWords(e, keys.front())));
+  }
+
+  // " names the tag set "cond", which was deleted." (the name it had, where known)
+  wxString NamesWhatIsGone(OVElementType type, uint32_t id) const {
+    const wxString what = OVElement::TypeDisplayName(type).Lower();
+    const wxString name = m_exp.NameOfDeletedElement(type, id);
+    if (name.empty()) return wxString::Format(" names a %s that no longer exists.", what);
+    return wxString::Format(" names the %s \"%s\", which was deleted.", what, name);
   }
 
   // A picture, sound or movie event without its file (its list deleted from under it) would stop

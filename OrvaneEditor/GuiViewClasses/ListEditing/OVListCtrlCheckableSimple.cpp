@@ -1,9 +1,24 @@
 #include "OVListCtrlCheckableSimple.h"
 
+#include <wx/renderer.h>
+
 // Registered under its full name, the one the layouts give.
 wxIMPLEMENT_DYNAMIC_CLASS(Orvane::OVListCtrlCheckableSimple, Orvane::OVSimpleListView);
 
 namespace Orvane {
+
+namespace {
+// The toolkit's list draws its rows' boxes as enabled whatever the list's state: a disabled
+// list's boxes are drawn greyed, as its other controls are.
+class GreyedBoxesWhenDisabled : public wxDelegateRendererNative {
+ public:
+  GreyedBoxesWhenDisabled() : wxDelegateRendererNative(wxRendererNative::GetDefault()) {}
+  void DrawCheckBox(wxWindow* win, wxDC& dc, const wxRect& rect, int flags = 0) override {
+    if (win && !win->IsEnabled()) flags |= wxCONTROL_DISABLED;
+    wxDelegateRendererNative::DrawCheckBox(win, dc, rect, flags);
+  }
+};
+}  // namespace
 
 OVListCtrlCheckableSimple::OVListCtrlCheckableSimple(wxWindow* parent, wxWindowID id, long style)
     : OVSimpleListView(parent, id, style) {}
@@ -11,6 +26,11 @@ OVListCtrlCheckableSimple::OVListCtrlCheckableSimple(wxWindow* parent, wxWindowI
 void OVListCtrlCheckableSimple::InitColumns() {
   OVSimpleListView::InitColumns();
   EnableCheckBoxes(true);
+  static bool greyedBoxes = false;
+  if (!greyedBoxes) {
+    greyedBoxes = true;
+    delete wxRendererNative::Set(new GreyedBoxesWhenDisabled);
+  }
   if (m_spaceBound) return;
   m_spaceBound = true;
   GetItemsWindow()->Bind(wxEVT_KEY_DOWN, &OVListCtrlCheckableSimple::OnKeyDown, this);

@@ -480,6 +480,56 @@ TEST(Deletion, AsksNamingWhatUsesTheElementAndADeclineKeepsEverything) {
   OVDeletionMgr::SetConfirmer(nullptr);
 }
 
+// Events whose Correct Response page a deletion would break are named with what runs then do: a
+// page scoring by the tag set or with a choice for the tag names it, and a response that is the
+// last one ticked leaves "One or more of the following:" with nothing ticked (said per tag).
+TEST(Deletion, CorrectResponsePagesADeletionWouldBreakAreNamed) {
+  OVExperiment x;
+  auto* f = OVTest::Add<OVResponse>(x, "f");
+  auto* j = OVTest::Add<OVResponse>(x, "j");
+  auto* probe = OVTest::Add<OVEvent>(x, "Probe");
+  probe->LinkCorrectResponse(0, int32_t(f->GetElementID()));
+  auto* target = OVTest::Add<OVEvent>(x, "Target");
+  auto* cue = OVTest::Add<OVTagSet>(x, "cue");
+  const OVTag* left = cue->AddTag("left");
+  OVTag* right = cue->AddTag("right");
+  OVTag* spare = cue->AddTag("spare");
+  target->SetTagSetID_ForCorrectResponses(int(cue->GetElementID()));
+  target->LinkCorrectResponse(int32_t(left->GetElementID()), int32_t(f->GetElementID()));
+  target->SetScoreType(int32_t(right->GetElementID()), ScoreTypeAndChosenResponsesForGUI::NoResponse);
+  target->SetScoreType(int32_t(spare->GetElementID()), ScoreTypeAndChosenResponsesForGUI::AnyResponse);
+  const wxString stops = "; runs stop at it until it is changed.";
+  const struct {
+    OVElement* element;
+    std::vector<OVElement*> goingToo;
+    wxString says;
+  } cases[] = {
+      {cue, {},
+       "The Correct Response page of the event \"Target\" names the tag set \"cue\"" + stops +
+           "\nThe data files will no longer have its column \"cue\"."},
+      {cue, {target}, "The data files will no longer have its column \"cue\"."},
+      {right, {}, "The Correct Response page of the event \"Target\" names the tag \"right\"" + stops},
+      {spare, {}, ""},
+      {f, {},
+       "The response \"f\" is used by 2 events (\"Probe\", \"Target\"). It will be removed from them.\nThe Correct "
+       "Response page of the event \"Probe\" will then have \"One or more of the following:\" with no response ticked" +
+           stops +
+           "\nThe Correct Response page of the event \"Target\" will then have \"One or more of the following:\" with "
+           "no response ticked for the tag \"left\"" +
+           stops},
+      {f, {probe, target}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OVDeletionMgr::DescribeUses(x, c.element, c.goingToo), c.says);
+  // With another response ticked too, nothing is left empty.
+  probe->LinkCorrectResponse(0, int32_t(j->GetElementID()));
+  EXPECT_EQ(OVDeletionMgr::DescribeUses(x, f, {target}),
+            "The response \"f\" is used by 1 event (\"Probe\"). It will be removed from it.");
+  EXPECT_EQ(OVDeletionMgr::DescribeUses(x, f, {target, j}),
+            "The response \"f\" is used by 1 event (\"Probe\"). It will be removed from it.\nThe Correct Response page "
+            "of the event \"Probe\" will then have \"One or more of the following:\" with no response ticked" +
+                stops);
+}
+
 // A time-limit variable's events, the lists whose items or sublists carry a tag, the conditions
 // and feedback actions that name an element and the data column that goes with it are in the
 // question, each user by name (five, then a count); the events lose the variable for their fixed

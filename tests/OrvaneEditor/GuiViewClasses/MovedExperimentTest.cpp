@@ -2,7 +2,7 @@
 // another folder shows and packs its pictures; a package unpacked anywhere runs its own copies of
 // the stimuli, with or without the files it was made from; a missing stimulus is named alike by
 // the event editor and by a run; elements copied into another experiment's window keep their
-// pictures.
+// pictures and their scoring; deleting what is used asks first and stops the runs it would change.
 #include "ServerRanDry.h"
 #include "ControlEvents.h"
 #include "DeletionQuestion.h"
@@ -12,6 +12,10 @@
 #include "ExperimentWindowHarness.h"
 #include "OVEditEventDlg.h"
 #include "OVListCtrlBTE.h"
+#include "OVListCtrlCheckableSimple.h"
+#include "OVParticipantInputDlg.h"
+#include "OVTagSetDialogs.h"
+#include "OrvaneSDK/OVPanelSwitcher.h"
 #include "OVPlugIn.h"
 #include "OVSimpleListView.h"
 #include "OVUsedStimuliFiles.h"
@@ -105,11 +109,12 @@ struct RunOutcome {
 };
 
 // An unattended run of the experiment while the screen's centre is watched for two colours.
-RunOutcome RunUnattended(const wxString& experiment, const wxString& folder, Rgb wanted, Rgb unwanted) {
+RunOutcome RunUnattended(const wxString& experiment, const wxString& folder, Rgb wanted, Rgb unwanted,
+                         const std::string& options = "") {
   const wxString out = folder + "/data.txt", err = folder + "/err.txt";
   const std::string cmd = "cd " + Quoted(folder) + " && HOME=" + Quoted(folder) + " timeout -k 10 120 '" +
                           std::getenv("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' -q -e " + Quoted(experiment) + " -o " +
-                          Quoted(out) + " -n P1 >/dev/null 2>" + Quoted(err);
+                          Quoted(out) + " -n P1 " + options + " >/dev/null 2>" + Quoted(err);
   RunOutcome o;
   std::atomic<bool> done{false};
   std::thread run([&] {
@@ -258,6 +263,37 @@ class MovedExperiment : public ovtest::ExperimentWindowSuite {
     target->GetFrame()->SetSize(screen.x / 2, 0, screen.x / 2, screen.y * 3 / 4);
     ovtest::PumpFor(50);
     return true;
+  }
+  // A counterbalanced study in what BuildTwoPictureTrials made of `name`: its listed picture,
+  // renamed "target", shows the list "pics", whose halves are the sublists "ConSub" and "IncSub"
+  // tagged by the tag set "cond" (con, inc); "target" scores by that set, con by "Fkey" (the key
+  // f) and inc by "Jkey" (the key j). Groups A and B run it.
+  static OVEvent* MakeTagScored(OVExperiment& x, const wxString& folder, const wxString& name) {
+    auto* fkey = x.GetElementAt<OVResponse>(0);
+    fkey->SetName("Fkey");
+    OVResponse* jkey = AddKeyResponse(x, 'j', "Jkey");
+    auto* cond = ovdemo::AddElement<OVTagSet>(x, "cond");
+    cond->SetContext(OVTagSet::ContextEventsAndStimLists);
+    const uint32_t con = cond->AddTag("con")->GetElementID(), inc = cond->AddTag("inc")->GetElementID();
+    auto* target = dynamic_cast<OVEvent*>(x.GetElementsList(OVEventType)->FindElement(name + " listed picture", nullptr));
+    auto* pics = target ? x.GetElement<OVStimList>(target->GetStimListID()) : nullptr;
+    if (!pics || !jkey) return nullptr;
+    pics->SetName("pics");
+    pics->AddFileItem(folder + "/list/l1.png");
+    GuiInfoForSublist half;
+    half.m_share = 0.5;
+    pics->CreateSublist("ConSub", 0.5);
+    pics->CreateSublist("IncSub", 0.5);
+    half.m_tagId = con;
+    pics->SetSublistInfoForIndex(0, "ConSub", half);
+    half.m_tagId = inc;
+    pics->SetSublistInfoForIndex(1, "IncSub", half);
+    target->SetName("target");
+    target->SetTagSetID_ForCorrectResponses(int(cond->GetElementID()));
+    target->LinkCorrectResponse(int32_t(con), int32_t(fkey->GetElementID()));
+    target->LinkCorrectResponse(int32_t(inc), int32_t(jkey->GetElementID()));
+    for (const char* group : {"A", "B"}) ovdemo::AddElement<OVParticipantGroup>(x, group);
+    return target;
   }
   static wxString Label(wxWindow* dialog, const char* name) {
     auto* label = ovtest::Get<wxStaticText>(dialog, name);
@@ -972,4 +1008,161 @@ TEST_F(MovedExperiment, ARefusedStoredValueIsNamedWithItsEvent) {
   EXPECT_NE(run.err.find("Unknown size mode (600) in the stored event \"Red picture\""), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("the stored event \"\""), std::string::npos) << run.err;
   EXPECT_EQ(run.dataRows, 0u) << "the run began before it stopped";
+}
+
+namespace {
+// Shows the dialog modally, runs `act` once it is on the screen, then closes and destroys it.
+void RunModally(wxDialog* dialog, const std::function<void()>& act) {
+  dialog->CallAfter([dialog, act] {
+    ovtest::PumpUntil([dialog] { return dialog->IsShownOnScreen(); }, 5000);
+    act();
+    if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+  });
+  dialog->ShowModal();
+  dialog->Destroy();
+}
+
+// A click on the row, as a user selects it; waits until it is selected.
+bool ClickRow(OVSimpleListView* rows, long row) {
+  wxRect r;
+  if (!rows || !rows->GetItemRect(row, r)) return false;
+  wxUIActionSimulator sim;
+  sim.MouseMove(rows->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
+  ovtest::PumpFor(30);
+  sim.MouseClick();
+  return ovtest::PumpUntil([&] { return rows->GetSelection() == row; }, 5000);
+}
+
+long RowWithText(OVSimpleListView* rows, const wxString& text) {
+  for (long row = 0; rows && row < rows->GetItemCount(); ++row)
+    if (rows->GetItemText(row) == text) return row;
+  return -1;
+}
+
+// Tag Sets: the row of "cond" and the Delete button clicked.
+void DeleteTheTagSetByClicks(wxWindow* parent, OVExperiment& x) {
+  auto* manager = new OVManageAllTagSetsDlg(parent, &x);
+  RunModally(manager, [&] {
+    // The list is filled at the dialog's first idle time.
+    ASSERT_TRUE(ovtest::PumpUntil(
+        [&] {
+          wxIdleEvent idle;
+          manager->ProcessWindowEvent(idle);
+          return RowWithText(manager->GetListView(), "cond") >= 0;
+        },
+        5000));
+    ASSERT_TRUE(ClickRow(manager->GetListView(), RowWithText(manager->GetListView(), "cond")));
+    ovtest::ClickOn(manager->FindWindow(XRCID("ID_DELETE")));
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return x.GetElementsList(OVTagSetType)->Size() == 0u; }, 10000));
+  });
+}
+
+// Participant Input: the keyboard's row, then the row of "Jkey" on its page and the page's Delete
+// button clicked.
+void DeleteTheResponseByClicks(wxWindow* parent, OVExperiment& x) {
+  auto* dialog = new OVParticipantInputDlg(parent, &x);
+  RunModally(dialog, [&] {
+    const auto& inputs = dialog->GetInputPlugIns();
+    long row = 0;
+    while (row < long(inputs.size()) && inputs[size_t(row)]->GetPlugInID() != OrvaneSDK::kPlugInIdKeyboardKeys) ++row;
+    ASSERT_TRUE(ClickRow(dialog->GetDevicesList(), row));
+    wxWindow* page = dialog->GetSettingsSwitcher()->GetPanel(int(row));
+    ASSERT_TRUE(page && ovtest::PumpUntil([&] { return page->IsShownOnScreen(); }, 5000));
+    auto* responses = dynamic_cast<OVSimpleListView*>(page->FindWindow(XRCID("list")));
+    ASSERT_TRUE(ClickRow(responses, RowWithText(responses, "Jkey")));
+    ovtest::ClickOn(page->FindWindow(XRCID("ID_DELETE")));
+    EXPECT_TRUE(
+        ovtest::PumpUntil([&] { return !x.GetElementsList(OVResponseType)->FindElement("Jkey", nullptr); }, 10000));
+  });
+}
+}  // namespace
+
+// The tag set an event scores by (deleted in Tag Sets) and the one response a tag scores by
+// (deleted in Participant Input), both by clicks: the question names the event and says runs stop
+// at it, and a run of the saved study as group A stops there, naming the event, before any trial,
+// instead of scoring every answer alike.
+TEST_F(MovedExperiment, DeletingWhatAnEventScoresByAsksNamingItAndTheRunStopsThere) {
+  struct Case {
+    const char* what;
+    void (*remove)(wxWindow*, OVExperiment&);
+    wxString asked;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"tag set", DeleteTheTagSetByClicks,
+       "The tag set \"cond\" is used by 1 stimulus list (\"pics\"). It will be removed from it.\nThe Correct Response "
+       "page of the event \"target\" names the tag set \"cond\"; runs stop at it until it is changed.\nThe data files "
+       "will no longer have its column \"cond\".\n\nDo you want to continue?",
+       "Error: The Correct Response page of the event \"target\" names a tag set that no longer exists.\n"},
+      {"response", DeleteTheResponseByClicks,
+       "The response \"Jkey\" is used by 1 event (\"target\"). It will be removed from it.\nThe Correct Response page "
+       "of the event \"target\" will then have \"One or more of the following:\" with no response ticked for the tag "
+       "\"inc\"; runs stop at it until it is changed.\n\nDo you want to continue?",
+       "Error: The Correct Response page of the event \"target\" has \"One or more of the following:\" with no "
+       "response ticked for the tag \"inc\".\n"},
+  };
+  InstallDeletionQuestion();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wxString folder = m_root + "/" + c.what;
+    OVExperimentView* view = NewWindow(folder, "Tagged", {220, 30, 30});
+    ASSERT_TRUE(view);
+    OVExperiment& x = ExperimentOf(view);
+    ASSERT_TRUE(MakeTagScored(x, folder, "Tagged"));
+    wxString asked;
+    ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
+      asked = box->GetMessage();
+      wxButton* button = ovtest::ButtonLabelled(box, "Continue");
+      if (!button) return box->EndModal(wxID_CANCEL);
+      ovtest::ClickOn(button);
+    });
+    c.remove(view->GetFrame(), x);
+    EXPECT_EQ(asked, c.asked);
+
+    const wxString saved = folder + "/Tagged.ov5";
+    ASSERT_TRUE(x.OnSaveDocument(saved));
+    CloseExperimentWindows();
+    const RunOutcome run = RunUnattended(saved, folder, {220, 30, 30}, {-100, -100, -100}, "-g A");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    EXPECT_EQ(run.dataRows, 0u) << "the run began before it stopped";
+  }
+  OVDeletionMgr::SetConfirmer(nullptr);
+}
+
+// A trial whose picture scores by tag, copied by Ctrl+C and pasted by Ctrl+V into another window:
+// the tag set comes along with the list's sublists and so does the scoring by it (no box says it
+// was left out). The target's run writes each row's correct response by its sublist's tag: "f"
+// (the target's response on the key of "Fkey") for con, "Jkey" for inc.
+TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowKeepsItsScoringByTag) {
+  OVExperimentView *source = nullptr, *target = nullptr;
+  ASSERT_TRUE(OpenRedAndBlue(source, target));
+  ASSERT_TRUE(MakeTagScored(ExperimentOf(source), m_root + "/A", "Red"));
+  source->GetCanvas()->UpdateAll();
+  ASSERT_TRUE(CopyTrialAcross(source, target, "Red listed"));
+  for (const wxString& message : m_boxes.messages) EXPECT_EQ(message.Find("by tag"), wxNOT_FOUND) << message;
+
+  OVExperiment& x = ExperimentOf(target);
+  OVEvent* pasted = EventNamed(x, "target");
+  ASSERT_TRUE(pasted);
+  const auto* set = x.GetElement<OVTagSet>(pasted->GetTagSetID_ForCorrectResponses());
+  ASSERT_TRUE(pasted->IsUsingResponsesBasedOnTags() && set) << "the pasted event lost its scoring by tag";
+  EXPECT_EQ(set->GetName(), "cond");
+  x.GetElementAt<OVBlock>(0)->LinkChild(x.GetElementsList(OVTrialType)->FindElement("Red listed", nullptr));
+  const wxString saved = m_root + "/B/Blue.ov5";
+  ASSERT_TRUE(x.OnSaveDocument(saved));
+  CloseExperimentWindows();
+  const RunOutcome run = RunUnattended(saved, m_root, {220, 30, 30}, {-100, -100, -100});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto table = ovtest::ReadTable(std::string((m_root + "/data.txt").utf8_str()));
+  const std::vector<std::string> names = Column(table, "EventName"), conds = Column(table, "cond"),
+                                 correct = Column(table, "CorrectResponses");
+  ASSERT_TRUE(conds.size() == names.size() && correct.size() == names.size()) << "a column is missing";
+  int scored = 0;
+  for (size_t r = 1; r < names.size(); ++r) {
+    if (names[r] != "target") continue;
+    ++scored;
+    EXPECT_EQ(correct[r], conds[r] == "con" ? "f" : "Jkey") << "row " << r << ", cond " << conds[r];
+  }
+  EXPECT_GT(scored, 0) << "no row of the pasted event";
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 
 #include "OVCore/OVExperiment.h"
 #include "OVPlugIn.h"
@@ -56,8 +57,23 @@ void OVListCtrlResponses::SetTick(long row, bool on, bool unknown) {
   if (row < 0 || row >= GetItemCount()) return;
   m_settingTicks = true;
   Check(row, on);
-  SetItemTextColour(row, unknown ? kUnknownTick : GetTextColour());
+  if (m_unknownTicks.size() <= size_t(row)) m_unknownTicks.resize(size_t(row) + 1, false);
+  m_unknownTicks[size_t(row)] = unknown;
+  ColourRowText(row);
   m_settingTicks = false;
+}
+
+void OVListCtrlResponses::ColourRowText(long row) {
+  const bool unknown = size_t(row) < m_unknownTicks.size() && m_unknownTicks[size_t(row)];
+  SetItemTextColour(row, !IsEnabled() ? wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)
+                         : unknown        ? kUnknownTick
+                                          : GetTextColour());
+}
+
+void OVListCtrlResponses::DoEnable(bool enable) {
+  OVListCtrlCheckableSimple::DoEnable(enable);
+  for (long row = 0; row < GetItemCount(); ++row) ColourRowText(row);
+  Refresh();
 }
 
 void OVListCtrlResponses::CheckUnknown(int row) {

@@ -5,6 +5,7 @@
 #include "OVListCtrlCheckableSimple.h"
 
 #include <functional>
+#include <vector>
 
 namespace Orvane {
 
@@ -36,7 +37,12 @@ class OVListCtrlResponses : public OVListCtrlCheckableSimple {
   // Replaceable so tests can answer the conflict warning without a person.
   static std::function<void(wxWindow*, const wxString&)>& WarningHook();
 
+ protected:
+  // Greys the rows' text while the list is disabled ("Any response" chosen).
+  void DoEnable(bool enable) override;
+
  private:
+  void ColourRowText(long row);
   // A click on a row's check box: links or unlinks the response for every basis key.
   void OnTickChanged(wxListEvent& event);
   OVResponse* ResponseAt(long row) const;
@@ -47,6 +53,7 @@ class OVListCtrlResponses : public OVListCtrlCheckableSimple {
   int m_basis = -1;
   OVSimpleListView* m_basisList = nullptr;
   bool m_settingTicks = false;
+  std::vector<bool> m_unknownTicks;  // by row: ticked for some of the selected keys only
 };
 
 }  // namespace Orvane

@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "OVCore/EventScoring.h"
 #include "OVCore/OVDeletionMgr.h"
 #include "OVCore/OVExperiment.h"
 #include "OVPlugIn.h"
@@ -137,6 +138,9 @@ bool RunPreview(const OVEventPreviewRequest& r, OVExperiment& x) {
   auto* trial = scope.Temporary(new OVTrial(&x), "Temp Preview Trial");
   auto* event = static_cast<OVEvent*>(r.editedEvent->CopyForExperiment(&x));
   event->MarkAsEditingCopy(false);
+  // A page still being filled in ("One or more of the following:" before any tick) shows all
+  // the same: only a run refuses it.
+  if (!KeysWithoutCorrectResponse(*event).empty()) event->CleanUpResponseSettingsToPreventFreezingAtRuntime();
   EventObject object(r.plugin);
   if (!object.object) throw OrvaneSDK::OVException("The event's plug-in could not make an event object to preview.");
   if (r.hostObject) *object.object = *r.hostObject;

@@ -417,6 +417,24 @@ TEST_F(ModelRun, ErrorsAfterADeletionNameTheDeletedElement) {
          return side;
        },
        "\"Check\"", ", names the trial variable \"Side\", which was deleted."},
+      {"tag set of the event's correct responses",
+       [&] {
+         auto* set = Add<OVTagSet>(x, "cue");
+         event->SetTagSetID_ForCorrectResponses(int(set->GetElementID()));
+         event->SetScoreType(int32_t(set->AddTag("left")->GetElementID()), ScoreTypeAndChosenResponsesForGUI::NoResponse);
+         return set;
+       },
+       "The Correct Response page of the event \"Only e1\"", " names the tag set \"cue\", which was deleted."},
+      {"tag of the event's correct responses",
+       [&] {
+         auto* set = Add<OVTagSet>(x, "side");
+         event->SetTagSetID_ForCorrectResponses(int(set->GetElementID()));
+         set->AddTag("up");
+         OVTag* down = set->AddTag("down");
+         event->SetScoreType(int32_t(down->GetElementID()), ScoreTypeAndChosenResponsesForGUI::NoResponse);
+         return down;
+       },
+       "The Correct Response page of the event \"Only e1\"", " names the tag \"down\", which was deleted."},
       {"trial variable of an event's settings",
        [&] {
          OVTrialVariable* where = newVariable("Where");
@@ -439,6 +457,7 @@ TEST_F(ModelRun, ErrorsAfterADeletionNameTheDeletedElement) {
     rule = nullptr;
     event->m_feedbackSet.Clear();
     event->SetPlugInData(settings);
+    event->SetTagSetID_ForCorrectResponses(-1);
     trial->SetWhenToPresentData({});
   }
 

@@ -21,6 +21,8 @@
 
 #include <fstream>
 
+#include <gdk/gdk.h>
+
 #include "StoredNumber.h"
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -317,6 +319,61 @@ TEST_F(EventEditor, GoNoGoAndTheProblemCheckOfCorrectResponses) {
     Press(&d, wxID_OK);
   });
   EXPECT_EQ(x.GetElementAt<OVEvent>(0)->GetResponseType(OVEventType, 0), 1);
+}
+
+// The response boxes, as the screen shows them: greyed (and deaf to clicks) while "Any response" is
+// chosen, drawn and taking clicks as usual once "One or more of the following:" is.
+TEST_F(EventEditor, TheResponseBoxesAreGreyedWhileAnyResponseIsChosen) {
+  AddResponse("f");
+  AddResponse("j");
+  AddEvent("Target", kNumberB, 0);
+  events->SetSelection(0);
+  Run(false, false, [&](OVEditEventDlg& d) {
+    auto* notebook = Get<wxNotebook>(&d, "notebook");
+    auto* responses = Get<OVListCtrlResponses>(&d, "checklist_responses");
+    ASSERT_TRUE(ovtest::ClickTab(notebook, notebook->GetPage(2)));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return responses->IsShownOnScreen(); }, 5000));
+    // The darkest grey level of the first row on the screen: its box and its text.
+    auto darkest = [&] {
+      wxRect r;
+      if (!responses->GetItemRect(0, r)) return -1;
+      const wxPoint at = responses->ClientToScreen(r.GetPosition());
+      GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), at.x, at.y, r.width, r.height);
+      if (!shot) return -1;
+      int least = 255;
+      const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+      for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+          const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
+          least = std::min(least, (p[0] + p[1] + p[2]) / 3);
+        }
+      g_object_unref(shot);
+      return least;
+    };
+    auto* kind = Get<wxChoice>(&d, "choice_correct_response");
+    const struct {
+      int kind;
+      bool enabled;
+    } steps[] = {{ScoreTypeAndChosenResponsesForGUI::AnyResponse, false},
+                 {ScoreTypeAndChosenResponsesForGUI::ListedResponses, true},
+                 {ScoreTypeAndChosenResponsesForGUI::AnyResponse, false}};
+    for (const auto& step : steps) {
+      SCOPED_TRACE(kind->GetString(unsigned(step.kind)));
+      Choose(kind, step.kind);
+      EXPECT_EQ(responses->IsEnabled(), step.enabled);
+      // Black text and box borders when enabled; nothing darker than the theme's grey otherwise.
+      int level = -1;
+      EXPECT_TRUE(ovtest::PumpUntil(
+          [&] {
+            level = darkest();
+            return step.enabled ? level >= 0 && level < 70 : level > 100;
+          },
+          5000))
+          << "darkest level " << level;
+    }
+    ovtest::SaveScreenshot(&d, "event_editor_any_response_greyed");
+    Press(&d, wxID_CANCEL);
+  });
 }
 
 TEST_F(EventEditor, TagsFillTheGridColumnsAndTagBasedResponsesScoreByTag) {
