@@ -8,6 +8,7 @@
 //   plays nothing else), or with --busy kept busy by another stream all the time. --loops N runs
 //   N processes that only spin beside the run (a machine doing other work).
 #include "BenchFolders.h"
+#include "BenchLoad.h"
 #include "MonitorRecording.h"
 #include "PulseTestServer.h"
 #include "SoundRunExperiment.h"
@@ -29,9 +30,6 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -55,25 +53,6 @@ Stats Describe(std::vector<double> v) {
           abs95[size_t(0.95 * double(v.size() - 1))], v.front(), v.back()};
 }
 
-// Processes that spin until they are ended, one per core asked for.
-struct BusyLoops {
-  explicit BusyLoops(int n) {
-    for (int i = 0; i < n; ++i) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        for (volatile unsigned long k = 0;; k = k + 1) {
-        }
-      }
-      if (pid > 0) pids.push_back(pid);
-    }
-  }
-  ~BusyLoops() {
-    for (pid_t pid : pids) kill(pid, SIGKILL);
-    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
-  }
-  std::vector<pid_t> pids;
-};
-
 // How the onset error moves over the run: the least-squares slope, in ms per second of run.
 double DriftMsPerSecond(const std::vector<double>& at, const std::vector<double>& error) {
   const double n = double(at.size());
@@ -82,15 +61,6 @@ double DriftMsPerSecond(const std::vector<double>& at, const std::vector<double>
   double sxy = 0, sxx = 0;
   for (size_t i = 0; i < at.size(); ++i) sxy += (at[i] - mx) * (error[i] - my), sxx += (at[i] - mx) * (at[i] - mx);
   return sxx > 0 ? 1000.0 * sxy / sxx : 0.0;
-}
-
-double LoadAverage() {
-  double load = -1;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-    std::fclose(f);
-  }
-  return load;
 }
 
 void Print(const char* what, const Stats& s) {
@@ -133,12 +103,12 @@ int Measure(int trials, bool busy, int loops) {
   lookup.presenter = []() -> OrvaneSDK::OVPresenterBase* { return nullptr; };
   run->SetPlugInLookup(lookup);
   const int streamsBefore = server.PlaybackStreamsCreated();
-  const double loadBefore = LoadAverage();
+  const double loadBefore = ovbench::LoadAverage();
   const double before = Now();
   wxString error;
   bool ran = x.InstructCompiledExperimentBuilderToBuild(*run, error);
   if (ran) {
-    BusyLoops spinning(loops);
+    ovbench::BusyLoops spinning(loops);
     ran = run->Run(false, false);
   }
   if (!ran) {
@@ -194,7 +164,7 @@ int Measure(int trials, bool busy, int loops) {
               took, server.PlaybackStreamsCreated() - streamsBefore, heard.size(), unheard, server.Underruns());
   std::printf("bench_sound_onset: %d busy loops beside the run; load average %.1f before, %.1f after; %ld sounds "
               "without an onset (said not heard); %ld said cut short, of them %ld heard for 37 ms or more\n",
-              loops, loadBefore, LoadAverage(), withoutOnset, saidCut, cutHeardWhole);
+              loops, loadBefore, ovbench::LoadAverage(), withoutOnset, saidCut, cutHeardWhole);
   if (!onsetError.empty()) {
     Print("recorded minus heard onset", Describe(onsetError));
     Print("sound heard for (40 ms long)", Describe(heardFor));

@@ -25,23 +25,10 @@ struct SoundEventSpec {
 // False when the file could not be written.
 inline bool AddSoundEvent(Orvane::OVExperiment& x, Orvane::OVTrial* trial, OrvaneSDK::OVSdkEventPlugin& sound,
                           const SoundEventSpec& e, const wxString& folder, const wxString& name) {
-  using namespace Orvane;
   const wxString path = folder + wxFILE_SEP_PATH + name + ".wav";
   const bool written = WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, e.channels,
                                       long(e.rate) * e.ms / 1000, e.rate, true);
-  std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(sound.CreateNewEventObject());
-  obj->SetMediaEndAction(e.endAction);
-  auto* ev = ovdemo::AddElement<OVEvent>(x, name);
-  ev->SetPlugInID(sound.GetPlugInID());
-  ev->SetPlugInData(ovdemo::StoredForm([&](wxDataOutputStream& o) { obj->OnSaveToFile(nullptr, o); }));
-  sound.DeleteEventObject(obj.release());
-  auto* file = ovdemo::AddElement<OVStimFile>(x, name + ".wav");
-  file->Set(folder, name + ".wav", sound.GetPlugInID());
-  ev->GetUsedStimFiles().AddChildElement(file, 0);
-  ev->m_timeLimitMs = e.limitMs;
-  ev->m_endOnTimeLimit = true;
-  ev->m_recordResponse = true;
-  trial->LinkChild(ev);
+  ovdemo::AddSoundEvent(x, trial, sound, folder, name + ".wav", name, e.endAction, uint32_t(e.limitMs));
   return written;
 }
 

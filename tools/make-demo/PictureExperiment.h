@@ -85,6 +85,35 @@ T* AddElement(Orvane::OVExperiment& x, const wxString& name) {
   return e;
 }
 
+// A sound event named `name` playing `file` in `folder` at `position` in `trial` (-1: at its end).
+// `endAction` 0 waits for the sound, 1 lets the next event begin while it plays; the event ends on
+// its time limit `limitMs`. Events that play one file may share its element: `stim` is made on
+// first use.
+inline Orvane::OVEvent* AddSoundEvent(Orvane::OVExperiment& x, Orvane::OVTrial* trial, OrvaneSDK::OVSdkEventPlugin& sound,
+                                      const wxString& folder, const wxString& file, const wxString& name,
+                                      int endAction, uint32_t limitMs, int position = -1,
+                                      Orvane::OVStimFile** stim = nullptr) {
+  using namespace Orvane;
+  std::unique_ptr<OrvaneSDK::OVSdkEventInstance> obj(sound.CreateNewEventObject());
+  obj->SetMediaEndAction(endAction);
+  auto* ev = AddElement<OVEvent>(x, name);
+  ev->SetPlugInID(sound.GetPlugInID());
+  ev->SetPlugInData(StoredForm([&](wxDataOutputStream& o) { obj->OnSaveToFile(nullptr, o); }));
+  sound.DeleteEventObject(obj.release());
+  OVStimFile* own = nullptr;
+  OVStimFile*& element = stim ? *stim : own;
+  if (!element) {
+    element = AddElement<OVStimFile>(x, file);
+    element->Set(folder, file, sound.GetPlugInID());
+  }
+  ev->GetUsedStimFiles().AddChildElement(element, 0);
+  ev->m_timeLimitMs = limitMs;
+  ev->m_endOnTimeLimit = true;
+  ev->m_recordResponse = true;
+  trial->LinkChild(ev, 0, position);
+  return ev;
+}
+
 // One block of the given trials; responses are the keys listed (each becomes a response named
 // after its key). Returns false with a reason when a plug-in refuses.
 inline bool BuildPictureExperiment(Orvane::OVExperiment& x, const PicturePlugIns& p,

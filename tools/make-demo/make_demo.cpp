@@ -2,9 +2,18 @@
 // experiment file that shows them one per trial and takes the keys F and J as responses. Every
 // trial ends by itself after its time limit, so the demo also runs when nobody answers.
 // Usage: make-demo <output folder> [plug-in folder] [time limit in ms]
+//        make-demo --sounds a|b|c|d <output folder> [plug-in folder] [trials]
+//   writes <output folder>/exp.ov5, an experiment of sound trials for timing the sound stream, with
+//   a 1 kHz tone (tone.wav) and a picture beside it:
+//   a: each trial a 20 ms sound event whose 200 ms tone (44.1 kHz stereo) plays on while the trial
+//      goes on, then a 300 ms picture (100 trials);
+//   b: the same with the picture starting with the sound (the sound event ends at once);
+//   c: a with a 44.1 kHz mono tone;
+//   d: 100 ms tones back to back, one per trial, each event ending on a 100 ms time limit (32).
 #include "PictureExperiment.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sndfile.h>
 #include <wx/init.h>
 
 #include <cmath>
@@ -46,7 +55,100 @@ wxString DefaultPlugInFolder() {
   return wxFileName(wxString::FromUTF8(self)).GetPath() + "/PlugIns";
 }
 
-const char kUsage[] = "usage: make-demo <output folder> [plug-in folder] [time limit in ms]\n";
+const char kUsage[] =
+    "usage: make-demo <output folder> [plug-in folder] [time limit in ms]\n"
+    "       make-demo --sounds a|b|c|d <output folder> [plug-in folder] [trials]\n";
+
+// Saves the experiment and prints its path; 0 when it was written and reads back.
+int Save(Orvane::OVExperiment& x, const wxString& file) {
+  wxString error;
+  if (!x.SaveToFile(file, error)) {
+    std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
+  // What was written must read back as the same experiment.
+  Orvane::OVExperiment check;
+  if (!check.LoadFromFile(file, error)) {
+    std::fprintf(stderr, "make-demo: the written file does not read back: %s\n",
+                 static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
+  std::printf("%s\n", static_cast<const char*>(file.utf8_str()));
+  return 0;
+}
+
+// A 1 kHz sine of half full scale, starting at phase 0, as 16-bit WAV.
+bool WriteTone(const wxString& path, int ms, int rate, int channels) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.utf8_str(), SFM_WRITE, &info);
+  if (!f) return false;
+  const long frames = long(rate) * ms / 1000;
+  std::vector<float> data(size_t(frames) * size_t(channels));
+  for (long i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      data[size_t(i) * size_t(channels) + size_t(c)] = float(0.5 * std::sin(2 * M_PI * 1000.0 * double(i) / rate));
+  const bool ok = sf_writef_float(f, data.data(), frames) == frames;
+  sf_close(f);
+  return ok;
+}
+
+// The sound experiments of the usage above; 0 when written.
+int WriteSoundExperiment(char kind, const wxString& out, const wxString& plugInDir, int trials) {
+  wxString error;
+  ovdemo::PicturePlugIns plugins;
+  if (!plugins.Load(plugInDir, error)) {
+    std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
+  OrvaneSDK::OVPlugInLoader loader;
+  if (!loader.Load(wxFileName(plugInDir, "ev-Sound.so").GetFullPath())) {
+    std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(loader.GetError().utf8_str()));
+    return 1;
+  }
+  auto* sound = dynamic_cast<OrvaneSDK::OVSdkEventPlugin*>(loader.GetObject());
+  if (!sound) {
+    std::fprintf(stderr, "make-demo: ev-Sound.so does not hold the sound plug-in\n");
+    return 1;
+  }
+  const bool backToBack = kind == 'd';
+  if (!WriteTone(wxFileName(out, "tone.wav").GetFullPath(), backToBack ? 100 : 200, 44100, kind == 'c' ? 1 : 2) ||
+      !WritePicture(wxFileName(out, "square.png").GetFullPath(), "png", 40, 80, 220, true, error)) {
+    std::fprintf(stderr, "make-demo: cannot write the tone or the picture in %s %s\n",
+                 static_cast<const char*>(out.utf8_str()), static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
+  std::vector<ovdemo::PictureTrial> pictures;
+  for (int k = 1; k <= trials && !backToBack; ++k) {
+    ovdemo::PictureTrial t;
+    t.name = wxString::Format("t%d", k);
+    t.picture = "square.png";  // beside the experiment file
+    t.timeLimitMs = 300;
+    pictures.push_back(t);
+  }
+  Orvane::OVExperiment x;
+  if (!ovdemo::BuildPictureExperiment(x, plugins, pictures, {L'j'}, error)) {
+    std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(error.utf8_str()));
+    return 1;
+  }
+  auto* block = x.GetElementAt<Orvane::OVBlock>(0);
+  Orvane::OVStimFile* tone = nullptr;
+  for (int k = 1; k <= trials; ++k) {
+    Orvane::OVTrial* trial = nullptr;
+    if (backToBack) {
+      trial = ovdemo::AddElement<Orvane::OVTrial>(x, wxString::Format("t%d", k));
+      block->LinkChild(trial);
+    } else {
+      trial = x.GetElementAt<Orvane::OVTrial>(k - 1);
+    }
+    Orvane::OVEvent* ev = ovdemo::AddSoundEvent(x, trial, *sound, wxString(), "tone.wav", wxString::Format("s%d", k), 1,
+                                                backToBack ? 100 : 20, 0, &tone);
+    if (kind == 'b') ev->AcceptEndEventSettings(true, false, false, false);
+  }
+  return Save(x, wxFileName(out, "exp.ov5").GetFullPath());
+}
 
 // An option such as --help is never taken for a folder to create.
 bool AnyArgumentIsAnOption(int argc, char** argv) {
@@ -67,6 +169,22 @@ int main(int argc, char** argv) {
   if (AsksForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--sounds") == 0) {
+    long trials = 0;
+    if (argc < 4 || std::strlen(argv[2]) != 1 || !std::strchr("abcd", argv[2][0]) ||
+        (argc > 5 && (!wxString(argv[5]).ToLong(&trials) || trials <= 0 || trials > 100000))) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    wxInitializer init;
+    const wxString out = wxString::FromUTF8(argv[3]);
+    if (!init.IsOk() || !wxFileName::Mkdir(out, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+      std::fprintf(stderr, "make-demo: cannot create %s\n", argv[3]);
+      return 1;
+    }
+    return WriteSoundExperiment(argv[2][0], out, argc > 4 && *argv[4] ? wxString::FromUTF8(argv[4]) : DefaultPlugInFolder(),
+                                trials ? int(trials) : argv[2][0] == 'd' ? 32 : 100);
   }
   if (argc < 2 || AnyArgumentIsAnOption(argc, argv)) {
     std::fputs(kUsage, stderr);
@@ -132,18 +250,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(error.utf8_str()));
     return 1;
   }
-  const wxString file = wxFileName(out, "Demo.ov5").GetFullPath();
-  if (!x.SaveToFile(file, error)) {
-    std::fprintf(stderr, "make-demo: %s\n", static_cast<const char*>(error.utf8_str()));
-    return 1;
-  }
-  // What was written must read back as the same experiment.
-  Orvane::OVExperiment check;
-  if (!check.LoadFromFile(file, error)) {
-    std::fprintf(stderr, "make-demo: the written file does not read back: %s\n",
-                 static_cast<const char*>(error.utf8_str()));
-    return 1;
-  }
-  std::printf("%s\n", static_cast<const char*>(file.utf8_str()));
-  return 0;
+  return Save(x, wxFileName(out, "Demo.ov5").GetFullPath());
 }

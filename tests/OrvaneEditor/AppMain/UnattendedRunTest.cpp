@@ -506,7 +506,8 @@ TEST_F(UnattendedRun, DemoMakerMakesNothingWhenGivenAnOption) {
   const struct {
     const char* args;
     bool help;
-  } cases[] = {{"--help", true}, {"-h", true}, {"made --help", true}, {"-x", false}, {"made '' -5", false}};
+  } cases[] = {{"--help", true}, {"-h", true}, {"made --help", true}, {"-x", false}, {"made '' -5", false},
+               {"--sounds e made", false}, {"--sounds a made '' 0", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     const std::string cmd = "cd '" + dir + "' && " + Timeout(60) + "'" + Env("OV_TEST_BUILD_DIR") + "/bin/make-demo' " +
