@@ -48,6 +48,7 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream,
   int HowItWasHeard() override;
   LateVerdict LateVerdictOfLastPlay() override;
   void PlayNextAt(double dueAt) override;
+  double HeardFrom() const override { return m_FirstBufferTaken.load() ? m_StartDacTime.load() : -1.0; }
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
   // Run-timer milliseconds at which the first buffer of the last Play reached the device

@@ -308,6 +308,7 @@ void OVSdkSharedSoundOutput::Add(OVSdkSoundVoice* voice) {
 void OVSdkSharedSoundOutput::Leave(OVSdkSoundVoice* voice) {
   std::lock_guard<std::mutex> lock(m_VoicesLock);
   m_Voices.erase(std::remove(m_Voices.begin(), m_Voices.end(), voice), m_Voices.end());
+  m_SoundsDue.erase(voice);  // a voice made later in its place is another sound
 }
 
 bool OVSdkSharedSoundOutput::IsActive() const {

@@ -141,7 +141,7 @@ class OVSdkSharedSoundOutput {
     bool done = false;
   };
   std::vector<Stall> m_Stalls;                  // audio thread only, once open
-  std::map<OVSdkSoundVoice*, int> m_SoundsDue;  // audio thread only
+  std::map<OVSdkSoundVoice*, int> m_SoundsDue;  // under m_VoicesLock
   int m_SoundsSeen = 0;                         // audio thread only
 };
 

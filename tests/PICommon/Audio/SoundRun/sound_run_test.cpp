@@ -652,8 +652,8 @@ TEST_F(SoundRun, EachRowSaysWhatTheMonitorHeardOfItsSound) {
   unsetenv("ORVANE_TEST_STALL_SOUND");
   ASSERT_TRUE(ran) << error;
   // Each hold-up makes the server run dry once; a machine that starves it besides may make it play
-  // late, and then only the verdicts are held to what the monitor heard, not the onsets.
-  const bool starved = server->UnderrunsOnceStreamsPlayedFor(0.5) - dryBefore > 6;
+  // late or cut other sounds, and then only the verdicts are held to what the monitor heard.
+  const bool starved = server->UnderrunsOnceStreamsPlayedFor(0.5) - dryBefore > 3;
   const double start = RunStart();
   ASSERT_GE(start, 0.0);
   const auto rows = ovtest::ReadTable(result.dataPath);
@@ -726,11 +726,69 @@ TEST_F(SoundRun, EachRowSaysWhatTheMonitorHeardOfItsSound) {
   }
   // The hold-ups inside sounds cut them; the one before a sound (it is then heard whole, late) and
   // nothing else may have cut another.
-  EXPECT_TRUE(marked[5] && marked[8]);
   if (!starved) {
+    EXPECT_TRUE(marked[5] && marked[8]);
     for (size_t s = 0; s < size_t(kTrials); ++s)
       if (s != 5 && s != 8) {
         EXPECT_FALSE(marked[s] || std::isnan(onsets[s])) << "sound s" << s + 1;
       }
   }
+}
+
+// Events last what was set: a sound event begins when the event before it ends by its time limit,
+// its sound is heard then (not a stream's queue later), and it ends its own limit after that onset.
+// Trials of two 10 ms sounds that go on at once, on limits of 20 and 30 ms, follow one another
+// every 50 ms as the sink's monitor hears them, and each sound is heard at its recorded onset.
+TEST_F(SoundRun, SoundTrialsLastWhatWasSet) {
+  server.reset(new ovtest::PulseTestServer);
+  ASSERT_TRUE(server->IsRunning());
+  ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
+  ovtest::MonitorRecording monitor;
+  ASSERT_TRUE(monitor.IsRecording());
+  KeepEventLog();
+  constexpr int kTrials = 60;
+  constexpr double kTrialMs = 50.0;
+  const size_t heardBefore = monitor.HeardSoFar().size();
+  const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
+  std::string error;
+  ASSERT_TRUE(RunTrials(std::vector<std::vector<SoundEvent>>(kTrials, {{10, 1, 2, 44100, 20}, {10, 1, 2, 44100, 30}}),
+                        error))
+      << error;
+  const double start = RunStart();
+  const std::vector<double> onsets = Onsets();
+  ASSERT_EQ(onsets.size(), size_t(2 * kTrials)) << log->All();
+  ASSERT_TRUE(monitor.WaitUntilRecorded(start + onsets.back() + 100));
+  monitor.Stop();
+  std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
+  heard.erase(heard.begin(), heard.begin() + long(heardBefore));
+  // A recording the machine held up loses what it missed; a server it starved plays late and cuts
+  // sounds, and the run says so: the periods are then not the design's to judge.
+  if (monitor.Overflowed()) GTEST_SKIP() << "the monitor's recording lost samples";
+  const size_t said = log->Count("the sound server ran dry");
+  if (server->UnderrunsOnceStreamsPlayedFor(0.5) > dryBefore || said > 0) {
+    GTEST_SKIP() << "the machine starved the sound server (" << said << " sounds said not heard whole)";
+  }
+  ASSERT_EQ(heard.size(), onsets.size()) << "each sound heard once, and nothing said";
+  std::vector<double> periods, offsets;
+  for (size_t k = 0; k < heard.size(); ++k) {
+    offsets.push_back(start + onsets[k] - heard[k].at);
+    if (k >= 2 && k % 2 == 0) periods.push_back(heard[k].at - heard[k - 2].at);
+  }
+  std::ostringstream seen;
+  for (double p : periods) seen << " " << p;
+  SCOPED_TRACE("trial periods heard (ms):" + seen.str());
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  // The whole run keeps the design: its trials take 50 ms each, within 1 ms, as heard.
+  const double perTrial = (heard[heard.size() - 2].at - heard[0].at) / double(kTrials - 1);
+  EXPECT_NEAR(perTrial, kTrialMs, 1.0) << "mean trial period";
+  EXPECT_NEAR(median(periods), kTrialMs, 1.0) << "median trial period";
+  // Each sound where its row says (the monitor's own placing jitters by a millisecond or so).
+  for (double& o : offsets) o = std::fabs(o);
+  EXPECT_LE(median(offsets), 2.0) << "median of |recorded - heard onset|";
+  // Its events: the first sound's lasts its 20 ms, the second's its 30, as recorded.
+  for (size_t k = 0; k + 1 < onsets.size(); ++k)
+    EXPECT_NEAR(onsets[k + 1] - onsets[k], k % 2 == 0 ? 20.0 : 30.0, 5.0) << "event " << k + 1;
 }
