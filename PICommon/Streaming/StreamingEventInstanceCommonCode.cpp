@@ -1,6 +1,7 @@
 #include "StreamingEventInstanceCommonCode.h"
 
 #include <OrvaneSDK/Interface_DREForPlugins.h>
+#include <OrvaneSDK/Interface_EventDue.h>
 #include <OrvaneSDK/OVLog.h>
 #include <OrvaneSDK/OVSdkEventInstance.h>
 #include <OrvaneSDK/OVStreaming.h>
@@ -10,6 +11,8 @@
 #include <boost/bind/bind.hpp>
 #include <wx/log.h>
 #include <wx/stattext.h>
+
+#include <limits>
 
 namespace OrvaneSDK {
 namespace {
@@ -63,7 +66,14 @@ void StreamingEventInstanceCommonCode::StartEvent(int mediaEndAction, double vol
   if (!control) return;
   if (volume >= -0.01) control->SetVolume(volume);
   const wxRect where = control->GetRuntimePositionAndSizeInExperimentWindow_OVRect();
+  // A sound is heard from the moment its event begins by the design, where that is still ahead, and
+  // says when it was heard.
+  auto* placed = dynamic_cast<Interface_PlayedAt*>(control.get());
+  boost::shared_ptr<const Interface_DREForPlugins> env = m_dre.lock();
+  auto* due = dynamic_cast<const Interface_EventDue*>(env.get());
+  if (placed) placed->PlayNextAt(due ? due->EventDueAt() : std::numeric_limits<double>::quiet_NaN());
   m_notHeard = control->Play(nullptr, boost::bind(&AnnounceLabBroadcastOfOnset, m_dre, m_onsetCode, where)) < 0;
+  if (!m_notHeard && placed && due && placed->HeardFrom() >= 0) due->StimulusHeardFrom(placed->HeardFrom());
   if (m_notHeard) {
     // The reason is logged as an error by the control; a participant who pressed Escape was
     // heard to cancel, not to fail.

@@ -141,7 +141,7 @@ void OVRunEnvironment::OnDisplayUpdated() {
 }
 
 void OVRunEnvironment::BeginPresentation() {
-  m_displayed = m_broadcast = -1;
+  m_displayed = m_broadcast = m_heardFrom = -1;
   m_heard = 0;
   m_late.clear();
   double stale;
@@ -154,7 +154,11 @@ LateVerdict OVRunEnvironment::TakeLateVerdict() {
   return verdict;
 }
 
-double OVRunEnvironment::ReportedOnset() const { return m_displayed >= 0 ? m_displayed : m_broadcast; }
+double OVRunEnvironment::ReportedOnset() const {
+  // A sound says when it was heard: a display update meanwhile is not its onset.
+  if (m_heardFrom >= 0) return m_heardFrom;
+  return m_displayed >= 0 ? m_displayed : m_broadcast;
+}
 
 int OVRunEnvironment::FindIDOfDefinedResponse(const OVSdkBaseResponse& response) const {
   if (m_event)

@@ -259,6 +259,7 @@ double OVRunEngine::PresentLeadMs(double limitMs) {
 }
 
 void OVRunEngine::Pause(const std::string& message) {
+  m_nextDue = std::numeric_limits<double>::quiet_NaN();
   m_dev.ShowPause(message);
   const double endAt =
       m_plan.pauseTimeoutMs > 0 ? m_clock.Now() + m_plan.pauseTimeoutMs : std::numeric_limits<double>::infinity();
@@ -538,6 +539,7 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
   if (!std::isnan(m_nextTrialAt) && m_clock.Now() < m_nextTrialAt) {
     m_dev.ShowPendingDrawing();  // the screen between trials is the erased one
     WaitUntil(m_nextTrialAt);
+    m_nextDue = m_nextTrialAt;
   }
   auto order = m_order->EventOrder(trial);
   // Events placed or inked by a trial variable take the trial's level before they prepare their drawing.
@@ -587,6 +589,9 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   std::string err;
   m_dev.StartEventInput(ev);
   const double asked = m_clock.Now();
+  const double due = m_nextDue;
+  m_dev.EventDue(due);
+  m_nextDue = std::numeric_limits<double>::quiet_NaN();
   if (!m_dev.PresentEvent(ev, o.onset, err)) {
     m_dev.EndEventInput(ev);
     Fail(err);
@@ -598,7 +603,14 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   o.cutShort = o.onsetKnown && m_dev.LastStimulusCutShort();
   m_presentingLate = m_dev.LastStimulusJudgedLater();
   m_verdictWhilePresenting = OVLateVerdict();
-  NotePresentLatency(o.onset - asked);
+  // A stimulus that keeps its due moment (a sound placed ahead) says nothing of how long presenting
+  // takes; one that came late says how much earlier it should have been asked for.
+  const double lateBy = o.onset - due;
+  if (std::isnan(due) || !o.onsetKnown || lateBy < -kDueSlackMs) {
+    NotePresentLatency(o.onset - asked);
+  } else if (lateBy > kDueSlackMs) {
+    NotePresentLatency(m_lastLeadMs + lateBy);
+  }
   if (!g_firstOnsetTraced) {
     g_firstOnsetTraced = true;
     TraceOnMonotonicClock(m_clock, "First onset", o.onset);
@@ -615,7 +627,8 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   deadline = ev.endTimeLimit && limit >= 0 ? o.onset + limit : std::numeric_limits<double>::infinity();
   // The event ends early by the time the next stimulus takes to reach the screen, so that the
   // next onset falls on the limit (on the frame nearest to it where there are frames).
-  const double endAt = deadline - PresentLeadMs(limit);
+  m_lastLeadMs = PresentLeadMs(limit);
+  const double endAt = deadline - m_lastLeadMs;
   const bool waits = !ev.endImmediately || ev.endAnyResponse || ev.endCorrectResponse || ev.endTimeLimit;
 
   // Indices into o.all, which grows while we wait.
@@ -658,6 +671,8 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
     throw;
   }
   m_presentingLate = 0;
+  // The next event is due when this one's time is over, however early it ended to present it.
+  if (o.endedByTimeLimit) m_nextDue = deadline;
   if (m_verdictWhilePresenting.number != 0) {
     // Heard out while its event went on: as if the event had waited for it.
     o.onsetKnown = o.onsetKnown && !m_verdictWhilePresenting.notHeard;

@@ -14,6 +14,7 @@
 
 #include "OVRunEngine.h"
 #include "OrvaneSDK/Interface_DREForPlugins.h"
+#include "OrvaneSDK/Interface_EventDue.h"
 #include "OrvaneSDK/OVHwPhySerial.h"
 
 namespace OrvaneSDK {
@@ -73,7 +74,9 @@ struct OVPlugInRunSetup {
   std::vector<OrvaneSDK::OVHwPortInUse> portsInUse;
 };
 
-class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins, public OrvaneSDK::Interface_LateVerdicts {
+class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins,
+                         public OrvaneSDK::Interface_LateVerdicts,
+                         public OrvaneSDK::Interface_EventDue {
  public:
   OrvaneSDK::TextResolver GetTextResolver() const override;
   void BroadcastStimulusOnset(int onsetCode, wxRect where) const override;
@@ -85,12 +88,15 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins, public Orvan
   void OnScreenErased() override { ++m_erasures; }
   wxString GetLastTypedString() const override { return m_typed; }
   void JudgeLater(OrvaneSDK::LateVerdict verdict) const override { m_late = verdict; }
+  double EventDueAt() const override { return m_dueAt; }
+  void StimulusHeardFrom(double at) const override { m_heardFrom = at; }
 
   // Engine side.
   void SetPreview(bool b) { m_preview = b; }
   void SetBackground(const wxColour& c) { m_background = c; }
   void SetTextResolver(OrvaneSDK::TextResolver r) { m_resolver = r; }
   void SetDefinedResponses(const OVRunEventObject* ev) { m_event = ev; }
+  void SetEventDue(double at) { m_dueAt = at; }
   // The presenter whose stamped onsets the display updates carry.
   void SetPresenter(OrvaneSDK::OVPresenterBase* presenter) { m_presenter = presenter; }
   void BeginPresentation();
@@ -113,6 +119,8 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins, public Orvan
   mutable double m_broadcast = -1;
   mutable int m_heard = 0;
   mutable OrvaneSDK::LateVerdict m_late;
+  double m_dueAt = std::numeric_limits<double>::quiet_NaN();
+  mutable double m_heardFrom = -1;
   int m_erasures = 0;
 };
 
@@ -127,6 +135,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void EndTrial(const OVPlanTrial& trial) override;
   void StartEventInput(const OVPlanEvent& ev) override;
   int SubEventCount(const OVPlanEvent& ev) override;
+  void EventDue(double at) override { m_dre->SetEventDue(at); }
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
   bool LastStimulusCutShort() const override { return m_cutShort; }
   int LastStimulusJudgedLater() const override { return m_lastLate; }

@@ -80,6 +80,9 @@ class IOVRunDevices {
   // Segments the event splits itself into (0: presented whole; negative: it has nothing to
   // present). Presenting and ending then walk the segments in order.
   virtual int SubEventCount(const OVPlanEvent&) { return 0; }
+  // When the event presented next begins by the design (the time limit of the one before it, or
+  // the paced trial's start), NaN: as soon as it can.
+  virtual void EventDue(double /*at*/) {}
   // Presents the event; returns its onset on the run timer as taken by the presenter, or NaN when
   // the stimulus was never heard or seen (the event then has no onset).
   virtual bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) = 0;
@@ -262,6 +265,9 @@ class OVRunEngine {
   bool m_toldOfLoop = false;  // a window run says once that it loops
   unsigned m_ruleEventDepth = 0;     // events presented by rules from events presented by rules
   double m_nextTrialAt = std::numeric_limits<double>::quiet_NaN();  // set by a paced trial
+  double m_nextDue = std::numeric_limits<double>::quiet_NaN();      // see IOVRunDevices::EventDue
+  double m_lastLeadMs = 0;  // how early the last event ended before its time limit
+  static constexpr double kDueSlackMs = 0.5;  // an onset this near its due moment kept it
   // Recent times from asking for a presentation to its onset.
   std::vector<double> m_presentLatencies;
   size_t m_nextLatency = 0;

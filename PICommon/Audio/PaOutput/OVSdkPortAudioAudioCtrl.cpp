@@ -14,6 +14,8 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 
 using Tavrel_Pa_Helpers::PrintPortAudioErrorIfPresent;
@@ -31,6 +33,8 @@ constexpr double kLongestTailMs = 1000.0;
 // A sound waited for is given this long beyond its own length and its device's latency: a device
 // that stopped taking data must not hold the run for ever.
 constexpr double kFinishGraceMs = 2000.0;
+// A sound not yet placed on the run's stream is given nothing.
+constexpr uint64_t kNotYetPlaced = OVSdkPulseStream::kNoFrame - 1;
 // How long the editor waits for the sound server to open, start, stop or close its own stream: a
 // server that stopped answering must not freeze the window.
 constexpr double kServerAnswerMs = 2000.0;
@@ -94,17 +98,29 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
       c.m_SilentFrames.fetch_add(frames);
       return paContinue;
     }
-    const unsigned long got = Take((unsigned long)c.m_ReadPosition.load(), n, out);
+    // A sound placed on the stream begins at its frame, silence before it; until it is placed
+    // (and elsewhere) it begins with this buffer.
+    unsigned long skip = 0;
+    if (!c.m_FirstBufferTaken.load()) {
+      const uint64_t at = c.m_PlacedAt.load();
+      if (at == kNotYetPlaced) return paContinue;
+      if (at != OVSdkPulseStream::kNoFrame) {
+        if (streamFrame + frames <= at) return paContinue;
+        if (at > streamFrame) skip = (unsigned long)(at - streamFrame);
+      }
+    }
+    const unsigned long got = Take((unsigned long)c.m_ReadPosition.load(), n - skip * (unsigned long)channels,
+                                   out + skip * (unsigned long)channels);
     c.m_ReadPosition.fetch_add(got);
     const double reachesDevice = now + ahead;
     if (!c.m_FirstBufferTaken.load()) {
-      c.m_StartDacTime.store(reachesDevice);
-      c.m_StartFrame.store(streamFrame);
+      c.m_StartDacTime.store(reachesDevice + (rate > 0 ? 1000.0 * double(skip) / rate : 0.0));
+      c.m_StartFrame.store(streamFrame + skip);
       c.m_FirstBufferTaken.store(true);
     }
-    if (got >= n) return paContinue;
+    if (got + skip * (unsigned long)channels >= n) return paContinue;
     // The last buffer was taken; the sound goes on until that buffer has been played out.
-    const unsigned long lastFrames = got / (unsigned long)channels;
+    const unsigned long lastFrames = skip + got / (unsigned long)channels;
     if (rate > 0) c.m_EndDacTime.store(reachesDevice + 1000.0 * double(lastFrames) / rate);
     c.m_EndFrame.store(streamFrame + lastFrames);
     if (played) played->Ends(streamFrame + lastFrames, c.m_EndDacTime.load());
@@ -282,6 +298,18 @@ bool OVSdkPortAudioAudioCtrl::WaitForFirstBuffer() {
     if (timer->GetElapsedTimeExact() > deadline) return false;
     timer->BlockIfNecessary(0.1);
   }
+  // A sound placed on the stream by this thread counts as taken once the server has answered for
+  // its first frames; one whose first frames reached it too late began to be heard later.
+  if (m_pImpl->output && m_PlacedAt.load() != OVSdkPulseStream::kNoFrame && m_pImpl->rate > 0) {
+    const uint64_t start = m_StartFrame.load(), end = m_EndFrame.load();
+    const uint64_t given = end != 0 ? end : start + m_ReadPosition.load() / uint64_t(std::max(1, m_pImpl->channels));
+    const double left = std::max(0.0, deadline - timer->GetElapsedTimeExact());
+    bool answered = false;
+    const uint64_t first = m_pImpl->output->FirstHeard(start, given, left, answered);
+    if (!answered) return false;
+    if (first > start && first < given)
+      m_StartDacTime.store(m_StartDacTime.load() + 1000.0 * double(first - start) / m_pImpl->rate);
+  }
   // The onset is when the sound leaves the device, not when PortAudio took the buffer.
   timer->BlockUntil(m_StartDacTime.load());
   return true;
@@ -301,11 +329,18 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
       wxLogError("%s", Tavrel_Pa_Helpers::PortAudioErrorText(paStreamIsNotStopped, "Start stream"));
       return -1;
     }
+    const double dueAt = m_DueAt;
+    m_DueAt = std::numeric_limits<double>::quiet_NaN();
     {
       std::lock_guard<std::mutex> lock(m_pImpl->state);
       ClearForNewSound();
       if (m_pImpl->output) m_pImpl->played = std::make_shared<OVSdkPlayedSound>(m_pImpl->output);
+      if (m_pImpl->output) m_PlacedAt.store(kNotYetPlaced);
     }
+    // Where the stream is played on the server itself, the sound is placed where it is heard when
+    // it is due, or as soon as it can be: not a whole queue later.
+    if (m_pImpl->output && !m_pImpl->output->PlaceSound(dueAt, [this](uint64_t frame) { m_PlacedAt.store(frame); }))
+      m_PlacedAt.store(OVSdkPulseStream::kNoFrame);
     return AnnounceOnceHeard(started);
   }
   if (m_pImpl->output) {
@@ -339,6 +374,7 @@ void OVSdkPortAudioAudioCtrl::ClearForNewSound() {
   m_EndReached.store(false);
   m_FinishOff.store(false);
   m_FirstBufferTaken.store(false);
+  m_PlacedAt.store(OVSdkPulseStream::kNoFrame);
   m_StartDacTime.store(-1.0);
   m_EndDacTime.store(-1.0);
   m_Finished.store(false);
@@ -444,9 +480,14 @@ int OVSdkPortAudioAudioCtrl::HowItWasHeard() {
   // Only a sound given whole through the shared stream is judged (one stopped early was not
   // meant to be heard whole).
   const uint64_t end = m_EndFrame.load();
-  if (!m_pImpl->played || !m_FirstBufferTaken.load() || end == 0) return 0;
+  if (!m_pImpl->played || !m_FirstBufferTaken.load()) return 0;
+  // One stopped before all of it was given: as far as it was due.
+  int heard = 0;
+  if (end == 0) return m_pImpl->played->Verdict(true, heard) ? heard : 0;
   return OVSdkOnsetCode(m_pImpl->played->through->Judge(m_StartFrame.load(), end));
 }
+
+void OVSdkPortAudioAudioCtrl::PlayNextAt(double dueAt) { m_DueAt = dueAt; }
 
 LateVerdict OVSdkPortAudioAudioCtrl::LateVerdictOfLastPlay() {
   std::shared_ptr<OVSdkPlayedSound> played = m_pImpl->played;

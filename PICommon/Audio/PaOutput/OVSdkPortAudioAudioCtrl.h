@@ -2,19 +2,23 @@
 // One playback of a sound file on the default device, fed from the file's decoded samples by a
 // PortAudio stream callback: in a run through the stream that all sounds of the same format share,
 // in the editor's preview through a stream of its own.
+#include <OrvaneSDK/Interface_EventDue.h>
 #include <OrvaneSDK/OVSdkStimFile.h>
 
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace OrvaneSDK {
 
 class OVSdkLibSndFileSoundFile;
 
-class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream, public Interface_HeardAsGiven {
+class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream,
+                                public Interface_HeardAsGiven,
+                                public Interface_PlayedAt {
  public:
   static boost::shared_ptr<OVSdkPortAudioAudioCtrl> FactoryFunction_CreatePlayableOutputPortAudio();
 
@@ -43,6 +47,8 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream, publ
   // Once the last Play has ended: whether the sound server played it whole (see the interface).
   int HowItWasHeard() override;
   LateVerdict LateVerdictOfLastPlay() override;
+  void PlayNextAt(double dueAt) override;
+  double HeardFrom() const override { return m_FirstBufferTaken.load() ? m_StartDacTime.load() : -1.0; }
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
   // Run-timer milliseconds at which the first buffer of the last Play reached the device
@@ -108,6 +114,9 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream, publ
   // The shared stream's frames the last Play's sound was given at; the end is 0 until it was all given.
   std::atomic<uint64_t> m_StartFrame{0};
   std::atomic<uint64_t> m_EndFrame{0};
+  // Where the sound is placed on a run's stream played on the server itself (see DoCallback).
+  std::atomic<uint64_t> m_PlacedAt{~uint64_t(0)};
+  double m_DueAt = std::numeric_limits<double>::quiet_NaN();  // for the next Play, control thread only
 
   friend struct PrivateImpl;
 };

@@ -16,6 +16,9 @@ constexpr double kConnectTimeoutMs = 5000.0;
 constexpr double kTimingTimeoutMs = 500.0;
 // How long frames given take to reach the server, with room to spare.
 constexpr double kLandingSeconds = 0.002;
+// A sound placed to be heard at once is placed this far ahead: the server may take a few ms to
+// take a write on a busy machine, and a first frame given too late is lost.
+constexpr double kPlacedAheadSeconds = 0.004;
 // The sink's pace is measured over reports at least this far apart (and at most that far, to follow
 // a clock that wanders), from this far into the stream, and believed within this share of its rate.
 constexpr double kPaceLeastUsec = 2e6;
@@ -24,8 +27,9 @@ constexpr double kPaceAfterFrames = 1.0;  // seconds' worth
 constexpr double kPaceLimit = 0.005;
 // The sink's reports whose answers are weighed.
 constexpr size_t kRecentReports = 9;
-// Late buffers remembered until the server says where it ran dry.
-constexpr size_t kLateKept = 64;
+// Stretches of frames lost that are kept for verdicts still to come (a few minutes' worth at
+// the worst).
+constexpr size_t kLostKept = 4096;
 
 double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
@@ -64,9 +68,10 @@ wxString ServerError(const char* what, pa_context* context) {
 }  // namespace
 
 std::unique_ptr<OVSdkPulseStream> OVSdkPulseStream::Open(int channels, double rate, double latencySeconds, Feed feed,
-                                                         wxString& why) {
+                                                         std::function<void()> beforeWrite, wxString& why) {
   std::unique_ptr<OVSdkPulseStream> stream(new OVSdkPulseStream);
   stream->m_Feed = std::move(feed);
+  stream->m_BeforeWrite = std::move(beforeWrite);
   if (!stream->Connect(channels, rate, latencySeconds, why)) return nullptr;
   return stream;
 }
@@ -104,7 +109,6 @@ bool OVSdkPulseStream::Connect(int channels, double rate, double latencySeconds,
     return false;
   }
   pa_stream_set_write_callback(m_Stream, &OVSdkPulseStream::OnWrite, this);
-  pa_stream_set_underflow_callback(m_Stream, &OVSdkPulseStream::OnUnderflow, this);
   pa_buffer_attr attr;
   attr.maxlength = uint32_t(-1);
   attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(latencySeconds * 1e6), &spec));
@@ -130,7 +134,6 @@ bool OVSdkPulseStream::Connect(int channels, double rate, double latencySeconds,
 
 OVSdkPulseStream::~OVSdkPulseStream() {
   if (m_Loop) pa_threaded_mainloop_stop(m_Loop);
-  if (m_TimingAsked) pa_operation_unref(m_TimingAsked);
   if (m_Stream) {
     pa_stream_disconnect(m_Stream);
     pa_stream_unref(m_Stream);
@@ -214,90 +217,151 @@ double OVSdkPulseStream::AheadMs() {
 
 void OVSdkPulseStream::OnWrite(pa_stream*, size_t bytes, void* user) { static_cast<OVSdkPulseStream*>(user)->Write(bytes); }
 
-void OVSdkPulseStream::OnUnderflow(pa_stream* s, void* user) {
-  auto* self = static_cast<OVSdkPulseStream*>(user);
-  const int64_t index = pa_stream_get_underflow_index(s);
-  const size_t frameBytes = sizeof(float) * size_t(self->m_Channels);
-  const uint64_t from = index >= 0 ? uint64_t(index) / frameBytes : self->m_Given;
-  // What was given late since went to places the sink had already read; the next frames given
-  // skip past where it reads.
-  Gap gap{from, from + 1};
-  for (const Gap& late : self->m_Late)
-    if (late.to > from) gap.to = std::max(gap.to, late.to);
-  self->m_Late.clear();
-  self->m_Gaps.push_back(gap);
-  self->m_Recovering = true;
-}
-
 uint64_t OVSdkPulseStream::SkipPastSink() {
-  m_Recovering = false;
   double read = 0.0, heard = 0.0;
   if (!SinkNow(read, heard)) return 0;
-  // A frame given now reaches the server a moment later.
-  read += kLandingSeconds * m_Rate;
-  return read > double(m_Given) ? uint64_t(std::ceil(read)) - m_Given : 0;
+  // A frame given now reaches the server a moment later; one for a place the sink has already
+  // played is never heard (the server takes back what its sink has read but not yet played).
+  heard += kLandingSeconds * m_Rate;
+  return heard > double(m_Given) ? uint64_t(std::ceil(heard)) - m_Given : 0;
 }
 
 void OVSdkPulseStream::Write(size_t bytes) {
+  if (m_BeforeWrite) m_BeforeWrite();
   const size_t frameBytes = sizeof(float) * size_t(m_Channels);
   const unsigned long frames = (unsigned long)(bytes / frameBytes);
   if (frames == 0) return;
-  // After the server ran dry, what is given goes where the sink will still read it: a sound not
-  // yet begun is heard whole, at the onset its frames say.
-  const uint64_t skip = m_Recovering ? SkipPastSink() : 0;
+  // Where the server ran dry (its client late), what is given goes where the sink will still play
+  // it: a sound not yet begun is heard whole, at the onset its frames say; the frames left out are
+  // silence, and a sound they fall inside was cut short.
+  const uint64_t skip = SkipPastSink();
+  if (skip > 0) Lose(m_Given, m_Given + skip);
   m_Given += skip;
+  // After it ran dry the server asks for little at a time at first: the whole queue is given at
+  // once, or it runs dry again.
+  const uint64_t queue = skip > 0 ? uint64_t(m_LatencyMs * m_Rate / 1000.0) : 0;
+  Give(m_Given, m_Given + std::max<uint64_t>(frames, queue), skip);
+}
+
+void OVSdkPulseStream::Give(uint64_t from, uint64_t to, uint64_t skip) {
+  const size_t frameBytes = sizeof(float) * size_t(m_Channels);
+  const unsigned long frames = (unsigned long)(to - from);
   m_Buffer.resize(size_t(frames) * size_t(m_Channels));
-  m_Feed(m_Buffer.data(), frames, m_Given, AheadOf(m_Given));
-  // Frames for places the sink has read already are dropped by the server, which says so later.
+  m_Feed(m_Buffer.data(), frames, from, AheadOf(from), from < m_Given);
+  // Relative to where the last write ended: past the frames left out, or back over frames given.
+  const int64_t seek = from >= m_Given ? int64_t(skip * frameBytes) : -int64_t((m_Given - from) * frameBytes);
+  pa_stream_write(m_Stream, m_Buffer.data(), size_t(frames) * frameBytes, nullptr, seek, PA_SEEK_RELATIVE);
+  m_Unanswered.push_back(Unanswered{Gap{from, to}, ++m_Writes});
+  m_Given = std::max(m_Given, to);
+  AskAfterWrite();
+}
+
+void OVSdkPulseStream::PlaceAt(double dueMs, uint64_t notBefore, const std::function<void(uint64_t)>& place) {
+  Locked lock(m_Loop);
+  // Placing the sound writes to the server as a write of the feeding thread does.
+  if (m_BeforeWrite) m_BeforeWrite();
   double read = 0.0, heard = 0.0;
-  if (SinkNow(read, heard) && read > double(m_Given))
-    m_Late.push_back(Gap{m_Given, std::min(m_Given + frames, uint64_t(std::ceil(read)))});
-  if (m_Late.size() > kLateKept) m_Late.erase(m_Late.begin());
-  pa_stream_write(m_Stream, m_Buffer.data(), size_t(frames) * frameBytes, nullptr, int64_t(skip * frameBytes),
-                  PA_SEEK_RELATIVE);
-  m_Given += frames;
+  if (!SinkNow(read, heard)) {
+    place(kNoFrame);
+    return;
+  }
+  // The first frame reaches the server a moment after it is written.
+  const double ahead = std::isnan(dueMs) ? 0.0 : dueMs - Now();
+  const double at = heard + std::max(ahead / 1000.0, kPlacedAheadSeconds) * m_Rate;
+  const uint64_t frame = std::max(notBefore, uint64_t(std::ceil(at)));
+  place(frame);
+  if (frame < m_Given) {
+    Give(frame, m_Given, 0);
+  } else if (heard + kLandingSeconds * m_Rate > double(m_Given)) {
+    // It ran dry: the queue is given anew from the sound on.
+    Lose(m_Given, frame);
+    Give(frame, frame + uint64_t(m_LatencyMs * m_Rate / 1000.0), frame - m_Given);
+  }
 }
 
-bool OVSdkPulseStream::UpdateTiming(double timeoutMs) {
-  pa_operation* op = pa_stream_update_timing_info(m_Stream, nullptr, nullptr);
-  if (!op) return false;
-  const bool done =
-      WaitLocked(m_Loop, timeoutMs, [op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
+void OVSdkPulseStream::AskAfterWrite() {
+  // The server takes the ask after the frames just written: its answer says where its sink
+  // played when they came.
+  pa_operation* op = pa_stream_update_timing_info(m_Stream, &OVSdkPulseStream::OnAnswer, this);
+  if (!op) return;  // too many asks on the way: the next one answers for these frames too
   pa_operation_unref(op);
-  return done;
+  m_Asked.push_back(m_Writes);
 }
 
-bool OVSdkPulseStream::SinkReadPast(uint64_t frame) {
-  const pa_timing_info* timing = pa_stream_get_timing_info(m_Stream);
-  const uint64_t frameBytes = sizeof(float) * uint64_t(m_Channels);
-  return timing && timing->read_index >= 0 && uint64_t(timing->read_index) / frameBytes >= frame;
+void OVSdkPulseStream::OnAnswer(pa_stream*, int success, void* user) {
+  static_cast<OVSdkPulseStream*>(user)->TakeAnswer(success != 0);
+}
+
+void OVSdkPulseStream::TakeAnswer(bool success) {
+  if (m_Asked.empty()) return;
+  const uint64_t upTo = m_Asked.front();
+  m_Asked.pop_front();
+  // The frame the sink played when the writes came: frames written for earlier places were
+  // never heard. Without an answer, none of them is known to have been.
+  double heard = 1e18;
+  const pa_timing_info* timing = success ? pa_stream_get_timing_info(m_Stream) : nullptr;
+  if (timing && !timing->read_index_corrupt && timing->read_index >= 0) {
+    const double frameBytes = double(sizeof(float)) * double(m_Channels);
+    heard = double(timing->read_index) / frameBytes - double(timing->sink_usec) * m_Rate / 1e6;
+  }
+  while (!m_Unanswered.empty() && m_Unanswered.front().write <= upTo) {
+    const Gap w = m_Unanswered.front().frames;
+    m_Unanswered.pop_front();
+    if (heard > double(w.from)) Lose(w.from, std::min(w.to, uint64_t(std::ceil(heard))));
+  }
+}
+
+void OVSdkPulseStream::Lose(uint64_t from, uint64_t to) {
+  if (to <= from) return;
+  if (!m_Lost.empty() && from <= m_Lost.back().to && to >= m_Lost.back().from) {
+    m_Lost.back().from = std::min(m_Lost.back().from, from);
+    m_Lost.back().to = std::max(m_Lost.back().to, to);
+    return;
+  }
+  m_Lost.push_back(Gap{from, to});
+  if (m_Lost.size() > kLostKept) m_Lost.pop_front();
+}
+
+bool OVSdkPulseStream::Answered(uint64_t from, uint64_t to) const {
+  if (m_Given < to) return false;
+  for (const Unanswered& w : m_Unanswered)
+    if (w.frames.from < to && w.frames.to > from) return false;
+  return true;
 }
 
 OVSdkHeard OVSdkPulseStream::Judge(uint64_t from, uint64_t to, double timeoutMs) {
   Locked lock(m_Loop);
-  // The server tells of a gap before it answers for a moment after it: once its sink has read
-  // past the stretch, every gap inside it is known.
-  const double deadline = Now() + timeoutMs;
-  while (Now() < deadline) {
-    if (UpdateTiming(kTimingTimeoutMs) && SinkReadPast(to)) break;
-    WaitLocked(m_Loop, 2.0, [] { return false; });
+  WaitLocked(m_Loop, timeoutMs, [&] { return Answered(from, to); });
+  OVSdkHeard verdict = Verdict(from, to);
+  if (verdict == OVSdkHeard::NotHeard || Answered(from, to)) return verdict;
+  // What the server never answered for, or was never given, was not heard when it was due.
+  uint64_t known = std::min(to, m_Given);
+  for (const Unanswered& w : m_Unanswered)
+    if (w.frames.from < to && w.frames.to > from) known = std::min(known, std::max(w.frames.from, from));
+  return known <= from ? OVSdkHeard::NotHeard : OVSdkHeard::CutShort;
+}
+
+uint64_t OVSdkPulseStream::FirstHeard(uint64_t from, uint64_t to, double timeoutMs, bool& answered) {
+  Locked lock(m_Loop);
+  answered = WaitLocked(m_Loop, timeoutMs, [&] { return Answered(from, to); });
+  if (!answered) return from;
+  uint64_t first = from;
+  for (bool moved = true; moved && first < to;) {
+    moved = false;
+    for (const Gap& gap : m_Lost)
+      if (first >= gap.from && first < gap.to) {
+        first = gap.to;
+        moved = true;
+      }
   }
-  return Verdict(from, to);
+  return std::min(first, to);
 }
 
 bool OVSdkPulseStream::VerdictIfKnown(uint64_t from, uint64_t to, OVSdkHeard& verdict) {
   Locked lock(m_Loop);
-  if (SinkReadPast(to)) {
-    verdict = Verdict(from, to);
-    return true;
-  }
-  // Any answer will do (the stream's own updates too); one is asked for so that it comes soon.
-  if (m_TimingAsked && pa_operation_get_state(m_TimingAsked) != PA_OPERATION_RUNNING) {
-    pa_operation_unref(m_TimingAsked);
-    m_TimingAsked = nullptr;
-  }
-  if (!m_TimingAsked) m_TimingAsked = pa_stream_update_timing_info(m_Stream, nullptr, nullptr);
-  return false;
+  if (!Answered(from, to)) return false;
+  verdict = Verdict(from, to);
+  return true;
 }
 
 uint64_t OVSdkPulseStream::FrameHeardNow() {
@@ -307,14 +371,17 @@ uint64_t OVSdkPulseStream::FrameHeardNow() {
 }
 
 OVSdkHeard OVSdkPulseStream::Verdict(uint64_t from, uint64_t to) const {
-  // A sound whose first frame fell into a gap was not heard at its onset; one with a gap after
-  // its first frame was cut short.
-  OVSdkHeard verdict = OVSdkHeard::Whole;
-  for (const Gap& gap : m_Gaps) {
-    if (from >= gap.from && from < gap.to) return OVSdkHeard::NotHeard;
-    if (gap.from > from && gap.from < to) verdict = OVSdkHeard::CutShort;
+  // Nothing of it heard, or only part of it (cut short, wherever its frames were lost).
+  std::vector<Gap> inside;
+  for (const Gap& gap : m_Lost)
+    if (gap.from < to && gap.to > from) inside.push_back(Gap{std::max(gap.from, from), std::min(gap.to, to)});
+  std::sort(inside.begin(), inside.end(), [](const Gap& a, const Gap& b) { return a.from < b.from; });
+  uint64_t lost = 0, counted = from;
+  for (const Gap& gap : inside) {
+    if (gap.to > counted) lost += gap.to - std::max(gap.from, counted);
+    counted = std::max(counted, gap.to);
   }
-  return verdict;
+  return lost == 0 ? OVSdkHeard::Whole : lost >= to - from ? OVSdkHeard::NotHeard : OVSdkHeard::CutShort;
 }
 
 }  // namespace OrvaneSDK

@@ -203,12 +203,12 @@ std::shared_ptr<OVSdkSharedSoundOutput> OVSdkSharedSoundOutput::OpenSettled(OVSd
 }
 
 bool OVSdkSharedSoundOutput::OpenOnServer(double rate, wxString& why) {
-  auto feed = [this](float* out, unsigned long frames, uint64_t frame, double aheadMs) {
+  auto feed = [this](float* out, unsigned long frames, uint64_t frame, double aheadMs, bool again) {
     PaStreamCallbackTimeInfo time{};
     time.outputBufferDacTime = aheadMs / 1000.0;
-    Mix(out, frames, &time, frame);
+    Mix(out, frames, &time, frame, again);
   };
-  m_Server = OVSdkPulseStream::Open(m_Channels, rate, kServerLatencySeconds, feed, why);
+  m_Server = OVSdkPulseStream::Open(m_Channels, rate, kServerLatencySeconds, feed, [this] { StallIfAsked(); }, why);
   if (!m_Server) return false;
   m_LatencyMs = m_Server->LatencyMs();
   return true;
@@ -217,6 +217,7 @@ bool OVSdkSharedSoundOutput::OpenOnServer(double rate, wxString& why) {
 bool OVSdkSharedSoundOutput::Open(OVSdkOutputDevice& device, double rate, bool forRun, wxString& why) {
   const PaStreamParameters& params = *device.Parameters();
   m_Channels = params.channelCount;
+  ReadStallsAsked();
   m_Rate = rate;
   // A run's stream goes to the sound server itself where there is one: it tells when it ran dry
   // and where its sink plays, which its ALSA plug-in keeps to itself.
@@ -307,6 +308,7 @@ void OVSdkSharedSoundOutput::Add(OVSdkSoundVoice* voice) {
 void OVSdkSharedSoundOutput::Leave(OVSdkSoundVoice* voice) {
   std::lock_guard<std::mutex> lock(m_VoicesLock);
   m_Voices.erase(std::remove(m_Voices.begin(), m_Voices.end(), voice), m_Voices.end());
+  m_SoundsDue.erase(voice);  // a voice made later in its place is another sound
 }
 
 bool OVSdkSharedSoundOutput::IsActive() const {
@@ -323,7 +325,19 @@ bool OVSdkSharedSoundOutput::VerdictIfKnown(uint64_t from, uint64_t to, OVSdkHea
   return !(m_Server && to > from) || m_Server->VerdictIfKnown(from, to, verdict);
 }
 
+uint64_t OVSdkSharedSoundOutput::FirstHeard(uint64_t from, uint64_t to, double timeoutMs, bool& answered) {
+  answered = true;
+  return m_Server && to > from ? m_Server->FirstHeard(from, to, timeoutMs, answered) : from;
+}
+
 uint64_t OVSdkSharedSoundOutput::FrameHeardNow() { return m_Server ? m_Server->FrameHeardNow() : 0; }
+
+bool OVSdkSharedSoundOutput::PlaceSound(double dueMs, const std::function<void(uint64_t)>& place) {
+  if (!m_Server) return false;
+  // Frames another sound was given in are never given again: it would be cut.
+  m_Server->PlaceAt(dueMs, m_SoundUntil.load(), place);
+  return true;
+}
 
 double OVSdkHeardAheadMs(const PaStreamCallbackTimeInfo* time, double latencyMs) {
   const double ahead = time ? (time->outputBufferDacTime - time->currentTime) * 1000.0 : 0.0;
@@ -335,31 +349,49 @@ double OVSdkHeardAheadMs(const PaStreamCallbackTimeInfo* time, double latencyMs)
 int OVSdkSharedSoundOutput::Callback(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                                      PaStreamCallbackFlags, void* user) {
   auto* self = static_cast<OVSdkSharedSoundOutput*>(user);
+  self->StallIfAsked();
   PaStreamCallbackTimeInfo heard{};
   heard.outputBufferDacTime = OVSdkHeardAheadMs(time, self->m_LatencyMs) / 1000.0;
-  self->Mix(static_cast<float*>(out), frames, &heard, self->m_FramesGiven.load());
+  self->Mix(static_cast<float*>(out), frames, &heard, self->m_FramesGiven.load(), false);
   return paContinue;
 }
 
+void OVSdkSharedSoundOutput::ReadStallsAsked() {
+  // "start" or "inside" (the first sound), or a list such as "start:3,inside:6" (the stream's
+  // third sound, its sixth).
+  const char* asked = std::getenv("ORVANE_TEST_STALL_SOUND");
+  if (!asked) return;
+  for (const wxString& item : wxSplit(wxString::FromUTF8(asked), ',', '\0')) {
+    const wxString where = item.BeforeFirst(':');
+    long sound = 1;
+    if (item.Contains(":") && !item.AfterFirst(':').ToLong(&sound)) continue;
+    if (where == "start" || where == "inside") m_Stalls.push_back({where == "inside", int(sound)});
+  }
+}
+
 void OVSdkSharedSoundOutput::StallIfAsked() {
-  static const char* where = std::getenv("ORVANE_TEST_STALL_SOUND");  // "start" or "inside"
-  if (!where || !*where || m_Stalled) return;
-  bool due = false;
+  if (m_Stalls.empty()) return;
+  bool stall = false;
   {
     std::lock_guard<std::mutex> lock(m_VoicesLock);
     for (OVSdkSoundVoice* voice : m_Voices) {
       bool begun = false;
-      if (voice->Due(begun) && begun == (std::strcmp(where, "inside") == 0)) due = true;
+      const bool due = voice->Due(begun);
+      auto seen = m_SoundsDue.find(voice);
+      if (!due) {
+        if (seen != m_SoundsDue.end()) m_SoundsDue.erase(seen);
+        continue;
+      }
+      if (seen == m_SoundsDue.end()) seen = m_SoundsDue.emplace(voice, ++m_SoundsSeen).first;
+      for (Stall& s : m_Stalls)
+        if (!s.done && s.sound == seen->second && s.inside == begun) stall = s.done = true;
     }
   }
-  if (!due) return;
-  m_Stalled = true;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (stall) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                                 uint64_t frame) {
-  StallIfAsked();
+                                 uint64_t frame, bool again) {
   if (!m_PriorityAsked) {
     // This thread feeds the device: a run thread at real-time priority would otherwise starve it.
     m_PriorityAsked = true;
@@ -371,12 +403,22 @@ void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStrea
     std::lock_guard<std::mutex> lock(m_VoicesLock);
     if (m_Scratch.size() < n) m_Scratch.resize(n);
     for (OVSdkSoundVoice* voice : m_Voices) {
+      // Frames given again hold only the sound just placed there: every other one was given its
+      // frames already (and is never placed where it sounds).
+      bool begun = false;
+      if (again && !(voice->Due(begun) && !begun)) continue;
       voice->Render(m_Scratch.data(), frames, time, frame);
-      for (size_t i = 0; i < n; ++i) out[i] += m_Scratch[i];
+      bool sounded = false;
+      for (size_t i = 0; i < n; ++i) {
+        out[i] += m_Scratch[i];
+        sounded = sounded || m_Scratch[i] != 0.0f;
+      }
+      if (sounded) m_SoundUntil.store(std::max(m_SoundUntil.load(), frame + frames));
     }
   }
   // Sounds that overlap add up; the sum stays within what the device takes.
   for (size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  if (again) return;
   if (time) m_AheadMs.store((time->outputBufferDacTime - time->currentTime) * 1000.0);
   m_FramesGiven.fetch_add(frames);
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -92,10 +93,18 @@ class OVSdkSharedSoundOutput {
   // How the stream's frames [from, to) were heard: known where the sound server is spoken to
   // directly (waits until its sink has played them), else taken as whole.
   OVSdkHeard Judge(uint64_t from, uint64_t to);
+  // The first of frames [from, to) heard (waited for up to `timeoutMs`); `from` where that is not
+  // known, `answered` false where the server did not answer in time.
+  uint64_t FirstHeard(uint64_t from, uint64_t to, double timeoutMs, bool& answered);
   // The same without waiting: false while the server has not yet said.
   bool VerdictIfKnown(uint64_t from, uint64_t to, OVSdkHeard& verdict);
   // The stream's frame heard now; 0 where the server is not spoken to directly.
   uint64_t FrameHeardNow();
+  // Where the server is spoken to directly: places a sound to be heard from `dueMs` (run timer)
+  // where that is still ahead, else as soon as it can be, after any other sound's frames given;
+  // `place` is given its first frame (OVSdkPulseStream::kNoFrame: at the next buffer), and frames
+  // already given from there on are given again. False (`place` not called) elsewhere.
+  bool PlaceSound(double dueMs, const std::function<void(uint64_t)>& place);
   double LatencyMs() const { return m_LatencyMs; }
   int Channels() const { return m_Channels; }
   double Rate() const { return m_Rate; }
@@ -109,8 +118,9 @@ class OVSdkSharedSoundOutput {
   bool WaitUntilFlowing(double flowingMs, wxString& why);
   static int Callback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags flags, void* user);
-  void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, uint64_t frame);
-  // Test hook: feeding stops once for 100 ms where the environment asks.
+  void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, uint64_t frame, bool again);
+  // Test hook: feeding stops for 100 ms where the environment asks (read as the stream opens).
+  void ReadStallsAsked();
   void StallIfAsked();
 
   PaStream* m_Stream = nullptr;
@@ -120,11 +130,19 @@ class OVSdkSharedSoundOutput {
   double m_LatencyMs = 0.0;
   std::atomic<unsigned long> m_FramesGiven{0};
   std::atomic<double> m_AheadMs{1e9};  // how far ahead of now the last buffer is heard
+  std::atomic<uint64_t> m_SoundUntil{0};  // the end of the last buffer any sound was given in
   std::mutex m_VoicesLock;  // held by the audio thread while it mixes
   std::vector<OVSdkSoundVoice*> m_Voices;
   std::vector<float> m_Scratch;  // audio thread only
   bool m_PriorityAsked = false;  // audio thread only
-  bool m_Stalled = false;        // audio thread only
+  struct Stall {
+    bool inside;  // after the sound's first buffer, else before it
+    int sound;    // the stream's sound, counted from 1 as each becomes due
+    bool done = false;
+  };
+  std::vector<Stall> m_Stalls;                  // audio thread only, once open
+  std::map<OVSdkSoundVoice*, int> m_SoundsDue;  // under m_VoicesLock
+  int m_SoundsSeen = 0;                         // audio thread only
 };
 
 }  // namespace OrvaneSDK

@@ -530,11 +530,11 @@ void ExpectOnlyRunningDry(const std::string& errors, const std::string& expected
 }
 }  // namespace
 
-// Where the sound server runs dry while a sound is due (the thread that feeds it held up for
-// 100 ms by a test hook, before the sound's first buffer or after it), an unattended run says so
-// on an error line naming the event and its trial, marks the sound's row (no onset for a sound not
-// heard, the onset marked for one cut short) and ends with a non-zero status; a run that was heard
-// whole has none of it.
+// Where the sound server runs dry while a sound plays (the thread that feeds it held up for 100 ms
+// by a test hook after the sound's first buffer), an unattended run says so on an error line naming
+// the event and its trial, marks the sound's row (the onset marked for one cut short) and ends with
+// a non-zero status; a sound held up before its first buffer is placed where the server still plays
+// it, heard whole, and a run that was heard whole has none of it.
 TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
   server.reset(new ovtest::PulseTestServer);
   ASSERT_TRUE(server->IsRunning());
@@ -547,7 +547,8 @@ TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
   };
   const Case cases[] = {
       {"", nullptr, "n"},
-      {"start", "Error: The event \"s1\" of the trial \"t0\": The sound was not heard", ""},
+      // Held up before it began, the sound is placed where the server still plays it: heard whole.
+      {"start", nullptr, "n"},
       {"inside", "Error: The event \"s1\" of the trial \"t0\": The sound was cut short", "n (cut short)"},
   };
   for (const Case& c : cases) {
@@ -592,7 +593,6 @@ TEST_F(SoundRun, ASoundThatDoesNotWaitIsJudgedToo) {
   };
   const Case cases[] = {
       {"inside", {40, 1, 2, 44100, 600}, "cut short", false},
-      {"start", {40, 1, 2, 44100, 600}, "not heard", false},
       // Its trial ends 200 ms after its onset, after the server has caught up, while it plays on.
       {"inside", {400, 1, 2, 44100, 200}, "cut short", true},
   };
@@ -625,4 +625,170 @@ TEST_F(SoundRun, ASoundThatDoesNotWaitIsJudgedToo) {
       for (size_t r : {2u, 3u}) ExpectRowAsSaid(run, r);
     }
   }
+}
+
+// What a run says of each sound matches what the sink's monitor heard, sound by sound, where the
+// thread that feeds the sound server is held up for 100 ms (a test hook) before one sound's first
+// buffer and inside others: a sound heard whole has a clean row and no error line; one heard in
+// part has its own row marked " (cut short)" with the onset at which it began to be heard, and an
+// error line naming it; one not heard at all has no onset. A sound held up before it began is
+// heard whole, late, at its recorded onset. The sounds nothing held up are all heard whole: none
+// is called cut.
+TEST_F(SoundRun, EachRowSaysWhatTheMonitorHeardOfItsSound) {
+  server.reset(new ovtest::PulseTestServer);
+  ASSERT_TRUE(server->IsRunning());
+  ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
+  ovtest::MonitorRecording monitor;
+  ASSERT_TRUE(monitor.IsRecording());
+  KeepEventLog();
+  constexpr int kTrials = 12, kMs = 60;
+  const size_t heardBefore = monitor.HeardSoFar().size();
+  const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
+  setenv("ORVANE_TEST_STALL_SOUND", "start:3,inside:6,inside:9", 1);
+  std::string error;
+  // Each waits for its sound, and its event lasts 250 ms: the monitor hears a gap between sounds,
+  // also after one whose end came 100 ms late.
+  const bool ran = RunTrials(std::vector<std::vector<SoundEvent>>(kTrials, {{kMs, 0, 2, 44100, 250}}), error);
+  unsetenv("ORVANE_TEST_STALL_SOUND");
+  ASSERT_TRUE(ran) << error;
+  // Each hold-up makes the server run dry once; a machine that starves it besides may make it play
+  // late or cut other sounds, and then only the verdicts are held to what the monitor heard.
+  const bool starved = server->UnderrunsOnceStreamsPlayedFor(0.5) - dryBefore > 3;
+  const double start = RunStart();
+  ASSERT_GE(start, 0.0);
+  const auto rows = ovtest::ReadTable(result.dataPath);
+  ASSERT_EQ(rows.size(), size_t(kTrials + 1)) << result.dataPath;
+  const size_t cum = size_t(std::find(rows[0].begin(), rows[0].end(), "CumulativeTime") - rows[0].begin());
+  ASSERT_LT(cum, rows[0].size());
+  // Row r's onset on the run timer (NaN: none) and whether it is marked.
+  std::vector<double> onsets;
+  std::vector<bool> marked;
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const std::string& cell = rows[r].at(cum);
+    onsets.push_back(cell.empty() ? std::nan("") : start + std::stod(cell));
+    marked.push_back(cell.find(" (cut short)") != std::string::npos);
+  }
+  double last = start;
+  for (double o : onsets)
+    if (!std::isnan(o)) last = std::max(last, o);
+  ASSERT_TRUE(monitor.WaitUntilRecorded(last + kMs + 300));
+  monitor.Stop();
+  std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
+  heard.erase(heard.begin(), heard.begin() + long(heardBefore));
+  std::ostringstream seen;
+  for (const auto& h : heard) seen << " " << h.at - start << " ms for " << h.ms << " ms;";
+  for (size_t r = 1; r < rows.size(); ++r) seen << " row " << rows[r].at(cum);
+  SCOPED_TRACE("heard (ms from the run's start):" + seen.str() + (starved ? " (the server was starved)" : "") + "\n" +
+               log->All());
+  // Each sound's stretches, in order: from a little before its onset (or, without one, after the
+  // sound before it) to a little before the next onset, no more of them than add up to its length.
+  size_t next = 0;
+  for (int i = 0; i < kTrials; ++i) {
+    const size_t s = size_t(i);
+    SCOPED_TRACE("sound s" + std::to_string(i + 1) + ", row \"" + rows[s + 1].at(cum) + "\"");
+    double to = 1e300;
+    for (int j = i + 1; j < kTrials && to > 1e299; ++j)
+      if (!std::isnan(onsets[size_t(j)])) to = onsets[size_t(j)] - 5.0;
+    if (!std::isnan(onsets[s]))
+      while (next < heard.size() && heard[next].at < onsets[s] - 5.0) ++next;
+    std::vector<ovtest::MonitorRecording::Heard> its;
+    bool lost = false;
+    double total = 0.0;
+    for (; next < heard.size() && heard[next].at < to && total < kMs - 1.5; ++next) {
+      its.push_back(heard[next]);
+      total += heard[next].ms;
+      lost = lost || heard[next].lost;
+    }
+    if (lost) continue;  // the recording itself lost samples there
+    const std::string place =
+        "The event \"s" + std::to_string(i + 1) + "\" of the trial \"t" + std::to_string(i) + "\": The sound was ";
+    const bool saidCut = log->Count(place + "cut short") > 0, saidNotHeard = log->Count(place + "not heard") > 0;
+    if (std::isnan(onsets[s])) {
+      EXPECT_TRUE(its.empty()) << "a sound with no onset was heard";
+      EXPECT_TRUE(saidNotHeard) << "a sound with no onset is not said to be unheard";
+      continue;
+    }
+    ASSERT_FALSE(its.empty()) << "a sound with an onset was not heard";
+    // Heard from its onset (when it began to be heard), within the stream's own precision.
+    if (!starved) {
+      EXPECT_NEAR(its.front().at, onsets[s], 5.0) << "the onset is not when it began to be heard";
+    }
+    const bool whole = its.size() == 1 && std::fabs(its.front().ms - kMs) <= 1.5;
+    const bool cut = its.size() > 1 || std::fabs(its.front().ms - kMs) > 3.0;
+    if (whole) {
+      EXPECT_FALSE(marked[s]) << "a sound heard whole is marked cut short";
+      EXPECT_FALSE(saidCut || saidNotHeard) << "a sound heard whole is said not to be";
+    }
+    if (cut) {
+      EXPECT_TRUE(marked[s]) << "a sound cut short has no mark in its row";
+      EXPECT_TRUE(saidCut) << "a sound cut short is not said to be";
+    }
+  }
+  // The hold-ups inside sounds cut them; the one before a sound (it is then heard whole, late) and
+  // nothing else may have cut another.
+  if (!starved) {
+    EXPECT_TRUE(marked[5] && marked[8]);
+    for (size_t s = 0; s < size_t(kTrials); ++s)
+      if (s != 5 && s != 8) {
+        EXPECT_FALSE(marked[s] || std::isnan(onsets[s])) << "sound s" << s + 1;
+      }
+  }
+}
+
+// Events last what was set: a sound event begins when the event before it ends by its time limit,
+// its sound is heard then (not a stream's queue later), and it ends its own limit after that onset.
+// Trials of two 10 ms sounds that go on at once, on limits of 20 and 30 ms, follow one another
+// every 50 ms as the sink's monitor hears them, and each sound is heard at its recorded onset.
+TEST_F(SoundRun, SoundTrialsLastWhatWasSet) {
+  server.reset(new ovtest::PulseTestServer);
+  ASSERT_TRUE(server->IsRunning());
+  ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
+  ovtest::MonitorRecording monitor;
+  ASSERT_TRUE(monitor.IsRecording());
+  KeepEventLog();
+  constexpr int kTrials = 60;
+  constexpr double kTrialMs = 50.0;
+  const size_t heardBefore = monitor.HeardSoFar().size();
+  const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
+  std::string error;
+  ASSERT_TRUE(RunTrials(std::vector<std::vector<SoundEvent>>(kTrials, {{10, 1, 2, 44100, 20}, {10, 1, 2, 44100, 30}}),
+                        error))
+      << error;
+  const double start = RunStart();
+  const std::vector<double> onsets = Onsets();
+  ASSERT_EQ(onsets.size(), size_t(2 * kTrials)) << log->All();
+  ASSERT_TRUE(monitor.WaitUntilRecorded(start + onsets.back() + 100));
+  monitor.Stop();
+  std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
+  heard.erase(heard.begin(), heard.begin() + long(heardBefore));
+  // A recording the machine held up loses what it missed; a server it starved plays late and cuts
+  // sounds, and the run says so: the periods are then not the design's to judge.
+  if (monitor.Overflowed()) GTEST_SKIP() << "the monitor's recording lost samples";
+  const size_t said = log->Count("the sound server ran dry");
+  if (server->UnderrunsOnceStreamsPlayedFor(0.5) > dryBefore || said > 0) {
+    GTEST_SKIP() << "the machine starved the sound server (" << said << " sounds said not heard whole)";
+  }
+  ASSERT_EQ(heard.size(), onsets.size()) << "each sound heard once, and nothing said";
+  std::vector<double> periods, offsets;
+  for (size_t k = 0; k < heard.size(); ++k) {
+    offsets.push_back(start + onsets[k] - heard[k].at);
+    if (k >= 2 && k % 2 == 0) periods.push_back(heard[k].at - heard[k - 2].at);
+  }
+  std::ostringstream seen;
+  for (double p : periods) seen << " " << p;
+  SCOPED_TRACE("trial periods heard (ms):" + seen.str());
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  // The whole run keeps the design: its trials take 50 ms each, within 1 ms, as heard.
+  const double perTrial = (heard[heard.size() - 2].at - heard[0].at) / double(kTrials - 1);
+  EXPECT_NEAR(perTrial, kTrialMs, 1.0) << "mean trial period";
+  EXPECT_NEAR(median(periods), kTrialMs, 1.0) << "median trial period";
+  // Each sound where its row says (the monitor's own placing jitters by a millisecond or so).
+  for (double& o : offsets) o = std::fabs(o);
+  EXPECT_LE(median(offsets), 2.0) << "median of |recorded - heard onset|";
+  // Its events: the first sound's lasts its 20 ms, the second's its 30, as recorded.
+  for (size_t k = 0; k + 1 < onsets.size(); ++k)
+    EXPECT_NEAR(onsets[k + 1] - onsets[k], k % 2 == 0 ? 20.0 : 30.0, 5.0) << "event " << k + 1;
 }

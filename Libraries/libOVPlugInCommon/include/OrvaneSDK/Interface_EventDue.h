@@ -1,0 +1,31 @@
+#pragma once
+// A stimulus that can be placed ahead (a sound on a stream that plays on) begins when its event
+// begins by the design, not when it is asked to: the run says when that is, the playback takes it.
+#include "OrvaneSDK/OVSdkTypes.h"
+
+namespace OrvaneSDK {
+
+// Implemented by the run's environment beside Interface_DREForPlugins.
+class OV_SDK_API Interface_EventDue {
+ public:
+  virtual ~Interface_EventDue() = default;
+  // When the stimulus being presented is due on the run timer: the moment its event begins by the
+  // design (the time limit of the event before it); NaN where that is not set.
+  virtual double EventDueAt() const = 0;
+  // The stimulus being presented was heard from `at` (run timer): its onset, however late it was
+  // announced.
+  virtual void StimulusHeardFrom(double at) const = 0;
+};
+
+// Implemented by a playback that can be placed ahead.
+class OV_SDK_API Interface_PlayedAt {
+ public:
+  virtual ~Interface_PlayedAt() = default;
+  // The next Play is heard from `dueAt` (run timer) where that is still ahead, else as soon as it
+  // can be; NaN: as soon as it can be.
+  virtual void PlayNextAt(double dueAt) = 0;
+  // When the last Play was heard from (run timer); negative when it was not.
+  virtual double HeardFrom() const = 0;
+};
+
+}  // namespace OrvaneSDK
