@@ -29,6 +29,7 @@ using namespace Orvane;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+using ovbench::Median;
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 double CpuMsSince(std::clock_t c0) { return 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC; }
 
@@ -36,11 +37,6 @@ struct Timing {
   double wallMs = 0;
   double cpuMs = 0;
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Settings as a first session has them: an empty configuration file and nothing measured yet.
 void FreshSettings(const wxString& folder, int round) {

@@ -25,13 +25,9 @@ using Book = RuleRowRHSChoiceBookWithHiddenCtrl;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+using ovbench::Median;
 constexpr unsigned long kPresentEventPage = 21;
 constexpr unsigned long kOtherPage = 2;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 class Bench : public BenchApp {
   void Run() override {

@@ -6,8 +6,6 @@
 // does the same in a new rule on its Rules page, then "Cancel Rule Changes" and Escape close it.
 // Prints the medians of the process's processor time per choice (needs a display and the built
 // plug-ins; not a pass/fail test).
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +37,7 @@
 #include "DropdownButton.h"
 #include "EmbeddedLayouts.h"
 #include "EventFeedbackPanel.h"
+#include "GrownDemo.h"
 #include "ExperimentCanvas.h"
 #include "LongListChoice.h"
 #include "LongListChoicePopup.h"
@@ -60,15 +59,10 @@
 using namespace Orvane;
 
 namespace {
+using ovbench::Median;
+using ovbench::ProcessorMs;
 
 constexpr int kRounds = 5;
-
-double ProcessorMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return 1000.0 * double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 void Pump(int ms) {
   wxStopWatch sw;
@@ -282,27 +276,6 @@ void RulesRound(ExperimentCanvas* canvas, Times& times) {
   Pump(100);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The demo with image events added until the experiment holds `events`.
-wxString MakeExperiment(const std::string& folder, unsigned events) {
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  for (const auto& f : std::filesystem::directory_iterator(OV_QUICK_DEMO_DIR))
-    std::filesystem::copy(f.path(), folder + "/" + f.path().filename().string());
-  OVExperiment x;
-  wxString problem;
-  if (!x.LoadFromFile(folder + "/Demo.ov5", problem)) std::fprintf(stderr, "%s\n", problem.utf8_str().data());
-  for (unsigned i = unsigned(x.GetElementsList(OVEventType)->Size()); i < events; ++i)
-    OVTest::Add<OVEvent>(x, wxString::Format("Image %u", i));
-  const wxString path = folder + "/rules.ov5";
-  if (!x.SaveToFile(path, problem)) std::fprintf(stderr, "%s\n", problem.utf8_str().data());
-  return path;
-}
-
 class Bench : public BenchApp {
   bool OnInit() override {
     wxInitAllImageHandlers();
@@ -328,7 +301,7 @@ class Bench : public BenchApp {
     OVExperiment::CreateOneWxDocTemplate(manager, CLASSINFO(OVExperimentView));
 
     for (unsigned events : CountsFromArguments({2000, 10000, 20000})) {
-      const wxString path = MakeExperiment(scratch, events);
+      const wxString path = GrownDemo(OV_QUICK_DEMO_DIR, scratch, events);
       wxDocument* doc = manager->CreateDocument(path, wxDOC_SILENT);
       auto* view = doc ? dynamic_cast<OVExperimentView*>(doc->GetFirstView()) : nullptr;
       if (!view) {

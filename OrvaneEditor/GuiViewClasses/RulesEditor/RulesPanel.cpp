@@ -3,6 +3,7 @@
 #include "SizeSharingLabel.h"
 #include "WrappedLabel.h"
 
+#include <gtk/gtk.h>
 #include <wx/bmpbuttn.h>
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
@@ -163,6 +164,7 @@ void RulesPanel::CreateControls() {
   m_actionsPanel->SetBackgroundColour(kFrame);
   inner->Add(m_actionsPanel, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   m_scrolled->FitInside();
+  WatchHeadingsStyle();
 
   m_criteriaPanel->PostDialogBlocksCreationLogic();
   m_criteriaPanel->m_outerContainer = this;
@@ -358,7 +360,7 @@ void RulesPanel::UpdateDynamicTextIfNecessary() {
 
 void RulesPanel::OnIdle(wxIdleEvent& event) {
   event.Skip();
-  if (IsShownOnScreen() && HeadingsCut()) MeasureHeadingsAgain();
+  if (*m_headingsRestyled && IsShownOnScreen()) MeasureHeadingsAgain();
   if (!m_editor || !m_editor->IsCurrentlyInteractingWithUser()) return;
   UpdateDynamicTextIfNecessary();
   const bool hasSelection = m_poolList->GetSelection() >= 0;
@@ -376,25 +378,30 @@ void RulesPanel::OnIdle(wxIdleEvent& event) {
 }
 
 // The bold headings and link of a panel built out of sight were measured before the toolkit had
-// applied their font, in the narrower regular one. The toolkit applies it in its own time (on a
-// busy machine after the first idle time on the screen), so while on the screen they are measured
-// again whenever one is smaller than it now asks to be ("are me"), once for each new measure.
-bool RulesPanel::HeadingsCut() {
-  std::vector<wxSize> measured;
-  bool cut = false;
+// applied their font, in the narrower regular one ("are me"); the toolkit applies it in its own
+// time (on a busy machine after the first idle time on the screen). They are measured again once
+// on the screen and after each change of their style, and only then: measuring a label makes the
+// toolkit lay it out anew, so measuring at every idle time kept the page laying itself out and
+// painting without end. The toolkit may destroy a heading after the panel: each watch holds the
+// flag, not the panel.
+void RulesPanel::WatchHeadingsStyle() {
   for (wxWindow* child : m_scrolled->GetChildren())
-    if (wxDynamicCast(child, wxStaticText) || wxDynamicCast(child, wxHyperlinkCtrl)) {
-      child->InvalidateBestSize();
-      const wxSize best = child->GetBestSize();
-      measured.push_back(best);
-      cut = cut || child->GetSize().x < best.x || child->GetSize().y < best.y;
-    }
-  if (!cut || measured == m_headingsMeasuredAt) return false;
-  m_headingsMeasuredAt = measured;
-  return true;
+    if (IsHeading(child))
+      g_signal_connect_data(
+          child->GetHandle(), "style-updated",
+          G_CALLBACK(+[](GtkWidget*, std::shared_ptr<bool>* restyled) { **restyled = true; }),
+          new std::shared_ptr<bool>(m_headingsRestyled),
+          [](gpointer restyled, GClosure*) { delete static_cast<std::shared_ptr<bool>*>(restyled); }, GConnectFlags(0));
+}
+
+bool RulesPanel::IsHeading(const wxWindow* child) {
+  return wxDynamicCast(child, wxStaticText) || wxDynamicCast(child, wxHyperlinkCtrl);
 }
 
 void RulesPanel::MeasureHeadingsAgain() {
+  *m_headingsRestyled = false;
+  for (wxWindow* child : m_scrolled->GetChildren())
+    if (IsHeading(child)) child->InvalidateBestSize();
   m_scrolled->Layout();
   m_scrolled->FitInside();
 }
@@ -683,14 +690,16 @@ void RulesPanel::RevertPanelToLastCommittedState() {
 namespace {
 // "all 1 trials" reads wrong: one user is named as one.
 wxString ChangesApplyText(int users, bool trials) {
-  if (users == 1) return wxString::Format("Changes made apply to the one %s using this rule.", trials ? "trial" : "block");
+  if (users == 1)
+    return wxString::Format("Changes made apply to the one %s using this rule.", trials ? "trial" : "block");
   return wxString::Format("Changes made apply to all %d %s using this rule.", users, trials ? "trials" : "blocks");
 }
 }  // namespace
 
 void RulesPanel::OnEntryIntoDirtyState_EditsHaveBegun(wxString) {
   const OVRule* rule = SelectedRule();
-  const wxString message = rule ? ChangesApplyText(UsageCount(*rule), m_context == 4) : wxString("Selection anomaly error.");
+  const wxString message =
+      rule ? ChangesApplyText(UsageCount(*rule), m_context == 4) : wxString("Selection anomaly error.");
   m_editsPending = true;
   if (m_outerContainer) m_outerContainer->OnEntryIntoDirtyState_EditsHaveBegun(message);
   EnablePool(false);

@@ -9,6 +9,7 @@
 // SetCallbackForRuleLinkMutation; SetOuterContainer (told "Changes made apply to all ..." when
 // edits begin); ResetPanelWithNewElement each time an element is shown; OnPseudoDestroy when the
 // editor is hidden for reuse.
+#include <memory>
 #include <vector>
 
 #include <boost/function.hpp>
@@ -107,7 +108,8 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   Orvane::Interface_UsesRules* TempCopy() const;
 
   void OnIdle(wxIdleEvent& event);
-  bool HeadingsCut();
+  void WatchHeadingsStyle();
+  static bool IsHeading(const wxWindow* child);
   void MeasureHeadingsAgain();
   void OnSelChange(wxListEvent& event);
   void OnItemChecked(wxListEvent& event);
@@ -125,7 +127,7 @@ class RulesPanel : public wxPanel, public Interface_OuterContainerForExpressions
   Interface_OuterContainerForExpressions* m_outerContainer = nullptr;
   bool m_lastHadSelection = false;
   bool m_idleRefreshPending = true;
-  std::vector<wxSize> m_headingsMeasuredAt;
+  std::shared_ptr<bool> m_headingsRestyled = std::make_shared<bool>(true);
   bool m_anyRuleLoaded = false;
   Orvane::OVRule* m_lastLoadedRule = nullptr;
   bool m_editsPending = false;

@@ -57,6 +57,12 @@ class ScriptedApp : public Orvane::OVApp {
     m_timer.Start(50);
     return true;
   }
+  // The script steps aside for `ms` (no tick meanwhile), as a user who takes the hands off: what a
+  // step then measures of the program leaves out the script's own wakes.
+  void Rest(int ms) {
+    m_timer.StartOnce(ms);
+    m_ticks += ms / 50;
+  }
   int OnExit() override {
     m_timer.Stop();
     return OVApp::OnExit();
@@ -64,6 +70,7 @@ class ScriptedApp : public Orvane::OVApp {
 
  private:
   void Tick() {
+    if (!m_timer.IsRunning()) m_timer.Start(50);  // after a rest
     if (++m_ticks > m_tickLimit) {
       // No box may hold the report back.
       if (m_productLog) wxLog::SetActiveTarget(new FileLog(m_logPath, true));

@@ -11,6 +11,7 @@
 
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/toolbar.h>
 #include <wx/datstrm.h>
@@ -75,6 +76,15 @@ inline void ClickAt(const wxPoint& at) {
   wxUIActionSimulator sim;
   sim.MouseMove(at);
   sim.MouseClick();
+}
+
+// A real double click on the middle of a list's row.
+inline void DoubleClickRow(wxListCtrl* list, long row) {
+  wxRect r;
+  list->GetItemRect(row, r);
+  wxUIActionSimulator sim;
+  sim.MouseMove(list->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
+  sim.MouseDblClick();
 }
 
 // The middle of a notebook page's tab on the screen, from the toolkit's own tab label.

@@ -233,6 +233,7 @@ TEST(StartUpDialog, NothingLooksChosenBeforeInputAndAnEmptyEntrysKeyEndsNothing)
 
 namespace {
 using ovtest::CopyOfTheDemo;
+using ovtest::DoubleClickRow;
 using ovtest::TheExperiment;
 using ovtest::TheFrame;
 using ovtest::TheView;
@@ -261,15 +262,6 @@ ovtest::Scenario DemoOpened(const std::string& folder, int seconds) {
 
 void Append(std::vector<ScriptedApp::Step>& steps, std::initializer_list<ScriptedApp::Step> more) {
   steps.insert(steps.end(), more);
-}
-
-// A real double click on the middle of a list's row.
-void DoubleClickRow(wxListCtrl* list, long row) {
-  wxRect r;
-  list->GetItemRect(row, r);
-  wxUIActionSimulator sim;
-  sim.MouseMove(list->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
-  sim.MouseDblClick();
 }
 
 // A click on a list row's text, away from its check box.
