@@ -280,6 +280,9 @@ bool OVDeletionMgr::HandleDeletion(int removalType, bool askUser, bool carryOut)
   }
   if (askUser && TheConfirmer()) {
     wxString question;
+    if (!m_cause.empty())
+      question = wxString::Format(_("%s deletes %s."), m_cause,
+                                  CountsAndNamesInWords(std::vector<const OVElement*>(m_elements.begin(), m_elements.end())));
     for (const OVElement* e : m_elements) {
       const wxString uses = DescribeUses(*m_experiment, e, m_elements);
       if (!uses.empty()) question += (question.empty() ? "" : "\n") + uses;
