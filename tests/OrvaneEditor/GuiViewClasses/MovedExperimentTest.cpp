@@ -6,6 +6,7 @@
 #include "ServerRanDry.h"
 #include "ControlEvents.h"
 #include "DeletionQuestion.h"
+#include "DeletionQuestionAnswer.h"
 #include "DataTable.h"
 #include "EventEditorDriving.h"
 #include "ExperimentCanvas.h"
@@ -780,12 +781,7 @@ TEST_F(MovedExperiment, DeletingWhatFeedbackOrBlocksUseAsksNamingThemAndTheRunSt
 
   auto deleteAnswering = [&](OVListCtrlBTE* list, const wxString& name, const wxString& answer) {
     wxString asked;
-    ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
-      asked = box->GetMessage();
-      wxButton* button = ovtest::ButtonLabelled(box, answer);
-      if (!button) return box->EndModal(wxID_CANCEL);
-      ovtest::ClickOn(button);
-    });
+    ovtest::AnswerDeletionQuestion(answer, asked);
     EXPECT_TRUE(KeyOn(view, list, {static_cast<unsigned long>(RowNamed(list, name))}, WXK_DELETE, wxMOD_NONE,
                       [&] { return !asked.empty(); }));
     return asked;

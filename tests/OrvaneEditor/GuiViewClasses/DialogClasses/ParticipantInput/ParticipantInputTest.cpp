@@ -5,6 +5,7 @@
 #include "WhenModal.h"
 #include "ControlEvents.h"
 #include "DeletionQuestion.h"
+#include "DeletionQuestionAnswer.h"
 #include "DataTable.h"
 #include "InitDialogCount.h"
 #include "EmbeddedLayouts.h"
@@ -374,12 +375,7 @@ TEST_F(ParticipantInput, UntickingAnInputWithResponsesAsksFirstAndCancelKeepsThe
     // The question that click asks, answered by its button.
     const auto clickBoxAnswering = [&](const wxString& answer) {
       wxString asked;
-      WhenModal<wxGenericMessageDialog>([&asked, answer](wxGenericMessageDialog* box) {
-        asked = box->GetMessage();
-        wxButton* button = ovtest::ButtonLabelled(box, answer);
-        if (!button) return box->EndModal(wxID_CANCEL);
-        ovtest::ClickOn(button);
-      });
+      ovtest::AnswerDeletionQuestion(answer, asked);
       clickBox();
       PumpUntil([&] { return !asked.empty(); }, 8000);
       PumpUntil(

@@ -3,6 +3,7 @@
 // items, and the file panel's additions, duplicates, imports and preview.
 #include "EditFileStimlist.h"
 #include "DeletionQuestion.h"
+#include "DeletionQuestionAnswer.h"
 #include "EditTextBasedList.h"
 #include "InitDialogCount.h"
 #include "OVEditStimListDlg.h"
@@ -143,12 +144,7 @@ class StimListEditor : public ::testing::Test {
     EXPECT_TRUE(deleteButton);
     if (!deleteButton) return wxString();
     wxString asked;
-    ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
-      asked = box->GetMessage();
-      wxButton* button = ovtest::ButtonLabelled(box, answer);
-      if (!button) return box->EndModal(wxID_CANCEL);
-      ovtest::ClickOn(button);
-    });
+    ovtest::AnswerDeletionQuestion(answer, asked);
     OVSimpleListView* rows = manager.GetListsView();
     wxRect row;
     rows->GetItemRect(0, row);
