@@ -28,14 +28,20 @@ std::unique_ptr<T> Detached(const T& element) {
   return copy;
 }
 
-wxString UnusedName(const wxString& name, OVElementType type, const OVExperiment& experiment) {
+// `alsoTaken`: names given to other copies of the same paste, not yet in the experiment.
+wxString UnusedName(const wxString& name, OVElementType type, const OVExperiment& experiment,
+                    const std::vector<wxString>& alsoTaken = {}) {
   const OVElementsList* list = experiment.GetElementsList(type);
-  if (!list || !list->FindElement(name, nullptr)) return name;
+  const auto taken = [&](const wxString& candidate) {
+    return (list && list->FindElement(candidate, nullptr)) ||
+           std::find(alsoTaken.begin(), alsoTaken.end(), candidate) != alsoTaken.end();
+  };
+  if (!taken(name)) return name;
   const wxString first = name + " copy";
-  if (!list->FindElement(first, nullptr)) return first;
+  if (!taken(first)) return first;
   for (unsigned n = 2;; ++n) {
     const wxString candidate = wxString::Format("%s copy %u", name, n);
-    if (!list->FindElement(candidate, nullptr)) return candidate;
+    if (!taken(candidate)) return candidate;
   }
 }
 
@@ -556,15 +562,16 @@ std::map<uint32_t, uint32_t> OVClipboard::RecreateDependencies(OVExperiment& tar
       ids[d->GetElementID()] = same->GetElementID();
       continue;
     }
+    // Named first: what the paste says of the copy names it as the target calls it.
+    if (!dynamic_cast<const OVParameter*>(d.get()) && !dynamic_cast<const OVInputDevice*>(d.get()))
+      copy->SetName(UnusedName(copy->GetName(), copy->GetElementType(), target));
     std::vector<wxString> lost = Relink(*copy, map);
     const auto behind = m_leftBehind.find(d->GetElementID());
     if (behind != m_leftBehind.end()) lost.insert(lost.end(), behind->second.begin(), behind->second.end());
-    if (!dynamic_cast<const OVParameter*>(d.get()) && !dynamic_cast<const OVInputDevice*>(d.get()))
-      copy->SetName(UnusedName(copy->GetName(), copy->GetElementType(), target));
     copy->m_id = 0;
     if (target.AddNewElement(copy.get()) < 0) continue;
     OVElement* added = copy.release();
-    NoteWhatWasLeftOut(*d, lost, notBrought);
+    NoteWhatWasLeftOut(*added, lost, notBrought);
     ids[d->GetElementID()] = added->GetElementID();
   }
   return ids;
@@ -581,8 +588,12 @@ bool OVClipboard::GetNewInstances(std::vector<OVElement*>& out, OVExperiment* ex
                 : std::map<uint32_t, uint32_t>();
   const std::set<wxString> noClash;
   const PasteMap map{ids, rulesLeftOut, noClash, experiment, m_sourceResponses, narrowed};
+  std::vector<wxString> names;  // given to the copies so far
   for (const auto& item : m_items) {
     OVElement* copy = item->CopyForExperiment(nullptr);
+    // Named as the experiment will call it, also in what the paste says of it.
+    copy->SetName(UnusedName(copy->GetName(), copy->GetElementType(), *experiment, names));
+    names.push_back(copy->GetName());
     if (elsewhere) NoteWhatWasLeftOut(*copy, Relink(*copy, map), notBrought);
     // A fresh id, then links re-resolved in the target experiment.
     copy->m_id = experiment->NewElementID();

@@ -271,6 +271,25 @@ wxString NoStimulusSentence(const OVExperiment& experiment, const OVElement* ele
                                                  "until they are changed."),
                           NamesInWords(events));
 }
+
+// Lists that synchronize their sublists with the list keep the sublists they have, on their own.
+wxString FollowersSentence(const OVExperiment& experiment, const OVElement* element,
+                           const std::vector<OVElement*>& goingToo) {
+  if (element->GetElementType() != OVStimListType) return wxString();
+  std::vector<const OVElement*> followers;
+  const OVElementsList& lists = *experiment.GetElementsList(OVStimListType);
+  for (unsigned i = 0; i < lists.Size(); ++i)
+    if (static_cast<const OVStimList*>(lists[i])->GetSyncWardenID() == element->GetElementID())
+      followers.push_back(lists[i]);
+  LeaveOut(followers, goingToo);
+  if (followers.empty()) return wxString();
+  return wxString::Format(followers.size() == 1
+                              ? _("The stimulus list %s synchronizes its sublists with it; the synchronization will "
+                                  "end and it will keep the sublists it has.")
+                              : _("The stimulus lists %s synchronize their sublists with it; the synchronization "
+                                  "will end and they will keep the sublists they have."),
+                          NamesInWords(followers));
+}
 }  // namespace
 
 wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVElement* element,
@@ -284,6 +303,7 @@ wxString OVDeletionMgr::DescribeUses(const OVExperiment& experiment, const OVEle
   AddLine(text, FixedLimitSentences(experiment, element, goingToo));
   AddLine(text, NoStimulusSentence(experiment, element, goingToo));
   AddLine(text, NothingCorrectSentences(experiment, element, goingToo));
+  AddLine(text, FollowersSentence(experiment, element, goingToo));
   AddLine(text, DescribeRulesNaming(experiment, element, goingToo));
   AddLine(text, DataColumnSentence(element));
   return text;
@@ -324,6 +344,9 @@ bool OVDeletionMgr::HandleDeletion(int removalType, bool askUser, bool carryOut)
   }
   if (askUser && TheConfirmer()) {
     wxString question;
+    if (!m_cause.empty())
+      question = wxString::Format(_("%s deletes %s."), m_cause,
+                                  CountsAndNamesInWords(std::vector<const OVElement*>(m_elements.begin(), m_elements.end())));
     for (const OVElement* e : m_elements) {
       const wxString uses = DescribeUses(*m_experiment, e, m_elements);
       if (!uses.empty()) question += (question.empty() ? "" : "\n") + uses;

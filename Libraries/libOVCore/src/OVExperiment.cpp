@@ -127,6 +127,11 @@ void OVExperiment::PurgeAllLinksTo(const OVElement* element) {
       auto* ev = static_cast<OVEvent*>((*m_lists[OVEventType])[i]);
       if (ev->GetStimListID() == element->GetElementID()) ev->SetStimListID(0);
     }
+    // Lists synchronized with it keep the sublists they have, on their own.
+    for (unsigned i = 0; i < m_lists[OVStimListType]->Size(); ++i) {
+      auto* list = static_cast<OVStimList*>((*m_lists[OVStimListType])[i]);
+      if (list->GetSyncWardenID() == element->GetElementID()) list->SyncSublistsToGivenStimList(nullptr);
+    }
   } else if (element->GetElementType() == OVTagType) {
     for (unsigned i = 0; i < m_lists[OVStimListType]->Size(); ++i)
       static_cast<OVStimList*>((*m_lists[OVStimListType])[i])->ForgetTag(element->GetElementID());

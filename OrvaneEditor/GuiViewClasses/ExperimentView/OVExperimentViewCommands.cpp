@@ -204,7 +204,7 @@ void OVExperimentView::TellWhatThePasteLeftOut(const std::vector<wxString>& notB
   }
   if (!changed.empty()) {
     if (!message.empty()) message += "\n\n";
-    message += _("This experiment has responses with the same input and settings as some the pasted elements use, "
+    message += _("This experiment has responses with the same input and settings as some of the pasted elements use, "
                  "under other names; the pasted elements now use this experiment's:") +
                "\n\n" + lines(changed) + "\n" +
                _("They are scored, give feedback and follow rules as before; the data files name the "

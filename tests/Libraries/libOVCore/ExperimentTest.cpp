@@ -308,8 +308,10 @@ TEST(Clipboard, PasteElsewhereBringsRulesWithWhatTheyNameAndNamesTheRulesItLeave
     ASSERT_TRUE(pasted);
     auto* copy = static_cast<OVTrial*>(pasted);
 
+    // The second copy is named as the target calls it.
     EXPECT_EQ(notBrought, (std::vector<wxString>{
-                              "Trial \"Main\": its rule \"Jump\" (it names a block the paste does not bring), its rule "
+                              wxString(round == 1 ? "Trial \"Main\"" : "Trial \"Main copy\"") +
+                              ": its rule \"Jump\" (it names a block the paste does not bring), its rule "
                               "\"Note\" (it names the parameter \"typed\", which is of another kind here)"}));
     ASSERT_EQ(copy->GetUsedRules().GetCount(), 1u);
     const auto* brought = target.GetElement<OVRule>(uint32_t(copy->GetUsedRules().GetID(0)));

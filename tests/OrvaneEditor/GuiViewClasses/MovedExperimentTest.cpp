@@ -6,6 +6,7 @@
 #include "ServerRanDry.h"
 #include "ControlEvents.h"
 #include "DeletionQuestion.h"
+#include "DeletionQuestionAnswer.h"
 #include "DataTable.h"
 #include "EventEditorDriving.h"
 #include "ExperimentCanvas.h"
@@ -816,12 +817,7 @@ TEST_F(MovedExperiment, DeletingWhatFeedbackOrBlocksUseAsksNamingThemAndTheRunSt
 
   auto deleteAnswering = [&](OVListCtrlBTE* list, const wxString& name, const wxString& answer) {
     wxString asked;
-    ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
-      asked = box->GetMessage();
-      wxButton* button = ovtest::ButtonLabelled(box, answer);
-      if (!button) return box->EndModal(wxID_CANCEL);
-      ovtest::ClickOn(button);
-    });
+    ovtest::AnswerDeletionQuestion(answer, asked);
     EXPECT_TRUE(KeyOn(view, list, {static_cast<unsigned long>(RowNamed(list, name))}, WXK_DELETE, wxMOD_NONE,
                       [&] { return !asked.empty(); }));
     return asked;
@@ -947,8 +943,9 @@ TEST_F(MovedExperiment, ATrialPastedOntoResponsesWithTheSameKeysKeepsItsScoringA
 }
 
 // A trial whose picture takes every response of its experiment ("Fkey" on f, "Kkey" on k), pasted
-// by Ctrl+V into the demo (responses "f" and "j"): the picture takes f and k as there, not j too,
-// and the paste box says so in one line.
+// by Ctrl+V into the demo (responses "f" and "j"), which has an event "Red picture" of its own:
+// the pasted picture takes f and k as there, not j too, and the paste box says so in one line
+// naming it as the demo now calls it; so does the box after pasting the picture itself.
 TEST_F(MovedExperiment, AnEventTakingEveryResponseKeepsItsKeysWhenPastedAmongMore) {
   OVExperimentView* source = NewWindow(m_root + "/A", "Red", {220, 30, 30});
   OVExperimentView* target = OpenDemoCopy();
@@ -960,19 +957,37 @@ TEST_F(MovedExperiment, AnEventTakingEveryResponseKeepsItsKeysWhenPastedAmongMor
 
   OVExperiment& x = ExperimentOf(target);
   ASSERT_EQ(x.GetElementsList(OVResponseType)->Size(), 2u);
+  OVEvent* own = EventNamed(x, "Red disc picture");
+  ASSERT_TRUE(own);
+  own->SetName("Red picture");
+  target->GetCanvas()->UpdateAll();
   ASSERT_TRUE(CopyTrialAcross(source, target, "Red"));
 
   ASSERT_EQ(m_boxes.messages.size(), 1u);
-  for (const char* line : {"Response \"Fkey\" is this experiment's response \"f\"",
-                           "Event \"Red picture\": \"f\", \"Kkey\""})
-    EXPECT_NE(m_boxes.messages[0].Find(line), wxNOT_FOUND) << m_boxes.messages[0];
-  OVEvent* pasted = EventNamed(x, "Red picture");
+  const wxString& box = m_boxes.messages[0];
+  for (const char* line : {"This experiment has responses with the same input and settings as some of the pasted "
+                           "elements use, under other names",
+                           "Response \"Fkey\" is this experiment's response \"f\"",
+                           "Event \"Red picture copy\": \"f\", \"Kkey\""})
+    EXPECT_NE(box.Find(line), wxNOT_FOUND) << box;
+  EXPECT_EQ(box.Find("Event \"Red picture\""), wxNOT_FOUND) << "names the demo's own event: " << box;
+  OVEvent* pasted = EventNamed(x, "Red picture copy");
   ASSERT_TRUE(pasted);
   std::vector<wxString> takes;
   for (unsigned i = 0; i < pasted->GetAcceptedResponses().GetCount(); ++i)
     if (const OVElement* r = pasted->GetAcceptedResponses().GetElementPtr(i)) takes.push_back(r->GetName());
   EXPECT_EQ(takes, (std::vector<wxString>{"f", "Kkey"}));
   EXPECT_EQ(x.GetElementsList(OVResponseType)->Size(), 3u) << "k is brought, f is the demo's";
+
+  // The picture alone, pasted once more by its keys into the demo's events list.
+  OVListCtrlBTE* events = source->GetCanvas()->GetEventsList();
+  ASSERT_TRUE(CtrlKeyOn(source, events, {static_cast<unsigned long>(RowNamed(events, "Red picture"))}, 'c',
+                        [] { return OVClipboard::GetRef().GetType() == OVEventType; }));
+  ASSERT_TRUE(CtrlKeyOn(target, target->GetCanvas()->GetEventsList(), {}, 'v',
+                        [&] { return EventNamed(x, "Red picture copy 2") != nullptr; }));
+  ASSERT_EQ(m_boxes.messages.size(), 2u);
+  EXPECT_NE(m_boxes.messages[1].Find("Event \"Red picture copy 2\": \"f\", \"Kkey\""), wxNOT_FOUND)
+      << m_boxes.messages[1];
   CloseExperimentWindows();
 }
 

@@ -26,7 +26,8 @@ class OVClipboard {
   unsigned GetSize() const { return static_cast<unsigned>(m_items.size()); }
   // Type of the content; OVAnyElementType when empty.
   OVElementType GetType() const { return m_type; }
-  // New copies for the experiment, with fresh ids, owned by the caller until added. Pasted into
+  // New copies for the experiment, with fresh ids and names no element there has (each line
+  // below names them so), owned by the caller until added. Pasted into
   // another experiment than the one they were copied from, the copies bring what they use with
   // them: the stimulus files, stimulus lists, time-limit trial variables, responses (and their
   // inputs, when the experiment does not use them yet), tags (into

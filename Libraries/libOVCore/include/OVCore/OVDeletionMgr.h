@@ -23,6 +23,10 @@ class OVDeletionMgr {
   OVDeletionMgr(wxWindow* parent, OVExperiment* experiment, OVElement* element);
   OVDeletionMgr(wxWindow* parent, OVExperiment* experiment, const std::vector<OVElement*>& elements);
 
+  // The user is asked even when nothing uses the elements: the question starts "<cause> deletes
+  // 2 responses ("Left", "Right").", e.g. for `Unticking the input "Keyboard-Single Keys"`.
+  void AskEvenIfUnused(const wxString& cause) { m_cause = cause; }
+
   // askUser: consult the confirmer when the elements are in use; carryOut: false only checks
   // and asks. True when the elements were (or, when only checking, may be) removed. A locked
   // experiment refuses.
@@ -40,6 +44,7 @@ class OVDeletionMgr {
   wxWindow* m_parent;
   OVExperiment* m_experiment;
   std::vector<OVElement*> m_elements;
+  wxString m_cause;
 };
 
 }  // namespace Orvane

@@ -420,10 +420,11 @@ bool OVParticipantInputDlg::OnCheckedChanged(int row, bool ticked) {
     if (ResponsesOf(plugIn).empty()) AddDefaultResponses(plugIn);
     ConfigurePage(plugIn, true);
   } else {
-    // The input's responses go with it; responses in use by events are confirmed first.
+    // The input's responses go with it: the user is asked first, told what uses them.
     const std::vector<OVElement*> doomed = ResponsesOf(plugIn);
-    const bool removable =
-        doomed.empty() || OVDeletionMgr(this, m_pExperiment, doomed).HandleDeletion(OVDeletionMgr::Delete, true, false);
+    OVDeletionMgr deletion(this, m_pExperiment, doomed);
+    deletion.AskEvenIfUnused(wxString::Format(_("Unticking the input \"%s\""), plugIn->GetName()));
+    const bool removable = doomed.empty() || deletion.HandleDeletion(OVDeletionMgr::Delete, true, false);
     if (!removable || !m_pExperiment->RemoveInputPluginFromExperiment(plugIn->GetPlugInID())) {
       m_devices->Check(row, true);
       return false;

@@ -172,13 +172,15 @@ OVExperiment* SublistPanel::ListsExperiment() const {
   return m_stimList ? m_stimList->GetExperimentOrSource() : nullptr;
 }
 
-void SublistPanel::SelectSyncEntryOfWarden() {
+bool SublistPanel::SelectSyncEntryOfWarden() {
   for (unsigned k = 0; k < m_syncChoice->GetCount(); ++k)
     if (reinterpret_cast<wxUIntPtr>(m_syncChoice->GetClientData(k)) == m_stimList->GetSyncWardenID()) {
       m_syncChoice->SetSelection(k);
-      return;
+      return true;
     }
-  if (!m_syncChoice->IsEmpty()) m_syncChoice->SetSelection(0);
+  // A followed list not offered (gone, as in an older file) shows as no choice, not as another.
+  if (!m_syncChoice->IsEmpty()) m_syncChoice->SetSelection(m_stimList->GetSyncWardenID() ? wxNOT_FOUND : 0);
+  return !m_stimList->GetSyncWardenID();
 }
 
 void SublistPanel::InitializeSyncControls() {
@@ -194,8 +196,8 @@ void SublistPanel::InitializeSyncControls() {
   }
   const bool offered = !m_syncChoice->IsEmpty();
   m_syncChoice->Enable(offered);
-  m_syncCheck->Enable(offered);
-  SelectSyncEntryOfWarden();
+  // Following a list that is not offered, the list can still stop following it.
+  m_syncCheck->Enable(!SelectSyncEntryOfWarden() || offered);
   m_syncCheck->SetValue(m_stimList->GetSyncWardenID() != 0);
   m_divisionPanel->Enable(m_stimList->GetSyncWardenID() == 0);
 }
@@ -341,9 +343,14 @@ void SublistPanel::CreateSublists(wxCommandEvent&) {
 }
 
 void SublistPanel::CopySublistsFromSyncParent(wxCommandEvent& event) {
-  if (m_syncChoice->GetSelection() < 0) return;
   if (!m_syncCheck->GetValue()) {
     m_stimList->SyncSublistsToGivenStimList(nullptr);
+    // Unticked from a list no longer offered: with nothing else to follow the box rests.
+    if (m_syncChoice->GetSelection() < 0) SelectSyncEntryOfWarden();
+    m_syncCheck->Enable(!m_syncChoice->IsEmpty());
+    UpdateRightHandSideEnableState(m_shownSublistIndex != -1);
+  } else if (m_syncChoice->GetSelection() < 0) {
+    return;
   } else {
     const unsigned id =
         unsigned(reinterpret_cast<wxUIntPtr>(m_syncChoice->GetClientData(m_syncChoice->GetSelection())));

@@ -69,7 +69,8 @@ class SublistPanel : public wxPanel {
   void PopulateRightSideWithSubList(int index);
   void CommitChangesToSublist();
   void UpdateSublistWarnings();
-  void SelectSyncEntryOfWarden();
+  // Selects the followed list's entry; false when the list follows one the choice lacks.
+  bool SelectSyncEntryOfWarden();
   Orvane::OVExperiment* ListsExperiment() const;
 
  public:

@@ -2,6 +2,7 @@
 // number checks, removal by the stored name, and "Done", Escape and the close box alike.
 #include "ControlEvents.h"
 #include "DeletionQuestion.h"
+#include "DeletionQuestionAnswer.h"
 #include "DropdownButton.h"
 #include "LogCapture.h"
 #include "OVCore/OVDeletionMgr.h"
@@ -297,12 +298,7 @@ TEST_F(ParametersDialogTest, RemovingAParameterThatFeedbackAndARuleNameAsksFirst
     sim.MouseClick();
     EXPECT_TRUE(ovtest::PumpUntil([&] { return list->GetSelection() == 1; }, 5000));
     wxString asked;
-    ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
-      asked = box->GetMessage();
-      wxButton* button = ovtest::ButtonLabelled(box, answer);
-      if (!button) return box->EndModal(wxID_CANCEL);
-      ovtest::ClickOn(button);
-    });
+    ovtest::AnswerDeletionQuestion(answer, asked);
     ovtest::ClickOn(dialog->GetRemoveButton());
     EXPECT_TRUE(ovtest::PumpUntil([&] { return !asked.empty(); }, 5000)) << "no question";
     return asked;

@@ -4,12 +4,15 @@
 // on-screen editor's ranges and area choice.
 #include "WhenModal.h"
 #include "ControlEvents.h"
+#include "DeletionQuestion.h"
+#include "DeletionQuestionAnswer.h"
 #include "DataTable.h"
 #include "InitDialogCount.h"
 #include "EmbeddedLayouts.h"
 #include "OVCompiledExperiment.h"
 #include "PictureExperiment.h"
 #include "GUIDialogOnScreenResponse.h"
+#include "OVCore/OVDeletionMgr.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "OVEditResponseDlg.h"
@@ -38,6 +41,8 @@
 #include <wx/filename.h>
 #include <wx/fs_mem.h>
 #include <wx/frame.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/stopwatch.h>
@@ -325,6 +330,101 @@ TEST_F(ParticipantInput, UntickingRemovesTheResponsesAndClosingWithoutInputIsRef
     EXPECT_FALSE(dialog.IsModal());
   });
   EXPECT_EQ(LastKnownSet(), "2001");
+}
+
+// A user's click on the box of an input with responses asks first with the deletion question,
+// naming the responses and what uses them: Cancel keeps the input ticked with its responses and
+// the event's scoring, Continue removes them. An input without responses unticks unasked.
+TEST_F(ParticipantInput, UntickingAnInputWithResponsesAsksFirstAndCancelKeepsThem) {
+  x->LoadInputPlugin(kKeyboard);
+  std::vector<OVResponse*> responses;
+  for (const char* name : {"Left", "Right"}) {
+    auto* response = new OVResponse(x.get());
+    response->SetName(name);
+    response->SetNewSDKResponsePlugInID(kKeyboard);
+    x->AddNewElement(response);
+    responses.push_back(response);
+  }
+  auto* target = new OVEvent(x.get());
+  target->SetName("target");
+  x->AddNewElement(target);
+  target->SetScoreType(0, ScoreTypeAndChosenResponsesForGUI::ListedResponses);
+  ASSERT_TRUE(target->LinkCorrectResponse(0, int32_t(responses[0]->GetElementID())));
+  const auto scoredBy = [&] {
+    const ScoreTypeAndChosenResponsesForGUI* correct = target->GetCorrectResponses(0);
+    return correct ? correct->m_responses : std::vector<int32_t>();
+  };
+
+  InstallDeletionQuestion();
+  struct Uninstall {
+    ~Uninstall() { OVDeletionMgr::SetConfirmer(nullptr); }
+  } uninstall;
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    OVListCtrlCheckableSimple* devices = dialog.GetDevicesList();
+    const int row = Row(dialog, kKeyboard);
+    ASSERT_TRUE(devices->IsChecked(row));
+    // A click on the row's box where the toolkit drew it.
+    const auto clickBox = [&] {
+      wxRect line;
+      devices->GetItemRect(row, line, wxLIST_RECT_BOUNDS);
+      wxUIActionSimulator sim;
+      sim.MouseMove(devices->ClientToScreen(wxPoint(line.x + 9, line.y + line.height / 2)));
+      ovtest::PumpFor(30);
+      sim.MouseClick();
+    };
+    // The question that click asks, answered by its button.
+    const auto clickBoxAnswering = [&](const wxString& answer) {
+      wxString asked;
+      ovtest::AnswerDeletionQuestion(answer, asked);
+      clickBox();
+      PumpUntil([&] { return !asked.empty(); }, 8000);
+      PumpUntil(
+          [] {
+            for (wxWindow* w : wxTopLevelWindows)
+              if (dynamic_cast<wxGenericMessageDialog*>(w) && w->IsShown()) return false;
+            return true;
+          },
+          3000);
+      ovtest::PumpFor(50);
+      return asked;
+    };
+
+    const wxString asked = clickBoxAnswering("Cancel");
+    EXPECT_EQ(asked,
+              "Unticking the input \"Keyboard-Single Keys\" deletes 2 responses (\"Left\", \"Right\").\n"
+              "The response \"Left\" is used by 1 event (\"target\"). It will be removed from it.\n\n"
+              "Do you want to continue?");
+    EXPECT_TRUE(devices->IsChecked(row)) << "Cancel leaves the box ticked";
+    EXPECT_EQ(x->GetUsedInputPlugInIDs(), std::vector<int32_t>{kKeyboard});
+    EXPECT_EQ(ResponseNames(kKeyboard), (std::vector<wxString>{"Left", "Right"}));
+    EXPECT_EQ(scoredBy(), std::vector<int32_t>{int32_t(responses[0]->GetElementID())});
+
+    EXPECT_NE(clickBoxAnswering("Continue"), "");
+    EXPECT_TRUE(PumpUntil([&] { return !devices->IsChecked(row); }, 3000));
+    EXPECT_TRUE(x->GetUsedInputPlugInIDs().empty());
+    EXPECT_TRUE(ResponseNames(kKeyboard).empty());
+    EXPECT_TRUE(scoredBy().empty());
+
+    // Ticked again it comes back without responses, and then goes without a question.
+    struct CountingRefusal : wxModalDialogHook {
+      int asked = 0;
+      int Enter(wxDialog*) override {
+        ++asked;
+        return wxID_CANCEL;
+      }
+      void Exit(wxDialog*) override {}
+    } refusal;
+    refusal.Register();
+    // Ticked by a press the list gets at once: two clicks in a row would make a double click.
+    PressCheckBox(devices, row);
+    ASSERT_TRUE(devices->IsChecked(row));
+    EXPECT_TRUE(ResponseNames(kKeyboard).empty());
+    clickBox();
+    EXPECT_TRUE(PumpUntil([&] { return !devices->IsChecked(row); }, 5000));
+    refusal.Unregister();
+    EXPECT_EQ(refusal.asked, 0);
+    EXPECT_TRUE(x->GetUsedInputPlugInIDs().empty());
+  });
 }
 
 TEST_F(ParticipantInput, ALockedExperimentIgnoresTicksAndClosesFreely) {

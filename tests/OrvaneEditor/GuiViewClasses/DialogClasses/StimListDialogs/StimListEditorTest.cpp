@@ -3,6 +3,7 @@
 // items, and the file panel's additions, duplicates, imports and preview.
 #include "EditFileStimlist.h"
 #include "DeletionQuestion.h"
+#include "DeletionQuestionAnswer.h"
 #include "EditTextBasedList.h"
 #include "InitDialogCount.h"
 #include "OVEditStimListDlg.h"
@@ -24,6 +25,7 @@
 
 #include "ControlEvents.h"
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/generic/msgdlgg.h>
@@ -36,6 +38,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 // Last: it brings in X11, whose macros clash with names in the headers above.
 #include "FileDialogDriving.h"
@@ -131,6 +135,70 @@ class StimListEditor : public ::testing::Test {
     image.SetRGB(wxRect(0, 0, 40, 30), 200, 30, 30);
     image.SaveFile(path, wxBITMAP_TYPE_PNG);
     return path;
+  }
+
+  // Deletes the manager's first list as a user does, by a click on its row and on Delete, and
+  // answers the question with the button labelled `answer`; the question asked, or empty.
+  static wxString DeleteFirstListAnswering(OVManageAllStimListsDlg& manager, const wxString& answer) {
+    wxWindow* deleteButton = manager.FindWindow(OVManageAllStimListsDlg::ID_DELETE);
+    EXPECT_TRUE(deleteButton);
+    if (!deleteButton) return wxString();
+    wxString asked;
+    ovtest::AnswerDeletionQuestion(answer, asked);
+    OVSimpleListView* rows = manager.GetListsView();
+    wxRect row;
+    rows->GetItemRect(0, row);
+    wxUIActionSimulator sim;
+    const wxPoint at = rows->ClientToScreen(row.GetPosition() + wxPoint(row.width / 4, row.height / 2));
+    sim.MouseMove(at);
+    sim.MouseClick();
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return rows->GetSelection() == 0; }, 3000));
+    ovtest::ClickOn(deleteButton);
+    ovtest::PumpUntil([&] { return !asked.empty(); }, 3000);
+    return asked;
+  }
+  // Brings the editor's Sublists page to the front by a click on its tab.
+  static SublistPanel* ShowSublistsPage(OVEditStimListDlg& editor) {
+    SublistPanel* page = editor.GetSublistPanel();
+    EXPECT_TRUE(page);
+    if (!page || !ovtest::ClickTab(editor.GetNotebook(), page)) return nullptr;
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return editor.GetNotebook()->GetCurrentPage() == page; }, 3000));
+    return page;
+  }
+  // "Stims" divided into two sublists, and "Other", which synchronizes its sublists with it.
+  OVStimList* AddListsInSynchrony() {
+    OVStimList* stims = AddList("Stims", 330, {"a", "b", "c", "d"});
+    stims->CreateSublist("First", 0.5);
+    stims->CreateSublist("Second", 0.5);
+    OVStimList* other = AddList("Other", 330, {"e", "f", "g", "h"});
+    EXPECT_TRUE(other->SyncSublistsToGivenStimList(stims));
+    return stims;
+  }
+  // The experiment saved, opened again, and the editor of its list "Other" run on its Sublists
+  // page; `act` ends with a click on OK. The reopened experiment.
+  std::unique_ptr<OVExperiment> ReopenAndEditOther(const std::function<void(OVEditStimListDlg&, SublistPanel&)>& act) {
+    const wxString path = ovtest::ScratchDir() + "/synchrony.ov5";
+    wxString problem;
+    EXPECT_TRUE(x.SaveToFile(path, problem)) << problem;
+    auto back = std::make_unique<OVExperiment>();
+    EXPECT_TRUE(back->LoadFromFile(path, problem)) << problem;
+    wxRemoveFile(path);
+    auto* other = dynamic_cast<OVStimList*>(back->GetElementsList(OVStimListType)->FindElement("Other", nullptr));
+    EXPECT_TRUE(other);
+    if (!other) return back;
+    view->DeleteAllItems();
+    view->AppendWithData("Other", other);
+    view->SetSelection(0);
+    OVEditStimListDlg editor(frame, back.get(), view, false, false, 0);
+    const int result = Run(editor, [&](OVEditStimListDlg& e) {
+      SublistPanel* page = ShowSublistsPage(e);
+      if (!page) return;
+      act(e, *page);
+      ovtest::ClickOn(e.FindWindow(wxID_OK));
+      ovtest::PumpUntil([&] { return !e.IsModal(); }, 3000);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    return back;
   }
 
   ovtest::CaptureLog* m_log = nullptr;
@@ -332,10 +400,8 @@ TEST_F(StimListEditor, SublistsOfAListInTheExperimentKeepTheirTags) {
   view->SetSelection(0);
   OVEditStimListDlg editor(frame, &x, view, false, false, 0);
   const int result = Run(editor, [&](OVEditStimListDlg& e) {
-    SublistPanel* page = e.GetSublistPanel();
+    SublistPanel* page = ShowSublistsPage(e);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(ovtest::ClickTab(e.GetNotebook(), page));
-    ASSERT_TRUE(ovtest::PumpUntil([&] { return e.GetNotebook()->GetCurrentPage() == page; }, 3000));
     EXPECT_FALSE(m_log->Has("Couldn't locate tag"));
     ASSERT_EQ(page->m_tagChoice->GetCount(), 2u);
     EXPECT_EQ(page->m_tagChoice->GetString(0), "cond : con");
@@ -611,29 +677,8 @@ TEST_F(StimListEditor, DeletingAListThatEventsPresentAsksNamingThem) {
   manager.FillStimlistList();
   manager.Show();
   ASSERT_TRUE(ovtest::PumpUntil([&] { return manager.IsShownOnScreen(); }, 5000));
-  wxWindow* deleteButton = manager.FindWindow(OVManageAllStimListsDlg::ID_DELETE);
-  ASSERT_TRUE(deleteButton);
 
-  auto deleteAnswering = [&](const wxString& answer) {
-    wxString asked;
-    ovtest::WhenModal<wxGenericMessageDialog>([&](wxGenericMessageDialog* box) {
-      asked = box->GetMessage();
-      wxButton* button = ButtonLabelled(box, answer);
-      if (!button) return box->EndModal(wxID_CANCEL);
-      ovtest::ClickOn(button);
-    });
-    OVSimpleListView* rows = manager.GetListsView();
-    wxRect row;
-    rows->GetItemRect(0, row);
-    wxUIActionSimulator sim;
-    const wxPoint at = rows->ClientToScreen(row.GetPosition() + wxPoint(row.width / 4, row.height / 2));
-    sim.MouseMove(at);
-    sim.MouseClick();
-    EXPECT_TRUE(ovtest::PumpUntil([&] { return rows->GetSelection() == 0; }, 3000));
-    ovtest::ClickOn(deleteButton);
-    ovtest::PumpUntil([&] { return !asked.empty(); }, 3000);
-    return asked;
-  };
+  auto deleteAnswering = [&](const wxString& answer) { return DeleteFirstListAnswering(manager, answer); };
 
   const wxString asked = deleteAnswering("Cancel");
   ASSERT_FALSE(asked.empty()) << "the list went without a question";
@@ -651,6 +696,58 @@ TEST_F(StimListEditor, DeletingAListThatEventsPresentAsksNamingThem) {
   EXPECT_EQ(manager.GetListsView()->GetItemCount(), 0);
   manager.Hide();
   OVDeletionMgr::SetConfirmer(nullptr);
+}
+
+// "Other" synchronizes its sublists with "Stims". Deleting "Stims" in the manager by clicks asks
+// naming "Other" and ends the synchronization: saved and opened again, "Other" keeps its sublists
+// as its own, and its Sublists page lets them be divided again.
+TEST_F(StimListEditor, DeletingAListOthersSynchronizeWithNamesThemAndEndsTheSynchronization) {
+  AddListsInSynchrony();
+  InstallDeletionQuestion();
+  OVManageAllStimListsDlg manager(frame, &x);
+  manager.FillStimlistList();
+  manager.Show();
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return manager.IsShownOnScreen(); }, 5000));
+  ASSERT_EQ(manager.GetListsView()->GetItemText(0), "Stims");
+  EXPECT_EQ(DeleteFirstListAnswering(manager, "Continue"),
+            "The stimulus list \"Other\" synchronizes its sublists with it; the synchronization will end and it will "
+            "keep the sublists it has.\n\nDo you want to continue?");
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return x.GetElementsList(OVStimListType)->Size() == 1u; }, 3000));
+  manager.Hide();
+  OVDeletionMgr::SetConfirmer(nullptr);
+
+  std::unique_ptr<OVExperiment> back = ReopenAndEditOther([](OVEditStimListDlg&, SublistPanel& page) {
+    EXPECT_FALSE(page.m_syncCheck->GetValue());
+    EXPECT_TRUE(page.m_divideCheck->IsEnabled() && page.m_countChoice->IsEnabled());
+    EXPECT_TRUE(page.m_divideCheck->GetValue());
+    EXPECT_EQ(page.m_sublists->GetItemCount(), 2);
+  });
+  const auto* other = back->GetElementAt<OVStimList>(0);
+  EXPECT_EQ(other->GetSyncWardenID(), 0u) << "the saved file keeps the deleted list's id";
+  EXPECT_EQ(other->GetAllSublists().size(), 2u);
+}
+
+// A file in which "Other" still synchronizes with a list the file no longer has (as older
+// versions left it): its Sublists page shows the box ticked and lets a click untick it, after
+// which the division controls work and OK stores the list as its own.
+TEST_F(StimListEditor, AListSynchronizedWithOneTheFileLacksCanBeUnticked) {
+  OVStimList* stims = AddListsInSynchrony();
+  x.GetElementsList(OVStimListType)->DeleteElement(stims);  // without purging the link
+  std::unique_ptr<OVExperiment> back = ReopenAndEditOther([](OVEditStimListDlg& e, SublistPanel& page) {
+    EXPECT_TRUE(page.m_syncCheck->GetValue());
+    EXPECT_TRUE(page.m_syncCheck->IsEnabled()) << "the box can never be unticked";
+    EXPECT_FALSE(page.m_divideCheck->IsEnabled());
+    ovtest::SaveScreenshot(&e, "stimlist-editor-sublists-missing-synchronized-list");
+    ovtest::ClickOn(page.m_syncCheck);
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return !page.m_syncCheck->GetValue(); }, 3000));
+    EXPECT_FALSE(page.m_syncCheck->IsEnabled()) << "no other list to synchronize with";
+    EXPECT_TRUE(page.m_divideCheck->IsEnabled() && page.m_countChoice->IsEnabled() &&
+                page.m_randomization->IsEnabled());
+    EXPECT_EQ(page.m_sublists->GetItemCount(), 2);
+  });
+  const auto* other = back->GetElementAt<OVStimList>(0);
+  EXPECT_EQ(other->GetSyncWardenID(), 0u);
+  EXPECT_EQ(other->GetAllSublists().size(), 2u);
 }
 
 }  // namespace
