@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,38 @@ bool ReplaceFileWith(const std::string& path, const std::string& text, const cha
   return ok && file.Commit(step);
 }
 
-// Whether the toolkit's reader takes the line as it stands: blank, a comment, "[group]" with
-// nothing but a comment after it, or "key=value" (a backslash quotes the next character). What
-// it cannot take it would complain of in every session, and an unattended run would fail on it.
+// The keys met so far, by group. A key given again in its group is complained of in every
+// session; the first stays. Repeated file-history entries are left to ValidateConfigFile, which
+// asks what to do with them.
+class SettingsEntries {
+ public:
+  // Whether the (readable) line gives a key its group had already.
+  bool Repeats(const std::string& line) {
+    const size_t start = line.find_first_not_of(" \t\v\f");
+    if (start == std::string::npos || line[start] == ';' || line[start] == '#') return false;
+    const size_t end = EndOf(line, start + (line[start] == '[' ? 1 : 0), line[start] == '[' ? ']' : '=');
+    if (line[start] == '[') {
+      m_group = line.substr(start + 1, end - start - 1);
+      return false;
+    }
+    std::string key = line.substr(start, end - start);
+    key.erase(key.find_last_not_of(" \t\v\f") + 1);
+    if (m_group.empty() && key.size() == 5 && key.compare(0, 4, "file") == 0 && key[4] >= '1' && key[4] <= '9')
+      return false;
+    return !m_seen.insert(m_group + '\0' + key).second;
+  }
+  // Where `end` is from `at` on, a backslash quoting the character after it.
+  static size_t EndOf(const std::string& line, size_t at, char end) {
+    for (; at < line.size() && line[at] != end; ++at)
+      if (line[at] == '\\') ++at;
+    return std::min(at, line.size());
+  }
+
+ private:
+  std::string m_group;
+  std::set<std::string> m_seen;
+};
+
 // A value may be in quotes, and then none but the last may go unquoted; a backslash quotes the
 // next character, so it is never the last one.
 bool IsReadableSettingsValue(const std::string& value) {
@@ -105,6 +135,9 @@ bool IsReadableSettingsValue(const std::string& value) {
   return true;
 }
 
+// Whether the toolkit's reader takes the line as it stands: blank, a comment, "[group]" with
+// nothing but a comment after it, or "key=value" (a backslash quotes the next character). What
+// it cannot take it would complain of in every session, and an unattended run would fail on it.
 bool IsReadableSettingsLine(const std::string& line) {
   if (line.find('\0') != std::string::npos) return false;
   if (!line.empty() && wxString::FromUTF8(line.data(), line.size()).empty()) return false;  // not UTF-8
@@ -112,9 +145,7 @@ bool IsReadableSettingsLine(const std::string& line) {
   if (start == std::string::npos || line[start] == ';' || line[start] == '#') return true;
   const bool group = line[start] == '[';
   const char end = group ? ']' : '=';
-  size_t at = start + (group ? 1 : 0);
-  for (; at < line.size() && line[at] != end; ++at)
-    if (line[at] == '\\') ++at;
+  const size_t at = SettingsEntries::EndOf(line, start + (group ? 1 : 0), end);
   if (at >= line.size()) return false;
   if (!group) return at > start && IsReadableSettingsValue(line.substr(at + 1));
   const size_t after = line.find_first_not_of(" \t", at + 1);
@@ -280,6 +311,7 @@ bool SetAsideUnreadableSettingsLines(const wxString& path) {
   // Lines end as the toolkit's reader ends them: at "\n", "\r\n" or a lone "\r".
   std::string clean;
   std::vector<size_t> setAside;
+  SettingsEntries entries;
   size_t number = 0;
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;  // the toolkit's reader skips it as well
   for (size_t at = bom ? 3 : 0; at < bytes.size();) {
@@ -287,7 +319,7 @@ bool SetAsideUnreadableSettingsLines(const wxString& path) {
     if (end == std::string::npos) end = bytes.size();
     const std::string line = bytes.substr(at, end - at);
     ++number;
-    if (IsReadableSettingsLine(line))
+    if (IsReadableSettingsLine(line) && !entries.Repeats(line))
       clean += line + "\n";
     else
       setAside.push_back(number);

@@ -129,6 +129,8 @@ TEST_F(ConfigCheck, UnreadableLinesAreSetAsideOnceAndTheDamagedFileKept) {
       {"text after a group", "[G] stray\n[H] ; fine\nb=2\n", "[H] ; fine\nb=2\n", "line 1"},
       {"stray quote", "a=\"x\"y\nb=\"x \\\"q\\\"\"\nc=un\"quoted\n", "b=\"x \\\"q\\\"\"\nc=un\"quoted\n", "line 1"},
       {"no key", "=1\na=1\n", "a=1\n", "line 1"},
+      {"key given again", "a=1\n[G]\nk=1\n[H]\nk=2\n[G]\nk =3\na=4\n", "a=1\n[G]\nk=1\n[H]\nk=2\n[G]\na=4\n",
+       "line 7"},
       {"NUL, not UTF-8, lone CR", std::string("a=1\nb\0=2\nc=\xff\nd=4\rjunk\n", 22), "a=1\nd=4\n", "lines 2-3, 5"},
       {"readable", "\xEF\xBB\xBF; note\r\n[G]  # c\r\nk\\=ey = v\r\n  x=\"q\"\n\n[H]\na=1", "", nullptr},
   };
