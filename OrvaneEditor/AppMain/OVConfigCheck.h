@@ -34,6 +34,11 @@ std::function<DuplicatePreferencesChoice()>& DuplicatePreferencesQuestion();
 // moves the whole file aside with " (old)" appended. Always true: problems never stop start-up.
 bool ValidateConfigFile(const wxString& path);
 
+// Sets aside the lines of the configuration file the toolkit cannot read, once, with a warning:
+// the damaged file is kept beside it ("<name>.damaged", or with a number when that is taken) and
+// the file is written anew without them. False when they could not be set aside.
+bool SetAsideUnreadableSettingsLines(const wxString& path);
+
 // The operating-system gate's reading of the configuration: the value of "allow" in
 // "/allow_el_cap" (-99 when absent) and the bypass value that opens the gate.
 int GateAllowValue();

@@ -163,6 +163,15 @@ void OVEvent::PurgeLinksTo(const Minimal_OVElement* target) {
 
 void OVEvent::PurgeUnresolvableLinks(const RemovedLinks& removed) {
   for (OVLinkT* l : {&m_stimFiles, &m_tags, &m_acceptedResponses}) l->PurgeUnresolvable(removed);
+  // Correct responses, the clickable response and feedback name their responses by id as well.
+  OVExperiment* experiment = GetExperiment();
+  if (!experiment) return;
+  const size_t before = NamedResponseIDs().size();
+  for (int32_t id : NamedResponseIDs())
+    if (id > 0 && !experiment->GetElementByTypeAndID(OVResponseType, static_cast<uint32_t>(id))) PurgeResponse(id);
+  const unsigned gone = unsigned(before - NamedResponseIDs().size());
+  for (unsigned i = 0; i < gone; ++i) experiment->IncrementPurgedLinkCount();
+  if (gone) removed(OVResponseType, gone);
 }
 
 std::vector<int> OVEvent::TrialVariableIDsInSettings() const {

@@ -435,6 +435,7 @@ bool OVExperiment::LoadFromBytes(const uint8_t* data, size_t size, wxString& pro
       OVElement* e = (*l)[i];
       maxID = std::max(maxID, e->GetElementID());
     }
+  fresh.DropResponsesOfMissingInputs();
   for (auto& l : fresh.m_lists)
     for (unsigned i = 0; i < l->Size(); ++i) {
       OVElement* e = (*l)[i];
@@ -449,18 +450,36 @@ bool OVExperiment::LoadFromBytes(const uint8_t* data, size_t size, wxString& pro
   return true;
 }
 
+// A response belongs to its input by the input's plug-in id: without the input's record it
+// is never collected, so it goes the way of any link the file cannot resolve.
+void OVExperiment::DropResponsesOfMissingInputs() {
+  OVElementsList& responses = *m_lists[OVResponseType];
+  for (unsigned i = 0; i < responses.Size();) {
+    auto* response = static_cast<OVResponse*>(responses[i]);
+    if (GetInputDevice(response->GetPlugInID())) {
+      ++i;
+      continue;
+    }
+    ++m_purgedLinkCount;
+    m_linksPurgedWhileReading.push_back({OVResponseType, response->GetName(), OVInputDeviceType, 1});
+    responses.DeleteElement(i);
+  }
+}
+
 bool OVExperiment::LoadFromFile(const wxString& path, wxString& error) {
   auto fail = [&](const wxString& problem) {
     error = wxString::Format(_("Cannot open the experiment \"%s\": %s."), path, problem);
     return false;
   };
-  const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO would otherwise block here until something wrote to it.
+  const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail(wxString::FromUTF8(std::strerror(errno)));
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return fail("it is not a regular file");
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
     ::close(fd);
     return fail("the file is far too large to be an experiment");

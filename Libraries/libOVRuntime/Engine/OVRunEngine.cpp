@@ -377,6 +377,7 @@ void OVRunEngine::RunBlocks() {
     }
     OVFlow f = RunBlock(block, ++blockNumber);
     if (f == OVFlow::Continue || f == OVFlow::EndBlock) f = m_rules->AfterBlock(block);
+    m_eventsInTrial = 0;  // events a block's rules present belong to no trial
     PresentRuleEvents(block, blockNumber, nullptr, 0);
     if (f == OVFlow::EndRun) return;
     const bool jump = f == OVFlow::RepeatBlock || f == OVFlow::PreviousBlock || f == OVFlow::PresentBlock;
@@ -418,7 +419,7 @@ void OVRunEngine::PresentRuleEvents(const OVPlanBlock& block, int blockNumber, c
     if (!m_dev.StartTrial(host, {0}, err)) Fail(err);
     double rtZero = 0;
     try {
-      RunEvent(block, blockNumber, host, trialNumber, host.events[0], 1, rtZero, true);
+      RunEvent(block, blockNumber, host, trialNumber, host.events[0], ++m_eventsInTrial, rtZero, true);
     } catch (...) {
       m_dev.EndTrial(host);
       std::string ignored;
@@ -563,10 +564,11 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
   LogRun([&] { return "\tTrial " + std::to_string(trialNumber) + ": " + trial.name; });
   OVFlow flow = OVFlow::Continue;
   double rtZero = 0;
+  m_eventsInTrial = 0;
   try {
     int n = 0;
     for (size_t idx : order) {
-      ++n;
+      m_eventsInTrial = ++n;
       flow = RunEvent(block, blockNumber, trial, trialNumber, trial.events[idx], n, rtZero, n == 1);
       if (flow != OVFlow::Continue) break;
     }

@@ -259,6 +259,8 @@ class OVRunEngine {
   OVRunParameters* m_params = nullptr;
   OVRunResult m_result;
   double m_runStart = 0;
+  // Events presented in the current trial, those its rules and feedback present after it included.
+  int m_eventsInTrial = 0;
   unsigned m_jumpsWithoutTrial = 0;  // block jumps since a trial was last presented
   unsigned m_unansweredRepeats = 0;  // see kMaxUnansweredRepeats
   bool m_unattended = false;

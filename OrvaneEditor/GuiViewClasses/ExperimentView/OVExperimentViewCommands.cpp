@@ -277,21 +277,20 @@ void OVExperimentView::OnItemManipulation(OrvaneDialogs::EditMode mode, wxComman
   if (!list) list = dynamic_cast<OVListCtrlBTE*>(event.GetEventObject());
   if (!list) return;
   if (mode == OrvaneDialogs::EditSelected && list->GetSelectedItemCount() == 0) return;
-  bool committed = false;
+  // The editor's OK marks the experiment modified when it changed it.
   switch (GetActiveListType()) {
     case OVEventType:
-      committed = EditElement<OVEditEventDlg>(list, -1, mode);
+      EditElement<OVEditEventDlg>(list, -1, mode);
       break;
     case OVTrialType:
-      committed = EditElement<OVEditTrialDlg>(list, -1, mode);
+      EditElement<OVEditTrialDlg>(list, -1, mode);
       break;
     case OVBlockType:
-      committed = EditElement<OVEditBlockDlg>(list, -1, mode);
+      EditElement<OVEditBlockDlg>(list, -1, mode);
       break;
     default:
       break;
   }
-  if (committed) GetExperimentPtr()->Modify(true);
   list->UpdateListBox(OVListCtrlBTE::UPDATE_ALL_ITEMS, -1);
   if (m_canvas) m_canvas->UpdateAll();
 }
@@ -515,8 +514,7 @@ void OVExperimentView::ExplainUnavailable(const wxString& what) {
 }
 
 namespace {
-// Shows a registered dialog modally; OK marks the experiment modified. The dialog is destroyed
-// on every way out.
+// Shows a registered dialog modally; the dialog is destroyed on every way out.
 bool ShowExperimentDialog(int commandId, wxWindow* parent, OVExperiment* experiment) {
   ExperimentDialogs::Factory factory = ExperimentDialogs::FindDialog(commandId);
   if (!factory) return false;
@@ -526,17 +524,30 @@ bool ShowExperimentDialog(int commandId, wxWindow* parent, OVExperiment* experim
     wxDialog* d;
     ~DestroyOnExit() { d->Destroy(); }
   } guard{dialog};
-  if (dialog->ShowModal() == wxID_OK) experiment->Modify(true);
+  dialog->ShowModal();
   return true;
+}
+
+// The experiment is modified when its stored form changed while `show` ran, whichever button
+// ended the dialogs (the editors a manager opens change the experiment as they close): OK that
+// changed nothing leaves nothing to save.
+template <class Show>
+void ModifiedOnlyByChange(OVExperiment* experiment, Show show) {
+  const bool wasModified = experiment && experiment->IsModified();
+  const std::vector<uint8_t> before = experiment ? experiment->SerializeToBytes() : std::vector<uint8_t>();
+  show();
+  if (experiment) experiment->Modify(wasModified || experiment->SerializeToBytes() != before);
 }
 }  // namespace
 
 #define OV_DIALOG_HANDLER(handler, commandId, description)                  \
-  void OVExperimentView::handler(wxCommandEvent&) {                         \
-    if (auto action = ExperimentDialogs::FindAction(commandId))             \
-      action(m_frame, GetExperimentPtr());                                  \
-    else if (!ShowExperimentDialog(commandId, m_frame, GetExperimentPtr())) \
-      ExplainUnavailable(description);                                      \
+  void OVExperimentView::handler(wxCommandEvent&) {                           \
+    ModifiedOnlyByChange(GetExperimentPtr(), [&] {                            \
+      if (auto action = ExperimentDialogs::FindAction(commandId))             \
+        action(m_frame, GetExperimentPtr());                                  \
+      else if (!ShowExperimentDialog(commandId, m_frame, GetExperimentPtr())) \
+        ExplainUnavailable(description);                                      \
+    });                                                                       \
   }
 
 OV_DIALOG_HANDLER(OnCodes, ID_TAG_SETS, _("The tag-set manager"))

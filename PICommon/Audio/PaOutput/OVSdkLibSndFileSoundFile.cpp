@@ -184,6 +184,14 @@ std::shared_ptr<const std::vector<float>> OVSdkLibSndFileSoundFile::SamplesIn(in
                            own, ownRate, channels, rate);
     return nullptr;
   }
+  // The converter takes ratios within a bound only; a header claiming a rate far from the
+  // output's (1 Hz, say) would otherwise have gigabytes allocated before it said so.
+  if (rate != double(ownRate) && !src_is_valid_ratio(rate / double(ownRate))) {
+    why = wxString::Format("The sound \"%s\" (%d Hz) cannot be converted to %.0f Hz: its sample rate is too far from "
+                           "the output's.",
+                           m_Path, ownRate, rate);
+    return nullptr;
+  }
   std::vector<float> laidOut = InChannels(m_Samples, own, channels);
   auto made = std::make_shared<std::vector<float>>();
   if (rate == double(ownRate)) {

@@ -124,6 +124,53 @@ TEST_F(LinkFixture, LinksToRecordsAFileLacksAreDroppedOnReadingAndNamed) {
   std::remove(path.c_str());
 }
 
+// Events name their correct and feedback responses by id, and a response belongs to its input by
+// the input's plug-in: a response whose record is gone, or an input whose record is gone, leaves
+// those links out as a missing trial does, and the reader and the opened document say so.
+TEST_F(LinkFixture, ResponsesAndInputsAFileLacksAreDroppedOnReadingAndNamed) {
+  x.LoadInputPlugin(2001);
+  auto response = [&](const wxString& name, int32_t plugIn) {
+    auto* r = new OVResponse(&x);
+    r->SetName(name);
+    r->SetNewSDKResponsePlugInID(plugIn);
+    x.AddNewElement(r);
+    return int32_t(r->GetElementID());
+  };
+  const int32_t f = response("f", 2001), j = response("j", 2001);
+  response("x", 3003);  // its input's record is not in the file
+  auto* event = new OVEvent(&x);
+  event->SetName("target");
+  x.AddNewElement(event);
+  event->LinkCorrectResponse(0, f);
+  event->LinkCorrectResponse(0, j);
+  event->m_feedbackSet.AddFeedback(OVFeedback::GivenResponse, j);
+  x.GetElementsList(OVResponseType)->DeleteElement(static_cast<Minimal_OVElement*>(x.GetElement<OVResponse>(uint32_t(j))));
+  const std::vector<uint8_t> bytes = x.SerializeToBytes();
+
+  OVExperiment back;
+  wxString problem;
+  ASSERT_TRUE(back.LoadFromBytes(bytes.data(), bytes.size(), problem)) << problem;
+  std::vector<std::string> purged;
+  for (const OVExperiment::PurgedLinks& p : back.GetLinksPurgedWhileReading())
+    purged.push_back((OVElement::TypeDisplayName(p.holderType) + " " + p.holderName + " -> " +
+                      OVElement::TypeDisplayName(p.targetType) + wxString::Format(" x%u", p.count))
+                         .utf8_string());
+  EXPECT_EQ(purged, (std::vector<std::string>{"Response x -> Input Device x1", "Event target -> Response x2"}));
+  EXPECT_EQ(back.GetPurgedLinkCount(), 3u);
+  const OVEvent* read = back.GetElementAt<OVEvent>(0);
+  EXPECT_EQ(read->NamedResponseIDs(), std::vector<int32_t>{f});
+  EXPECT_EQ(back.GetElementsList(OVResponseType)->Size(), 1u);
+
+  const std::string path = ovtest::ScratchFolder() + "/dangling responses.ov5";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  OVExperiment opened;
+  OVTest::LogCapture log;
+  ASSERT_TRUE(opened.OnOpenDocument(wxString::FromUTF8(path)));
+  EXPECT_TRUE(log.Contains("Orvane was unable to resolve a link to a Response, please report this to Tavrel."));
+  EXPECT_TRUE(log.Contains("Orvane was unable to resolve a link to an Input Device, please report this to Tavrel."));
+  std::remove(path.c_str());
+}
+
 TEST_F(LinkFixture, Sorts) {
   OVUsedElements l(&x, OVTrialType);
   OVTrial *a = Trial("A"), *b = Trial("B"), *c = Trial("C");

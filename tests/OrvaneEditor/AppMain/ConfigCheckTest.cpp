@@ -1,11 +1,13 @@
 // The configuration-file check: repeated file-history entries are removed after one question,
 // or the file is moved aside; nothing else in the file changes.
+#include "LogCapture.h"
 #include "OVConfigCheck.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/config.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
 
 #include <sys/inotify.h>
@@ -109,6 +111,67 @@ TEST_F(ConfigCheck, NothingToAskAbout) {
   EXPECT_TRUE(Orvane::ValidateConfigFile(path));
   EXPECT_EQ(questions, 0);
   EXPECT_EQ(Read(path), text);
+}
+
+// Lines the toolkit's reader cannot take (it would complain of each in every session, and an
+// unattended run would fail on it) are set aside once, with one warning naming the file and the
+// lines; the damaged file is kept beside it under a name nothing has. The toolkit then reads the
+// file without a word and finds what the other lines hold; a file it can read is left untouched.
+TEST_F(ConfigCheck, UnreadableLinesAreSetAsideOnceAndTheDamagedFileKept) {
+  struct Case {
+    const char* what;
+    std::string text, clean;
+    const char* lines;  // as the warning names them; none for a readable file
+  };
+  const Case cases[] = {
+      {"cut off group", "a=1\n[G]\nb=2\n[LastExper", "a=1\n[G]\nb=2\n", "line 4"},
+      {"no equals sign", "a=1\nkey only\n\x1b[2J\nb=2\n", "a=1\nb=2\n", "lines 2-3"},
+      {"text after a group", "[G] stray\n[H] ; fine\nb=2\n", "[H] ; fine\nb=2\n", "line 1"},
+      {"stray quote", "a=\"x\"y\nb=\"x \\\"q\\\"\"\nc=un\"quoted\n", "b=\"x \\\"q\\\"\"\nc=un\"quoted\n", "line 1"},
+      {"no key", "=1\na=1\n", "a=1\n", "line 1"},
+      {"key given again", "a=1\n[G]\nk=1\n[H]\nk=2\n[G]\nk =3\na=4\n", "a=1\n[G]\nk=1\n[H]\nk=2\n[G]\na=4\n",
+       "line 7"},
+      {"NUL, not UTF-8, lone CR", std::string("a=1\nb\0=2\nc=\xff\nd=4\rjunk\n", 22), "a=1\nd=4\n", "lines 2-3, 5"},
+      {"readable", "\xEF\xBB\xBF; note\r\n[G]  # c\r\nk\\=ey = v\r\n  x=\"q\"\n\n[H]\na=1", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+    wxFileName::Mkdir(dir);
+    Write(path, c.text);
+    {
+      ovtest::LogCapture log;
+      EXPECT_TRUE(Orvane::SetAsideUnreadableSettingsLines(path));
+      if (!c.lines) {
+        EXPECT_EQ(log.text, "");
+        EXPECT_EQ(Read(path), c.text);
+        EXPECT_FALSE(wxFileName::FileExists(path + ".damaged"));
+        continue;
+      }
+      EXPECT_EQ(log.Count("\n"), 1u) << log.text;
+      EXPECT_EQ(log.Count("The preferences file \"" + path.utf8_string() + "\" had " + c.lines + " that could not be read"),
+                1u)
+          << log.text;
+    }
+    EXPECT_EQ(Read(path), c.clean);
+    wxFFile copy(path + ".damaged", "rb");
+    std::string kept(c.text.size() + 1, '\0');
+    kept.resize(copy.IsOpened() ? copy.Read(&kept[0], kept.size()) : 0);
+    EXPECT_EQ(kept, c.text);
+    ovtest::LogCapture log;
+    wxFileConfig read(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    EXPECT_EQ(log.text, "") << "the toolkit complained of the mended file";
+    EXPECT_EQ(read.Read("/a", "-"), c.clean.rfind("a=1", 0) == 0 ? "1" : "-");
+  }
+  // A file damaged again is kept under the next free name; the earlier copy stays.
+  for (const char* text : {"x=1\n[once", "x=1\n[twice"}) {
+    Write(path, text);
+    ovtest::LogCapture log;
+    EXPECT_TRUE(Orvane::SetAsideUnreadableSettingsLines(path));
+  }
+  EXPECT_EQ(Read(path + ".damaged"), "x=1\n[once");
+  EXPECT_EQ(Read(path + ".damaged 2"), "x=1\n[twice");
+  EXPECT_EQ(Read(path), "x=1\n");
 }
 
 TEST_F(ConfigCheck, ConfigurationFileIsInTheUserConfigurationFolder) {

@@ -1,6 +1,7 @@
 // A lab's saved study reopened in the whole editor: every editor opened in turn (each block,
-// trial and event, each stimulus list, trial variable and parameter, the options and Participant
-// Input), every page of each shown and OK pressed. Saving then writes the file unchanged, and an
+// trial and event, each stimulus list, trial variable and parameter, each tag set and participant
+// group, the options, the experiment's information and Participant Input), every page of each
+// shown and OK pressed. Nothing is left to save, saving writes the file unchanged, and an
 // unattended run of it still writes the sublists' tags.
 #include "AppScenario.h"
 #include "DataTable.h"
@@ -248,7 +249,10 @@ std::vector<Visit> EveryEditor(ScriptedApp& app) {
   visits.push_back({"stimulus lists", MenuCommand(ID_STIMULUS_LISTS), RowEditors, {}});
   visits.push_back({"trial variables", MenuCommand(ID_TRIAL_LEVELS), RowEditors, {}});
   visits.push_back({"parameters", MenuCommand(ID_PARAMETERS), ParameterPages, {}});
+  visits.push_back({"tag sets", MenuCommand(ID_TAG_SETS), RowEditors, {}});
+  visits.push_back({"participant groups", MenuCommand(ID_PARTICIPANT_GROUPS), RowEditors, {}});
   visits.push_back({"options", MenuCommand(ID_EXPERIMENT_OPTIONS), {}, {}});
+  visits.push_back({"experiment information", MenuCommand(ID_ABOUT_EXPERIMENT), {}, {}});
   visits.push_back({"participant input", MenuCommand(ID_PARTICIPANT_INPUT), {}, {}});
   return visits;
 }
@@ -311,6 +315,7 @@ bool AnswerBox() {
 class Walk {
  public:
   bool Tick(ScriptedApp& app) {
+    m_app = &app;
     if (AnswerBox()) return false;
     if (!m_started) {
       m_started = true;
@@ -436,7 +441,8 @@ class Walk {
       }
       return;
     }
-    Fact("closed " + level.name);
+    // Which editor's OK left something to save, if one did.
+    Fact("closed " + level.name + (Experiment(*m_app).IsModified() ? ", modified" : ""));
     m_levels.pop_back();
     m_state = State::Next;
   }
@@ -447,6 +453,7 @@ class Walk {
   State m_state = State::Next;
   int m_ticks = 0, m_wait = 0;
   bool m_started = false;
+  ScriptedApp* m_app = nullptr;
 };
 
 }  // namespace
@@ -471,6 +478,7 @@ TEST(ReopenedStudyScenario, EveryEditorConfirmedLeavesTheFileUnchanged) {
              [before](ScriptedApp& app) {
                wxString problem;
                if (!Experiment(app).SaveToFile(before, problem)) Fact("not saved: " + problem);
+               Fact(wxString::Format("opened, modified %d", int(Experiment(app).IsModified())));
                return true;
              },
              [walk](ScriptedApp& app) { return walk->Tick(app); },
@@ -489,12 +497,16 @@ TEST(ReopenedStudyScenario, EveryEditorConfirmedLeavesTheFileUnchanged) {
   for (const char* opened : {"opened block Pictures", "opened trial Listed", "opened event target",
                              "opened stimulus lists", "opened row Stims", "page row Stims Sublists",
                              "opened trial variables", "opened row 0", "shown parameters parameter 0",
-                             "opened options", "opened participant input"})
+                             "opened tag sets", "opened row cond", "opened participant groups", "opened row A",
+                             "opened row B", "opened options", "opened experiment information",
+                             "opened participant input"})
     EXPECT_NE(walked.find(opened), std::string::npos) << opened << "\n" << walked;
   for (const char* fault : {"did not open", "not closed by its button", "no button ends", "box ", "save failed",
                             "not saved"})
     EXPECT_EQ(walked.find(fault), std::string::npos) << walked;
   for (const auto& line : log) EXPECT_NE(line.rfind("1 ", 0), 0u) << line << "\n" << walked;  // no error logged
+  // OK that changed nothing leaves nothing to save.
+  EXPECT_NE(walked.find("FACT modified 0"), std::string::npos) << walked;
 
   const std::vector<uint8_t> opened = Bytes(before), saved = Bytes(study);
   ASSERT_FALSE(opened.empty());

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -297,6 +298,8 @@ TEST_F(UnattendedRun, NothingEverWaitsForAPerson) {
   fs::create_symlink(dir + "/plugins/dv-Loop.so", dir + "/plugins/dv-Loop.so");
   fs::copy_file(Env("OV_PLUGIN_DIR") + "/ev-Image.so", dir + "/plugins/ev-ImageAgain.so");
   std::ofstream(dir + "/self.txt") << dir << "/self.txt\n";
+  // A FIFO blocks whoever opens it for reading until something writes to it.
+  ASSERT_EQ(mkfifo((dir + "/fifo.ov5").c_str(), 0600), 0);
 
   struct Case {
     const char* what;
@@ -316,6 +319,9 @@ TEST_F(UnattendedRun, NothingEverWaitsForAPerson) {
       {"other platform", "-e '" + dir + "/demo/windows.ov5'", "",
        "Message: This experiment was created on a Windows computer.  When presenting", true},
       {"list naming itself", "-e '" + dir + "/self.txt'", "", "Invalid experiments listed in input file", false},
+      // The file to open is refused and the run of the demo goes on; the error fails the session.
+      {"FIFO as a file to open", demoArg + " '" + dir + "/fifo.ov5'", "",
+       "Error: Cannot open the experiment \"" + dir + "/fifo.ov5\": it is not a regular file.\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,6 +393,61 @@ TEST_F(UnattendedRun, StartUpChecksNeverWaitForAPerson) {
     for (std::string line; std::getline(lines, line);)
       EXPECT_TRUE(line.rfind("Error: ", 0) == 0 || line.rfind("Warning: ", 0) == 0 || line.rfind("Message: ", 0) == 0)
           << line;
+  }
+}
+
+// A settings file with lines the toolkit cannot read (cut off at its end, or followed by garbage)
+// is mended once: one warning names the file and the lines, the damaged file is kept beside it
+// without replacing an earlier copy, the lines it could read stay, and the run's status is the
+// run's. The next run finds a clean file and says nothing of it.
+TEST_F(UnattendedRun, ADamagedSettingsFileIsMendedOnceWithAWarning) {
+  namespace fs = std::filesystem;
+  const std::string good =
+      "version=5\n[OVMainFrame]\nwindow_x=5\nwindow_y=7\n[Keep Me]\nvalue=\"quoted \\\"text\\\"\"\n"
+      "; a comment\n\n[LastExperimentRun]\nlast_saved_results_dir=/nowhere\n[Recent]\ncount=2\n";
+  std::string garbage(8192, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 2654435761u) >> 13);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string lines;  // as the warning names them
+    std::string copy;   // the name the damaged file is kept under
+  };
+  const Case cases[] = {
+      {"cut off", good + "[LastExper", "line 13 that", "Orvane 5.conf.damaged 2"},
+      {"8 KB of garbage", good + garbage, "lines 13", "Orvane 5.conf.damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir + "/" + c.what;
+    const std::string settings = folder + "/Orvane 5.conf";
+    fs::create_directories(folder);
+    WriteAll(settings, c.bytes);
+    const std::string earlier = "an earlier copy, kept\n";
+    if (c.copy != "Orvane 5.conf.damaged") WriteAll(folder + "/Orvane 5.conf.damaged", earlier);
+    fs::remove(dir + "/out.txt");
+    Outcome o = Run("-q -e " + Demo() + " -o '" + dir + "/out.txt' -n P1", "XDG_CONFIG_HOME='" + folder + "' ", 60);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Exists("out.txt")) << o.err;
+    const std::string warning = "Warning: The preferences file \"" + settings + "\" had " + c.lines;
+    EXPECT_NE(o.err.find(warning), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("(the damaged file is kept as \"" + folder + "/" + c.copy + "\")"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << "the warning and where the data went:\n" << o.err;
+    EXPECT_EQ(o.err.find("Trace: "), std::string::npos) << o.err;
+    EXPECT_EQ(ReadAll(folder + "/" + c.copy), c.bytes);
+    if (c.copy != "Orvane 5.conf.damaged") {
+      EXPECT_EQ(ReadAll(folder + "/Orvane 5.conf.damaged"), earlier);
+    }
+    const std::string mended = ReadAll(settings);
+    for (const char* kept : {"window_x=5\n", "[Keep Me]\nvalue=\"quoted \\\"text\\\"\"\n", "count=2\n"})
+      EXPECT_NE(mended.find(kept), std::string::npos) << kept << " is gone from:\n" << mended;
+    EXPECT_EQ(mended.find("[LastExper\n"), std::string::npos) << mended;
+
+    fs::remove(dir + "/out.txt");
+    o = Run("-q -e " + Demo() + " -o '" + dir + "/out.txt' -n P1", "XDG_CONFIG_HOME='" + folder + "' ", 60);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "Message: The collected data are in \"" + dir + "/out.txt\".\n");
+    EXPECT_FALSE(fs::exists(folder + "/Orvane 5.conf.damaged 3"));
   }
 }
 
@@ -861,9 +922,14 @@ TEST_F(UnattendedRun, ListItemsAreScoredByTheirTagAndWhatIsNotCorrectGetsFeedbac
     if (HasFatalFailure()) return;
     const Outcome o = RunPressing("-q -e '" + study.file + "' -o '" + folder + "/out.txt' -n P1 -g B", XK_j);
     ASSERT_EQ(o.status, 0) << o.err;
-    const auto rows = Columns(folder + "/out.txt", {"EventName", "cond", "Response", "Correctness", "CorrectResponses"});
+    const auto rows = Columns(folder + "/out.txt", {"EventName", "cond", "Response", "Correctness", "CorrectResponses",
+                                                    "BlockNumber", "TrialNumber", "EventNumber"});
     std::map<std::string, int> seen;
+    std::map<std::string, int> shownInTrial;  // by block and trial number
     for (size_t r = 0; r < rows.size(); ++r) {
+      // The feedback's "oops" counts on from the events its trial presented before it.
+      EXPECT_EQ(rows[r][7], std::to_string(++shownInTrial[rows[r][5] + "/" + rows[r][6]]))
+          << "row " << r + 1 << ": " << rows[r][0];
       if (rows[r][0] != "target") continue;
       const std::string& cond = rows[r][1];
       ++seen[cond];
@@ -878,21 +944,37 @@ TEST_F(UnattendedRun, ListItemsAreScoredByTheirTagAndWhatIsNotCorrectGetsFeedbac
   }
 }
 
-// A file whose block links a trial it no longer holds, or whose trial links a missing event, is
-// not run as the smaller design that is left: the error names the link, the element and the file.
+// A file whose block links a trial it no longer holds, whose trial links a missing event, whose
+// event scores by a response whose record is gone, or whose responses belong to an input whose
+// record is gone, is not run as the smaller design that is left (where every such answer would be
+// lost): the error names the link, the element and the file.
 TEST_F(UnattendedRun, AFileWhoseLinksDangleRunsNothing) {
   using namespace Orvane;
+  auto goneLinkedFrom = [](Study& s, OVElement* holder, OVElement* gone) {
+    gone->SetName("gone");
+    s.x.AddNewElement(gone);
+    holder->LinkChild(gone);
+    s.x.GetElementsList(gone->GetElementType())->DeleteElement(static_cast<Minimal_OVElement*>(gone));
+  };
   struct Case {
     const char* what;
-    OVElementType type;
+    std::function<void(Study&)> damage;  // removes a record, leaving what links it
     std::string message;
   };
   const Case cases[] = {
-      {"trial record missing", OVTrialType,
+      {"trial record missing", [&](Study& s) { goneLinkedFrom(s, s.block, new OVTrial(&s.x)); },
        "Error: Orvane was unable to resolve a link to a Trial, please report this to Tavrel. The block \"Main\" of "},
-      {"event record missing", OVEventType,
+      {"event record missing", [&](Study& s) { goneLinkedFrom(s, s.trial, new OVEvent(&s.x)); },
        "Error: Orvane was unable to resolve a link to an Event, please report this to Tavrel. The trial "
        "\"Congruence\" of "},
+      {"response record missing",
+       [](Study& s) { s.x.GetElementsList(OVResponseType)->DeleteElement(static_cast<Minimal_OVElement*>(s.x.GetElementAt<OVResponse>(1))); },
+       "Error: Orvane was unable to resolve a link to a Response, please report this to Tavrel. The event "
+       "\"target\" of "},
+      {"input record missing",
+       [](Study& s) { s.x.GetElementsList(OVInputDeviceType)->DeleteElement(0ul); },
+       "Error: Orvane was unable to resolve a link to an Input Device, please report this to Tavrel. The response "
+       "\"Fkey\" of "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -901,12 +983,7 @@ TEST_F(UnattendedRun, AFileWhoseLinksDangleRunsNothing) {
     study.file = folder + "/Study.ov5";
     study.Make(folder, false, 50);
     if (HasFatalFailure()) return;
-    OVElement* gone = c.type == OVTrialType ? static_cast<OVElement*>(new OVTrial(&study.x))
-                                            : static_cast<OVElement*>(new OVEvent(&study.x));
-    gone->SetName("gone");
-    study.x.AddNewElement(gone);
-    (c.type == OVTrialType ? static_cast<OVElement*>(study.block) : study.trial)->LinkChild(gone);
-    study.x.GetElementsList(c.type)->DeleteElement(static_cast<Minimal_OVElement*>(gone));
+    c.damage(study);
     study.Save();
 
     const Outcome o = Run("-q -e '" + study.file + "' -o '" + folder + "/out.txt' -n P1 -g A");

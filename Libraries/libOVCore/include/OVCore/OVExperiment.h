@@ -215,6 +215,7 @@ class OVExperiment : public wxDocument {
   void SwapContent(OVExperiment& other);
   void AdoptElements();
   void PurgeAllLinksTo(const OVElement* element);
+  void DropResponsesOfMissingInputs();
   void SerializeInto(std::vector<uint8_t>& out) const;
 
   std::array<std::unique_ptr<OVElementsList>, OVElementTypeCount> m_lists;

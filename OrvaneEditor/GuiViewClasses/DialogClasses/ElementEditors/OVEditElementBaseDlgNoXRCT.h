@@ -19,6 +19,7 @@
 #include <wx/textctrl.h>
 
 #include <type_traits>
+#include <vector>
 
 namespace Orvane {
 
@@ -41,6 +42,8 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     T* original = nullptr;
     OVExperiment* experiment;
     bool locked = false;
+    // The experiment as stored when the edit began (pages may change more than the element).
+    std::vector<uint8_t> atOpen;
   };
 
   OVEditElementBaseDlgNoXRCT(OVExperiment* experiment, wxWindow* listWindow, bool isNew, bool keepAdding) {
@@ -62,6 +65,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
       p.temp = p.original ? new T(*p.original, nullptr) : new T(experiment);
     }
     p.temp->MarkAsEditingCopy(true);
+    if (experiment) p.atOpen = experiment->SerializeToBytes();
   }
 
   // Ends an edit without destroying the window. A parked editor points at no element: a new one
@@ -184,8 +188,8 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
       p.temp->MarkAsEditingCopy(true);
       return;
     }
-    p.experiment->Modify(true);
     if (p.isNew) {
+      p.experiment->Modify(true);
       p.temp->MarkAsEditingCopy(false);
       p.experiment->AddNewElement(p.temp, p.selection);
       InsertNewItemIntoListboxAtPosition(p.selection, *p.temp);
@@ -205,6 +209,8 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     if (p.original) {
       *p.original = *p.temp;
       p.original->MarkAsEditingCopy(false);
+      // OK that changed nothing leaves nothing to save.
+      if (p.experiment->SerializeToBytes() != p.atOpen) p.experiment->Modify(true);
       if (p.listCtrl) p.listCtrl->SetText(p.selection, p.original->GetName());
     }
     EndModal(wxID_OK);

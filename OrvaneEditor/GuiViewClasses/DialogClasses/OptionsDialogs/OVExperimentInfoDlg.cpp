@@ -43,8 +43,9 @@ wxBEGIN_EVENT_TABLE(OVExperimentInfoDlg, wxDialogPersistentPosition) EVT_BUTTON(
 
 void OVExperimentInfoDlg::OnOK(wxCommandEvent& event) {
   ForEachMetaControl([this](const std::pair<wxString, wxString>& pair) {
+    // A field left as it was stores nothing: an empty one adds no entry the file lacked.
     if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(XRCID(pair.second))))
-      m_pMetadata->SetValue(pair.first, field->GetValue());
+      if (field->GetValue() != m_pMetadata->GetValue(pair.first)) m_pMetadata->SetValue(pair.first, field->GetValue());
   });
   event.Skip();
 }

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include <cstdint>
+#include <sys/resource.h>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -161,6 +162,38 @@ TEST(SoundFile, UnreadableFilesFailToLoadWithTheirName) {
     EXPECT_FALSE(file->CreatePlaybackCtrl_Private_ReservedForFacade(OVSdkStimPosition(), wxSize(), false));
     EXPECT_TRUE(file->Unload());
     EXPECT_EQ(OpenDescriptors(), before) << c.first;
+  }
+}
+
+// A sound is made over into the output's rate before its trial. A header claiming a rate the
+// converter cannot take from (1 Hz) is refused with the file's name before its output is made:
+// making it first took gigabytes for a short file. A rate it can take is converted.
+TEST(SoundFile, ARateTheConverterCannotTakeIsRefusedBeforeAnythingIsMade) {
+  struct Case {
+    const char* name;
+    int rate;
+    bool converts;
+  };
+  for (const Case& c : {Case{"one hertz.wav", 1, false}, Case{"eight kilohertz.wav", 8000, true}}) {
+    SCOPED_TRACE(c.name);
+    const wxString path = ScratchPath(c.name);
+    const long frames = 500;  // at 1 Hz, made over into 48 kHz stereo: 192 MB
+    ASSERT_TRUE(ovtest::WriteSoundFile(path.ToStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, frames, c.rate));
+    auto file = OVSdkLibSndFileSoundFile::FactoryFunction_CreateAudioFile(path);
+    ASSERT_TRUE(file->Load());
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    wxString why;
+    const auto samples = file->SamplesIn(2, 48000, why);
+    getrusage(RUSAGE_SELF, &after);
+    if (c.converts) {
+      ASSERT_TRUE(samples) << why;
+      EXPECT_NEAR(double(samples->size()), frames * 6.0 * 2, 2 * 6.0 * 2);
+    } else {
+      EXPECT_FALSE(samples);
+      EXPECT_TRUE(why.Contains("\"" + path + "\" (1 Hz) cannot be converted to 48000 Hz")) << why;
+      EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kB more at the peak";
+    }
   }
 }
 
