@@ -86,6 +86,10 @@ int OVHwPhyKvd::SendKVDCommand_Internal(const char* command, int length, char* r
     OVHwPhySerial::Read(chunk, kReadChunk, got);
     for (int i = 0; i < got && stored < capacity; ++i) {
       if (dropZeroBytes && chunk[i] == 0) continue;
+      // The probe's answer begins with '_': bytes in front of it are a late reply to an earlier
+      // command (the port's flush at opening came before them), which would push the mode byte
+      // out of its place.
+      if (dropZeroBytes && stored == 0 && chunk[i] != '_') continue;
       reply[stored++] = char(chunk[i]);
     }
     if (timer->GetElapsedTime() >= deadline || stored >= capacity || stored >= expected) break;

@@ -22,6 +22,8 @@ class OV_SDK_API OVHwPhyKvd : public OVHwPhySerial {
   // Sends `command` (length 0: zero-terminated) and collects the reply for about 110 ms or
   // until `expected` bytes came; answers the number of reply bytes stored.
   int SendKVDCommand(const char* command, int length, char* reply, int capacity, int expected);
+  // The probe's exchange: zero bytes, and bytes that came before the answer's leading '_', are
+  // not stored.
   int PerformKVDCommandThatIgnoresNullBytesInResponse(const char* command, int length, char* reply, int capacity,
                                                       int expected);
   // The answer as a number (a digit's value, a letter's code), kNoAnswer when silent.

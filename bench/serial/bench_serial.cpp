@@ -1,20 +1,28 @@
 // Serial devices on pseudo-terminals, through the run engine:
 //  - PST box: a press at a random delay after each onset; recorded RT minus the true one (the
-//    write time minus the onset), median and 99th percentile;
+//    write time minus the onset), median and 99th percentile; beside it the hand-over of a second
+//    pseudo-terminal written right after each press and read at once at the run thread's
+//    priority (how late a press could be read at all), and the lateness beyond that hand-over;
 //  - serial output: from an event's onset to the arrival of its last byte.
-//   bench_serial [presses=500] [output events=300]
+//   bench_serial [presses=500] [output events=300] [busy loops=0]
+// Busy loops are processes that spin for the length of the bench, as other work on the machine.
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 
 #include "BenchRunTiming.h"
 #include "OVCompiledExperiment.h"
+#include "OVRunPriority.h"
 #include "OVSdkPSTInput.h"
 #include "OVSdkSerialOutput.h"
 #include "SerialPty.h"
@@ -78,8 +86,28 @@ void ResponseTimes(int presses) {
   run.Setup().inputs = {&pst};
   const std::string path = std::string(wxFileName::CreateTempFileName("ovserialbench").utf8_str());
   run.SetDataFilePath(wxString::FromUTF8(path));
+  // The probe: its own pseudo-terminal, read by a thread that waits in poll for each byte.
+  serialpty::Pty probe;
+  const int probeEnd = ::open(probe.Path().c_str(), O_RDWR | O_NOCTTY);
+  termios raw{};
+  ::tcgetattr(probeEnd, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(probeEnd, TCSANOW, &raw);
+  std::vector<double> probeSent(size_t(presses), -1), probeArrived(size_t(presses), -1);
+  std::thread probeReader([&] {
+    OVRunPriority readerPriority;
+    for (int i = 0; i < presses; ++i) {
+      pollfd p{probeEnd, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) break;
+      char byte;
+      if (::read(probeEnd, &byte, 1) != 1) break;
+      probeArrived[size_t(i)] = Now();
+    }
+  });
   std::vector<double> written(size_t(presses), -1);
   std::thread presser([&] {
+    // The box is a device with a clock of its own: the machine's load must not hold its presses.
+    OVRunPriority boxPriority;
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> delay(5, 30);
     for (int i = 0; i < presses; ++i) {
@@ -88,6 +116,8 @@ void ResponseTimes(int presses) {
       while (Now() < due) std::this_thread::yield();
       box.Send(std::string(1, char(1 << (i % 6))));
       written[size_t(i)] = Now();
+      probe.Send("p");
+      probeSent[size_t(i)] = Now();
       usleep(3000);
       box.Send(std::string(1, '\0'));
     }
@@ -95,13 +125,15 @@ void ResponseTimes(int presses) {
   OnsetLog log;
   const bool ok = run.Run(false, false);
   presser.join();
+  probeReader.join();
+  ::close(probeEnd);
   if (!ok) {
     std::printf("box run failed: %s\n", run.GetResult().error.c_str());
     return;
   }
   const std::vector<double> onsets = log.Onsets();
   FILE* f = std::fopen(run.GetResult().dataPath.c_str(), "r");
-  std::vector<double> errors;
+  std::vector<double> errors, handOvers, beyond;
   char line[4096];
   int row = -1, rtColumn = -1;
   while (f && std::fgets(line, sizeof line, f)) {
@@ -118,13 +150,21 @@ void ResponseTimes(int presses) {
         if (cells[i] == "RT") rtColumn = int(i);
     } else if (row < presses && size_t(row) < onsets.size() && rtColumn >= 0 && size_t(rtColumn) < cells.size() &&
                !cells[size_t(rtColumn)].empty()) {
-      errors.push_back(std::atof(cells[size_t(rtColumn)].c_str()) - (written[size_t(row)] - onsets[size_t(row)]));
+      const double error = std::atof(cells[size_t(rtColumn)].c_str()) - (written[size_t(row)] - onsets[size_t(row)]);
+      errors.push_back(error);
+      if (probeArrived[size_t(row)] >= 0) {
+        const double handOver = std::max(0.0, probeArrived[size_t(row)] - probeSent[size_t(row)]);
+        handOvers.push_back(handOver);
+        beyond.push_back(error - handOver);
+      }
     }
     ++row;
   }
   if (f) std::fclose(f);
   std::remove(run.GetResult().dataPath.c_str());
   Report("PST box response time, recorded minus true", errors);
+  Report("probe's hand-over (written to read)", handOvers);
+  Report("PST box, recorded minus true beyond the hand-over", beyond);
 }
 
 void OutputLatency(int events) {
@@ -163,10 +203,36 @@ void OutputLatency(int events) {
 
 }  // namespace
 
+// Processes that spin until they are stopped.
+class BusyLoops {
+ public:
+  explicit BusyLoops(int n) {
+    for (int i = 0; i < n; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0)
+        for (;;) {
+        }
+      if (pid > 0) m_pids.push_back(pid);
+    }
+  }
+  ~BusyLoops() {
+    for (pid_t pid : m_pids) kill(pid, SIGKILL);
+    for (pid_t pid : m_pids) waitpid(pid, nullptr, 0);
+  }
+  BusyLoops(const BusyLoops&) = delete;
+  BusyLoops& operator=(const BusyLoops&) = delete;
+
+ private:
+  std::vector<pid_t> m_pids;
+};
+
 int main(int argc, char** argv) {
   wxInitializer wx;
   const int presses = argc > 1 ? std::atoi(argv[1]) : 500;
   const int events = argc > 2 ? std::atoi(argv[2]) : 300;
+  const int busy = argc > 3 ? std::atoi(argv[3]) : 0;
+  std::printf("beside %d busy loops on %ld processors\n", busy, sysconf(_SC_NPROCESSORS_ONLN));
+  BusyLoops loops(busy);
   ResponseTimes(presses);
   OutputLatency(events);
   return 0;

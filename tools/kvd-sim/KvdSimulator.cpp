@@ -148,7 +148,8 @@ void KvdSimulator::Handle(const std::string& cmd, double now, double firstByte) 
   }
   m_Changed.notify_all();
   if (cmd == "____c1") {
-    std::string r = m_Config.zeroBytesInProbe ? std::string("\0_k\0vd\0", 7) : std::string("_kvd");
+    std::string r = m_Config.beforeProbeAnswer;
+    r += m_Config.zeroBytesInProbe ? std::string("\0_k\0vd\0", 7) : std::string("_kvd");
     r += m_Config.mode;
     r += '\n';
     Reply(r);

@@ -28,6 +28,7 @@ struct Config {
   int baud = 0;                   // answers only at this baud rate (0: any)
   bool silent = false;            // answers nothing at all
   bool zeroBytesInProbe = false;  // interleaves zero bytes into the probe answer
+  std::string beforeProbeAnswer;  // sent in the same write ahead of the probe answer (a late reply)
   uint8_t initialLines = 0xFF;    // what the raised-lines inquiry reports, as the device holds it
 };
 

@@ -1,5 +1,6 @@
 #include "OrvaneSDK/OVSdkQuestions.h"
 
+#include <wx/app.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
@@ -25,6 +26,12 @@ bool OVSdkQuestions::AskYesNo(const wxString& question, wxWindow* parent) {
     return false;
   }
   if (Answerer()) return Answerer()(question);
+  // A program without a display (no GUI application) cannot show the question, and what needed
+  // the answer cannot be done: it is said as an error, never a crash.
+  if (!wxTheApp || !wxTheApp->IsGUI()) {
+    wxLogError("Answered No without asking, as this program has no display to ask on: %s", question);
+    return false;
+  }
   return wxMessageBox(question, "Orvane", wxYES_NO | wxICON_QUESTION, parent) == wxYES;
 }
 

@@ -24,6 +24,7 @@ class OV_SDK_API OVSdkPSTInput : public OVSdkSerialBoxInput {
   void OnFlushInput() override;
   wxString DeviceName() const override { return "PST Serial Response Box"; }
   bool HasSpeedChoice() const override { return true; }
+  bool ReadsAsBytesCome() const override { return true; }
 
   // Takes the box's bytes in order and reports the lowest changed line of the first state that
   // differs from the reported one; further changes stay for the next polls.

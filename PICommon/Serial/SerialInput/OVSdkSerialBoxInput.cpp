@@ -1,5 +1,6 @@
 #include "OVSdkSerialBoxInput.h"
 
+#include "OrvaneSDK/OVRunThreadPriority.h"
 #include "OrvaneSDK/OVTimer.h"
 
 #include <wx/choice.h>
@@ -8,7 +9,120 @@
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace OrvaneSDK {
+
+// The run thread looks at its inputs between short sleeps; on a busy machine a thread woken by a
+// timer may wait for the running task's time slice (2 to 3 ms) before it looks. A thread that
+// waits in poll is woken by the byte's arrival and runs at once, so it stamps each byte when it
+// came; the run thread takes the bytes with their times.
+class OVSdkSerialBoxInput::PortReader {
+ public:
+  explicit PortReader(OVHwPhySerial& port) : m_Port(port), m_Wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    {
+      std::lock_guard<std::mutex> lock(Mutex());
+      Readers().push_back(this);
+    }
+    if (m_Wake >= 0) m_Thread = std::thread([this] { Run(); });
+  }
+  ~PortReader() {
+    if (m_Thread.joinable()) {
+      const uint64_t one = 1;
+      if (write(m_Wake, &one, sizeof one) != sizeof one) {
+      }
+      m_Thread.join();
+    }
+    if (m_Wake >= 0) close(m_Wake);
+    std::lock_guard<std::mutex> lock(Mutex());
+    Readers().erase(std::remove(Readers().begin(), Readers().end(), this), Readers().end());
+  }
+  PortReader(const PortReader&) = delete;
+  PortReader& operator=(const PortReader&) = delete;
+
+  // The reader of `port`, or null where none runs; `take` is called under the registry's lock.
+  template <typename Take>
+  static bool With(const OVHwPhySerial& port, Take take) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    for (PortReader* r : Readers())
+      if (&r->m_Port == &port && r->m_Thread.joinable()) {
+        take(*r);
+        return true;
+      }
+    return false;
+  }
+  // What the thread read, then what waits in the port that it has not read yet (in order: both
+  // read under one lock).
+  int TakeInto(PendingBytes& pending, int max) {
+    std::lock_guard<std::mutex> lock(m_BytesMutex);
+    if (int(m_Bytes.size()) < max) ReadLocked();
+    int n = 0;
+    for (; n < max && !m_Bytes.empty(); ++n) {
+      pending.push_back(m_Bytes.front());
+      m_Bytes.pop_front();
+    }
+    return n;
+  }
+  bool Gone() const { return m_Gone; }
+  int Held() {
+    std::lock_guard<std::mutex> lock(m_BytesMutex);
+    return int(m_Bytes.size());
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<PortReader*>& Readers() {
+    static std::vector<PortReader*> readers;
+    return readers;
+  }
+  void Run() {
+    Orvane::RaiseToRunThreadPriority();
+    const int fd = m_Port.FileDescriptor();
+    for (;;) {
+      pollfd p[2] = {{fd, POLLIN, 0}, {m_Wake, POLLIN, 0}};
+      if (poll(p, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (p[1].revents) return;
+      std::lock_guard<std::mutex> lock(m_BytesMutex);
+      const ssize_t n = ReadLocked();
+      if (n > 0 || (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))) continue;
+      // Hung up (unplugged, the far end closed) or failing: it reads as empty or fails for ever.
+      if (n < 0 || (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        m_Gone = true;
+        return;
+      }
+    }
+  }
+  // Reads what the port has, each byte stamped now; m_BytesMutex is held.
+  ssize_t ReadLocked() {
+    unsigned char bytes[128];
+    const ssize_t n = read(m_Port.FileDescriptor(), bytes, sizeof bytes);
+    const double now = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
+    for (ssize_t i = 0; i < n; ++i) m_Bytes.emplace_back(bytes[i], now);
+    return n;
+  }
+
+  OVHwPhySerial& m_Port;
+  int m_Wake;
+  std::mutex m_BytesMutex;
+  PendingBytes m_Bytes;
+  std::atomic<bool> m_Gone{false};
+  std::thread m_Thread;
+};
 
 OVSdkSerialBoxInput::OVSdkSerialBoxInput(OVHwPhySerial& port, SerialSettingsMgr& settings, int settingsID)
     : m_Port(port), m_Mgr(settings), m_SettingsID(settingsID) {}
@@ -49,11 +163,14 @@ int OVSdkSerialBoxInput::OnStartExperiment(RunningExperimentNecessities& necessi
     OnPortOpened(m_Port);
   }
   ResetLineState();
+  m_Reader.reset();
+  if (result == 0 && ReadsAsBytesCome()) m_Reader.reset(new PortReader(m_Port));
   return result;
 }
 
 int OVSdkSerialBoxInput::OnEndExperiment() {
   OVSdkInputPlugin::OnEndExperiment();
+  m_Reader.reset();  // before the port closes
   if (m_ConnectionIndex != -1) SerialDevice().Close(m_ConnectionIndex, *this, true);
   m_ConnectionIndex = -1;
   return 0;
@@ -73,10 +190,18 @@ bool OVSdkSerialBoxInput::WaitUntilReleased(boost::function<bool()> stillDown) {
   return Orvane::OVTimer::GetTimer()->BlockEverythingExceptCancellationKeypress_InputPlugin(stillDown);
 }
 
+int OVSdkSerialBoxInput::BytesReceivedNotTaken() const {
+  int waiting = 0;
+  if (!m_Port.IsOpen() || ioctl(m_Port.FileDescriptor(), FIONREAD, &waiting) != 0) waiting = 0;
+  PortReader::With(m_Port, [&](PortReader& reader) { waiting += reader.Held(); });
+  return waiting;
+}
+
 int OVSdkSerialBoxInput::ReadInto(OVHwPhySerial& port, PendingBytes& pending, int max) {
   unsigned char bytes[128];
   int got = 0;
   if (max > int(sizeof bytes)) max = int(sizeof bytes);
+  if (PortReader::With(port, [&](PortReader& reader) { got = reader.TakeInto(pending, max); })) return got;
   if (port.Read(bytes, max, got) != 0) return 0;
   const double now = Orvane::OVTimer::GetTimer()->GetElapsedTimeExact();
   for (int i = 0; i < got; ++i) pending.emplace_back(bytes[i], now);
@@ -84,7 +209,9 @@ int OVSdkSerialBoxInput::ReadInto(OVHwPhySerial& port, PendingBytes& pending, in
 }
 
 bool OVSdkSerialBoxInput::DeviceIsGone(OVHwPhySerial& port, const wxString& deviceName) {
-  if (!port.IsGone()) return false;
+  bool gone = port.IsGone();
+  PortReader::With(port, [&](PortReader& reader) { gone = gone || reader.Gone(); });
+  if (!gone) return false;
   ReportLostDevice(deviceName, OVHwPhySerial::DevicePath(port.m_PortName));
   return true;
 }

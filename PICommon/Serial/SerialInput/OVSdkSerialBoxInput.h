@@ -8,6 +8,7 @@
 #include "OrvaneSDK/OVSdkSettings.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace OrvaneSDK {
@@ -36,6 +37,12 @@ class OV_SDK_API OVSdkSerialBoxInput : public OVSdkInputPlugin {
   virtual wxString DeviceName() const = 0;
   // Whether the settings window offers "choice_speed" (9600 or 19200 baud).
   virtual bool HasSpeedChoice() const { return false; }
+  // Whether the port is read during a run by a thread of its own that waits for each byte and
+  // stamps it as it comes (see ReadInto).
+  virtual bool ReadsAsBytesCome() const { return false; }
+  // Bytes the port received that the input has not taken yet (waiting in the port, or read by
+  // its thread).
+  int BytesReceivedNotTaken() const;
 
  protected:
   // Sets the port up from the settings before it is opened.
@@ -50,7 +57,8 @@ class OV_SDK_API OVSdkSerialBoxInput : public OVSdkInputPlugin {
   static bool WaitUntilReleased(boost::function<bool()> stillDown);
   // Bytes read, each with the run time it was read at.
   typedef std::deque<std::pair<unsigned char, double>> PendingBytes;
-  // Appends what the port has (at most `max` bytes) to `pending`; the number of bytes read.
+  // Appends what the port has (at most `max` bytes) to `pending`; the number of bytes read. Where
+  // a thread reads the port as bytes come, they are taken from it with the times they came.
   static int ReadInto(OVHwPhySerial& port, PendingBytes& pending, int max);
   // True, after telling the host, when the port's device went away.
   static bool DeviceIsGone(OVHwPhySerial& port, const wxString& deviceName);
@@ -58,6 +66,8 @@ class OV_SDK_API OVSdkSerialBoxInput : public OVSdkInputPlugin {
   enum { kMaxDrainReads = 64 };
 
   OVHwPhySerial& m_Port;
+  class PortReader;
+  std::unique_ptr<PortReader> m_Reader;
   SerialSettingsMgr& m_Mgr;
   int m_SettingsID;
   int m_ConnectionIndex = 0;

@@ -226,6 +226,25 @@ TEST_F(KvdDetection, ModeSwitchIsAskedBeforeAnythingIsSent) {
   }
 }
 
+// A reply to an earlier command that came late, after the port's flush, reaches the probe ahead of
+// its answer: the device in KVD mode is found as it is, nothing asked and nothing switched.
+TEST_F(KvdDetection, ALateReplyAheadOfTheProbeAnswerIsNotTakenForTheMode) {
+  for (const char* late : {"2", "ok", "255\r"}) {
+    kvdsim::Config config;
+    config.beforeProbeAnswer = late;
+    kvdsim::KvdSimulator sim(config);
+    Ports ports({&sim});
+    Answers answers(false);
+    wxString port;
+    int baud = 0;
+    EXPECT_EQ(device->AutoDetect(nullptr, 3002, "Pad", port, baud, OVHwKvdDevice::kAskBeforeSwitching),
+              device->ReturnTargetedKvdModelInfo(3002))
+        << late;
+    EXPECT_TRUE(answers.asked.empty()) << late << ": " << (answers.asked.empty() ? wxString() : answers.asked[0]);
+    EXPECT_TRUE(sim.CommandsStartingWith("c1").empty()) << late;
+  }
+}
+
 // A pseudo-terminal answers at every rate and one device stands for every candidate model: the
 // user is asked once, the device switched at most once and put back at most once.
 TEST_F(KvdDetection, ADeviceInAnotherModeIsAskedAboutAndSwitchedOncePerSearch) {

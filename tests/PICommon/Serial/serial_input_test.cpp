@@ -61,6 +61,13 @@ struct Rig {
     }
     return out;
   }
+  // Waits at most 2 s until the input has received `n` bytes it has not taken (a busy machine can
+  // hand bytes over late).
+  bool WaitReceived(int n) {
+    for (const double end = Now() + 2000; input.BytesReceivedNotTaken() < n; usleep(500))
+      if (Now() >= end) return false;
+    return true;
+  }
   serialpty::Pty pty;
   Input input;
   RunningExperimentNecessities necessities;
@@ -207,7 +214,7 @@ std::string AcrossTheBoundary(const std::string& burst, const std::string& late,
   Rig<Input> rig(19200, false);
   rig.pty.Receive(100);  // the box's start byte
   rig.pty.Send(burst);
-  EXPECT_TRUE(rig.pty.WaitQueued(int(burst.size()), 2000));
+  EXPECT_TRUE(rig.WaitReceived(int(burst.size())));
   std::string first;
   RAII_InputDetectionForCyclingOverAllDevices ctx;
   for (const double end = Now() + 2000; first.empty() && Now() < end; usleep(200))
@@ -216,9 +223,9 @@ std::string AcrossTheBoundary(const std::string& burst, const std::string& late,
       auto r = rig.input.OnGetCompleteResponse(t, boost::shared_ptr<Interface_DREForPlugins>());
       first = (r->GetRespType() == ResponseType::kPress ? "p" : "r") + std::to_string(r->GetKeyCode());
     }
-  const int waiting = rig.pty.Queued();
+  const int waiting = rig.input.BytesReceivedNotTaken();
   rig.pty.Send(late);
-  EXPECT_TRUE(rig.pty.WaitQueued(waiting + int(late.size()), 2000));
+  EXPECT_TRUE(rig.WaitReceived(waiting + int(late.size())));
   rig.input.OnFlushInput();
   return first + " | " + rig.SendAndPoll(after);
 }

@@ -55,6 +55,8 @@ class OV_SDK_API OVHwPhySerial : public OVHwSerialPortConfigInfo {
   int Open();
   void Close();
   bool IsOpen() const { return m_Fd >= 0; }
+  // The open port's file descriptor (-1 when closed), for waiting on it.
+  int FileDescriptor() const { return m_Fd; }
   // The device went away while open (unplugged, switched off, the other end closed): reads and
   // writes fail until it is opened again.
   bool IsGone() const { return m_Gone; }

@@ -1,6 +1,7 @@
 #pragma once
-// Yes/no questions that plug-ins put to the user. In unattended runs nobody can answer: the
-// answer is No and the question goes to the log with the reason.
+// Yes/no questions that plug-ins put to the user. In unattended runs, and in a program without a
+// display, nobody can answer: the answer is No and the question goes to the log with the reason
+// (an error where there is no display).
 #include "OrvaneSDK/OVSdkExport.h"
 
 #include <boost/function.hpp>

@@ -8,7 +8,9 @@
 #include "OVPlugInSettingsStore.h"
 #include "OVSdkDigitalOutput.h"
 #include "OVSdkQPx60Input.h"
+#include "OrvaneSDK/OVSdkQuestions.h"
 #include "KvdSimulator.h"
+#include "LogCapture.h"
 #include "WxTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +39,17 @@ struct DeviceRun : ::testing::Test {
   std::string dir = std::string(wxFileName::CreateTempFileName("ovdev").utf8_str());
 
   void SetUp() override {
+    // A run that asks anything fails the test with the question (this program shows no dialog).
+    OVSdkQuestions::SetAnswerer([](const wxString& question) {
+      ADD_FAILURE() << "the run asked: " << question;
+      return false;
+    });
     setenv("OV_SERIAL_PORTS", sim.Path().c_str(), 1);
     device.reset(new OVHwKvdDevice(wxString::FromUTF8(std::getenv("OV_SOURCE_DIR")) + "/PICommon/KVD/devconfig"));
     ResetCurrentSettings();
   }
   void TearDown() override {
+    OVSdkQuestions::SetAnswerer(boost::function<bool(const wxString&)>());
     unsetenv("OV_SERIAL_PORTS");
     wxRemoveFile(dir);
   }
@@ -155,4 +163,26 @@ TEST_F(DeviceRun, WhereReleasesCountAnEventWaitsUntilThePadKeysAreUp) {
   EXPECT_LT(std::atof(rt[1].c_str()), 1000.0);
   EXPECT_GT(std::atof(rt[1].c_str()), 400.0);
   wxRemoveFile(wxString::FromUTF8(written));
+}
+
+// A device question during a run, in a program without a display (this one): an error line with
+// the question, the answer No, and the run fails saying what it did not find; no dialog, no crash.
+TEST_F(DeviceRun, AQuestionWithoutADisplayIsAnErrorLineAndTheRunFails) {
+  kvdsim::Config otherMode;
+  otherMode.mode = '1';
+  kvdsim::KvdSimulator otherPad(otherMode);
+  setenv("OV_SERIAL_PORTS", otherPad.Path().c_str(), 1);
+  OVSdkQuestions::SetAnswerer(boost::function<bool(const wxString&)>());
+  OVExperiment x;
+  Fill(x);
+  ovtest::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(Run(x, error));
+  EXPECT_NE(error.find("could not start the experiment"), std::string::npos) << error;
+  EXPECT_EQ(log.Count("Error: Answered No without asking, as this program has no display to ask on: QP-x60 Pad "
+                      "4-Button was found but it is not in the KVD mode"),
+            1u)
+      << log.text;
+  EXPECT_TRUE(otherPad.CommandsStartingWith("c10").empty()) << "switched without an answer";
+  EXPECT_EQ(otherPad.Mode(), '1');
 }

@@ -134,17 +134,17 @@ TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
   ovtest::MonitorRecording monitor;
   ASSERT_TRUE(monitor.IsRecording());
   std::string error;
-  const int underruns = server->Underruns();
+  const int underruns = server->UnderrunsOnceStreamsPlayedFor(0.5);
   // Waiting 250 ms, going on at once (its 50 ms time limit ends it), waiting 150 ms, waiting 100.
   ASSERT_TRUE(Run({{250, 0}, {300, 1}, {150, 0}, {100, 0}}, error)) << error;
-  // A sound server the machine starved (more than once per sound, at a stream's end) plays late
+  // A sound server the machine starved (the run's one stream ran dry once it played) plays late
   // and stretches what it plays: then only what the product decides alone is checked.
-  const bool starved = server->Underruns() > underruns + 4;
+  const bool starved = server->UnderrunsOnceStreamsPlayedFor(0.5) > underruns;
   const std::vector<double> onsets = Onsets();
   ASSERT_EQ(onsets.size(), 4u);
   SCOPED_TRACE("onsets " + std::to_string(onsets[0]) + " " + std::to_string(onsets[1]) + " " +
                std::to_string(onsets[2]) + " " + std::to_string(onsets[3]) + "; server's underruns in the run " +
-               std::to_string(server->Underruns() - underruns));
+               std::to_string(server->UnderrunsOnceStreamsPlayedFor(0.5) - underruns));
   // The event that goes on lasts its time limit; the next sound follows a waiting one once the
   // waiting one has been heard to its end and the next has started.
   if (!starved) {

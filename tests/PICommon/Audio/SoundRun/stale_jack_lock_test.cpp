@@ -1,7 +1,8 @@
 // A sound library that never answers: the JACK library's database under /dev/shm, its lock left
 // held by a program that died (a copy of one taken from a machine where it happened). The editor
 // runs in a private mount namespace whose /dev/shm is a scratch folder holding that database and,
-// where a JACK server is to be seen, a listening socket of the server's name.
+// where a JACK server is to be seen, a listening socket of the server's name. (The library's
+// folder is fixed: only a namespace of its own gives the editor another one.)
 #include "PulseTestServer.h"
 #include "ServerRanDry.h"
 #include "SoundRunExperiment.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -50,8 +52,48 @@ std::string Read(const std::string& path) {
   return all.str();
 }
 
-// The editor started through a shell in a private user and mount namespace (unshare), in a
-// process group of its own so that what is left of it can be stopped.
+// Starts `argv` in a process group of its own (so that what is left of it can be stopped),
+// standard output and error to /dev/null when `quiet`; -1 when it could not be started.
+pid_t Spawn(std::vector<std::string> argv, bool quiet) {
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(&a[0]);
+  raw.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  if (quiet)
+    for (int fd : {1, 2}) posix_spawn_file_actions_addopen(&files, fd, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0].c_str(), &files, &attr, raw.data(), environ) != 0) pid = -1;
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+// The command that gives the editor a mount namespace of its own, where a folder can be bound over
+// /dev/shm: with a user namespace, which any user may make where the kernel allows it, or else
+// alone, which root may make also where user namespaces are refused (in a chroot). Empty where
+// the machine allows neither (a container without the capability); tried once.
+const std::vector<std::string>& PrivateMounts() {
+  static const std::vector<std::string> command = [] {
+    for (const std::vector<std::string>& candidate : {std::vector<std::string>{"unshare", "-Urm"},
+                                                      std::vector<std::string>{"unshare", "-m"}}) {
+      std::vector<std::string> probe = candidate;
+      probe.insert(probe.end(), {"mount", "--bind", "/dev/shm", "/dev/shm"});
+      const pid_t pid = Spawn(probe, true);
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return candidate;
+    }
+    return std::vector<std::string>();
+  }();
+  return command;
+}
+
+// The editor started through a shell in a private mount namespace, in a process group of its own.
 class Editor {
  public:
   Editor(const std::string& shm, const std::string& home, const std::string& args, const std::string& env = "") {
@@ -59,16 +101,9 @@ class Editor {
     const std::string command = "mount --bind '" + shm + "' /dev/shm && exec env HOME='" + home + "' " + env + " '" +
                                 Env("OV_TEST_BUILD_DIR") + "/bin/OrvaneEditor' " + args + " >/dev/null 2>'" +
                                 m_err + "'";
-    std::vector<std::string> argv = {"unshare", "-Urm", "sh", "-c", command};
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(&a[0]);
-    raw.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    if (posix_spawnp(&m_pid, "unshare", nullptr, &attr, raw.data(), environ) != 0) m_pid = -1;
-    posix_spawnattr_destroy(&attr);
+    std::vector<std::string> argv = PrivateMounts();
+    argv.insert(argv.end(), {"sh", "-c", command});
+    m_pid = Spawn(argv, false);
     m_started = Clock::now();
   }
   ~Editor() {
@@ -119,10 +154,13 @@ constexpr char kJackHint[] =
 class StaleJackLock : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (PrivateMounts().empty())
+      GTEST_SKIP() << "the editor cannot be given a /dev/shm of its own here: neither unshare -Urm nor unshare -m "
+                      "could bind a folder over it (no user namespaces, and not root)";
     dir = ovtest::NewScratchFolder("ov-jack");
     shm = dir + "/shm";
     fs::create_directories(shm);
-    // Inside the namespace the user is root: the library's folder is jack_db-0.
+    // Inside the namespace the user is root (mapped or real): the library's folder is jack_db-0.
     fs::copy(Env("OV_SOURCE_DIR") + "/tests/PICommon/Audio/SoundRun/jack-stale-lock", shm + "/jack_db-0");
     server = std::make_unique<ovtest::PulseTestServer>();
     ASSERT_TRUE(server->IsRunning());
