@@ -7,6 +7,12 @@
 
 namespace Tavrel {
 
+bool PanelWithoutFocus::AcceptsFocusFromKeyboard() const {
+  for (const wxWindow* child : GetChildren())
+    if (!child->IsTopLevel() && child->AcceptsFocusRecursively()) return true;
+  return false;
+}
+
 bool ShowsFocus(const wxWindow* window) {
   if (!window || !window->HasFocus()) return false;
   const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(window));

@@ -7,16 +7,24 @@
 #include <wx/generic/hyperlink.h>
 #include <wx/panel.h>
 
+#include <utility>
+
 class wxDC;
 
 namespace Tavrel {
 
-// A panel that never takes the focus (a separator, an empty page, a picture).
+// A panel that never takes the focus itself (a separator, a page, a picture); the controls on it
+// are Tab stops of their own.
 class PanelWithoutFocus : public wxPanel {
  public:
-  using wxPanel::wxPanel;
+  template <class... Args>
+  explicit PanelWithoutFocus(Args&&... args) : wxPanel(std::forward<Args>(args)...) {
+    m_container.DisableSelfFocus();
+  }
   bool AcceptsFocus() const override { return false; }
-  bool AcceptsFocusFromKeyboard() const override { return false; }
+  // The toolkit leaves a window's controls out of the Tab order together with the window: the
+  // panel is in it while it holds a control that can take the focus, even one disabled for now.
+  bool AcceptsFocusFromKeyboard() const override;
 };
 
 // True when the window has the focus and its top window shows where the focus is: as the
