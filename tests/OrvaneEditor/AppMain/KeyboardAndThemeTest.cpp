@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <map>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <set>
 
@@ -132,6 +133,9 @@ std::vector<ScriptedApp::Step> NewElementByKeys(OVElementType type, std::vector<
         before = CountOf(app, type);
         return true;
       },
+      // The first row selected: the new element is added in its place, as the first row.
+      Keys({{WXK_HOME, 0}}),
+      ovtest::Settled,
       Keys({{'N', wxMOD_CONTROL}}),
       [](ScriptedApp&) { return ActiveWithFocus(ModalEditor<D>()); },
       // A new element has no name, and OK waits for one: it is typed into the name field.
@@ -163,8 +167,8 @@ std::vector<ScriptedApp::Step> NewElementByKeys(OVElementType type, std::vector<
       Keys({{WXK_RETURN, 0}}),
       [type](ScriptedApp& app) { return !ModalEditor<D>() && CountOf(app, type) == before + 1; },
       ovtest::Settled,
-      // The new element is the last row: End selects it.
-      Keys({{WXK_END, 0}}),
+      // The new element is the first row: Home selects it.
+      Keys({{WXK_HOME, 0}}),
       ovtest::Settled,
   };
   steps.insert(steps.end(), rest.begin(), rest.end());
@@ -379,11 +383,77 @@ TEST(KeyboardAndTheme, AnExperimentIsBuiltLinkedAndSavedWithTheKeyboardAlone) {
   ASSERT_GE(blocks, 2u);
   ASSERT_GE(trials, 2u);
   ASSERT_GE(events, 2u);
-  OVElement* block = (*saved.GetElementsList(OVBlockType))[blocks - 1];
-  OVElement* trial = (*saved.GetElementsList(OVTrialType))[trials - 1];
-  OVElement* event = (*saved.GetElementsList(OVEventType))[events - 1];
+  OVElement* block = (*saved.GetElementsList(OVBlockType))[0];
+  OVElement* trial = (*saved.GetElementsList(OVTrialType))[0];
+  OVElement* event = (*saved.GetElementsList(OVEventType))[0];
+  EXPECT_EQ(block->GetName(), "kbd");
+  EXPECT_EQ(trial->GetName(), "kbd");
+  EXPECT_EQ(event->GetName(), "kbd");
   EXPECT_TRUE(block->IsChild(trial)) << "Space in the trials list links the trial to the block";
   EXPECT_TRUE(trial->IsChild(event)) << "Space in the events list links the event to the trial";
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
+}
+
+namespace {
+// The rows selected in the list of the type, and its focused row, as the fact
+// "<name> focused row R, selected [ r...]".
+ScriptedApp::Step ListLookedAt(int type, const std::string& name) {
+  return [type, name](ScriptedApp& app) {
+    OVListCtrlBTE* list = TheView(app)->GetCanvas()->GetListOfType(type);
+    std::string selected;
+    for (unsigned long row : list->GetSelectedAll()) selected += " " + std::to_string(row);
+    Fact(wxString::Format("%s focused row %ld, selected [%s]", name, list->GetFocusedItem(), selected));
+    return true;
+  };
+}
+
+// The key opens the editor D (the fact "<name> opened the editor 1|0"), which Escape ends.
+template <class D>
+std::vector<ScriptedApp::Step> EditorOpenedByKey(int key, int modifiers, const std::string& name) {
+  return {
+      Keys({{key, modifiers}}),
+      [name](ScriptedApp&) {
+        static int ticks = 0;
+        const bool opened = ActiveWithFocus(ModalEditor<D>());
+        if (!opened && ++ticks < 100) return false;
+        ticks = 0;
+        Fact(wxString::Format("%s opened the editor %d", name, opened));
+        if (opened) wxUIActionSimulator().Char(WXK_ESCAPE);
+        return true;
+      },
+      [](ScriptedApp&) { return ModalEditor<D>() == nullptr; },
+      [](ScriptedApp& app) { return ActiveWithFocus(TheFrame(app)); },
+  };
+}
+}  // namespace
+
+// After start with a file, the Tab key into the Trials and the Events list selects the row that
+// shows the focus, so Return and Ctrl+E open it at once.
+TEST(KeyboardAndTheme, TheListTheTabKeyReachesSelectsItsFocusedRow) {
+  const std::string folder = CopyOfTheDemo("tab_selects");
+  ovtest::Scenario s = DemoOpened(folder, 120);
+  s.steps.push_back(ListFocused(OVTrialType));
+  s.steps.push_back(ovtest::Settled);
+  s.steps.push_back(ListLookedAt(OVTrialType, "trials"));
+  for (auto& step : EditorOpenedByKey<OVEditTrialDlg>(WXK_RETURN, 0, "Return in the trials")) s.steps.push_back(step);
+  s.steps.push_back(ListFocused(OVEventType));
+  s.steps.push_back(ovtest::Settled);
+  s.steps.push_back(ListLookedAt(OVEventType, "events"));
+  for (auto& step : EditorOpenedByKey<OVEditEventDlg>(WXK_RETURN, 0, "Return in the events")) s.steps.push_back(step);
+  for (auto& step : EditorOpenedByKey<OVEditEventDlg>('E', wxMOD_CONTROL, "Ctrl+E in the events")) s.steps.push_back(step);
+  s.steps.push_back([](ScriptedApp& app) {
+    for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
+    return ovtest::CloseAllDocumentWindows(app);
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const char* fact : {"FACT trials focused row 0, selected [ 0]", "FACT Return in the trials opened the editor 1",
+                           "FACT events focused row 0, selected [ 0]", "FACT Return in the events opened the editor 1",
+                           "FACT Ctrl+E in the events opened the editor 1"})
+    EXPECT_NE(ovtest::Find(log, fact), -1) << "missing: " << fact;
+  if (::testing::Test::HasFailure())
+    for (const auto& line : log)
+      if (line.find("FACT") != std::string::npos || line.find("SCRIPT") != std::string::npos) std::cout << line << "\n";
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
 }
 

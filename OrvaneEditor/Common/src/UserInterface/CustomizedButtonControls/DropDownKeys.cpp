@@ -9,7 +9,7 @@ namespace Tavrel {
 DropDownKey ClosedDropDownKey(const wxKeyEvent& event, int chosen, int count) {
   DropDownKey key;
   const int code = event.GetKeyCode();
-  if ((code == WXK_DOWN && event.AltDown()) || code == WXK_F4) {
+  if ((code == WXK_DOWN && event.AltDown()) || (code == WXK_F4 && !event.HasAnyModifiers())) {
     key.open = true;
     return key;
   }

@@ -31,6 +31,10 @@ class PanelWithoutFocus : public wxPanel {
 // toolkit does, only once the keyboard has been used there, so a mouse user sees no frames.
 bool ShowsFocus(const wxWindow* window);
 
+// True while the input being handled is the Tab key (the focus moved by it), not a click, another
+// key or a window coming to the front.
+bool HandlingTheTabKey();
+
 // The colour the focus frame is drawn in: the theme's selection colour, which stands out from
 // its windows in light and dark themes.
 wxColour FocusFrameColour();
