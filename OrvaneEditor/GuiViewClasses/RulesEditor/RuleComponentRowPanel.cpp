@@ -15,7 +15,6 @@
 
 #include "ChoiceDropdownExtendedMenu.h"
 #include "DropdownButton.h"
-#include "FocusShown.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
@@ -138,16 +137,13 @@ void Row::CreateControls() {
   m_andOrBook->AddPage(criteriaPage, wxGetTranslation("criteria"), false);
 
   // Reserves room for the widest join text; never shown.
-  auto* sizePage =
-      new Tavrel::PanelWithoutFocus(m_andOrBook, 10102, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+  auto* sizePage = new wxPanel(m_andOrBook, 10102, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
   auto* sizeSizer = new wxBoxSizer(wxHORIZONTAL);
   sizePage->SetSizer(sizeSizer);
   sizeSizer->Add(new Tavrel::SizeSharingLabel(sizePage, wxID_STATIC, wxGetTranslation("and_")), 0, wxALIGN_CENTER, 0);
   m_andOrBook->AddPage(sizePage, wxGetTranslation("size-hack"), false);
 
-  // Only the word "and": no focus stop.
-  auto* actionsPage =
-      new Tavrel::PanelWithoutFocus(m_andOrBook, 10000, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+  auto* actionsPage = new wxPanel(m_andOrBook, 10000, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
   actionsPage->SetBackgroundColour(kRowBackground);
   m_actionsAndSizer = new wxBoxSizer(wxHORIZONTAL);
   actionsPage->SetSizer(m_actionsAndSizer);
