@@ -4,6 +4,7 @@
 
 #include "BTECheckImages.h"
 #include "CoordinationForBTEWindow.h"
+#include "FocusShown.h"
 #include "OVCore/OVExperiment.h"
 #include "OVExperimentView.h"
 
@@ -126,7 +127,17 @@ void OVListCtrlBTE::OnListItemFocusChange(wxListEvent& event) {
 
 void OVListCtrlBTE::OnFocusChange(wxFocusEvent& event) {
   event.Skip();
+  if (event.GetEventType() == wxEVT_SET_FOCUS) SelectFocusedRowIfNone();
   if (auto c = Coordinator()) c->OnFocusChange(this, event);
+}
+
+// Reached by the Tab key, the row that shows the focus is the selected one, so Return and the Edit
+// command act on the row the user sees marked. A click selects by itself (a click on a check box
+// selects nothing), and a window coming to the front keeps its selection as it was.
+void OVListCtrlBTE::SelectFocusedRowIfNone() {
+  if (GetItemCount() == 0 || GetSelectedItemCount() > 0 || !Tavrel::HandlingTheTabKey()) return;
+  const long row = GetFocusedItem();
+  SetSelection(static_cast<int>(row >= 0 && row < GetItemCount() ? row : 0));
 }
 
 void OVListCtrlBTE::OnKeyDown_MacOnly(wxKeyEvent& event) {

@@ -56,6 +56,7 @@ class OVListCtrlBTE : public OVSimpleListView {
   void OnSelChange(wxListEvent& event);
   void OnListItemFocusChange(wxListEvent& event);
   void OnFocusChange(wxFocusEvent& event);
+  void SelectFocusedRowIfNone();
   void OnKeyDown_MacOnly(wxKeyEvent& event);
 
   OVExperiment* m_experiment;

@@ -17,6 +17,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "DropdownButton.h"
 #include "Interface_MasterOVObjectEditor.h"
 #include "OVCore/RulesOrderForms.h"
 #include "RuleComponentRowPanel.h"
@@ -329,8 +330,12 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
       if (i >= m_rows.size()) {
         wxLogError("Bad request to remove unknown row.");
       } else {
+        // Hiding the row with the focus would leave the keys nowhere: the focus goes to the same
+        // menu of the row after it, or of the row before the last one.
+        const bool hadFocus = row->IsDescendant(wxWindow::FindFocus());
         GetSizerForRows()->Detach(row);
         GetSizerForRows()->Add(row, 0, wxEXPAND | wxALL, 0);
+        if (hadFocus) m_rows[i + 1 < visible ? i + 1 : i - 1]->GetRowMenuButton()->SetFocus();
         row->Hide();
         if (!m_bulkRowChange) GetSizerForRows()->Layout();
         m_rows.erase(m_rows.begin() + long(i));

@@ -5,6 +5,7 @@
 // stop showing the focus, and the Rules page's texts whole.
 #include "AppScenario.h"
 #include "DemoScenario.h"
+#include "EventFeedbackPanel.h"
 #include "ExperimentCanvas.h"
 #include "MainMenuCommandIds.h"
 #include "OVEditBlockDlg.h"
@@ -21,6 +22,7 @@
 #include <gtk/gtk.h>
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/hyperlink.h>
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <map>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <set>
 
@@ -130,6 +133,9 @@ std::vector<ScriptedApp::Step> NewElementByKeys(OVElementType type, std::vector<
         before = CountOf(app, type);
         return true;
       },
+      // The first row selected: the new element is added in its place, as the first row.
+      Keys({{WXK_HOME, 0}}),
+      ovtest::Settled,
       Keys({{'N', wxMOD_CONTROL}}),
       [](ScriptedApp&) { return ActiveWithFocus(ModalEditor<D>()); },
       // A new element has no name, and OK waits for one: it is typed into the name field.
@@ -161,8 +167,8 @@ std::vector<ScriptedApp::Step> NewElementByKeys(OVElementType type, std::vector<
       Keys({{WXK_RETURN, 0}}),
       [type](ScriptedApp& app) { return !ModalEditor<D>() && CountOf(app, type) == before + 1; },
       ovtest::Settled,
-      // The new element is the last row: End selects it.
-      Keys({{WXK_END, 0}}),
+      // The new element is the first row: Home selects it.
+      Keys({{WXK_HOME, 0}}),
       ovtest::Settled,
   };
   steps.insert(steps.end(), rest.begin(), rest.end());
@@ -210,7 +216,8 @@ std::string ScreenBytes(const wxRect& r) {
 
 // Tabs with real keys through every focus stop of the window in front; each stop's place on the
 // screen is compared with the same place once the focus has moved on. A stop that looks the same
-// either way shows no focus. Ends with the fact "<name> stops N, showing no focus [...]".
+// either way shows no focus. Ends with the facts "<name> stops N, showing no focus [...]" and
+// "<name> reached [class 'label'; ...]".
 class FocusTour {
  public:
   explicit FocusTour(std::string name) : m_name(std::move(name)) {}
@@ -238,6 +245,7 @@ class FocusTour {
         wxWindow* focus = FocusedWindow(m_top);
         if (!focus || !Steady(Area(focus))) return false;
         if (m_seen.count(focus) || m_seen.size() > 80) return Finish();
+        m_reached += wxString::Format("%s '%s'; ", focus->GetClassInfo()->GetClassName(), focus->GetLabel()).ToStdString();
         m_stop = focus;
         m_rect = Area(focus);
         m_focused = m_last;
@@ -279,6 +287,7 @@ class FocusTour {
 
   bool Finish() {
     Fact(wxString::Format("%s stops %zu, showing no focus [%s]", m_name, m_seen.size(), m_found));
+    Fact(wxString::Format("%s reached [%s]", m_name, m_reached));
     return true;
   }
 
@@ -321,7 +330,7 @@ class FocusTour {
   wxTopLevelWindow* m_top = nullptr;
   wxWindow* m_stop = nullptr;
   wxRect m_rect;
-  std::string m_last, m_focused, m_found;
+  std::string m_last, m_focused, m_found, m_reached;
   std::set<wxWindow*> m_seen;
 };
 
@@ -374,11 +383,77 @@ TEST(KeyboardAndTheme, AnExperimentIsBuiltLinkedAndSavedWithTheKeyboardAlone) {
   ASSERT_GE(blocks, 2u);
   ASSERT_GE(trials, 2u);
   ASSERT_GE(events, 2u);
-  OVElement* block = (*saved.GetElementsList(OVBlockType))[blocks - 1];
-  OVElement* trial = (*saved.GetElementsList(OVTrialType))[trials - 1];
-  OVElement* event = (*saved.GetElementsList(OVEventType))[events - 1];
+  OVElement* block = (*saved.GetElementsList(OVBlockType))[0];
+  OVElement* trial = (*saved.GetElementsList(OVTrialType))[0];
+  OVElement* event = (*saved.GetElementsList(OVEventType))[0];
+  EXPECT_EQ(block->GetName(), "kbd");
+  EXPECT_EQ(trial->GetName(), "kbd");
+  EXPECT_EQ(event->GetName(), "kbd");
   EXPECT_TRUE(block->IsChild(trial)) << "Space in the trials list links the trial to the block";
   EXPECT_TRUE(trial->IsChild(event)) << "Space in the events list links the event to the trial";
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
+}
+
+namespace {
+// The rows selected in the list of the type, and its focused row, as the fact
+// "<name> focused row R, selected [ r...]".
+ScriptedApp::Step ListLookedAt(int type, const std::string& name) {
+  return [type, name](ScriptedApp& app) {
+    OVListCtrlBTE* list = TheView(app)->GetCanvas()->GetListOfType(type);
+    std::string selected;
+    for (unsigned long row : list->GetSelectedAll()) selected += " " + std::to_string(row);
+    Fact(wxString::Format("%s focused row %ld, selected [%s]", name, list->GetFocusedItem(), selected));
+    return true;
+  };
+}
+
+// The key opens the editor D (the fact "<name> opened the editor 1|0"), which Escape ends.
+template <class D>
+std::vector<ScriptedApp::Step> EditorOpenedByKey(int key, int modifiers, const std::string& name) {
+  return {
+      Keys({{key, modifiers}}),
+      [name](ScriptedApp&) {
+        static int ticks = 0;
+        const bool opened = ActiveWithFocus(ModalEditor<D>());
+        if (!opened && ++ticks < 100) return false;
+        ticks = 0;
+        Fact(wxString::Format("%s opened the editor %d", name, opened));
+        if (opened) wxUIActionSimulator().Char(WXK_ESCAPE);
+        return true;
+      },
+      [](ScriptedApp&) { return ModalEditor<D>() == nullptr; },
+      [](ScriptedApp& app) { return ActiveWithFocus(TheFrame(app)); },
+  };
+}
+}  // namespace
+
+// After start with a file, the Tab key into the Trials and the Events list selects the row that
+// shows the focus, so Return and Ctrl+E open it at once.
+TEST(KeyboardAndTheme, TheListTheTabKeyReachesSelectsItsFocusedRow) {
+  const std::string folder = CopyOfTheDemo("tab_selects");
+  ovtest::Scenario s = DemoOpened(folder, 120);
+  s.steps.push_back(ListFocused(OVTrialType));
+  s.steps.push_back(ovtest::Settled);
+  s.steps.push_back(ListLookedAt(OVTrialType, "trials"));
+  for (auto& step : EditorOpenedByKey<OVEditTrialDlg>(WXK_RETURN, 0, "Return in the trials")) s.steps.push_back(step);
+  s.steps.push_back(ListFocused(OVEventType));
+  s.steps.push_back(ovtest::Settled);
+  s.steps.push_back(ListLookedAt(OVEventType, "events"));
+  for (auto& step : EditorOpenedByKey<OVEditEventDlg>(WXK_RETURN, 0, "Return in the events")) s.steps.push_back(step);
+  for (auto& step : EditorOpenedByKey<OVEditEventDlg>('E', wxMOD_CONTROL, "Ctrl+E in the events")) s.steps.push_back(step);
+  s.steps.push_back([](ScriptedApp& app) {
+    for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
+    return ovtest::CloseAllDocumentWindows(app);
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const char* fact : {"FACT trials focused row 0, selected [ 0]", "FACT Return in the trials opened the editor 1",
+                           "FACT events focused row 0, selected [ 0]", "FACT Return in the events opened the editor 1",
+                           "FACT Ctrl+E in the events opened the editor 1"})
+    EXPECT_NE(ovtest::Find(log, fact), -1) << "missing: " << fact;
+  if (::testing::Test::HasFailure())
+    for (const auto& line : log)
+      if (line.find("FACT") != std::string::npos || line.find("SCRIPT") != std::string::npos) std::cout << line << "\n";
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
 }
 
@@ -660,8 +735,10 @@ wxDialog* ModalInFront() {
   return dialog && dialog->IsModal() ? dialog : nullptr;
 }
 
-// The dialog the command opens, toured with Tab and then cancelled.
-std::vector<ScriptedApp::Step> DialogToured(std::function<void(ScriptedApp&)> open, const std::string& name) {
+// The dialog the command opens, made ready (until `ready` answers true) and toured with Tab, then
+// cancelled.
+std::vector<ScriptedApp::Step> DialogToured(std::function<void(ScriptedApp&)> open, const std::string& name,
+                                            std::function<bool(wxDialog*)> ready = {}) {
   auto tour = std::make_shared<FocusTour>(name);
   return {
       [open](ScriptedApp& app) {
@@ -669,6 +746,7 @@ std::vector<ScriptedApp::Step> DialogToured(std::function<void(ScriptedApp&)> op
         return true;
       },
       [](ScriptedApp&) { return ModalInFront() != nullptr; },
+      [ready](ScriptedApp&) { return !ready || ready(ModalInFront()); },
       [tour](ScriptedApp&) { return tour->Tick(); },
       [](ScriptedApp&) {
         if (wxDialog* dialog = ModalInFront()) dialog->EndModal(wxID_CANCEL);
@@ -694,6 +772,38 @@ std::function<void(ScriptedApp&)> EditFirstOf(int type) {
   };
 }
 
+// The window's tabs (its first notebook).
+wxNotebook* TabsOf(wxWindow* w) {
+  for (wxWindow* c : w ? w->GetChildren() : wxWindowList())
+    if (auto* tabs = wxDynamicCast(c, wxNotebook) ? wxDynamicCast(c, wxNotebook) : TabsOf(c)) return tabs;
+  return nullptr;
+}
+
+// The event editor on its Feedback page with two conditions ticked, so that its action rows and
+// the arrows that order the conditions take part.
+bool FeedbackPageWithTwoConditions(wxDialog* dialog) {
+  auto* editor = dynamic_cast<OVEditEventDlg*>(dialog);
+  wxNotebook* tabs = editor ? TabsOf(editor) : nullptr;
+  if (!tabs) return false;
+  for (size_t i = 0; i < tabs->GetPageCount(); ++i)
+    if (tabs->GetPageText(i) == "Feedback" && tabs->GetSelection() != int(i)) {
+      tabs->SetSelection(i);
+      return false;
+    }
+  EventFeedbackPanel* page = editor->GetFeedbackPanel();
+  wxCheckListBox* conditions = page ? page->GetConditionList() : nullptr;
+  if (!conditions || conditions->GetCount() < 2) return false;
+  for (unsigned row = 0; row < 2; ++row)
+    if (!conditions->IsChecked(row)) {
+      conditions->Check(row);
+      wxCommandEvent tick(wxEVT_CHECKLISTBOX, conditions->GetId());
+      tick.SetInt(int(row));
+      page->OnClickConditionCheckbox(tick);
+      return false;
+    }
+  return true;
+}
+
 void ExpectEveryStopShowsFocus(const std::string& folder, const std::vector<std::string>& windows) {
   const auto log = ovtest::ReadLines(folder + "/log.txt");
   for (const std::string& window : windows) {
@@ -706,7 +816,8 @@ void ExpectEveryStopShowsFocus(const std::string& folder, const std::vector<std:
 }  // namespace
 
 // Every focus stop shows that it has the focus, in the light and the dark theme: the start-up
-// dialog, the event editor with its heading, and the lists' "+" menus.
+// dialog, the event editor with its heading and its Feedback page's rows, and the lists' "+"
+// menus.
 TEST(KeyboardAndTheme, EveryFocusStopShowsTheFocus) {
   for (const char* theme : {"Adwaita", "Adwaita:dark"}) {
     SCOPED_TRACE(theme);
@@ -733,6 +844,8 @@ TEST(KeyboardAndTheme, EveryFocusStopShowsTheFocus) {
     ovtest::Scenario s = DemoOpened(folder, 300);
     s.env = {{"GTK_THEME", theme}};
     for (auto& step : DialogToured(EditFirstOf(OVEventType), "event_editor")) s.steps.push_back(step);
+    for (auto& step : DialogToured(EditFirstOf(OVEventType), "feedback_page", FeedbackPageWithTwoConditions))
+      s.steps.push_back(step);
     for (auto& step : DialogToured(MenuCommand(ID_STIMULUS_LISTS), "stimulus_lists")) s.steps.push_back(step);
     for (auto& step : DialogToured(MenuCommand(ID_TRIAL_LEVELS), "trial_variables")) s.steps.push_back(step);
     s.steps.push_back([](ScriptedApp& app) {
@@ -741,6 +854,13 @@ TEST(KeyboardAndTheme, EveryFocusStopShowsTheFocus) {
     });
     EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
     ExpectEveryStopShowsFocus(folder, {"event_editor", "stimulus_lists", "trial_variables"});
+    // The Feedback page's action choice and the heading's link are stops too. (An action row's
+    // word "and" is still a stop that shows nothing: its check waits for that.)
+    const auto log = ovtest::ReadLines(folder + "/log.txt");
+    const int reached = ovtest::Find(log, "FACT feedback_page reached [");
+    ASSERT_NE(reached, -1);
+    for (const char* stop : {"wxComboCtrl '", "'Add Note...'"})
+      EXPECT_NE(log[size_t(reached)].find(stop), std::string::npos) << stop << " in " << log[size_t(reached)];
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
   }
 }
@@ -769,13 +889,6 @@ std::string CutTexts(wxWindow* top) {
   };
   visit(visit, top);
   return found;
-}
-
-// The window's tabs (its first notebook).
-wxNotebook* TabsOf(wxWindow* w) {
-  for (wxWindow* c : w ? w->GetChildren() : wxWindowList())
-    if (auto* tabs = wxDynamicCast(c, wxNotebook) ? wxDynamicCast(c, wxNotebook) : TabsOf(c)) return tabs;
-  return nullptr;
 }
 
 // The editor's Rules page, shown as its tab shows it, is looked at for cut texts.

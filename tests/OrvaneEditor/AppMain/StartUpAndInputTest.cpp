@@ -10,6 +10,8 @@
 #include "EventEditorIdleMeasuring.h"
 #include "EventFeedbackPanel.h"
 #include "EventSettingsPanelSizes.h"
+#include "ChoiceDropdownExtendedMenu.h"
+#include "RuleComponentRowPanel.h"
 #include "MainMenuCommandIds.h"
 #include "OVEditBlockDlg.h"
 #include "OVEditEventDlg.h"
@@ -34,6 +36,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <iostream>
 
 using ovtest::Fact;
@@ -618,6 +621,14 @@ int EditorPage() {
   return book ? book->GetSelection() : -1;
 }
 
+wxWindow* FeedbackPage() {
+  OVEditEventDlg* d = EventEditor();
+  auto* book = d ? dynamic_cast<wxNotebook*>(d->FindWindow("notebook")) : nullptr;
+  for (size_t i = 0; book && i < book->GetPageCount(); ++i)
+    if (book->GetPageText(i) == "Feedback") return book->GetPage(i);
+  return nullptr;
+}
+
 // Sends the key once and waits (up to 40 ticks) for the condition.
 ScriptedApp::Step KeyUntil(int key, int modifiers, std::function<bool()> done) {
   auto ticks = std::make_shared<int>(0);
@@ -640,13 +651,7 @@ TEST(EditorInput, TheFeedbackPageTakesTheKeys) {
       EditorUp<OVEditEventDlg>,
       // The page itself: its rows are made when it is first shown, unless the first editor of the
       // session measured it.
-      ShowPageOf([]() -> wxWindow* {
-        OVEditEventDlg* d = EventEditor();
-        auto* book = d ? dynamic_cast<wxNotebook*>(d->FindWindow("notebook")) : nullptr;
-        for (size_t i = 0; book && i < book->GetPageCount(); ++i)
-          if (book->GetPageText(i) == "Feedback") return book->GetPage(i);
-        return nullptr;
-      }),
+      ShowPageOf(FeedbackPage),
       Wait(20),
       Do([](ScriptedApp&) {
         wxWindow* focus = wxWindow::FindFocus();
@@ -700,6 +705,179 @@ TEST(EditorInput, TheFeedbackPageTakesTheKeys) {
   for (const char* fact : {"FACT Ctrl+PageUp from Feedback to page 2", "FACT Ctrl+PageDown to page 3",
                            "FACT Tab reached the name 1", "FACT Space ticked 1, hint 1", "FACT Space unticked 1",
                            "FACT Return ended the editor 1"})
+    EXPECT_NE(Find(log, fact), -1) << "missing: " << fact;
+  Settle(folder, log);
+}
+
+namespace {
+// The action rows the Feedback page shows.
+std::vector<RuleComponentRowPanel*> ShownActionRows() {
+  std::vector<RuleComponentRowPanel*> rows;
+  OVEditEventDlg* d = EventEditor();
+  for (RuleComponentRowPanel* row : d ? d->GetFeedbackPanel()->GetActionRows()->m_rows : rows)
+    if (row->IsShown()) rows.push_back(row);
+  return rows;
+}
+
+ChoiceDropdownExtendedMenu* ActionChoice(size_t row) {
+  const auto rows = ShownActionRows();
+  return row < rows.size() ? rows[row]->GetLeftHandMenu() : nullptr;
+}
+
+wxString ActionShown(size_t row) {
+  ChoiceDropdownExtendedMenu* choice = ActionChoice(row);
+  return choice ? choice->GetTextOfSelectedMenuItem() : wxString("no row");
+}
+
+bool Focused(const wxWindow* w) {
+  for (wxWindow* f = wxWindow::FindFocus(); f && w; f = f->GetParent())
+    if (f == w) return true;
+  return false;
+}
+
+// The toolkit's menu shown now (a drop-down's or a button's), or null.
+GtkMenuShell* ShownMenu() {
+  GtkMenuShell* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+    if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) found = GTK_MENU_SHELL(child);
+  }
+  g_list_free(all);
+  return found;
+}
+
+// Down in the shown menu until the item with the label is the selected one (up to 30 presses).
+ScriptedApp::Step DownInMenuTo(const wxString& label) {
+  auto ticks = std::make_shared<int>(0);
+  return [label, ticks](ScriptedApp&) {
+    GtkMenuShell* menu = ShownMenu();
+    GtkWidget* item = menu ? gtk_menu_shell_get_selected_item(menu) : nullptr;
+    wxString selected = item && GTK_IS_MENU_ITEM(item) ? wxString::FromUTF8(gtk_menu_item_get_label(GTK_MENU_ITEM(item)))
+                                                      : wxString();
+    selected.Replace("_", "");
+    if (selected == label || ++*ticks > 30 * 4) return true;
+    if (*ticks % 4 == 0) wxUIActionSimulator().Char(WXK_DOWN);
+    return false;
+  };
+}
+
+// Tab after Tab until the window (or a part of it) has the focus, or 60 were sent; notes the fact
+// "Tab reached <name> 1|0".
+ScriptedApp::Step TabTo(const wxString& name, std::function<wxWindow*()> window) {
+  auto ticks = std::make_shared<int>(0);
+  return [name, window, ticks](ScriptedApp&) {
+    const bool reached = Focused(window());
+    if (!reached && *ticks < 60 * 4 && ++*ticks % 4 == 0) wxUIActionSimulator().Char(WXK_TAB);
+    if (!reached && *ticks < 60 * 4) return false;
+    Fact(wxString::Format("Tab reached %s %d", name, reached));
+    return true;
+  };
+}
+}  // namespace
+
+// An action row of the Feedback page by keys alone: Tab reaches its action choice, Alt+Down, F4,
+// Space and Return open it (Escape closes it again), Down and Up step through the actions, and
+// Return in the open choice chooses without ending the editor. A row deleted by its gear menu
+// hands the focus to the next row, where Escape still ends the editor.
+TEST(EditorInput, TheFeedbackActionRowsTakeTheKeys) {
+  const std::string folder = CopyOfTheDemo("feedback_action_keys");
+  ovtest::Scenario s = DemoOpened(folder, 120);
+  Append(s.steps, {
+      Do([](ScriptedApp& app) { DoubleClickRow(TheView(app)->GetCanvas()->GetEventsList(), 0); }),
+      EditorUp<OVEditEventDlg>,
+      ShowPageOf(FeedbackPage),
+      ovtest::Settled,
+      // The first condition ticked (the list focused by a click on its text, then Space): its
+      // actions show the first row.
+      Do([](ScriptedApp&) {
+        wxCheckListBox* list = FeedbackConditions();
+        ClickAt(list->ClientToScreen(wxPoint(80, list->GetCharHeight())));
+      }),
+      [](ScriptedApp&) { return wxWindow::FindFocus() == FeedbackConditions(); },
+      KeyUntil(' ', wxMOD_NONE, [] { return FeedbackConditions()->IsChecked(0) && ActionChoice(0) && ActionChoice(0)->IsEnabled(); }),
+      ovtest::Settled,
+      TabTo("the action choice", [] { return ActionChoice(0); }),
+      ovtest::Settled,
+  });
+  // Each opening key shows the list of actions; Escape closes it and leaves the editor open.
+  for (const auto& [key, modifiers, name] : {std::tuple<int, int, const char*>{WXK_DOWN, wxMOD_ALT, "Alt+Down"},
+                                             {WXK_F4, wxMOD_NONE, "F4"},
+                                             {' ', wxMOD_NONE, "Space"},
+                                             {WXK_RETURN, wxMOD_NONE, "Return"}}) {
+    const std::string keyName = name;
+    Append(s.steps, {
+        KeyUntil(key, modifiers, [] { return ShownMenu() != nullptr || !EventEditor(); }),
+        Do([keyName](ScriptedApp&) {
+          Fact(wxString::Format("%s opened %d, editor open %d", keyName, ShownMenu() != nullptr, EventEditor() != nullptr));
+        }),
+        [](ScriptedApp&) {
+          if (!ShownMenu()) return true;
+          static int ticks = 0;
+          if (++ticks % 10 == 1) wxUIActionSimulator().Char(WXK_ESCAPE);
+          return false;
+        },
+        [](ScriptedApp&) { return EventEditor() != nullptr; },
+        ovtest::Settled,
+    });
+  }
+  static wxString s_first;
+  Append(s.steps, {
+      Do([](ScriptedApp&) { s_first = ActionShown(0); }),
+      KeyUntil(WXK_DOWN, wxMOD_NONE, [] { return ActionShown(0) != s_first; }),
+      Do([](ScriptedApp&) { Fact("Down: " + s_first + " -> " + ActionShown(0)); }),
+      KeyUntil(WXK_UP, wxMOD_NONE, [] { return ActionShown(0) == s_first; }),
+      Do([](ScriptedApp&) { Fact("Up: back " + wxString::Format("%d", ActionShown(0) == s_first)); }),
+      // Chosen in the open list: Down to "Increment counter", then Return.
+      KeyUntil(WXK_F4, wxMOD_NONE, [] { return ShownMenu() != nullptr; }),
+      DownInMenuTo("Increment counter"),
+      KeyUntil(WXK_RETURN, wxMOD_NONE, [] { return !ShownMenu(); }),
+      Wait(20),
+      Do([](ScriptedApp&) {
+        const auto rows = ShownActionRows();
+        Fact(wxString::Format("Return chose '%s' (%d), editor open %d", ActionShown(0),
+                              rows.empty() ? -1 : rows[0]->GetIdOfSelectedLHS(), EventEditor() != nullptr));
+      }),
+      // A second row by the gear menu's "Add Action", then the first one deleted by its "Delete".
+      TabTo("the gear menu", [] { return ShownActionRows().empty() ? nullptr : ShownActionRows()[0]->GetRowMenuButton(); }),
+      ovtest::Settled,
+      KeyUntil(' ', wxMOD_NONE, [] { return ShownMenu() != nullptr; }),
+      DownInMenuTo("Add Action"),
+      KeyUntil(WXK_RETURN, wxMOD_NONE, [] { return ShownActionRows().size() == 2; }),
+      Wait(10),
+      Do([](ScriptedApp&) { Fact(wxString::Format("two rows, focus in the new one %d", Focused(ShownActionRows()[1]))); }),
+      TabTo("the first row's gear menu", [] { return ShownActionRows()[0]->GetRowMenuButton(); }),
+      ovtest::Settled,
+      KeyUntil(' ', wxMOD_NONE, [] { return ShownMenu() != nullptr; }),
+      DownInMenuTo("Delete"),
+      KeyUntil(WXK_RETURN, wxMOD_NONE, [] { return ShownActionRows().size() == 1; }),
+      Wait(20),
+      Do([](ScriptedApp&) {
+        const auto rows = ShownActionRows();
+        wxWindow* focus = wxWindow::FindFocus();
+        Fact(wxString::Format("after Delete: rows %zu, focus on the row's gear %d, focus %s", rows.size(),
+                              rows.size() == 1 && Focused(rows[0]->GetRowMenuButton()),
+                              focus ? focus->GetClassInfo()->GetClassName() : wxT("none")));
+      }),
+      KeyUntil(WXK_ESCAPE, wxMOD_NONE, [] { return !EventEditor(); }),
+      Do([](ScriptedApp&) { Fact(wxString::Format("Escape ended the editor %d", !EventEditor())); }),
+      [](ScriptedApp&) {
+        if (EventEditor()) EventEditor()->EndModal(wxID_CANCEL);
+        return true;
+      },
+      ovtest::Gone<OVEditEventDlg>,
+      ovtest::Settled,
+      CloseUnchanged(),
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const char* fact :
+       {"FACT Tab reached the action choice 1", "FACT Alt+Down opened 1, editor open 1", "FACT F4 opened 1, editor open 1",
+        "FACT Space opened 1, editor open 1", "FACT Return opened 1, editor open 1",
+        "FACT Down: Reset parameter -> Store participant's response", "FACT Up: back 1",
+        "FACT Return chose 'Increment counter' (15009), editor open 1", "FACT Tab reached the gear menu 1",
+        "FACT two rows, focus in the new one 1", "FACT Tab reached the first row's gear menu 1", "FACT after Delete: rows 1, focus on the row's gear 1",
+        "FACT Escape ended the editor 1"})
     EXPECT_NE(Find(log, fact), -1) << "missing: " << fact;
   Settle(folder, log);
 }

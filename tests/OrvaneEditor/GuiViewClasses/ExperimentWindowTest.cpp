@@ -304,10 +304,12 @@ TEST_F(ExperimentWindow, SpaceTicksTheFocusedRowsBox) {
     c->GetListOfType(type)->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   };
   focusRow(OVTrialType, 1);
+  const std::vector<unsigned long> tabbed = c->GetTrialsList()->GetSelectedAll();
+  EXPECT_EQ(tabbed, std::vector<unsigned long>{0}) << "the Tab key selects the row that showed the focus";
   sim.Char(' ');
   EXPECT_TRUE(PumpUntil([&] { return b1->IsChild(t2); })) << "Space links the focused trial";
   EXPECT_FALSE(b1->IsChild(t1));
-  EXPECT_EQ(c->GetTrialsList()->GetSelectedItemCount(), 0) << "Space leaves the selection alone";
+  EXPECT_EQ(c->GetTrialsList()->GetSelectedAll(), tabbed) << "Space leaves the selection alone";
   sim.Char(' ');
   EXPECT_TRUE(PumpUntil([&] { return !b1->IsChild(t2); })) << "a second Space unlinks it";
 

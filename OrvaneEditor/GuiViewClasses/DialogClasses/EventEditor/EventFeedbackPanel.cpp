@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 
+#include "FocusShown.h"
 #include "GetBitmapRsrc.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/RulesStoredForms.h"
@@ -43,8 +44,9 @@ Tavrel::TavrelChoiceBookWithHiddenCtrl* Book(wxWindow* parent, wxWindowID id) {
   return new Tavrel::TavrelChoiceBookWithHiddenCtrl(parent, id, wxDefaultPosition, wxDefaultSize, 0, false);
 }
 
+// A page is no focus stop itself (an empty one would be a stop that shows nothing).
 wxPanel* Page(wxWindow* parent, wxWindowID id = wxID_ANY) {
-  return new wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+  return new Tavrel::PanelWithoutFocus(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
 }
 }  // namespace
 
@@ -150,9 +152,9 @@ wxWindow* EventFeedbackPanel::CreateStatePages(wxWindow* parent) {
   hintRow->Add(
       new wxStaticBitmap(hint, wxID_STATIC, GetBitmapRsrc("pic_leftward_arrow.png"), wxDefaultPosition, wxSize(13, 14)),
       0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  auto* frame = new wxPanel(hint, 10087);
+  auto* frame = new Tavrel::PanelWithoutFocus(hint, 10087);
   frame->SetBackgroundColour(wxColour(65, 143, 210));
-  auto* inner = new wxPanel(frame, 10091);
+  auto* inner = new Tavrel::PanelWithoutFocus(frame, 10091);
   inner->SetBackgroundColour(*wxWHITE);
   auto* hintText = new wxStaticText(
       inner, wxID_STATIC, _("The conditions that you select are automatically moved to the top of the list."));

@@ -1,5 +1,6 @@
 #include "ChoiceDropdownExtendedMenu.h"
 
+#include "DropDownKeys.h"
 #include "GrowToFit.h"
 #include "SharedMeasures.h"
 
@@ -54,6 +55,16 @@ void ForEachItemWithId(const wxMenu* menu, int id, F f) {
     if (item->IsSeparator()) continue;
     if (item->GetId() == id) f(item);
     if (item->IsSubMenu()) ForEachItemWithId(item->GetSubMenu(), id, f);
+  }
+}
+
+// The items a user can choose, in the order the menu shows them.
+void CollectChoosableItems(const wxMenu* menu, std::vector<const wxMenuItem*>& items) {
+  for (const wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSubMenu())
+      CollectChoosableItems(item->GetSubMenu(), items);
+    else if (!item->IsSeparator() && item->IsEnabled())
+      items.push_back(item);
   }
 }
 
@@ -122,6 +133,25 @@ bool ExtendedMenuImpl::FindItem(const wxString& text, wxString*) {
     }
   }
   return false;
+}
+
+void ExtendedMenuImpl::OnComboKeyEvent(wxKeyEvent& event) {
+  wxComboCtrl* combo = GetComboCtrl();
+  const wxMenu* menu = GetCurrentMenu();
+  if (!combo || !menu) return event.Skip();
+  std::vector<const wxMenuItem*> items;
+  CollectChoosableItems(menu, items);
+  int chosen = wxNOT_FOUND;
+  for (size_t i = 0; i < items.size() && chosen == wxNOT_FOUND; ++i)
+    if (items[i]->GetItemLabelText() == m_CurrentText) chosen = int(i);
+  const Tavrel::DropDownKey key = Tavrel::ClosedDropDownKey(event, chosen, int(items.size()));
+  if (key.open) return combo->Popup();
+  if (key.item == wxNOT_FOUND) return event.Skip();
+  if (key.item == chosen) return;
+  // Chosen as a click in the menu chooses it.
+  wxCommandEvent choice(wxEVT_MENU, items[size_t(key.item)]->GetId());
+  choice.SetEventObject(combo);
+  combo->GetEventHandler()->ProcessEvent(choice);
 }
 
 void ExtendedMenuImpl::SetPremadeCustomPopupMenus(const std::vector<const wxMenu*>& menus) {
@@ -232,6 +262,7 @@ bool ChoiceDropdownExtendedMenu::CreateCommon(wxWindow* parent, wxWindowID id, c
       wxComboCtrl::Create(parent, id, wxEmptyString, pos, size, wxCB_READONLY, wxDefaultValidator, wxComboBoxNameStr);
   const wxSize created = GetSize();
   SetInitialSize(wxSize(static_cast<int>(created.x * 1.6), created.y));
+  SetCanFocus(true);
   return ok;
 }
 

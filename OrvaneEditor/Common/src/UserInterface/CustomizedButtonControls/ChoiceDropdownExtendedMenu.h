@@ -44,6 +44,9 @@ class ExtendedMenuImpl : public wxComboPopup {
   wxString GetStringValue() const override { return m_CurrentText; }
   // The label search over top-level items; the found id is kept for GetFoundId.
   bool FindItem(const wxString& text, wxString* trueItem = nullptr) override;
+  // The keys of the closed control: those of every drop-down the program draws, stepping
+  // through the menu's items (those of its submenus too) in the order the menu shows them.
+  void OnComboKeyEvent(wxKeyEvent& event) override;
 
   void SetPremadeCustomPopupMenus(const std::vector<const wxMenu*>& menus);
   wxString TextForGivenId(int id) const;
@@ -103,6 +106,9 @@ class ChoiceDropdownExtendedMenu : public wxComboCtrl {
   void SetEnablednessForMenuItem(int id, bool enable);
   // The width of a label in the control's font.
   int TextWidth(const wxString& text) const;
+  // The control takes the focus itself, always: the toolkit would leave it out of the Tab order
+  // as soon as it has children, and its only children are its popup windows.
+  void SetCanFocus(bool) override { wxComboCtrl::SetCanFocus(true); }
 
   struct PrivateImpl {
     ExtendedMenuImpl* popup = nullptr;  // owned by the combo control once installed

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include "DropDownKeys.h"
 #include "LongListChoicePopup.h"
 
 namespace Tavrel {
@@ -133,20 +134,12 @@ void LongListChoice::ChooseByUser(int item) {
   SendSelectionChangedEvent(wxEVT_CHOICE);
 }
 
-// The closed control steps through the items as the toolkit's drop-down does; Alt+Down and F4
-// open the list (Space and Return press the button).
+// The closed control takes the keys of every drop-down the program draws.
 void LongListChoice::OnKeyDown(wxKeyEvent& event) {
-  const int last = int(m_texts.size()) - 1;
-  const int code = event.GetKeyCode();
-  if ((code == WXK_DOWN && event.AltDown()) || code == WXK_F4) return OpenList();
-  if (event.HasAnyModifiers() || last < 0) return event.Skip();
-  switch (code) {
-    case WXK_UP: return ChooseByUser(std::max(0, m_selection - 1));
-    case WXK_DOWN: return ChooseByUser(std::min(last, m_selection + 1));
-    case WXK_HOME: return ChooseByUser(0);
-    case WXK_END: return ChooseByUser(last);
-    default: event.Skip();
-  }
+  const DropDownKey key = ClosedDropDownKey(event, m_selection, int(m_texts.size()));
+  if (key.open) return OpenList();
+  if (key.item != wxNOT_FOUND) return ChooseByUser(key.item);
+  event.Skip();
 }
 
 wxString LongListChoice::GetString(unsigned int n) const {

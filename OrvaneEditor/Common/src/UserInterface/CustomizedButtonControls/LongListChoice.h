@@ -14,8 +14,8 @@ class LongListChoicePopup;
 
 // A drop-down whose cost does not grow with its items: it keeps them itself, shows the chosen one
 // on a button and opens LongListChoicePopup to choose. It answers as a wxChoice does and sends
-// wxEVT_CHOICE when the user chooses another item; Up, Down, Home and End on the closed control
-// step through the items as the toolkit's drop-down does.
+// wxEVT_CHOICE when the user chooses another item; the closed control takes the keys of
+// ClosedDropDownKey.
 class LongListChoice : public wxChoice {
  public:
   LongListChoice(wxWindow* parent, wxWindowID id, const wxArrayString& items, const wxString& name);

@@ -7,10 +7,25 @@
 
 namespace Tavrel {
 
+bool PanelWithoutFocus::AcceptsFocusFromKeyboard() const {
+  for (const wxWindow* child : GetChildren())
+    if (!child->IsTopLevel() && child->AcceptsFocusRecursively()) return true;
+  return false;
+}
+
 bool ShowsFocus(const wxWindow* window) {
   if (!window || !window->HasFocus()) return false;
   const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(window));
   return top && top->GetHandle() && gtk_window_get_focus_visible(GTK_WINDOW(top->GetHandle()));
+}
+
+bool HandlingTheTabKey() {
+  GdkEvent* event = gtk_get_current_event();
+  const bool tab = event && event->type == GDK_KEY_PRESS &&
+                   (event->key.keyval == GDK_KEY_Tab || event->key.keyval == GDK_KEY_ISO_Left_Tab ||
+                    event->key.keyval == GDK_KEY_KP_Tab);
+  if (event) gdk_event_free(event);
+  return tab;
 }
 
 wxColour FocusFrameColour() { return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT); }
