@@ -204,6 +204,11 @@ TEST_F(RulesInEditors, CriteriaOnResponsesParametersAndTheBlockRunAsMade) {
          // Typed answers only: a key press would end the picture at the first letter.
          x.RemoveInputPluginFromExperiment(2001);
          x.LoadInputPlugin(2270);
+         // The keys the pictures scored by went with their input: they take any answer now
+         // (a page left with nothing ticked stops the run).
+         const OVElementsList& events = *x.GetElementsList(OVEventType);
+         for (unsigned i = 0; i < events.Size(); ++i)
+           static_cast<OVEvent*>(events[i])->SetScoreType(0, ScoreTypeAndChosenResponsesForGUI::AnyResponse);
        },
        AtTheRedDiscPress({XK_y, XK_e, XK_s, XK_Return})},
   };

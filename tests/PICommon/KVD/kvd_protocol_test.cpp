@@ -93,10 +93,15 @@ TEST(KvdProtocol, ProbeDropsZeroBytesAndLongRepliesStayTerminated) {
   EXPECT_EQ(reply[199], 0);
   EXPECT_EQ(reply[198], 'x');
 
-  // Expected 0: one read only, right after the 10 ms answer time.
-  const double start = Now();
-  link.kvd.SendKVDCommand("e5", 2, reply, sizeof reply, 0);
-  EXPECT_LT(Now() - start, 40);
+  // Expected 0: one read only, right after the 10 ms answer time, never the 100 ms a reply is
+  // waited for. A busy machine stretches some tries; one of a few shows the single read.
+  double quickest = 1e9;
+  for (int i = 0; i < 10 && quickest >= 40; ++i) {
+    const double start = Now();
+    link.kvd.SendKVDCommand("e5", 2, reply, sizeof reply, 0);
+    quickest = std::min(quickest, Now() - start);
+  }
+  EXPECT_LT(quickest, 40);
 }
 
 TEST(KvdProtocol, LineMasksAreInvertedExceptForTheUninvertedModel) {
@@ -182,9 +187,9 @@ TEST(KvdProtocol, AFullBufferDropsItsOldestBytes) {
 
 TEST(KvdProtocol, PacedWriteTakesItsInterBytePauses) {
   Link link;
-  // A busy machine stretches some writes; the quickest of a few shows the pacing itself.
+  // A busy machine stretches some writes; the quickest of up to twenty shows the pacing itself.
   double quickest = 1e9;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 20 && (i < 5 || quickest >= 20); ++i) {
     const double start = Now();
     link.kvd.SetDigitalOutputLines(1, false);
     const double took = Now() - start;

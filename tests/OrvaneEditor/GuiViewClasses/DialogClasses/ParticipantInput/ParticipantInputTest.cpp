@@ -392,7 +392,9 @@ TEST_F(ParticipantInput, UntickingAnInputWithResponsesAsksFirstAndCancelKeepsThe
     const wxString asked = clickBoxAnswering("Cancel");
     EXPECT_EQ(asked,
               "Unticking the input \"Keyboard-Single Keys\" deletes 2 responses (\"Left\", \"Right\").\n"
-              "The response \"Left\" is used by 1 event (\"target\"). It will be removed from it.\n\n"
+              "The response \"Left\" is used by 1 event (\"target\"). It will be removed from it.\n"
+              "The Correct Response page of the event \"target\" will then have \"One or more of the "
+              "following:\" with no response ticked; runs stop at it until it is changed.\n\n"
               "Do you want to continue?");
     EXPECT_TRUE(devices->IsChecked(row)) << "Cancel leaves the box ticked";
     EXPECT_EQ(x->GetUsedInputPlugInIDs(), std::vector<int32_t>{kKeyboard});
