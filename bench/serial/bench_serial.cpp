@@ -7,19 +7,18 @@
 //   bench_serial [presses=500] [output events=300] [busy loops=0]
 // Busy loops are processes that spin for the length of the bench, as other work on the machine.
 #include <atomic>
-#include <csignal>
 #include <cstring>
 #include <random>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 
+#include "BenchLoad.h"
 #include "BenchRunTiming.h"
 #include "OVCompiledExperiment.h"
 #include "OVRunPriority.h"
@@ -203,36 +202,13 @@ void OutputLatency(int events) {
 
 }  // namespace
 
-// Processes that spin until they are stopped.
-class BusyLoops {
- public:
-  explicit BusyLoops(int n) {
-    for (int i = 0; i < n; ++i) {
-      const pid_t pid = fork();
-      if (pid == 0)
-        for (;;) {
-        }
-      if (pid > 0) m_pids.push_back(pid);
-    }
-  }
-  ~BusyLoops() {
-    for (pid_t pid : m_pids) kill(pid, SIGKILL);
-    for (pid_t pid : m_pids) waitpid(pid, nullptr, 0);
-  }
-  BusyLoops(const BusyLoops&) = delete;
-  BusyLoops& operator=(const BusyLoops&) = delete;
-
- private:
-  std::vector<pid_t> m_pids;
-};
-
 int main(int argc, char** argv) {
   wxInitializer wx;
   const int presses = argc > 1 ? std::atoi(argv[1]) : 500;
   const int events = argc > 2 ? std::atoi(argv[2]) : 300;
   const int busy = argc > 3 ? std::atoi(argv[3]) : 0;
   std::printf("beside %d busy loops on %ld processors\n", busy, sysconf(_SC_NPROCESSORS_ONLN));
-  BusyLoops loops(busy);
+  ovbench::BusyLoops loops(busy);
   ResponseTimes(presses);
   OutputLatency(events);
   return 0;
