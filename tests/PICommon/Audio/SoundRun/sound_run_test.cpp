@@ -54,6 +54,7 @@ class SoundRun : public ::testing::Test {
     log.reset(new ovtest::CapturedLog);  // nothing may reach a message box
   }
   void TearDown() override {
+    sinkMonitor.reset();
     OrvaneSDK::SetUserDebugLogSink({});
     OrvaneSDK::LifetimeManagerForStreamingObjects::DeInitStreaming();
     Tavrel_Pa_Helpers::Destroy_PortAudio();
@@ -105,6 +106,16 @@ class SoundRun : public ::testing::Test {
     KeepEventLog();
   }
 
+  // A private sound server whose sink's monitor is recorded from now on; the event log is kept.
+  void StartServerAndRecordItsMonitor() {
+    server.reset(new ovtest::PulseTestServer);
+    ASSERT_TRUE(server->IsRunning());
+    ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
+    sinkMonitor.reset(new ovtest::MonitorRecording);
+    ASSERT_TRUE(sinkMonitor->IsRecording());
+    KeepEventLog();
+  }
+
   void KeepEventLog() {
     OrvaneSDK::SetUserDebugLogSink([this](const wxString& l) {
       lines.push_back(l);
@@ -121,6 +132,7 @@ class SoundRun : public ::testing::Test {
   Orvane::OVRunResult result;
   std::unique_ptr<ovtest::CapturedLog> log;
   std::unique_ptr<ovtest::PulseTestServer> server;
+  std::unique_ptr<ovtest::MonitorRecording> sinkMonitor;
   std::atomic<int> waits{0};
 
  private:
@@ -201,13 +213,9 @@ TEST_F(SoundRun, OnsetsAreWhenEachSoundStarted) {
 // at the onset the run records and heard whole, sounds in the run's own format and in others alike;
 // the run opens one output stream, before its first trial, however many trials it has.
 TEST_F(SoundRun, EverySoundOfARunIsHeardAtItsRecordedOnsetAndWhole) {
-  server.reset(new ovtest::PulseTestServer);
-  ASSERT_TRUE(server->IsRunning());
-  ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
-  ovtest::MonitorRecording monitor;
-  ASSERT_TRUE(monitor.IsRecording());
+  ASSERT_NO_FATAL_FAILURE(StartServerAndRecordItsMonitor());
+  ovtest::MonitorRecording& monitor = *sinkMonitor;
   std::string error;
-  KeepEventLog();
   const int streamsBefore = server->PlaybackStreamsCreated();
   const size_t heardBefore = monitor.HeardSoFar().size();
   constexpr int kTrials = 32, kMs = 40;
@@ -635,12 +643,8 @@ TEST_F(SoundRun, ASoundThatDoesNotWaitIsJudgedToo) {
 // heard whole, late, at its recorded onset. The sounds nothing held up are all heard whole: none
 // is called cut.
 TEST_F(SoundRun, EachRowSaysWhatTheMonitorHeardOfItsSound) {
-  server.reset(new ovtest::PulseTestServer);
-  ASSERT_TRUE(server->IsRunning());
-  ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
-  ovtest::MonitorRecording monitor;
-  ASSERT_TRUE(monitor.IsRecording());
-  KeepEventLog();
+  ASSERT_NO_FATAL_FAILURE(StartServerAndRecordItsMonitor());
+  ovtest::MonitorRecording& monitor = *sinkMonitor;
   constexpr int kTrials = 12, kMs = 60;
   const size_t heardBefore = monitor.HeardSoFar().size();
   const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
@@ -740,12 +744,8 @@ TEST_F(SoundRun, EachRowSaysWhatTheMonitorHeardOfItsSound) {
 // Trials of two 10 ms sounds that go on at once, on limits of 20 and 30 ms, follow one another
 // every 50 ms as the sink's monitor hears them, and each sound is heard at its recorded onset.
 TEST_F(SoundRun, SoundTrialsLastWhatWasSet) {
-  server.reset(new ovtest::PulseTestServer);
-  ASSERT_TRUE(server->IsRunning());
-  ASSERT_TRUE(Tavrel_Pa_Helpers::Initialize_PortAudio());
-  ovtest::MonitorRecording monitor;
-  ASSERT_TRUE(monitor.IsRecording());
-  KeepEventLog();
+  ASSERT_NO_FATAL_FAILURE(StartServerAndRecordItsMonitor());
+  ovtest::MonitorRecording& monitor = *sinkMonitor;
   constexpr int kTrials = 60;
   constexpr double kTrialMs = 50.0;
   const size_t heardBefore = monitor.HeardSoFar().size();
