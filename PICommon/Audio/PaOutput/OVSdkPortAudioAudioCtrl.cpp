@@ -70,6 +70,10 @@ struct OVSdkPortAudioAudioCtrl::PrivateImpl : OVSdkSoundVoice {
     return !owner->m_Finished.load();
   }
 
+  double MsGiven() const override {
+    return channels > 0 && rate > 0 ? 1000.0 * double(owner->m_ReadPosition.load()) / double(channels) / rate : 0.0;
+  }
+
   static int PortAudioPrimaryCallback(const void* in, void* out, unsigned long frames,
                                       const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags, void* user) {
     if (!user) return paAbort;

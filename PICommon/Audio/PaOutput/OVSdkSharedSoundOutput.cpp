@@ -57,6 +57,10 @@ constexpr PaDeviceIndex kDeviceNamedInStreamInfo = PaDeviceIndex(-2);
 constexpr int kRunChannels = 2;
 // How long a sound's verdict waits for the sink to play past its last frame.
 constexpr double kJudgeTimeoutMs = 1000.0;
+// A test's stall "inside" a sound waits until this much of it was given: a first buffer holding
+// only its first few frames (quieter than anything heard) would make a stall before it of one
+// inside it.
+constexpr double kStallInsideAfterMs = 10.0;
 
 // What PortAudio's ALSA layer answers when the server behind the device did not take the stream.
 bool Refused(PaError e) {
@@ -383,8 +387,9 @@ void OVSdkSharedSoundOutput::StallIfAsked() {
         continue;
       }
       if (seen == m_SoundsDue.end()) seen = m_SoundsDue.emplace(voice, ++m_SoundsSeen).first;
+      const bool inside = begun && voice->MsGiven() >= kStallInsideAfterMs;
       for (Stall& s : m_Stalls)
-        if (!s.done && s.sound == seen->second && s.inside == begun) stall = s.done = true;
+        if (!s.done && s.sound == seen->second && (s.inside ? inside : !begun)) stall = s.done = true;
     }
   }
   if (stall) std::this_thread::sleep_for(std::chrono::milliseconds(100));

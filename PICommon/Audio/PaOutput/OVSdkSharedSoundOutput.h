@@ -33,6 +33,8 @@ class OVSdkSoundVoice {
   virtual void Render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, uint64_t frame) = 0;
   // Audio thread: a sound is due (Play was called) and how much of it has been given.
   virtual bool Due(bool& begun) const = 0;
+  // Audio thread: how much of the sound due has been given, in ms.
+  virtual double MsGiven() const { return 0.0; }
 };
 
 // Where a stream plays: the sound server's stream device when there is one, else the default
@@ -136,7 +138,7 @@ class OVSdkSharedSoundOutput {
   std::vector<float> m_Scratch;  // audio thread only
   bool m_PriorityAsked = false;  // audio thread only
   struct Stall {
-    bool inside;  // after the sound's first buffer, else before it
+    bool inside;  // once some of the sound was given (see kStallInsideAfterMs), else before it
     int sound;    // the stream's sound, counted from 1 as each becomes due
     bool done = false;
   };

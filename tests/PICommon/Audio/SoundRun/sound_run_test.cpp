@@ -488,7 +488,7 @@ fs::path SaveSoundTrials(OrvaneSDK::OVSdkEventPlugin& sound, const fs::path& dir
 
 // Runs `experiment` unattended in a process of its own (HOME and files in `home`), the thread that
 // feeds the sound server held up once for 100 ms where `stall` says (a test hook: "start" before a
-// sound's first buffer, "inside" after it; empty: never).
+// sound's first buffer, "inside" once its first 10 ms were given; empty: never).
 UnattendedRun RunHeldUp(const fs::path& experiment, const std::string& stall, const fs::path& home) {
   UnattendedRun run;
   const char* build = getenv("OV_TEST_BUILD_DIR");
@@ -539,7 +539,7 @@ void ExpectOnlyRunningDry(const std::string& errors, const std::string& expected
 }  // namespace
 
 // Where the sound server runs dry while a sound plays (the thread that feeds it held up for 100 ms
-// by a test hook after the sound's first buffer), an unattended run says so on an error line naming
+// by a test hook once its first 10 ms were given), an unattended run says so on an error line naming
 // the event and its trial, marks the sound's row (the onset marked for one cut short) and ends with
 // a non-zero status; a sound held up before its first buffer is placed where the server still plays
 // it, heard whole, and a run that was heard whole has none of it.
