@@ -218,6 +218,16 @@ void OVRunEngine::ApplyLateVerdicts(bool final) {
   }
 }
 
+void OVRunEngine::LetLateStimuliPlayOut() {
+  const double kLongestMs = 2000.0;
+  const double until = m_clock.Now() + kLongestMs;
+  while (m_dev.LateVerdictsPending() && m_clock.Now() < until) {
+    CheckCancel();
+    ApplyLateVerdicts(false);
+    m_clock.Wait(std::min(until, m_clock.Now() + 5.0), PollIntervalMs());
+  }
+}
+
 void OVRunEngine::PollLateVerdicts(double nextAt) {
   const double kRoomMs = 3.0;  // far more than a verdict that does not wait takes
   const double now = m_clock.Now();
@@ -315,6 +325,7 @@ OVRunResult OVRunEngine::Run() {
     m_rules->AttachRunState(&levels, &params);
     m_rules->RunStarted(m_clock, m_dev);
     RunBlocks();
+    LetLateStimuliPlayOut();
     m_result.complete = true;
   } catch (const Abort&) {
   } catch (const std::exception& e) {

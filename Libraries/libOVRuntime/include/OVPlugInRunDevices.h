@@ -140,6 +140,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   bool LastStimulusCutShort() const override { return m_cutShort; }
   int LastStimulusJudgedLater() const override { return m_lastLate; }
   std::vector<OVLateVerdict> TakeLateVerdicts(bool final) override;
+  bool LateVerdictsPending() const override { return !m_judgedLater.empty(); }
   double FramePeriodMs() override;
   void ShowPendingDrawing() override;
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override;

@@ -95,6 +95,8 @@ class IOVRunDevices {
   // without waiting; `final` (the run ends): every one left, on what was due until now. Each is
   // also said on an error line naming the event and its trial.
   virtual std::vector<OVLateVerdict> TakeLateVerdicts(bool /*final*/) { return {}; }
+  // Stimuli judged later whose verdict has not been taken yet (they may still be playing).
+  virtual bool LateVerdictsPending() const { return false; }
   // The display's frame period where onsets fall on frames; 0 where a stimulus is on the
   // screen as soon as it is presented.
   virtual double FramePeriodMs() { return 0; }
@@ -233,6 +235,9 @@ class OVRunEngine {
   // Marks the rows of stimuli judged later that were not heard whole, where they are still held,
   // and says so in the event log.
   void ApplyLateVerdicts(bool final);
+  // A run that went through lets a stimulus still playing (a sound that outlives the last event)
+  // be heard out, for a while, before the run ends and stops it.
+  void LetLateStimuliPlayOut();
   // The same while the run waits, only with time to spare before `nextAt`: never delays an onset.
   void PollLateVerdicts(double nextAt);
   // How early before a time limit the next presentation starts so that it reaches the screen

@@ -12,6 +12,8 @@ namespace OrvaneSDK {
 namespace {
 // How long the server is given to take the connection and the stream.
 constexpr double kConnectTimeoutMs = 5000.0;
+// How much the server asks for at a time (and its sink keeps).
+constexpr double kRequestSeconds = 0.003;
 // How long a timing answer is waited for.
 constexpr double kTimingTimeoutMs = 500.0;
 // How long frames given take to reach the server, with room to spare.
@@ -115,9 +117,11 @@ bool OVSdkPulseStream::Connect(int channels, double rate, double latencySeconds,
   // No prebuffering: a stream that ran dry plays on with silence, so its frames keep their places
   // on the sink's clock (a refilled prebuffer would put every later frame late).
   attr.prebuf = 0;
-  attr.minreq = uint32_t(-1);
+  attr.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(kRequestSeconds * 1e6), &spec));
   attr.fragsize = uint32_t(-1);
-  const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
+  // Early requests: the sink's own buffer is one request long, and the queue is kept by the server
+  // for the stream, where a sound placed in it can still be written over.
+  const auto flags = pa_stream_flags_t(PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE);
   if (pa_stream_connect_playback(m_Stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     why = ServerError("it did not take the stream", m_Context);
     return false;
@@ -129,6 +133,9 @@ bool OVSdkPulseStream::Connect(int channels, double rate, double latencySeconds,
   }
   const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_Stream);
   m_LatencyMs = got ? double(pa_bytes_to_usec(got->tlength, &spec)) / 1000.0 : latencySeconds * 1000.0;
+  // Room for twice the queue: a sound is only ever placed ahead of the sink.
+  m_WrittenFrames = size_t(2.0 * m_LatencyMs * rate / 1000.0) + 1;
+  m_Written.assign(m_WrittenFrames * size_t(channels), 0.0f);
   return true;
 }
 
@@ -247,7 +254,19 @@ void OVSdkPulseStream::Give(uint64_t from, uint64_t to, uint64_t skip) {
   const size_t frameBytes = sizeof(float) * size_t(m_Channels);
   const unsigned long frames = (unsigned long)(to - from);
   m_Buffer.resize(size_t(frames) * size_t(m_Channels));
-  m_Feed(m_Buffer.data(), frames, from, AheadOf(from), from < m_Given);
+  const bool again = from < m_Given;
+  m_Feed(m_Buffer.data(), frames, from, AheadOf(from), again);
+  // Written again: what was there stays, with the placed sound added (the ring still holds it).
+  const bool add = again && from + m_WrittenFrames >= m_Given;
+  const size_t ch = size_t(m_Channels);
+  for (uint64_t f = from; f < to && m_WrittenFrames > 0; ++f) {
+    float* was = &m_Written[size_t(f % m_WrittenFrames) * ch];
+    float* now = &m_Buffer[size_t(f - from) * ch];
+    for (size_t c = 0; c < ch; ++c) {
+      if (add && f < m_Given) now[c] = std::clamp(now[c] + was[c], -1.0f, 1.0f);
+      was[c] = now[c];
+    }
+  }
   // Relative to where the last write ended: past the frames left out, or back over frames given.
   const int64_t seek = from >= m_Given ? int64_t(skip * frameBytes) : -int64_t((m_Given - from) * frameBytes);
   pa_stream_write(m_Stream, m_Buffer.data(), size_t(frames) * frameBytes, nullptr, seek, PA_SEEK_RELATIVE);
@@ -256,7 +275,7 @@ void OVSdkPulseStream::Give(uint64_t from, uint64_t to, uint64_t skip) {
   AskAfterWrite();
 }
 
-void OVSdkPulseStream::PlaceAt(double dueMs, uint64_t notBefore, const std::function<void(uint64_t)>& place) {
+void OVSdkPulseStream::PlaceAt(double dueMs, const std::function<void(uint64_t)>& place) {
   Locked lock(m_Loop);
   // Placing the sound writes to the server as a write of the feeding thread does.
   if (m_BeforeWrite) m_BeforeWrite();
@@ -265,10 +284,13 @@ void OVSdkPulseStream::PlaceAt(double dueMs, uint64_t notBefore, const std::func
     place(kNoFrame);
     return;
   }
-  // The first frame reaches the server a moment after it is written.
+  // The first frame reaches the server a moment after it is written, and the server has already
+  // handed its sink the frames up to where it reads (they play as they were).
   const double ahead = std::isnan(dueMs) ? 0.0 : dueMs - Now();
-  const double at = heard + std::max(ahead / 1000.0, kPlacedAheadSeconds) * m_Rate;
-  const uint64_t frame = std::max(notBefore, uint64_t(std::ceil(at)));
+  // The sink takes a buffer of its own length at a time, so it may already read that much past
+  // where its last report says.
+  const double at = std::max(heard + ahead / 1000.0 * m_Rate, read + (read - heard) + kPlacedAheadSeconds * m_Rate);
+  const uint64_t frame = uint64_t(std::ceil(at));
   place(frame);
   if (frame < m_Given) {
     Give(frame, m_Given, 0);

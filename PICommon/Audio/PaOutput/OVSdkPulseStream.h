@@ -27,7 +27,7 @@ class OVSdkPulseStream {
  public:
   // Fills `frames` frames at `out` (interleaved float); `frame` is the stream frame they begin at,
   // `aheadMs` how far from now the sink plays them; `again`: they were given before, and only a sound
-  // placed there since is given in them.
+  // placed there since is given in them (the stream adds what it gave there before).
   using Feed = std::function<void(float* out, unsigned long frames, uint64_t frame, double aheadMs, bool again)>;
 
   // Connects to the server the environment names (else the user's) and starts a stream on its
@@ -56,10 +56,10 @@ class OVSdkPulseStream {
   // The frame heard now (0 before the server has told).
   uint64_t FrameHeardNow();
   // Places a sound to be heard from `dueMs` (run timer) where that is still ahead, else as soon as
-  // the server can still play it, and never before frame `notBefore`: `place` is given the frame
-  // (none: the server has not yet told where its sink plays). Frames already written from there
-  // on are written again (the server plays what it has not yet played), `place` having set them.
-  void PlaceAt(double dueMs, uint64_t notBefore, const std::function<void(uint64_t)>& place);
+  // the server can still play it: `place` is given the frame (none: the server has not yet told
+  // where its sink plays). Frames already written from there on are written again with the sound
+  // added (the server plays what it has not yet played), `place` having set them.
+  void PlaceAt(double dueMs, const std::function<void(uint64_t)>& place);
   static constexpr uint64_t kNoFrame = ~uint64_t(0);
 
  private:
@@ -115,6 +115,10 @@ class OVSdkPulseStream {
   double m_LatencyMs = 0.0;
   uint64_t m_Given = 0;  // frames written (mainloop)
   std::vector<float> m_Buffer;
+  // The last frames written, as written (a ring, frame f at f modulo its length): a sound placed
+  // over them is added to them.
+  std::vector<float> m_Written;
+  size_t m_WrittenFrames = 0;
   // What a report says of the sink's place: the frame it read, the frames on the way to the
   // client and those inside the sink.
   struct Placed {

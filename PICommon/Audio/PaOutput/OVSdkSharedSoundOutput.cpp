@@ -47,10 +47,11 @@ constexpr double kFallbackLatencySeconds = 0.01;
 // give each buffer; a machine that wakes it late (an idle virtual machine does, often) lets the
 // stream run dry and a gap is heard inside a sound. The onsets stay where the sound is heard.
 constexpr double kShortestLatencySeconds = 0.015;
-// On the sound server itself the target is the whole latency, which the server shares between the
-// stream's queue and its sink: at 15 ms about 11 ms stay queued, and a machine busy with builds let
-// the server run dry inside one or two sounds of three hundred; at 25 ms (22 ms queued) in none.
-constexpr double kServerLatencySeconds = 0.025;
+// On the sound server itself the stream keeps this much queued ahead of its sink: a feeder or a
+// server held up for less (a machine busy with other programs holds them up for tens of ms) never
+// lets it run dry. A sound is written at its place in the queue as soon as it is placed, over the
+// silence queued there, so the queue's length delays no sound.
+constexpr double kServerQueueSeconds = 0.2;
 // PortAudio's device index that says the host API's stream info names the device (by name, here).
 constexpr PaDeviceIndex kDeviceNamedInStreamInfo = PaDeviceIndex(-2);
 // What a run's stream has at least: stereo (a mono sound plays on both sides).
@@ -212,7 +213,7 @@ bool OVSdkSharedSoundOutput::OpenOnServer(double rate, wxString& why) {
     time.outputBufferDacTime = aheadMs / 1000.0;
     Mix(out, frames, &time, frame, again);
   };
-  m_Server = OVSdkPulseStream::Open(m_Channels, rate, kServerLatencySeconds, feed, [this] { StallIfAsked(); }, why);
+  m_Server = OVSdkPulseStream::Open(m_Channels, rate, kServerQueueSeconds, feed, [this] { StallIfAsked(); }, why);
   if (!m_Server) return false;
   m_LatencyMs = m_Server->LatencyMs();
   return true;
@@ -338,8 +339,7 @@ uint64_t OVSdkSharedSoundOutput::FrameHeardNow() { return m_Server ? m_Server->F
 
 bool OVSdkSharedSoundOutput::PlaceSound(double dueMs, const std::function<void(uint64_t)>& place) {
   if (!m_Server) return false;
-  // Frames another sound was given in are never given again: it would be cut.
-  m_Server->PlaceAt(dueMs, m_SoundUntil.load(), place);
+  m_Server->PlaceAt(dueMs, place);
   return true;
 }
 
@@ -392,7 +392,8 @@ void OVSdkSharedSoundOutput::StallIfAsked() {
         if (!s.done && s.sound == seen->second && (s.inside ? inside : !begun)) stall = s.done = true;
     }
   }
-  if (stall) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Longer than the queue by 100 ms, so that the server runs dry for that long.
+  if (stall) std::this_thread::sleep_for(std::chrono::microseconds(int64_t((m_LatencyMs + 100.0) * 1000.0)));
 }
 
 void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
@@ -408,17 +409,12 @@ void OVSdkSharedSoundOutput::Mix(float* out, unsigned long frames, const PaStrea
     std::lock_guard<std::mutex> lock(m_VoicesLock);
     if (m_Scratch.size() < n) m_Scratch.resize(n);
     for (OVSdkSoundVoice* voice : m_Voices) {
-      // Frames given again hold only the sound just placed there: every other one was given its
-      // frames already (and is never placed where it sounds).
+      // Frames given again take only the sound just placed there (the stream adds what it gave
+      // there before): every other one was given its frames already.
       bool begun = false;
       if (again && !(voice->Due(begun) && !begun)) continue;
       voice->Render(m_Scratch.data(), frames, time, frame);
-      bool sounded = false;
-      for (size_t i = 0; i < n; ++i) {
-        out[i] += m_Scratch[i];
-        sounded = sounded || m_Scratch[i] != 0.0f;
-      }
-      if (sounded) m_SoundUntil.store(std::max(m_SoundUntil.load(), frame + frames));
+      for (size_t i = 0; i < n; ++i) out[i] += m_Scratch[i];
     }
   }
   // Sounds that overlap add up; the sum stays within what the device takes.

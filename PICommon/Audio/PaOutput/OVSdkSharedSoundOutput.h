@@ -103,9 +103,9 @@ class OVSdkSharedSoundOutput {
   // The stream's frame heard now; 0 where the server is not spoken to directly.
   uint64_t FrameHeardNow();
   // Where the server is spoken to directly: places a sound to be heard from `dueMs` (run timer)
-  // where that is still ahead, else as soon as it can be, after any other sound's frames given;
-  // `place` is given its first frame (OVSdkPulseStream::kNoFrame: at the next buffer), and frames
-  // already given from there on are given again. False (`place` not called) elsewhere.
+  // where that is still ahead, else as soon as it can be; `place` is given its first frame
+  // (OVSdkPulseStream::kNoFrame: at the next buffer), and frames already given from there on are
+  // given again with it added. False (`place` not called) elsewhere.
   bool PlaceSound(double dueMs, const std::function<void(uint64_t)>& place);
   double LatencyMs() const { return m_LatencyMs; }
   int Channels() const { return m_Channels; }
@@ -121,7 +121,8 @@ class OVSdkSharedSoundOutput {
   static int Callback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags flags, void* user);
   void Mix(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, uint64_t frame, bool again);
-  // Test hook: feeding stops for 100 ms where the environment asks (read as the stream opens).
+  // Test hook: feeding stops where the environment asks (read as the stream opens), for 100 ms
+  // longer than the stream's queue.
   void ReadStallsAsked();
   void StallIfAsked();
 
@@ -132,7 +133,6 @@ class OVSdkSharedSoundOutput {
   double m_LatencyMs = 0.0;
   std::atomic<unsigned long> m_FramesGiven{0};
   std::atomic<double> m_AheadMs{1e9};  // how far ahead of now the last buffer is heard
-  std::atomic<uint64_t> m_SoundUntil{0};  // the end of the last buffer any sound was given in
   std::mutex m_VoicesLock;  // held by the audio thread while it mixes
   std::vector<OVSdkSoundVoice*> m_Voices;
   std::vector<float> m_Scratch;  // audio thread only

@@ -487,7 +487,7 @@ fs::path SaveSoundTrials(OrvaneSDK::OVSdkEventPlugin& sound, const fs::path& dir
 }
 
 // Runs `experiment` unattended in a process of its own (HOME and files in `home`), the thread that
-// feeds the sound server held up once for 100 ms where `stall` says (a test hook: "start" before a
+// feeds the sound server held up once, for 100 ms longer than its stream's queue, where `stall` says (a test hook: "start" before a
 // sound's first buffer, "inside" once its first 10 ms were given; empty: never).
 UnattendedRun RunHeldUp(const fs::path& experiment, const std::string& stall, const fs::path& home) {
   UnattendedRun run;
@@ -538,31 +538,37 @@ void ExpectOnlyRunningDry(const std::string& errors, const std::string& expected
 }
 }  // namespace
 
-// Where the sound server runs dry while a sound plays (the thread that feeds it held up for 100 ms
-// by a test hook once its first 10 ms were given), an unattended run says so on an error line naming
-// the event and its trial, marks the sound's row (the onset marked for one cut short) and ends with
-// a non-zero status; a sound held up before its first buffer is placed where the server still plays
-// it, heard whole, and a run that was heard whole has none of it.
+// Where the sound server runs dry while a sound plays (the thread that feeds it held up, by a test
+// hook once the sound's first 10 ms were given, for 100 ms longer than the stream's queue), an
+// unattended run says so on an error line naming the event and its trial, marks the sound's row
+// (the onset marked for one cut short) and ends with a non-zero status; a sound held up before its
+// first buffer is placed where the server still plays it, heard whole; a sound no longer than the
+// queue is written whole as it is placed, so a hold-up inside it does not cut it; and a run that
+// was heard whole has none of it.
 TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
   server.reset(new ovtest::PulseTestServer);
   ASSERT_TRUE(server->IsRunning());
   const fs::path dir = ovtest::NewScratchFolder("dry-sound");
-  const fs::path experiment = SaveSoundTrials(*sound, dir, "dry", {{{40, 0}}, {{40, 0}}, {{40, 0}}});
   struct Case {
     const char* stall;  // where the feeding thread is held up; empty: never
+    int ms;             // each of the three sounds
     const char* error;  // the line said of the first sound
     const char* onset;  // its row's CumulativeTime: "" none, "n" a number, "n (cut short)"
   };
   const Case cases[] = {
-      {"", nullptr, "n"},
+      {"", 400, nullptr, "n"},
       // Held up before it began, the sound is placed where the server still plays it: heard whole.
-      {"start", nullptr, "n"},
-      {"inside", "Error: The event \"s1\" of the trial \"t0\": The sound was cut short", "n (cut short)"},
+      {"start", 400, nullptr, "n"},
+      {"inside", 400, "Error: The event \"s1\" of the trial \"t0\": The sound was cut short", "n (cut short)"},
+      {"inside", 40, nullptr, "n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("held up: ") + c.stall);
+    const std::string name = std::string("home-") + c.stall + "-" + std::to_string(c.ms);
+    SCOPED_TRACE(std::string("held up: ") + c.stall + ", sounds of " + std::to_string(c.ms) + " ms");
+    const fs::path experiment =
+        SaveSoundTrials(*sound, dir, "dry" + std::to_string(c.ms), {{{c.ms, 0}}, {{c.ms, 0}}, {{c.ms, 0}}});
     const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
-    const UnattendedRun run = RunHeldUp(experiment, c.stall, dir / (std::string("home-") + c.stall));
+    const UnattendedRun run = RunHeldUp(experiment, c.stall, dir / name);
     ASSERT_EQ(run.rows.size(), 4u) << "every trial's row: " << run.errors;
     // A machine that starves the server makes it run dry unasked: then the row must say what the run said.
     if (c.error) {
@@ -600,9 +606,9 @@ TEST_F(SoundRun, ASoundThatDoesNotWaitIsJudgedToo) {
     bool rowWritten;     // before it was heard out
   };
   const Case cases[] = {
-      {"inside", {40, 1, 2, 44100, 600}, "cut short", false},
-      // Its trial ends 200 ms after its onset, after the server has caught up, while it plays on.
-      {"inside", {400, 1, 2, 44100, 200}, "cut short", true},
+      {"inside", {400, 1, 2, 44100, 600}, "cut short", false},
+      // Its trial ends 200 ms after its onset, while it plays on.
+      {"inside", {600, 1, 2, 44100, 200}, "cut short", true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -636,8 +642,9 @@ TEST_F(SoundRun, ASoundThatDoesNotWaitIsJudgedToo) {
 }
 
 // What a run says of each sound matches what the sink's monitor heard, sound by sound, where the
-// thread that feeds the sound server is held up for 100 ms (a test hook) before one sound's first
-// buffer and inside others: a sound heard whole has a clean row and no error line; one heard in
+// thread that feeds the sound server is held up (a test hook, for 100 ms longer than the stream's
+// queue, which these sounds outlast) before one sound's first buffer and inside others: a sound
+// heard whole has a clean row and no error line; one heard in
 // part has its own row marked " (cut short)" with the onset at which it began to be heard, and an
 // error line naming it; one not heard at all has no onset. A sound held up before it began is
 // heard whole, late, at its recorded onset. The sounds nothing held up are all heard whole: none
@@ -645,7 +652,7 @@ TEST_F(SoundRun, ASoundThatDoesNotWaitIsJudgedToo) {
 TEST_F(SoundRun, EachRowSaysWhatTheMonitorHeardOfItsSound) {
   ASSERT_NO_FATAL_FAILURE(StartServerAndRecordItsMonitor());
   ovtest::MonitorRecording& monitor = *sinkMonitor;
-  constexpr int kTrials = 12, kMs = 60;
+  constexpr int kTrials = 12, kMs = 300;
   const size_t heardBefore = monitor.HeardSoFar().size();
   const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
   setenv("ORVANE_TEST_STALL_SOUND", "start:3,inside:6,inside:9", 1);
