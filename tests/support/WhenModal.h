@@ -14,12 +14,12 @@
 namespace ovtest {
 
 // Runs `act` on the next modal dialog of type D once it is on screen (polling, so it works
-// whatever loop shows it); gives up after five seconds.
+// whatever loop shows it); gives up after `limitMs` (a dialog slow to make waits longer).
 template <class D>
-void WhenModal(const std::function<void(D*)>& act) {
+void WhenModal(const std::function<void(D*)>& act, long limitMs = 5000) {
   auto* timer = new wxTimer;
   auto started = std::make_shared<wxStopWatch>();
-  timer->Bind(wxEVT_TIMER, [timer, act, started](wxTimerEvent&) {
+  timer->Bind(wxEVT_TIMER, [timer, act, started, limitMs](wxTimerEvent&) {
     for (wxWindow* w : wxTopLevelWindows)
       if (auto* dialog = dynamic_cast<D*>(w); dialog && dialog->IsModal() && dialog->IsShownOnScreen()) {
         timer->Stop();
@@ -27,7 +27,7 @@ void WhenModal(const std::function<void(D*)>& act) {
         timer->CallAfter([timer] { delete timer; });
         return;
       }
-    if (started->Time() > 5000) {
+    if (started->Time() > limitMs) {
       timer->Stop();
       ADD_FAILURE() << "no dialog came up";
     }

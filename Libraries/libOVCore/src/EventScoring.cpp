@@ -39,6 +39,12 @@ std::vector<int32_t> KeysWithoutCorrectResponse(const OVEvent& event, const std:
   return keys;
 }
 
+bool ScoresByMissingTagSet(const OVEvent& event) {
+  const OVExperiment* experiment = event.GetExperimentOrSource();
+  return event.IsUsingResponsesBasedOnTags() && experiment &&
+         !experiment->GetElement<OVTagSet>(event.GetTagSetID_ForCorrectResponses());
+}
+
 wxString ForKeyInWords(const OVEvent& event, int32_t key) {
   const OVExperiment* experiment = event.GetExperimentOrSource();
   if (!experiment || event.GetResponsesBasis() == OVEventType) return wxString();

@@ -3,6 +3,7 @@
 // may pump events (a pump would run later steps inside this one).
 #pragma once
 #include "AppScenario.h"
+#include "RowDoubleClick.h"
 #include "WindowModalSheet.h"
 #include "TestScratch.h"
 
@@ -76,15 +77,6 @@ inline void ClickAt(const wxPoint& at) {
   wxUIActionSimulator sim;
   sim.MouseMove(at);
   sim.MouseClick();
-}
-
-// A real double click on the middle of a list's row.
-inline void DoubleClickRow(wxListCtrl* list, long row) {
-  wxRect r;
-  list->GetItemRect(row, r);
-  wxUIActionSimulator sim;
-  sim.MouseMove(list->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
-  sim.MouseDblClick();
 }
 
 // The middle of a notebook page's tab on the screen, from the toolkit's own tab label.

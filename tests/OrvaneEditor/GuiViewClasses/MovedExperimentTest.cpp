@@ -14,6 +14,7 @@
 #include "OVEditEventDlg.h"
 #include "OVListCtrlBTE.h"
 #include "OVListCtrlCheckableSimple.h"
+#include "OVListCtrlResponses.h"
 #include "OVParticipantInputDlg.h"
 #include "OVTagSetDialogs.h"
 #include "OrvaneSDK/OVPanelSwitcher.h"
@@ -22,6 +23,7 @@
 #include "OVUsedStimuliFiles.h"
 #include "PictureExperiment.h"
 #include "PulseTestServer.h"
+#include "RowDoubleClick.h"
 #include "WhenModal.h"
 #include "WxTestEnvironment.h"
 
@@ -176,6 +178,7 @@ class MovedExperiment : public ovtest::ExperimentWindowSuite {
   static void SetUpTestSuite() {
     ExperimentWindowSuite::SetUpTestSuite();
     ovtest::LoadInstalledPlugInsForEditor();
+    OVEditEventDlg::Register();  // a double click on an event opens its editor
   }
   static void TearDownTestSuite() {
     ovtest::UnloadInstalledPlugIns();
@@ -1068,7 +1071,8 @@ void DeleteTheTagSetByClicks(wxWindow* parent, OVExperiment& x) {
         5000));
     ASSERT_TRUE(ClickRow(manager->GetListView(), RowWithText(manager->GetListView(), "cond")));
     ovtest::ClickOn(manager->FindWindow(XRCID("ID_DELETE")));
-    EXPECT_TRUE(ovtest::PumpUntil([&] { return x.GetElementsList(OVTagSetType)->Size() == 0u; }, 10000));
+    EXPECT_TRUE(
+        ovtest::PumpUntil([&] { return !x.GetElementsList(OVTagSetType)->FindElement("cond", nullptr); }, 10000));
   });
 }
 
@@ -1180,4 +1184,126 @@ TEST_F(MovedExperiment, ATrialPastedIntoAnotherWindowKeepsItsScoringByTag) {
     EXPECT_EQ(correct[r], conds[r] == "con" ? "f" : "Jkey") << "row " << r << ", cond " << conds[r];
   }
   EXPECT_GT(scored, 0) << "no row of the pasted event";
+}
+
+namespace {
+// A real double click on the event's row in the window's events list; `act` runs on the editor it
+// opens once that is on the screen. Waits until the editor is gone.
+void EditByDoubleClick(OVExperimentView* view, const wxString& name, const std::function<void(OVEditEventDlg&)>& act) {
+  OVListCtrlBTE* events = view->GetCanvas()->GetEventsList();
+  const long row = RowNamed(events, name);
+  ASSERT_GE(row, 0) << name;
+  bool acted = false;
+  // The first editor of a program measures its pages: on a busy machine it takes a while.
+  ovtest::WhenModal<OVEditEventDlg>(
+      [&](OVEditEventDlg* d) {
+        d->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        act(*d);
+        acted = true;
+        if (d->IsModal()) d->EndModal(wxID_CANCEL);
+      },
+      60000);
+  view->GetFrame()->Raise();
+  ovtest::PumpFor(50);
+  ovtest::DoubleClickRow(events, row);
+  EXPECT_TRUE(ovtest::PumpUntil(
+      [&] {
+        return acted && std::none_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                                     [](wxWindow* w) { return dynamic_cast<OVEditEventDlg*>(w); });
+      },
+      70000))
+      << "the editor of " << name << " never came, or never closed";
+}
+}  // namespace
+
+// The tag set an event scores by deleted by clicks, in the same session and after the study is
+// saved and reopened, while another tag set stays: the event's editor (double-click) shows its
+// scoring as it is, with no tag set chosen, no tags of the other set and no kind or response
+// chosen; OK is refused with a message on the Correct Response page and Cancel keeps the page.
+// Unticking "Use tags" by a click lets OK through, and a run scores each of the event's rows as the
+// page then says (any response) instead of stopping.
+TEST_F(MovedExperiment, AnEventWhoseTagSetWasDeletedShowsNoneChosenAndOKWaitsForAnotherScoring) {
+  const wxString advice =
+      "\n\nChoose a tag set, or untick \"Use tags to determine the correct response\" and choose another way of "
+      "scoring.";
+  InstallDeletionQuestion();
+  for (const bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen ? "saved and reopened" : "same session");
+    const wxString folder = m_root + (reopen ? "/reopened" : "/session");
+    OVExperimentView* view = NewWindow(folder, "Tagged", {220, 30, 30});
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(MakeTagScored(ExperimentOf(view), folder, "Tagged"));
+    auto* side = ovdemo::AddElement<OVTagSet>(ExperimentOf(view), "side");
+    side->SetContext(OVTagSet::ContextEventsAndStimLists);
+    side->AddTag("left");
+    side->AddTag("right");
+    wxString asked;
+    ovtest::AnswerDeletionQuestion("Continue", asked);
+    DeleteTheTagSetByClicks(view->GetFrame(), ExperimentOf(view));
+    ASSERT_NE(asked, "");
+    const wxString saved = folder + "/Tagged.ov5";
+    if (reopen) {
+      ASSERT_TRUE(ExperimentOf(view).OnSaveDocument(saved));
+      CloseExperimentWindows();
+      view = OpenExperimentWindow(saved);
+      ASSERT_TRUE(view);
+    }
+    OVExperiment& x = ExperimentOf(view);
+    const uint32_t gone = EventNamed(x, "target")->GetTagSetID_ForCorrectResponses();
+    m_boxes.messages.clear();
+
+    EditByDoubleClick(view, "target", [&](OVEditEventDlg& d) {
+      auto* useTags = ovtest::Get<wxCheckBox>(&d, "check_use_tag_values");
+      auto* sets = ovtest::Get<wxChoice>(&d, "choice_tagsets");
+      auto* kind = ovtest::Get<wxChoice>(&d, "choice_correct_response");
+      auto* responses = ovtest::Get<OVListCtrlResponses>(&d, "checklist_responses");
+      EXPECT_TRUE(useTags->GetValue());
+      EXPECT_EQ(sets->GetSelection(), wxNOT_FOUND) << sets->GetStringSelection();
+      EXPECT_EQ(ovtest::Get<OVSimpleListView>(&d, "listbox_tag_values")->GetItemCount(), 0);
+      EXPECT_EQ(kind->GetSelection(), wxNOT_FOUND) << kind->GetStringSelection();
+      EXPECT_FALSE(kind->IsEnabled());
+      for (long row = 0; row < responses->GetItemCount(); ++row) EXPECT_FALSE(responses->IsChecked(row)) << row;
+
+      ovtest::ClickOn(d.FindWindow(wxID_OK));
+      ASSERT_TRUE(ovtest::PumpUntil([&] { return !m_boxes.messages.empty(); }, 5000)) << "OK went through";
+      EXPECT_EQ(m_boxes.messages.front(),
+                (reopen ? wxString("The Correct Response page scores by a tag set that no longer exists.")
+                        : wxString("The Correct Response page scores by the tag set \"cond\", which no longer exists.")) +
+                    advice);
+      EXPECT_TRUE(d.IsModal());
+      EXPECT_TRUE(ovtest::PumpUntil([&] { return useTags->IsShownOnScreen(); }, 5000)) << "not on its page";
+      ovtest::SaveScreenshot(&d, reopen ? "deleted_tag_set_reopened" : "deleted_tag_set");
+      ovtest::ClickOn(d.FindWindow(wxID_CANCEL));
+    });
+    EXPECT_EQ(m_boxes.messages.size(), 1u);
+    EXPECT_TRUE(EventNamed(x, "target")->IsUsingResponsesBasedOnTags());
+    EXPECT_EQ(EventNamed(x, "target")->GetTagSetID_ForCorrectResponses(), gone) << "Cancel changed the page";
+
+    EditByDoubleClick(view, "target", [&](OVEditEventDlg& d) {
+      auto* useTags = ovtest::Get<wxCheckBox>(&d, "check_use_tag_values");
+      ASSERT_TRUE(ovtest::PumpUntil([&] { return useTags->IsShownOnScreen(); }, 5000));
+      ovtest::ClickOn(useTags);
+      ASSERT_TRUE(ovtest::PumpUntil([&] { return !useTags->GetValue(); }, 5000));
+      ovtest::ClickOn(d.FindWindow(wxID_OK));
+      EXPECT_TRUE(ovtest::PumpUntil([&] { return !d.IsModal(); }, 5000)) << "OK was refused";
+    });
+    EXPECT_EQ(m_boxes.messages.size(), 1u) << "OK after the change showed a message";
+    EXPECT_FALSE(EventNamed(x, "target")->IsUsingResponsesBasedOnTags());
+
+    ASSERT_TRUE(x.OnSaveDocument(saved));
+    CloseExperimentWindows();
+    const RunOutcome run = RunUnattended(saved, folder, {220, 30, 30}, {-100, -100, -100}, "-g A");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto table = ovtest::ReadTable(std::string((folder + "/data.txt").utf8_str()));
+    const std::vector<std::string> names = Column(table, "EventName"), correct = Column(table, "CorrectResponses");
+    ASSERT_EQ(correct.size(), names.size()) << "no column CorrectResponses";
+    int rows = 0;
+    for (size_t r = 1; r < names.size(); ++r) {
+      if (names[r] != "target") continue;
+      ++rows;
+      EXPECT_EQ(correct[r], "(any)") << "row " << r;
+    }
+    EXPECT_GT(rows, 0) << "no row of the event";
+  }
+  OVDeletionMgr::SetConfirmer(nullptr);
 }

@@ -147,6 +147,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void SetRightHandPoolToEitherShowListitemsOrShowTags(const OVEvent& event);
   void EnableOrDisableLeftHandSideOfCorrectResponses(OVEvent& event);
   void SetCorrectResponsesOntoGUI();
+  void SetCorrectResponsesOntoGUI_NoneChosen();
   void SetCorrectResponsesOntoGUI_SimpleCase();
   void SetCorrectResponsesOntoGUI_WhenTagOrStimListBased();
   bool GUI_StateIndicatesToStartUsingTagValuesForCorrectResponses() const;
@@ -155,6 +156,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void DoSetTagsetForUsingByCorrectResponses();
   void RefreshTagsVisibility();
   bool UserMustRemedyProblemsWithCorrectResponses();
+  int AskOnCorrectResponsePage(const wxString& text, long style);
   void OnChoiceTypeOfCorrectResponse(wxCommandEvent& event);
   void OnEditResponses(wxCommandEvent& event);
   void OnClickedStimListItem(wxListEvent& event);

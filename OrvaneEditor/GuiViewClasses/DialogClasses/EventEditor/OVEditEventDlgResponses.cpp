@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "EventEditorNeighbours.h"
+#include "OVCore/EventScoring.h"
 #include "OVEditEventDlg.h"
 #include "OVListCtrlResponses.h"
 #include "OVTagSetDialogs.h"
@@ -74,19 +75,28 @@ void OVEditEventDlg::EnableOrDisableLeftHandSideOfCorrectResponses(OVEvent& even
   const bool tags = GUI_StateIndicatesToStartUsingTagValuesForCorrectResponses();
   const bool itemsMissing = event.IsListEvent() && !tags && SelectedRowCount(m_listItems) == 0;
   const bool tagsMissing = tags && SelectedRowCount(m_tagValues) == 0;
-  const bool enable = !itemsMissing && !tagsMissing && !DialogIsLocked();
+  const bool enable = !itemsMissing && !tagsMissing && !ScoresByMissingTagSet(event) && !DialogIsLocked();
   m_correctKind->Enable(enable);
   if (m_responses) m_responses->Enable(enable && m_correctKind->GetSelection() == kListedResponses);
 }
 
 void OVEditEventDlg::SetCorrectResponsesOntoGUI() {
   if (!m_valuesLoaded || !m_correctKind || !m_responses) return;
-  if (Event().IsListEvent() || Event().IsUsingResponsesBasedOnTags())
+  if (ScoresByMissingTagSet(Event()))
+    SetCorrectResponsesOntoGUI_NoneChosen();
+  else if (Event().IsListEvent() || Event().IsUsingResponsesBasedOnTags())
     SetCorrectResponsesOntoGUI_WhenTagOrStimListBased();
   else
     SetCorrectResponsesOntoGUI_SimpleCase();
   EnableOrDisableLeftHandSideOfCorrectResponses(Event());
   MiscEventSettingsOrderForm_AdaptToLatestResponsePool(m_settingsForm.get(), m_pExperiment);
+}
+
+// The tags the choices were made for went with their tag set: no kind and no response is shown as
+// chosen, not the choices of another set's tags.
+void OVEditEventDlg::SetCorrectResponsesOntoGUI_NoneChosen() {
+  m_correctKind->SetSelection(wxNOT_FOUND);
+  for (long row = 0; row < m_responses->GetItemCount(); ++row) m_responses->SetTick(row, false);
 }
 
 void OVEditEventDlg::SetCorrectResponsesOntoGUI_SimpleCase() {
@@ -190,16 +200,33 @@ void OVEditEventDlg::OnSelectTagValue(wxListEvent& event) {
   if (m_valuesLoaded) SetCorrectResponsesOntoGUI();
 }
 
+int OVEditEventDlg::AskOnCorrectResponsePage(const wxString& text, long style) {
+  SwitchToTab(kCorrectResponsePage);
+  wxMilliSleep(400);
+  return GetMessageBox()(this, text, style);
+}
+
+// A run would stop at an event scoring by a tag set deleted since: OK is refused until the page
+// scores some other way.
 bool OVEditEventDlg::UserMustRemedyProblemsWithCorrectResponses() {
+  if (ScoresByMissingTagSet(Event())) {
+    const wxString name = m_pExperiment->NameOfDeletedElement(OVTagSetType, Event().GetTagSetID_ForCorrectResponses());
+    wxString text = name.empty() ? _("The Correct Response page scores by a tag set that no longer exists.")
+                                 : wxString::Format(_("The Correct Response page scores by the tag set \"%s\", which "
+                                                      "no longer exists."),
+                                                    name);
+    text += _("\n\nChoose a tag set, or untick \"Use tags to determine the correct response\" and choose another "
+              "way of scoring.");
+    AskOnCorrectResponsePage(text, wxOK | wxICON_EXCLAMATION);
+    return true;
+  }
   wxString text;
   if (!Event().CorrectResponseProblemsExistThatMeritWarningTheUser(text)) return false;
   if (text.empty()) text = _("A selection is required on the Correct Responses tab.");
   text +=
       _("\n\nClick on \"Yes\" to close the editor anyway (the correct response option will revert to \"None, any "
         "response is correct\"), or click on \"No\" to go back and select a correct response.");
-  SwitchToTab(kCorrectResponsePage);
-  wxMilliSleep(400);
-  if (GetMessageBox()(this, text, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES) {
+  if (AskOnCorrectResponsePage(text, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES) {
     Event().CleanUpResponseSettingsToPreventFreezingAtRuntime();
     return false;
   }
@@ -223,11 +250,13 @@ void OVEditEventDlg::PopulateTagsetsChoice() {
   for (unsigned i = 0; i < m_tagSets->GetCount(); ++i)
     if (remembered && reinterpret_cast<intptr_t>(m_tagSets->GetClientData(i)) == remembered)
       m_tagSets->SetSelection(int(i));
+  if (m_valuesLoaded && ScoresByMissingTagSet(Event())) m_tagSets->SetSelection(wxNOT_FOUND);
 }
 
 void OVEditEventDlg::PopulateTagValuesListBox(bool selectFirst) {
-  if (!m_tagSets || !m_tagValues || m_tagSets->GetSelection() < 0) return;
+  if (!m_tagSets || !m_tagValues) return;
   m_tagValues->Clear();
+  if (m_tagSets->GetSelection() < 0) return;  // no set chosen: no tags
   const auto id = reinterpret_cast<intptr_t>(m_tagSets->GetClientData(unsigned(m_tagSets->GetSelection())));
   const auto* set =
       id ? dynamic_cast<const OVTagSet*>(m_pExperiment->GetElementByTypeAndID(OVElementType(-998), unsigned(id)))
@@ -250,6 +279,8 @@ void OVEditEventDlg::InitUseTagValuesControls(OVEvent& event) {
   if (!m_useTags) return;
   m_useTags->SetValue(event.IsUsingResponsesBasedOnTags());
   if (!event.IsUsingResponsesBasedOnTags() || !m_tagSets) return;
+  // A set deleted since is in no row: none is shown chosen, rather than the first that is left.
+  if (ScoresByMissingTagSet(event)) m_tagSets->SetSelection(wxNOT_FOUND);
   for (unsigned i = 0; i < m_tagSets->GetCount(); ++i)
     if (reinterpret_cast<intptr_t>(m_tagSets->GetClientData(i)) == event.GetTagSetIDUsedForCorrectResponses()) {
       m_tagSets->SetSelection(int(i));
@@ -274,6 +305,12 @@ void OVEditEventDlg::OnSelectTagset(wxCommandEvent&) {
 }
 
 void OVEditEventDlg::OnUseTagValuesCheckChanged(wxCommandEvent&) {
+  // Ticked again after the page showed a deleted set: the first set is offered, as to a new event.
+  if (m_useTags && m_useTags->GetValue() && m_tagSets && m_tagSets->GetSelection() == wxNOT_FOUND &&
+      m_tagSets->GetCount() > 0) {
+    m_tagSets->SetSelection(0);
+    PopulateTagValuesListBox(true);
+  }
   DoSetTagsetForUsingByCorrectResponses();
   SetRightHandPoolToEitherShowListitemsOrShowTags(Event());
   if (m_responses)

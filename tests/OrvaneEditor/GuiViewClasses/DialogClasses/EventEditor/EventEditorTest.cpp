@@ -128,6 +128,22 @@ class EventEditor : public ::testing::Test {
     return colour;
   }
 
+  // The event "Target" (selected in the list), the tag set "Colour" and the response "f".
+  struct Tagged {
+    OVEvent* event;
+    OVTagSet* colour;
+    OVTag* red;
+    OVResponse* f;
+  };
+  Tagged AddTaggedEvent() {
+    Tagged t{};
+    t.colour = AddColourTags(t.red);
+    t.f = AddResponse("f");
+    t.event = AddEvent("Target", kNumberB, 0);
+    events->SetSelection(0);
+    return t;
+  }
+
   int Run(bool create, bool keepAdding, const std::function<void(OVEditEventDlg&)>& act) {
     return ovtest::RunEventEditor(frame, x, events, create, keepAdding, act);
   }
@@ -377,11 +393,8 @@ TEST_F(EventEditor, TheResponseBoxesAreGreyedWhileAnyResponseIsChosen) {
 }
 
 TEST_F(EventEditor, TagsFillTheGridColumnsAndTagBasedResponsesScoreByTag) {
-  OVTag* red = nullptr;
-  OVTagSet* colour = AddColourTags(red);
-  auto* f = AddResponse("f");
-  auto* e = AddEvent("Target", kNumberB, 0);
-  events->SetSelection(0);
+  const Tagged t = AddTaggedEvent();
+  OVEvent* const e = t.event;
   ASSERT_EQ(Run(false, false,
                 [&](OVEditEventDlg& d) {
                   auto* grid = dynamic_cast<OVTagsGrid*>(wxWindow::FindWindowByName("tags grid", &d));
@@ -402,12 +415,66 @@ TEST_F(EventEditor, TagsFillTheGridColumnsAndTagBasedResponsesScoreByTag) {
                 }),
             wxID_OK)
       << m_log->all;
-  EXPECT_TRUE(e->GetUsedTags().ContainsThisElement(red));
+  EXPECT_TRUE(e->GetUsedTags().ContainsThisElement(t.red));
   EXPECT_TRUE(e->IsUsingResponsesBasedOnTags());
-  EXPECT_EQ(e->GetTagSetIDUsedForCorrectResponses(), int(colour->GetElementID()));
-  ASSERT_NE(e->GetCorrectResponses(int32_t(red->GetElementID())), nullptr);
-  EXPECT_EQ(e->GetCorrectResponses(int32_t(red->GetElementID()))->m_responses,
-            std::vector<int32_t>{int32_t(f->GetElementID())});
+  EXPECT_EQ(e->GetTagSetIDUsedForCorrectResponses(), int(t.colour->GetElementID()));
+  ASSERT_NE(e->GetCorrectResponses(int32_t(t.red->GetElementID())), nullptr);
+  EXPECT_EQ(e->GetCorrectResponses(int32_t(t.red->GetElementID()))->m_responses,
+            std::vector<int32_t>{int32_t(t.f->GetElementID())});
+}
+
+// An event scoring by a tag set the experiment no longer has opens with no set chosen; each way
+// out of that state (another set, fixed responses, "Use tags" ticked again) lets OK through and
+// is what the event then scores by.
+TEST_F(EventEditor, EachWayOutOfADeletedTagSetScoresAsThePageSays) {
+  const Tagged t = AddTaggedEvent();
+  OVEvent* const e = t.event;
+  struct Case {
+    const char* what;
+    std::function<void(OVEditEventDlg&)> act;
+    int32_t basis;  // what the event scores by after OK
+  };
+  const Case cases[] = {
+      {"another tag set", [](OVEditEventDlg& d) { Choose(Get<wxChoice>(&d, "choice_tagsets"), 0); }, OVTagSetType},
+      {"fixed responses",
+       [](OVEditEventDlg& d) {
+         Tick(Get<wxCheckBox>(&d, "check_use_tag_values"), false);
+         Choose(Get<wxChoice>(&d, "choice_correct_response"), ScoreTypeAndChosenResponsesForGUI::ListedResponses);
+         Get<OVListCtrlResponses>(&d, "checklist_responses")->CheckItem(0, true);
+       },
+       OVEventType},
+      {"ticked again",
+       [](OVEditEventDlg& d) {
+         Tick(Get<wxCheckBox>(&d, "check_use_tag_values"), false);
+         Tick(Get<wxCheckBox>(&d, "check_use_tag_values"), true);
+         EXPECT_EQ(Get<wxChoice>(&d, "choice_tagsets")->GetStringSelection(), "Colour");
+         EXPECT_EQ(Get<OVSimpleListView>(&d, "listbox_tag_values")->GetItemCount(), 2);
+       },
+       OVTagSetType},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e->SetTagSetID_ForCorrectResponses(int(t.colour->GetElementID()) + 100);  // no such set
+    messages.clear();
+    EXPECT_EQ(Run(false, false,
+                  [&](OVEditEventDlg& d) {
+                    EXPECT_EQ(Get<wxChoice>(&d, "choice_tagsets")->GetSelection(), wxNOT_FOUND);
+                    Press(&d, wxID_OK);
+                    EXPECT_TRUE(d.IsModal());
+                    c.act(d);
+                    Press(&d, wxID_OK);
+                  }),
+              wxID_OK);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(e->GetResponsesBasis(), c.basis);
+    if (c.basis == OVTagSetType) {
+      EXPECT_EQ(e->GetTagSetID_ForCorrectResponses(), t.colour->GetElementID());
+    } else {
+      const ScoreTypeAndChosenResponsesForGUI* own = e->GetCorrectResponses(0);
+      ASSERT_TRUE(own);
+      EXPECT_EQ(own->m_responses, std::vector<int32_t>{int32_t(t.f->GetElementID())});
+    }
+  }
 }
 
 // Correct responses per item: with "One or more of the following:" and a tick on the first item,
