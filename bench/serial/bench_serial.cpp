@@ -15,7 +15,6 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-#include <wx/filename.h>
 #include <wx/init.h>
 
 #include "BenchLoad.h"
@@ -25,6 +24,7 @@
 #include "OVSdkPSTInput.h"
 #include "OVSdkSerialOutput.h"
 #include "SerialPty.h"
+#include "TestScratch.h"
 
 using namespace Orvane;
 using namespace OrvaneSDK;
@@ -83,7 +83,8 @@ void ResponseTimes(int presses) {
   OVCompiledExperiment run{boost::function<void(bool, bool)>()};
   AddTrials(run, serial, "T", presses, true);
   run.Setup().inputs = {&pst};
-  const std::string path = std::string(wxFileName::CreateTempFileName("ovserialbench").utf8_str());
+  // A folder of its own, gone when the bench ends, whatever the run named its file.
+  const std::string path = ovtest::NewScratchFolder("serialbench") + "/data.txt";
   run.SetDataFilePath(wxString::FromUTF8(path));
   // The probe: its own pseudo-terminal, read by a thread that waits in poll for each byte.
   serialpty::Pty probe;

@@ -18,6 +18,9 @@ constexpr double kRequestSeconds = 0.003;
 constexpr double kTimingTimeoutMs = 500.0;
 // How long frames given take to reach the server, with room to spare.
 constexpr double kLandingSeconds = 0.002;
+// A sound due on the last frames of another (its due moment rounded onto them) begins after them
+// where they end within this: sounds back to back stay apart, each heard as it is.
+constexpr double kJoinSeconds = 0.002;
 // A sound placed to be heard at once is placed this far ahead: the server may take a few ms to
 // take a write on a busy machine, and a first frame given too late is lost.
 constexpr double kPlacedAheadSeconds = 0.004;
@@ -290,7 +293,7 @@ void OVSdkPulseStream::PlaceAt(double dueMs, const std::function<void(uint64_t)>
   // The sink takes a buffer of its own length at a time, so it may already read that much past
   // where its last report says.
   const double at = std::max(heard + ahead / 1000.0 * m_Rate, read + (read - heard) + kPlacedAheadSeconds * m_Rate);
-  const uint64_t frame = uint64_t(std::ceil(at));
+  const uint64_t frame = AfterSoundEndingAt(uint64_t(std::ceil(at)));
   place(frame);
   if (frame < m_Given) {
     Give(frame, m_Given, 0);
@@ -299,6 +302,19 @@ void OVSdkPulseStream::PlaceAt(double dueMs, const std::function<void(uint64_t)>
     Lose(m_Given, frame);
     Give(frame, frame + uint64_t(m_LatencyMs * m_Rate / 1000.0), frame - m_Given);
   }
+}
+
+uint64_t OVSdkPulseStream::AfterSoundEndingAt(uint64_t frame) const {
+  // Only frames still held as written are looked at.
+  if (frame >= m_Given || m_WrittenFrames == 0 || frame + m_WrittenFrames < m_Given) return frame;
+  const uint64_t upTo = std::min<uint64_t>(m_Given, frame + uint64_t(kJoinSeconds * m_Rate) + 1);
+  const size_t ch = size_t(m_Channels);
+  uint64_t end = frame;
+  for (uint64_t f = frame; f < upTo; ++f)
+    for (size_t c = 0; c < ch; ++c)
+      if (m_Written[size_t(f % m_WrittenFrames) * ch + c] != 0.0f) end = f + 1;
+  // A sound that goes on past the stretch is one this sound plays with.
+  return end < upTo ? end : frame;
 }
 
 void OVSdkPulseStream::AskAfterWrite() {

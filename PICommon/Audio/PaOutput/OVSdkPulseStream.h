@@ -81,6 +81,8 @@ class OVSdkPulseStream {
   // The sink's frames per second, as its reports show (mainloop locked).
   double Pace(const pa_timing_info& report);
   double AheadOf(uint64_t frame);
+  // `frame`, or the frame after another sound that ends within a couple of ms of it.
+  uint64_t AfterSoundEndingAt(uint64_t frame) const;
   // Asks where the sink plays, right after a write (mainloop locked): the answer says which of
   // the frames written came too late to be heard.
   void AskAfterWrite();
