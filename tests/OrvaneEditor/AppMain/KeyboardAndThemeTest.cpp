@@ -4,6 +4,7 @@
 // every text the program colours itself readable in the light and the dark theme, every focus
 // stop showing the focus, and the Rules page's texts whole.
 #include "AppScenario.h"
+#include "ChoiceDropdownExtendedMenu.h"
 #include "DemoScenario.h"
 #include "EventFeedbackPanel.h"
 #include "ExperimentCanvas.h"
@@ -14,6 +15,9 @@
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
 #include "PanelWithHoverActions.h"
+#include "RuleComponentRowPanel.h"
+#include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+#include "RulesRowsPanels.h"
 #include "ScenarioInput.h"
 #include "SqueezedControls.h"
 #include "ThemeColours.h"
@@ -33,6 +37,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <functional>
@@ -222,6 +227,9 @@ class FocusTour {
  public:
   explicit FocusTour(std::string name) : m_name(std::move(name)) {}
 
+  // The stops in the order the Tab key reached them, once the tour has ended.
+  const std::vector<wxWindow*>& Stops() const { return m_order; }
+
   bool Tick() {
     ++m_ticks;
     switch (m_state) {
@@ -268,6 +276,7 @@ class FocusTour {
         const wxRect next = focus ? Area(focus) : wxRect();
         if (Masked(m_focused, m_rect, next) == Masked(m_last, m_rect, next)) m_found += Describe(m_stop) + "; ";
         m_seen.insert(m_stop);
+        m_order.push_back(m_stop);
         Begin(State::Focused);
         return false;
       }
@@ -332,6 +341,7 @@ class FocusTour {
   wxRect m_rect;
   std::string m_last, m_focused, m_found, m_reached;
   std::set<wxWindow*> m_seen;
+  std::vector<wxWindow*> m_order;
 };
 
 }  // namespace
@@ -738,7 +748,8 @@ wxDialog* ModalInFront() {
 // The dialog the command opens, made ready (until `ready` answers true) and toured with Tab, then
 // cancelled.
 std::vector<ScriptedApp::Step> DialogToured(std::function<void(ScriptedApp&)> open, const std::string& name,
-                                            std::function<bool(wxDialog*)> ready = {}) {
+                                            std::function<bool(wxDialog*)> ready = {},
+                                            std::function<void(wxDialog*, const FocusTour&)> toured = {}) {
   auto tour = std::make_shared<FocusTour>(name);
   return {
       [open](ScriptedApp& app) {
@@ -748,8 +759,10 @@ std::vector<ScriptedApp::Step> DialogToured(std::function<void(ScriptedApp&)> op
       [](ScriptedApp&) { return ModalInFront() != nullptr; },
       [ready](ScriptedApp&) { return !ready || ready(ModalInFront()); },
       [tour](ScriptedApp&) { return tour->Tick(); },
-      [](ScriptedApp&) {
-        if (wxDialog* dialog = ModalInFront()) dialog->EndModal(wxID_CANCEL);
+      [tour, toured](ScriptedApp&) {
+        wxDialog* dialog = ModalInFront();
+        if (dialog && toured) toured(dialog, *tour);
+        if (dialog) dialog->EndModal(wxID_CANCEL);
         return true;
       },
       [](ScriptedApp&) { return ModalInFront() == nullptr; },
@@ -779,9 +792,17 @@ wxNotebook* TabsOf(wxWindow* w) {
   return nullptr;
 }
 
-// The event editor on its Feedback page with two conditions ticked, so that its action rows and
-// the arrows that order the conditions take part.
-bool FeedbackPageWithTwoConditions(wxDialog* dialog) {
+// The action rows the Feedback page shows.
+std::vector<RuleComponentRowPanel*> ShownActionRows(EventFeedbackPanel* page) {
+  std::vector<RuleComponentRowPanel*> rows;
+  for (RuleComponentRowPanel* row : page->GetActionRows()->m_rows)
+    if (row->IsShown()) rows.push_back(row);
+  return rows;
+}
+
+// The event editor on its Feedback page with the first `ticked` conditions ticked and the last
+// one's actions in at least `actions` rows (each row after the first joined by the word "and").
+bool FeedbackPageWith(wxDialog* dialog, unsigned ticked, size_t actions) {
   auto* editor = dynamic_cast<OVEditEventDlg*>(dialog);
   wxNotebook* tabs = editor ? TabsOf(editor) : nullptr;
   if (!tabs) return false;
@@ -792,8 +813,8 @@ bool FeedbackPageWithTwoConditions(wxDialog* dialog) {
     }
   EventFeedbackPanel* page = editor->GetFeedbackPanel();
   wxCheckListBox* conditions = page ? page->GetConditionList() : nullptr;
-  if (!conditions || conditions->GetCount() < 2) return false;
-  for (unsigned row = 0; row < 2; ++row)
+  if (!conditions || conditions->GetCount() < ticked) return false;
+  for (unsigned row = 0; row < ticked; ++row)
     if (!conditions->IsChecked(row)) {
       conditions->Check(row);
       wxCommandEvent tick(wxEVT_CHECKLISTBOX, conditions->GetId());
@@ -801,7 +822,42 @@ bool FeedbackPageWithTwoConditions(wxDialog* dialog) {
       page->OnClickConditionCheckbox(tick);
       return false;
     }
+  const auto rows = ShownActionRows(page);
+  if (rows.empty()) return false;
+  if (rows.size() < actions) {
+    page->GetActionRows()->InsertRowFollowing(rows.back());
+    return false;
+  }
   return true;
+}
+
+// Two conditions ticked, so that the action rows and the arrows that order the conditions take
+// part.
+bool FeedbackPageWithTwoConditions(wxDialog* dialog) { return FeedbackPageWith(dialog, 2, 1); }
+
+// What a stop inside an action row is: "action", "value" (a control of its right-hand side),
+// "gear", "and" (the greyed word or its page), or another part of the row by its class.
+std::string PartOfActionRow(RuleComponentRowPanel* row, wxWindow* stop) {
+  wxWindow* word = row->GetActionsAndText();
+  if (stop == word || stop == word->GetParent()) return "and";
+  if (stop == row->GetLeftHandMenu() || row->GetLeftHandMenu()->IsDescendant(stop)) return "action";
+  if (stop == row->GetRowMenuButton() || row->GetRowMenuButton()->IsDescendant(stop)) return "gear";
+  if (row->GetBook()->IsDescendant(stop)) return "value";
+  return wxString(stop->GetClassInfo()->GetClassName()).ToStdString();
+}
+
+// Notes "action row N stops [part; ...]" for each shown row: the parts of it the tour stopped at,
+// in order.
+void NoteActionRowStops(wxDialog* dialog, const FocusTour& tour) {
+  auto* editor = dynamic_cast<OVEditEventDlg*>(dialog);
+  if (!editor) return;
+  const auto rows = ShownActionRows(editor->GetFeedbackPanel());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::string stops;
+    for (wxWindow* stop : tour.Stops())
+      if (rows[i]->IsDescendant(stop)) stops += PartOfActionRow(rows[i], stop) + "; ";
+    Fact(wxString::Format("action row %zu stops [%s]", i + 1, stops));
+  }
 }
 
 void ExpectEveryStopShowsFocus(const std::string& folder, const std::vector<std::string>& windows) {
@@ -853,9 +909,8 @@ TEST(KeyboardAndTheme, EveryFocusStopShowsTheFocus) {
       return ovtest::CloseAllDocumentWindows(app);
     });
     EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
-    ExpectEveryStopShowsFocus(folder, {"event_editor", "stimulus_lists", "trial_variables"});
-    // The Feedback page's action choice and the heading's link are stops too. (An action row's
-    // word "and" is still a stop that shows nothing: its check waits for that.)
+    ExpectEveryStopShowsFocus(folder, {"event_editor", "feedback_page", "stimulus_lists", "trial_variables"});
+    // The Feedback page's action choice and the heading's link are stops too.
     const auto log = ovtest::ReadLines(folder + "/log.txt");
     const int reached = ovtest::Find(log, "FACT feedback_page reached [");
     ASSERT_NE(reached, -1);
@@ -863,6 +918,38 @@ TEST(KeyboardAndTheme, EveryFocusStopShowsTheFocus) {
       EXPECT_NE(log[size_t(reached)].find(stop), std::string::npos) << stop << " in " << log[size_t(reached)];
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
   }
+}
+
+// Tab through an event's Feedback action rows: every control of a row that can be used is a stop
+// once and shows the focus there; the greyed word "and" that joins a second action to the first
+// is no stop.
+TEST(KeyboardAndTheme, TabThroughAnActionRowVisitsEveryUsableControlOnceAndNeverTheGreyedWord) {
+  const std::string folder = CopyOfTheDemo("focus_action_rows");
+  ovtest::Scenario s = DemoOpened(folder, 180);
+  for (auto& step : DialogToured(
+           EditFirstOf(OVEventType), "action_rows", [](wxDialog* d) { return FeedbackPageWith(d, 1, 2); },
+           NoteActionRowStops))
+    s.steps.push_back(step);
+  s.steps.push_back([](ScriptedApp& app) {
+    for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
+    return ovtest::CloseAllDocumentWindows(app);
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  ExpectEveryStopShowsFocus(folder, {"action_rows"});
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const char* row : {"1", "2"}) {
+    const int line = ovtest::Find(log, std::string("FACT action row ") + row + " stops [");
+    ASSERT_NE(line, -1) << "action row " << row << " was not shown";
+    const std::string& stops = log[size_t(line)];
+    EXPECT_EQ(stops.find("and;"), std::string::npos) << stops;
+    for (const char* part : {"[action; ", " gear; "}) {
+      const size_t at = stops.find(part);
+      EXPECT_NE(at, std::string::npos) << part << " in " << stops;
+      EXPECT_EQ(stops.find(part, at + 1), std::string::npos) << part << " twice in " << stops;
+    }
+  }
+  EXPECT_EQ(ovtest::Find(log, "FACT action row 3 "), -1);
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
 }
 
 namespace {
