@@ -219,13 +219,14 @@ std::string ScreenBytes(const wxRect& r) {
   return bytes;
 }
 
-// Tabs with real keys through every focus stop of the window in front; each stop's place on the
-// screen is compared with the same place once the focus has moved on. A stop that looks the same
-// either way shows no focus. Ends with the facts "<name> stops N, showing no focus [...]" and
-// "<name> reached [class 'label'; ...]".
+// Tabs with real keys (Shift+Tab when `backward`) through every focus stop of the window in front;
+// each stop's place on the screen is compared with the same place once the focus has moved on. A
+// stop that looks the same either way shows no focus. Ends with the facts "<name> stops N, showing
+// no focus [...]" and "<name> reached [class 'label'; ...]".
 class FocusTour {
  public:
-  explicit FocusTour(std::string name) : m_name(std::move(name)) {}
+  explicit FocusTour(std::string name, bool backward = false)
+      : m_name(std::move(name)), m_modifiers(backward ? wxMOD_SHIFT : wxMOD_NONE) {}
 
   // The stops in the order the Tab key reached them, once the tour has ended.
   const std::vector<wxWindow*>& Stops() const { return m_order; }
@@ -239,7 +240,7 @@ class FocusTour {
         // The toolkit shows the focus once the keyboard is used in a window: the tour begins one
         // Tab in (which also brings the focus into a window that opened with none).
         if (!m_tabbedIn || !FocusedWindow(top)) {
-          if (m_ticks % 10 == 0) wxUIActionSimulator().Char(WXK_TAB);
+          if (m_ticks % 10 == 0) wxUIActionSimulator().Char(WXK_TAB, m_modifiers);
           m_tabbedIn = m_ticks % 10 == 0 || m_tabbedIn;
           return false;
         }
@@ -257,7 +258,7 @@ class FocusTour {
         m_stop = focus;
         m_rect = Area(focus);
         m_focused = m_last;
-        wxUIActionSimulator().Char(WXK_TAB);
+        wxUIActionSimulator().Char(WXK_TAB, m_modifiers);
         Begin(State::Moved);
         return false;
       }
@@ -271,9 +272,9 @@ class FocusTour {
           return false;
         }
         if (!Steady(m_rect)) return false;
-        // Where the next stop lies over this one (a page's control inside its tabs), its own look
-        // is left out.
-        const wxRect next = focus ? Area(focus) : wxRect();
+        // Where the next stop lies over this one, its own look is left out; tabs around this stop
+        // (Shift+Tab from a page's first control) show their focus on their labels, outside it.
+        const wxRect next = focus && !focus->IsDescendant(m_stop) ? Area(focus) : wxRect();
         if (Masked(m_focused, m_rect, next) == Masked(m_last, m_rect, next)) m_found += Describe(m_stop) + "; ";
         m_seen.insert(m_stop);
         m_order.push_back(m_stop);
@@ -333,6 +334,7 @@ class FocusTour {
   }
 
   std::string m_name;
+  int m_modifiers;
   State m_state = State::Start;
   int m_ticks = 0, m_steady = 0;
   bool m_tabbedIn = false;
@@ -745,12 +747,13 @@ wxDialog* ModalInFront() {
   return dialog && dialog->IsModal() ? dialog : nullptr;
 }
 
-// The dialog the command opens, made ready (until `ready` answers true) and toured with Tab, then
-// cancelled.
+// The dialog the command opens, made ready (until `ready` answers true) and toured with Tab (or
+// Shift+Tab), then cancelled.
 std::vector<ScriptedApp::Step> DialogToured(std::function<void(ScriptedApp&)> open, const std::string& name,
                                             std::function<bool(wxDialog*)> ready = {},
-                                            std::function<void(wxDialog*, const FocusTour&)> toured = {}) {
-  auto tour = std::make_shared<FocusTour>(name);
+                                            std::function<void(wxDialog*, const FocusTour&)> toured = {},
+                                            bool backward = false) {
+  auto tour = std::make_shared<FocusTour>(name, backward);
   return {
       [open](ScriptedApp& app) {
         open(app);
@@ -920,32 +923,63 @@ TEST(KeyboardAndTheme, EveryFocusStopShowsTheFocus) {
   }
 }
 
-// Tab through an event's Feedback action rows: every control of a row that can be used is a stop
-// once and shows the focus there; the greyed word "and" that joins a second action to the first
-// is no stop.
+// Tab through an event's Feedback action rows, with a parameter for their "Reset parameter" to
+// name: each row stops once at its action choice, once at its parameter drop-down and once at its
+// gear menu, each showing the focus, never at the greyed word "and" that joins a second action to
+// the first; Shift+Tab stops at the same controls in reverse.
 TEST(KeyboardAndTheme, TabThroughAnActionRowVisitsEveryUsableControlOnceAndNeverTheGreyedWord) {
   const std::string folder = CopyOfTheDemo("focus_action_rows");
-  ovtest::Scenario s = DemoOpened(folder, 180);
-  for (auto& step : DialogToured(
-           EditFirstOf(OVEventType), "action_rows", [](wxDialog* d) { return FeedbackPageWith(d, 1, 2); },
-           NoteActionRowStops))
-    s.steps.push_back(step);
+  ovtest::Scenario s = DemoOpened(folder, 240);
+  s.steps.push_back([](ScriptedApp& app) {
+    OVExperiment* x = TheExperiment(app);
+    for (auto [name, type] :
+         {std::pair<const char*, int>{"Misses", OVParameter::Counter}, {"Answer", OVParameter::Response}}) {
+      auto* parameter = new OVParameter(x);
+      parameter->SetName(name);
+      parameter->m_paramType = type;
+      x->AddNewElement(parameter);
+    }
+    return true;
+  });
+  // The second row's action stepped by Down to "Store participant's response" (a page made only
+  // then); the tour then starts from Cancel, outside the rows.
+  auto rows = [](wxDialog* d) {
+    static int presses = 0;
+    if (!FeedbackPageWith(d, 1, 2)) return false;
+    auto* editor = dynamic_cast<OVEditEventDlg*>(d);
+    ChoiceDropdownExtendedMenu* second = ShownActionRows(editor->GetFeedbackPanel())[1]->GetLeftHandMenu();
+    if (second->GetTextOfSelectedMenuItem() == "Reset parameter") {
+      if (presses++ % 10 == 0) {
+        second->SetFocus();
+        wxUIActionSimulator().Char(WXK_DOWN);
+      }
+      return false;
+    }
+    presses = 0;
+    d->FindWindow(wxID_CANCEL)->SetFocus();
+    return true;
+  };
+  for (const bool backward : {false, true})
+    for (auto& step : DialogToured(EditFirstOf(OVEventType), backward ? "action_rows_back" : "action_rows", rows,
+                                   NoteActionRowStops, backward))
+      s.steps.push_back(step);
   s.steps.push_back([](ScriptedApp& app) {
     for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
     return ovtest::CloseAllDocumentWindows(app);
   });
   EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
-  ExpectEveryStopShowsFocus(folder, {"action_rows"});
+  ExpectEveryStopShowsFocus(folder, {"action_rows", "action_rows_back"});
   const auto log = ovtest::ReadLines(folder + "/log.txt");
-  for (const char* row : {"1", "2"}) {
-    const int line = ovtest::Find(log, std::string("FACT action row ") + row + " stops [");
-    ASSERT_NE(line, -1) << "action row " << row << " was not shown";
-    const std::string& stops = log[size_t(line)];
-    EXPECT_EQ(stops.find("and;"), std::string::npos) << stops;
-    for (const char* part : {"[action; ", " gear; "}) {
-      const size_t at = stops.find(part);
-      EXPECT_NE(at, std::string::npos) << part << " in " << stops;
-      EXPECT_EQ(stops.find(part, at + 1), std::string::npos) << part << " twice in " << stops;
+  for (const std::string tour : {"action_rows", "action_rows_back"}) {
+    const int toured = ovtest::Find(log, "FACT " + tour + " reached [");
+    ASSERT_NE(toured, -1) << tour;
+    const bool back = tour == "action_rows_back";
+    for (const char* row : {"1", "2"}) {
+      const int line = ovtest::Find(log, std::string("FACT action row ") + row + " stops [", toured);
+      ASSERT_NE(line, -1) << "action row " << row << " was not shown in " << tour;
+      EXPECT_NE(log[size_t(line)].find(back ? "stops [gear; value; action; ]" : "stops [action; value; gear; ]"),
+                std::string::npos)
+          << tour << ": " << log[size_t(line)];
     }
   }
   EXPECT_EQ(ovtest::Find(log, "FACT action row 3 "), -1);
