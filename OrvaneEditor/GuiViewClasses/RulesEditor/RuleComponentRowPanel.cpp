@@ -15,6 +15,7 @@
 
 #include "ChoiceDropdownExtendedMenu.h"
 #include "DropdownButton.h"
+#include "FocusShown.h"
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
@@ -143,7 +144,9 @@ void Row::CreateControls() {
   sizeSizer->Add(new Tavrel::SizeSharingLabel(sizePage, wxID_STATIC, wxGetTranslation("and_")), 0, wxALIGN_CENTER, 0);
   m_andOrBook->AddPage(sizePage, wxGetTranslation("size-hack"), false);
 
-  auto* actionsPage = new wxPanel(m_andOrBook, 10000, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+  // Only the greyed word "and": nothing there can be used, so Tab passes it by.
+  auto* actionsPage =
+      new Tavrel::PanelWithoutFocus(m_andOrBook, 10000, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
   actionsPage->SetBackgroundColour(kRowBackground);
   m_actionsAndSizer = new wxBoxSizer(wxHORIZONTAL);
   actionsPage->SetSizer(m_actionsAndSizer);

@@ -4,6 +4,7 @@
 // every text the program colours itself readable in the light and the dark theme, every focus
 // stop showing the focus, and the Rules page's texts whole.
 #include "AppScenario.h"
+#include "ChoiceDropdownExtendedMenu.h"
 #include "DemoScenario.h"
 #include "EventFeedbackPanel.h"
 #include "ExperimentCanvas.h"
@@ -14,6 +15,9 @@
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
 #include "PanelWithHoverActions.h"
+#include "RuleComponentRowPanel.h"
+#include "RuleRowRHSChoiceBookWithHiddenCtrl.h"
+#include "RulesRowsPanels.h"
 #include "ScenarioInput.h"
 #include "SqueezedControls.h"
 #include "ThemeColours.h"
@@ -33,6 +37,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <functional>
@@ -214,13 +219,17 @@ std::string ScreenBytes(const wxRect& r) {
   return bytes;
 }
 
-// Tabs with real keys through every focus stop of the window in front; each stop's place on the
-// screen is compared with the same place once the focus has moved on. A stop that looks the same
-// either way shows no focus. Ends with the facts "<name> stops N, showing no focus [...]" and
-// "<name> reached [class 'label'; ...]".
+// Tabs with real keys (Shift+Tab when `backward`) through every focus stop of the window in front;
+// each stop's place on the screen is compared with the same place once the focus has moved on. A
+// stop that looks the same either way shows no focus. Ends with the facts "<name> stops N, showing
+// no focus [...]" and "<name> reached [class 'label'; ...]".
 class FocusTour {
  public:
-  explicit FocusTour(std::string name) : m_name(std::move(name)) {}
+  explicit FocusTour(std::string name, bool backward = false)
+      : m_name(std::move(name)), m_modifiers(backward ? wxMOD_SHIFT : wxMOD_NONE) {}
+
+  // The stops in the order the Tab key reached them, once the tour has ended.
+  const std::vector<wxWindow*>& Stops() const { return m_order; }
 
   bool Tick() {
     ++m_ticks;
@@ -231,7 +240,7 @@ class FocusTour {
         // The toolkit shows the focus once the keyboard is used in a window: the tour begins one
         // Tab in (which also brings the focus into a window that opened with none).
         if (!m_tabbedIn || !FocusedWindow(top)) {
-          if (m_ticks % 10 == 0) wxUIActionSimulator().Char(WXK_TAB);
+          if (m_ticks % 10 == 0) wxUIActionSimulator().Char(WXK_TAB, m_modifiers);
           m_tabbedIn = m_ticks % 10 == 0 || m_tabbedIn;
           return false;
         }
@@ -249,7 +258,7 @@ class FocusTour {
         m_stop = focus;
         m_rect = Area(focus);
         m_focused = m_last;
-        wxUIActionSimulator().Char(WXK_TAB);
+        wxUIActionSimulator().Char(WXK_TAB, m_modifiers);
         Begin(State::Moved);
         return false;
       }
@@ -263,11 +272,12 @@ class FocusTour {
           return false;
         }
         if (!Steady(m_rect)) return false;
-        // Where the next stop lies over this one (a page's control inside its tabs), its own look
-        // is left out.
-        const wxRect next = focus ? Area(focus) : wxRect();
+        // Where the next stop lies over this one, its own look is left out; tabs around this stop
+        // (Shift+Tab from a page's first control) show their focus on their labels, outside it.
+        const wxRect next = focus && !focus->IsDescendant(m_stop) ? Area(focus) : wxRect();
         if (Masked(m_focused, m_rect, next) == Masked(m_last, m_rect, next)) m_found += Describe(m_stop) + "; ";
         m_seen.insert(m_stop);
+        m_order.push_back(m_stop);
         Begin(State::Focused);
         return false;
       }
@@ -324,6 +334,7 @@ class FocusTour {
   }
 
   std::string m_name;
+  int m_modifiers;
   State m_state = State::Start;
   int m_ticks = 0, m_steady = 0;
   bool m_tabbedIn = false;
@@ -332,6 +343,7 @@ class FocusTour {
   wxRect m_rect;
   std::string m_last, m_focused, m_found, m_reached;
   std::set<wxWindow*> m_seen;
+  std::vector<wxWindow*> m_order;
 };
 
 }  // namespace
@@ -735,11 +747,13 @@ wxDialog* ModalInFront() {
   return dialog && dialog->IsModal() ? dialog : nullptr;
 }
 
-// The dialog the command opens, made ready (until `ready` answers true) and toured with Tab, then
-// cancelled.
+// The dialog the command opens, made ready (until `ready` answers true) and toured with Tab (or
+// Shift+Tab), then cancelled.
 std::vector<ScriptedApp::Step> DialogToured(std::function<void(ScriptedApp&)> open, const std::string& name,
-                                            std::function<bool(wxDialog*)> ready = {}) {
-  auto tour = std::make_shared<FocusTour>(name);
+                                            std::function<bool(wxDialog*)> ready = {},
+                                            std::function<void(wxDialog*, const FocusTour&)> toured = {},
+                                            bool backward = false) {
+  auto tour = std::make_shared<FocusTour>(name, backward);
   return {
       [open](ScriptedApp& app) {
         open(app);
@@ -748,8 +762,10 @@ std::vector<ScriptedApp::Step> DialogToured(std::function<void(ScriptedApp&)> op
       [](ScriptedApp&) { return ModalInFront() != nullptr; },
       [ready](ScriptedApp&) { return !ready || ready(ModalInFront()); },
       [tour](ScriptedApp&) { return tour->Tick(); },
-      [](ScriptedApp&) {
-        if (wxDialog* dialog = ModalInFront()) dialog->EndModal(wxID_CANCEL);
+      [tour, toured](ScriptedApp&) {
+        wxDialog* dialog = ModalInFront();
+        if (dialog && toured) toured(dialog, *tour);
+        if (dialog) dialog->EndModal(wxID_CANCEL);
         return true;
       },
       [](ScriptedApp&) { return ModalInFront() == nullptr; },
@@ -779,9 +795,17 @@ wxNotebook* TabsOf(wxWindow* w) {
   return nullptr;
 }
 
-// The event editor on its Feedback page with two conditions ticked, so that its action rows and
-// the arrows that order the conditions take part.
-bool FeedbackPageWithTwoConditions(wxDialog* dialog) {
+// The action rows the Feedback page shows.
+std::vector<RuleComponentRowPanel*> ShownActionRows(EventFeedbackPanel* page) {
+  std::vector<RuleComponentRowPanel*> rows;
+  for (RuleComponentRowPanel* row : page->GetActionRows()->m_rows)
+    if (row->IsShown()) rows.push_back(row);
+  return rows;
+}
+
+// The event editor on its Feedback page with the first `ticked` conditions ticked and the last
+// one's actions in at least `actions` rows (each row after the first joined by the word "and").
+bool FeedbackPageWith(wxDialog* dialog, unsigned ticked, size_t actions) {
   auto* editor = dynamic_cast<OVEditEventDlg*>(dialog);
   wxNotebook* tabs = editor ? TabsOf(editor) : nullptr;
   if (!tabs) return false;
@@ -792,8 +816,8 @@ bool FeedbackPageWithTwoConditions(wxDialog* dialog) {
     }
   EventFeedbackPanel* page = editor->GetFeedbackPanel();
   wxCheckListBox* conditions = page ? page->GetConditionList() : nullptr;
-  if (!conditions || conditions->GetCount() < 2) return false;
-  for (unsigned row = 0; row < 2; ++row)
+  if (!conditions || conditions->GetCount() < ticked) return false;
+  for (unsigned row = 0; row < ticked; ++row)
     if (!conditions->IsChecked(row)) {
       conditions->Check(row);
       wxCommandEvent tick(wxEVT_CHECKLISTBOX, conditions->GetId());
@@ -801,7 +825,42 @@ bool FeedbackPageWithTwoConditions(wxDialog* dialog) {
       page->OnClickConditionCheckbox(tick);
       return false;
     }
+  const auto rows = ShownActionRows(page);
+  if (rows.empty()) return false;
+  if (rows.size() < actions) {
+    page->GetActionRows()->InsertRowFollowing(rows.back());
+    return false;
+  }
   return true;
+}
+
+// Two conditions ticked, so that the action rows and the arrows that order the conditions take
+// part.
+bool FeedbackPageWithTwoConditions(wxDialog* dialog) { return FeedbackPageWith(dialog, 2, 1); }
+
+// What a stop inside an action row is: "action", "value" (a control of its right-hand side),
+// "gear", "and" (the greyed word or its page), or another part of the row by its class.
+std::string PartOfActionRow(RuleComponentRowPanel* row, wxWindow* stop) {
+  wxWindow* word = row->GetActionsAndText();
+  if (stop == word || stop == word->GetParent()) return "and";
+  if (stop == row->GetLeftHandMenu() || row->GetLeftHandMenu()->IsDescendant(stop)) return "action";
+  if (stop == row->GetRowMenuButton() || row->GetRowMenuButton()->IsDescendant(stop)) return "gear";
+  if (row->GetBook()->IsDescendant(stop)) return "value";
+  return wxString(stop->GetClassInfo()->GetClassName()).ToStdString();
+}
+
+// Notes "action row N stops [part; ...]" for each shown row: the parts of it the tour stopped at,
+// in order.
+void NoteActionRowStops(wxDialog* dialog, const FocusTour& tour) {
+  auto* editor = dynamic_cast<OVEditEventDlg*>(dialog);
+  if (!editor) return;
+  const auto rows = ShownActionRows(editor->GetFeedbackPanel());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::string stops;
+    for (wxWindow* stop : tour.Stops())
+      if (rows[i]->IsDescendant(stop)) stops += PartOfActionRow(rows[i], stop) + "; ";
+    Fact(wxString::Format("action row %zu stops [%s]", i + 1, stops));
+  }
 }
 
 void ExpectEveryStopShowsFocus(const std::string& folder, const std::vector<std::string>& windows) {
@@ -853,9 +912,8 @@ TEST(KeyboardAndTheme, EveryFocusStopShowsTheFocus) {
       return ovtest::CloseAllDocumentWindows(app);
     });
     EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
-    ExpectEveryStopShowsFocus(folder, {"event_editor", "stimulus_lists", "trial_variables"});
-    // The Feedback page's action choice and the heading's link are stops too. (An action row's
-    // word "and" is still a stop that shows nothing: its check waits for that.)
+    ExpectEveryStopShowsFocus(folder, {"event_editor", "feedback_page", "stimulus_lists", "trial_variables"});
+    // The Feedback page's action choice and the heading's link are stops too.
     const auto log = ovtest::ReadLines(folder + "/log.txt");
     const int reached = ovtest::Find(log, "FACT feedback_page reached [");
     ASSERT_NE(reached, -1);
@@ -863,6 +921,69 @@ TEST(KeyboardAndTheme, EveryFocusStopShowsTheFocus) {
       EXPECT_NE(log[size_t(reached)].find(stop), std::string::npos) << stop << " in " << log[size_t(reached)];
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
   }
+}
+
+// Tab through an event's Feedback action rows, with a parameter for their "Reset parameter" to
+// name: each row stops once at its action choice, once at its parameter drop-down and once at its
+// gear menu, each showing the focus, never at the greyed word "and" that joins a second action to
+// the first; Shift+Tab stops at the same controls in reverse.
+TEST(KeyboardAndTheme, TabThroughAnActionRowVisitsEveryUsableControlOnceAndNeverTheGreyedWord) {
+  const std::string folder = CopyOfTheDemo("focus_action_rows");
+  ovtest::Scenario s = DemoOpened(folder, 240);
+  s.steps.push_back([](ScriptedApp& app) {
+    OVExperiment* x = TheExperiment(app);
+    for (auto [name, type] :
+         {std::pair<const char*, int>{"Misses", OVParameter::Counter}, {"Answer", OVParameter::Response}}) {
+      auto* parameter = new OVParameter(x);
+      parameter->SetName(name);
+      parameter->m_paramType = type;
+      x->AddNewElement(parameter);
+    }
+    return true;
+  });
+  // The second row's action stepped by Down to "Store participant's response" (a page made only
+  // then); the tour then starts from Cancel, outside the rows.
+  auto rows = [](wxDialog* d) {
+    static int presses = 0;
+    if (!FeedbackPageWith(d, 1, 2)) return false;
+    auto* editor = dynamic_cast<OVEditEventDlg*>(d);
+    ChoiceDropdownExtendedMenu* second = ShownActionRows(editor->GetFeedbackPanel())[1]->GetLeftHandMenu();
+    if (second->GetTextOfSelectedMenuItem() == "Reset parameter") {
+      if (presses++ % 10 == 0) {
+        second->SetFocus();
+        wxUIActionSimulator().Char(WXK_DOWN);
+      }
+      return false;
+    }
+    presses = 0;
+    d->FindWindow(wxID_CANCEL)->SetFocus();
+    return true;
+  };
+  for (const bool backward : {false, true})
+    for (auto& step : DialogToured(EditFirstOf(OVEventType), backward ? "action_rows_back" : "action_rows", rows,
+                                   NoteActionRowStops, backward))
+      s.steps.push_back(step);
+  s.steps.push_back([](ScriptedApp& app) {
+    for (wxDocument* doc : app.GetDocManager()->GetDocumentsVector()) doc->Modify(false);
+    return ovtest::CloseAllDocumentWindows(app);
+  });
+  EXPECT_EXIT(ovtest::RunEditor(folder, s), ::testing::ExitedWithCode(0), "");
+  ExpectEveryStopShowsFocus(folder, {"action_rows", "action_rows_back"});
+  const auto log = ovtest::ReadLines(folder + "/log.txt");
+  for (const std::string tour : {"action_rows", "action_rows_back"}) {
+    const int toured = ovtest::Find(log, "FACT " + tour + " reached [");
+    ASSERT_NE(toured, -1) << tour;
+    const bool back = tour == "action_rows_back";
+    for (const char* row : {"1", "2"}) {
+      const int line = ovtest::Find(log, std::string("FACT action row ") + row + " stops [", toured);
+      ASSERT_NE(line, -1) << "action row " << row << " was not shown in " << tour;
+      EXPECT_NE(log[size_t(line)].find(back ? "stops [gear; value; action; ]" : "stops [action; value; gear; ]"),
+                std::string::npos)
+          << tour << ": " << log[size_t(line)];
+    }
+  }
+  EXPECT_EQ(ovtest::Find(log, "FACT action row 3 "), -1);
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
 }
 
 namespace {

@@ -135,7 +135,9 @@ void TavrelChoiceBookWithHiddenCtrl::RecursivelyFindNestedFirstChildForAssigning
       }
     }
     if (!next) {
-      window->SetFocus();
+      // A page with nothing to use (a word, a picture) keeps the focus where it is: a window
+      // that cannot hold it would be named the focus without ever getting it.
+      if (window->IsFocusable()) window->SetFocus();
       return;
     }
     window = next;

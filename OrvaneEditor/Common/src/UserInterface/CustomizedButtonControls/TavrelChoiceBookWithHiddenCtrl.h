@@ -1,7 +1,8 @@
 #pragma once
 // A page book whose pages are switched only by code: a wxChoicebook whose chooser is an invisible,
 // zero-size choice. Whenever the page changes, or the book gets the focus, the focus goes on into
-// the current page's first focusable control, so tabbing never stops on the hidden chooser.
+// the current page's first focusable control, so tabbing never stops on the hidden chooser (a page
+// with none leaves the focus where it is).
 #include <wx/choice.h>
 #include <wx/choicebk.h>
 
