@@ -243,24 +243,28 @@ void OVRunEngine::EndTrialData() {
   if (OrvaneSDK::IsUserDebugLogOn()) OrvaneSDK::FlushUserDebugLines();
 }
 
-void OVRunEngine::NotePresentLatency(double ms) {
+void OVRunEngine::NotePresentLatency(int afterKind, double ms) {
   if (!(ms >= 0)) return;  // an onset stamped before the call (a custom onset) says nothing
   const size_t kKept = 9;
-  if (m_presentLatencies.size() < kKept)
-    m_presentLatencies.push_back(ms);
-  else
-    m_presentLatencies[m_nextLatency++ % kKept] = ms;
+  for (Latencies* l : {&m_presentLatencies, &m_latenciesAfter[afterKind]}) {
+    if (l->kept.size() < kKept)
+      l->kept.push_back(ms);
+    else
+      l->kept[l->next++ % kKept] = ms;
+  }
 }
 
-double OVRunEngine::PresentLeadMs(double limitMs) {
+double OVRunEngine::PresentLeadMs(double limitMs, int endingKind) {
   if (!(limitMs > 0)) return 0;
   const double frame = m_dev.FramePeriodMs();
   double lead = 0;
   if (frame > 0) {
     lead = frame / 2;  // the flush then waits for the frame nearest the limit
-  } else if (!m_presentLatencies.empty()) {
-    // The median of recent presentations: one slow frame does not move the schedule.
-    std::vector<double> v = m_presentLatencies;
+  } else if (!m_presentLatencies.kept.empty()) {
+    // The median of recent presentations after an event of this kind (else of any): one slow
+    // frame does not move the schedule.
+    auto after = m_latenciesAfter.find(endingKind);
+    std::vector<double> v = after != m_latenciesAfter.end() ? after->second.kept : m_presentLatencies.kept;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     lead = v[v.size() / 2];
   }
@@ -603,6 +607,8 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   m_dev.StartEventInput(ev);
   const double asked = m_clock.Now();
   const double due = m_nextDue;
+  const int after = m_lastPresentedKind;
+  m_lastPresentedKind = ev.pluginId;
   m_dev.EventDue(due);
   m_nextDue = std::numeric_limits<double>::quiet_NaN();
   if (!m_dev.PresentEvent(ev, o.onset, err)) {
@@ -620,9 +626,9 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   // takes; one that came late says how much earlier it should have been asked for.
   const double lateBy = o.onset - due;
   if (std::isnan(due) || !o.onsetKnown || lateBy < -kDueSlackMs) {
-    NotePresentLatency(o.onset - asked);
+    NotePresentLatency(after, o.onset - asked);
   } else if (lateBy > kDueSlackMs) {
-    NotePresentLatency(m_lastLeadMs + lateBy);
+    NotePresentLatency(after, m_lastLeadMs + lateBy);
   }
   if (!g_firstOnsetTraced) {
     g_firstOnsetTraced = true;
@@ -640,7 +646,7 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   deadline = ev.endTimeLimit && limit >= 0 ? o.onset + limit : std::numeric_limits<double>::infinity();
   // The event ends early by the time the next stimulus takes to reach the screen, so that the
   // next onset falls on the limit (on the frame nearest to it where there are frames).
-  m_lastLeadMs = PresentLeadMs(limit);
+  m_lastLeadMs = PresentLeadMs(limit, ev.pluginId);
   const double endAt = deadline - m_lastLeadMs;
   const bool waits = !ev.endImmediately || ev.endAnyResponse || ev.endCorrectResponse || ev.endTimeLimit;
 

@@ -240,10 +240,11 @@ class OVRunEngine {
   void LetLateStimuliPlayOut();
   // The same while the run waits, only with time to spare before `nextAt`: never delays an onset.
   void PollLateVerdicts(double nextAt);
-  // How early before a time limit the next presentation starts so that it reaches the screen
-  // at the limit.
-  double PresentLeadMs(double limitMs);
-  void NotePresentLatency(double ms);
+  // How early before the time limit of an event of plug-in `endingKind` the next presentation
+  // starts so that it reaches the screen (or is heard) at the limit.
+  double PresentLeadMs(double limitMs, int endingKind);
+  // A presentation that followed an event of plug-in `afterKind` took `ms`.
+  void NotePresentLatency(int afterKind, double ms);
 
   const OVRunPlan& m_plan;
   IOVRunDevices& m_dev;
@@ -275,9 +276,17 @@ class OVRunEngine {
   double m_nextDue = std::numeric_limits<double>::quiet_NaN();      // see IOVRunDevices::EventDue
   double m_lastLeadMs = 0;  // how early the last event ended before its time limit
   static constexpr double kDueSlackMs = 0.5;  // an onset this near its due moment kept it
-  // Recent times from asking for a presentation to its onset.
-  std::vector<double> m_presentLatencies;
-  size_t m_nextLatency = 0;
+  // Recent times from asking for a presentation to its onset: of every event, and of the events
+  // that followed an event of each plug-in (in a trial of a picture and a sound, what follows the
+  // picture is a sound placed ahead and what follows the sound a picture drawn, each taking its
+  // own time).
+  struct Latencies {
+    std::vector<double> kept;
+    size_t next = 0;
+  };
+  Latencies m_presentLatencies;
+  std::map<int, Latencies> m_latenciesAfter;  // by the plug-in of the event before
+  int m_lastPresentedKind = -1;
 };
 
 }  // namespace Orvane

@@ -158,6 +158,27 @@ TEST(RunEngine, NextOnsetFallsOnTheTimeLimitOrTheNearestFrame) {
   }
 }
 
+// Events whose stimuli take different times to present (a picture drawn in 2 ms, a sound placed
+// 7 ms after it is asked for) each begin on the time limit of the event before them, once the
+// run has seen each follow the other: the time a picture takes does not set when a sound is
+// asked for, nor the other way round.
+TEST(RunEngine, EachEventBeginsOnTheLimitWhateverTheOtherEventsTakeToPresent) {
+  Harness h;
+  std::vector<OVPlanTrial> trials;
+  for (int i = 0; i < 12; ++i) {
+    OVPlanEvent picture = Ev("picture", 300), sound = Ev("sound", 20);
+    picture.pluginId = 1;
+    sound.pluginId = 2;
+    trials.push_back(Tr("T" + std::to_string(i), {picture, sound}));
+  }
+  h.plan.blocks = {Bl("B", trials)};
+  h.dev.latencyOf = {{"picture", 2}, {"sound", 7}};
+  ASSERT_TRUE(h.Run(nullptr, false).complete);
+  ASSERT_EQ(h.dev.onsets.size(), 24u);
+  for (size_t i = 6; i < 24; ++i)
+    EXPECT_NEAR(h.dev.onsets[i] - h.dev.onsets[i - 1], i % 2 == 1 ? 300.0 : 20.0, 0.6) << h.dev.presented[i];
+}
+
 TEST(RunEngine, BlockFlow) {
   struct Case {
     const char* what;

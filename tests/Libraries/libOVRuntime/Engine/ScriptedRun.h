@@ -39,6 +39,7 @@ struct ScriptedDevices : IOVRunDevices {
   std::map<int, std::vector<ScriptedResponse>> script;  // by presentation index (0-based)
   std::map<int, std::string> names;                     // response id -> name
   double presentLatency = 0;
+  std::map<std::string, double> latencyOf;  // by event name, in place of presentLatency
   double framePeriod = 0;  // > 0: a stimulus shows from the next frame boundary on
   std::vector<double> onsets;
   int cancelAtPresentation = -1;  // cancel key pressed during that presentation
@@ -66,7 +67,8 @@ struct ScriptedDevices : IOVRunDevices {
   void EndTrial(const OVPlanTrial& t) override { calls.push_back("trial- " + t.name); }
   void StartEventInput(const OVPlanEvent&) override {}
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string&) override {
-    clock.t += presentLatency;
+    const auto own = latencyOf.find(ev.name);
+    clock.t += own != latencyOf.end() ? own->second : presentLatency;
     if (framePeriod > 0) clock.t = std::ceil(clock.t / framePeriod - 1e-9) * framePeriod;
     onset = clock.t;
     onsets.push_back(onset);
