@@ -377,6 +377,18 @@ void OVEvent::RefreshAndPruneResponsesIfTheyArePoolBased() {
   for (int32_t r : gone) PurgeResponse(r);
 }
 
+bool OVEvent::PruneChoicesOfDeletedTags() {
+  const OVExperiment* experiment = GetExperimentOrSource();
+  if (!experiment || m_responsesBasis != OVTagSetType) return false;
+  const size_t before = m_correct.size();
+  m_correct.erase(std::remove_if(m_correct.begin(), m_correct.end(),
+                                 [&](const ScoreTypeAndChosenResponsesForGUI& c) {
+                                   return !experiment->GetElement<OVTag>(static_cast<uint32_t>(c.m_itemId));
+                                 }),
+                  m_correct.end());
+  return m_correct.size() != before;
+}
+
 bool OVEvent::CorrectResponseProblemsExistThatMeritWarningTheUser(wxString& text) const {
   int empty = 0;
   for (const auto& c : m_correct)

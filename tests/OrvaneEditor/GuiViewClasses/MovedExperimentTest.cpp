@@ -1057,8 +1057,9 @@ long RowWithText(OVSimpleListView* rows, const wxString& text) {
   return -1;
 }
 
-// Tag Sets: the row of "cond" and the Delete button clicked.
-void DeleteTheTagSetByClicks(wxWindow* parent, OVExperiment& x) {
+// Tag Sets with the row of "cond" clicked; `act` runs on the dialog then.
+void InTagSetsWithCondClicked(wxWindow* parent, OVExperiment& x,
+                              const std::function<void(OVManageAllTagSetsDlg&)>& act) {
   auto* manager = new OVManageAllTagSetsDlg(parent, &x);
   RunModally(manager, [&] {
     // The list is filled at the dialog's first idle time.
@@ -1070,9 +1071,26 @@ void DeleteTheTagSetByClicks(wxWindow* parent, OVExperiment& x) {
         },
         5000));
     ASSERT_TRUE(ClickRow(manager->GetListView(), RowWithText(manager->GetListView(), "cond")));
-    ovtest::ClickOn(manager->FindWindow(XRCID("ID_DELETE")));
+    act(*manager);
+  });
+}
+
+// Tag Sets: the row of "cond" and the Delete button clicked.
+void DeleteTheTagSetByClicks(wxWindow* parent, OVExperiment& x) {
+  InTagSetsWithCondClicked(parent, x, [&](OVManageAllTagSetsDlg& manager) {
+    ovtest::ClickOn(manager.FindWindow(XRCID("ID_DELETE")));
     EXPECT_TRUE(
         ovtest::PumpUntil([&] { return !x.GetElementsList(OVTagSetType)->FindElement("cond", nullptr); }, 10000));
+  });
+}
+
+// Tag Sets: the row of "cond", then its tag "inc" and the tags' Delete button clicked.
+void DeleteTheTagIncByClicks(wxWindow* parent, OVExperiment& x) {
+  InTagSetsWithCondClicked(parent, x, [&](OVManageAllTagSetsDlg& manager) {
+    OVSimpleListView* tags = manager.GetValuesList();
+    ASSERT_TRUE(ClickRow(tags, RowWithText(tags, "inc")));
+    ovtest::ClickOn(manager.FindWindow(XRCID("ID_VAL_DELETE")));
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return tags->GetItemCount() == 1 && RowWithText(tags, "inc") < 0; }, 10000));
   });
 }
 
@@ -1305,5 +1323,67 @@ TEST_F(MovedExperiment, AnEventWhoseTagSetWasDeletedShowsNoneChosenAndOKWaitsFor
     }
     EXPECT_GT(rows, 0) << "no row of the event";
   }
+  OVDeletionMgr::SetConfirmer(nullptr);
+}
+
+// The tag "inc" an event scores by, deleted by clicks while its set stays: the question names the
+// event's page and a run stops there. The event's editor (double-click) lists only "con", and OK
+// goes through without a word, dropping the choice for "inc": a run of the saved study goes
+// through, scoring con rows by "Fkey" and the rows "inc" marked as any response.
+TEST_F(MovedExperiment, OKOnAnEventWhoseTagWasDeletedDropsItsChoiceAndRunsGoThrough) {
+  InstallDeletionQuestion();
+  const wxString folder = m_root + "/tag";
+  OVExperimentView* view = NewWindow(folder, "Tagged", {220, 30, 30});
+  ASSERT_TRUE(view);
+  OVExperiment& x = ExperimentOf(view);
+  OVEvent* target = MakeTagScored(x, folder, "Tagged");
+  ASSERT_TRUE(target);
+  const OVElementsList& allTags = *x.GetElementsList(OVTagType);
+  const int32_t con = int32_t(allTags.FindElement("con", nullptr)->GetElementID()),
+                inc = int32_t(allTags.FindElement("inc", nullptr)->GetElementID());
+  wxString asked;
+  ovtest::AnswerDeletionQuestion("Continue", asked);
+  DeleteTheTagIncByClicks(view->GetFrame(), x);
+  EXPECT_NE(asked.Find("The Correct Response page of the event \"target\" names the tag \"inc\"; runs stop at it "
+                       "until it is changed."),
+            wxNOT_FOUND)
+      << asked;
+  const wxString saved = folder + "/Tagged.ov5";
+  ASSERT_TRUE(x.OnSaveDocument(saved));
+  RunOutcome run = RunUnattended(saved, folder, {220, 30, 30}, {-100, -100, -100}, "-g A");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("The Correct Response page of the event \"target\" names a tag"), std::string::npos)
+      << run.err;
+
+  m_boxes.messages.clear();
+  EditByDoubleClick(view, "target", [&](OVEditEventDlg& d) {
+    auto* tags = ovtest::Get<OVSimpleListView>(&d, "listbox_tag_values");
+    ASSERT_EQ(tags->GetItemCount(), 1);
+    EXPECT_EQ(tags->GetItemText(0), "con");
+    ovtest::ClickOn(d.FindWindow(wxID_OK));
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return !d.IsModal(); }, 5000)) << "OK was refused";
+  });
+  EXPECT_EQ(m_boxes.messages.size(), 0u) << "OK showed a message";
+  target = EventNamed(x, "target");
+  EXPECT_FALSE(target->GetCorrectResponses(inc)) << "the choice for the deleted tag is kept";
+  ASSERT_TRUE(target->GetCorrectResponses(con));
+  EXPECT_EQ(target->GetCorrectResponses(con)->m_responses.size(), 1u);
+
+  ASSERT_TRUE(x.OnSaveDocument(saved));
+  CloseExperimentWindows();
+  run = RunUnattended(saved, folder, {220, 30, 30}, {-100, -100, -100}, "-g A");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto table = ovtest::ReadTable(std::string((folder + "/data.txt").utf8_str()));
+  const std::vector<std::string> names = Column(table, "EventName"), conds = Column(table, "cond"),
+                                 correct = Column(table, "CorrectResponses");
+  ASSERT_TRUE(conds.size() == names.size() && correct.size() == names.size()) << "a column is missing";
+  int conRows = 0, otherRows = 0;
+  for (size_t r = 1; r < names.size(); ++r) {
+    if (names[r] != "target") continue;
+    ++(conds[r] == "con" ? conRows : otherRows);
+    EXPECT_EQ(correct[r], conds[r] == "con" ? "Fkey" : "(any)") << "row " << r << ", cond " << conds[r];
+  }
+  EXPECT_GT(conRows, 0) << "no con row";
+  EXPECT_GT(otherRows, 0) << "no row of the sublist that inc marked";
   OVDeletionMgr::SetConfirmer(nullptr);
 }

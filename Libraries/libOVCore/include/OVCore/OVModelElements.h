@@ -437,6 +437,8 @@ class OVEvent : public OVElementT<OVEvent, OVEventType> {
   std::vector<std::shared_ptr<const ScoreTypeAndChosenResponsesForGUI>> GetSummaryInformationForEventEditorGUI() const;
   // Drops correct responses whose response no longer exists (editing copies ask their source).
   void RefreshAndPruneResponsesIfTheyArePoolBased();
+  // Drops the choices made for tags the experiment no longer holds (deleted since); true if any.
+  bool PruneChoicesOfDeletedTags();
   // True when a key asks for "one or more of the following" without any response chosen:
   // such an event can never be answered correctly. `text` explains which.
   bool CorrectResponseProblemsExistThatMeritWarningTheUser(wxString& text) const;

@@ -866,6 +866,9 @@ bool OVEditEventDlg::GetDialogValues(OVEvent& event) {
   }
   if (m_feedback) m_feedback->CommitPendingActionRows();
   if (!FeedbackActionsNameTheirTargets(event)) return false;
+  // The page shows no choice for a tag deleted since, and runs stop at one until the page is
+  // changed (as the deletion's question said): this OK is that change.
+  event.PruneChoicesOfDeletedTags();
   if (UserMustRemedyProblemsWithCorrectResponses()) return false;
   int fixedMs = 0;
   if (!ReadFixedTimeLimit(fixedMs)) return false;
