@@ -746,6 +746,39 @@ TEST_F(SoundRun, EachRowSaysWhatTheMonitorHeardOfItsSound) {
   }
 }
 
+// A run that goes through lets its last sound, which outlives its event, be heard out before it
+// ends: the sink's monitor hears it whole, its row is clean and nothing is said of it.
+TEST_F(SoundRun, TheLastSoundOfARunIsHeardOut) {
+  ASSERT_NO_FATAL_FAILURE(StartServerAndRecordItsMonitor());
+  ovtest::MonitorRecording& monitor = *sinkMonitor;
+  constexpr int kMs = 300;
+  const size_t heardBefore = monitor.HeardSoFar().size();
+  const int dryBefore = server->UnderrunsOnceStreamsPlayedFor(0.5);
+  std::string error;
+  // Each sound lets its event end on its limit: the first after the sound, the second (the run's
+  // last event) 50 ms after its onset.
+  ASSERT_TRUE(RunTrials({{{kMs, 1, 2, 44100, kMs + 100}}, {{kMs, 1, 2, 44100, 50}}}, error)) << error;
+  const double start = RunStart();
+  const std::vector<double> onsets = Onsets();
+  ASSERT_EQ(onsets.size(), 2u) << log->All();
+  ASSERT_TRUE(monitor.WaitUntilRecorded(start + onsets.back() + kMs + 200));
+  monitor.Stop();
+  std::vector<ovtest::MonitorRecording::Heard> heard = monitor.HeardSoFar();
+  heard.erase(heard.begin(), heard.begin() + long(heardBefore));
+  if (monitor.Overflowed()) GTEST_SKIP() << "the monitor's recording lost samples";
+  if (server->UnderrunsOnceStreamsPlayedFor(0.5) > dryBefore)
+    GTEST_SKIP() << "the machine starved the sound server: it ran dry";
+  std::ostringstream seen;
+  for (const auto& h : heard) seen << " " << h.at - start << " ms for " << h.ms << " ms;";
+  ASSERT_FALSE(heard.empty()) << "nothing heard";
+  EXPECT_NEAR(heard.back().ms, kMs, 1.5) << "the last sound heard whole; heard:" << seen.str();
+  EXPECT_NEAR(heard.back().at, start + onsets.back(), 5.0) << "heard:" << seen.str();
+  const auto rows = ovtest::ReadTable(result.dataPath);
+  ASSERT_EQ(rows.size(), 3u) << result.dataPath;
+  for (const auto& cell : rows[2]) EXPECT_EQ(cell.find("(cut short)"), std::string::npos) << cell;
+  EXPECT_EQ(log->Count("Error"), 0u) << log->All();
+}
+
 // Events last what was set: a sound event begins when the event before it ends by its time limit,
 // its sound is heard then (not a stream's queue later), and it ends its own limit after that onset.
 // Trials of two 10 ms sounds that go on at once, on limits of 20 and 30 ms, follow one another
