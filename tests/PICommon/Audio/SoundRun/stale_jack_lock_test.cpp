@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -77,19 +78,27 @@ pid_t Spawn(std::vector<std::string> argv, bool quiet) {
 // /dev/shm: with a user namespace, which any user may make where the kernel allows it, or else
 // alone, which root may make also where user namespaces are refused (in a chroot). Empty where
 // the machine allows neither (a container without the capability); tried once.
-const std::vector<std::string>& PrivateMounts() {
+// How the editor gets a /dev/shm of its own: `unshare -Urm`, else `unshare -m` (root without user
+// namespaces, as in a chroot); empty where neither can, `why` then holding what the last one said.
+const std::vector<std::string>& PrivateMounts(std::string* why = nullptr) {
+  static std::string said;
   static const std::vector<std::string> command = [] {
-    for (const std::vector<std::string>& candidate : {std::vector<std::string>{"unshare", "-Urm"},
-                                                      std::vector<std::string>{"unshare", "-m"}}) {
-      std::vector<std::string> probe = candidate;
-      probe.insert(probe.end(), {"mount", "--bind", "/dev/shm", "/dev/shm"});
-      const pid_t pid = Spawn(probe, true);
-      int status = 0;
-      if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return candidate;
+    for (const char* candidate : {"unshare -Urm", "unshare -m"}) {
+      FILE* probe = popen((std::string(candidate) + " mount --bind /dev/shm /dev/shm 2>&1").c_str(), "r");
+      if (!probe) continue;
+      std::string out;
+      char buf[256];
+      while (fgets(buf, sizeof buf, probe)) out += buf;
+      const int status = pclose(probe);
+      if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return candidate == std::string("unshare -m") ? std::vector<std::string>{"unshare", "-m"}
+                                                      : std::vector<std::string>{"unshare", "-Urm"};
+      while (!out.empty() && out.back() == '\n') out.pop_back();
+      said = std::string(candidate) + ": " + (out.empty() ? "failed" : out);
     }
     return std::vector<std::string>();
   }();
+  if (why) *why = said;
   return command;
 }
 
@@ -154,9 +163,10 @@ constexpr char kJackHint[] =
 class StaleJackLock : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (PrivateMounts().empty())
+    std::string why;
+    if (PrivateMounts(&why).empty())
       GTEST_SKIP() << "the editor cannot be given a /dev/shm of its own here: neither unshare -Urm nor unshare -m "
-                      "could bind a folder over it (no user namespaces, and not root)";
+                      "could bind a folder over it (" << why << ")";
     dir = ovtest::NewScratchFolder("ov-jack");
     shm = dir + "/shm";
     fs::create_directories(shm);
