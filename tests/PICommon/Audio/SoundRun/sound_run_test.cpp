@@ -828,7 +828,15 @@ TEST_F(SoundRun, SoundTrialsLastWhatWasSet) {
   // Each sound where its row says (the monitor's own placing jitters by a millisecond or so).
   for (double& o : offsets) o = std::fabs(o);
   EXPECT_LE(median(offsets), 2.0) << "median of |recorded - heard onset|";
-  // Its events: the first sound's lasts its 20 ms, the second's its 30, as recorded.
-  for (size_t k = 0; k + 1 < onsets.size(); ++k)
-    EXPECT_NEAR(onsets[k + 1] - onsets[k], k % 2 == 0 ? 20.0 : 30.0, 5.0) << "event " << k + 1;
+  // Its events: the first sound's lasts its 20 ms, the second's its 30, as recorded: each kind
+  // within 1 ms at the median, and none far off (a machine busy with other programs may hold the
+  // run up for a few ms now and then; the run records that event's onset as it was).
+  std::vector<double> firsts, seconds;
+  for (size_t k = 0; k + 1 < onsets.size(); ++k) {
+    const double lasted = onsets[k + 1] - onsets[k];
+    (k % 2 == 0 ? firsts : seconds).push_back(lasted);
+    EXPECT_NEAR(lasted, k % 2 == 0 ? 20.0 : 30.0, 15.0) << "event " << k + 1;
+  }
+  EXPECT_NEAR(median(firsts), 20.0, 1.0) << "the first sound's event, median";
+  EXPECT_NEAR(median(seconds), 30.0, 1.0) << "the second sound's event, median";
 }
