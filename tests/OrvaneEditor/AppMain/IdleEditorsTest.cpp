@@ -33,6 +33,7 @@ const auto* const g_wm = ::testing::AddGlobalTestEnvironment(new ovtest::WindowM
 
 constexpr int kIdleMs = 5000;
 constexpr double kIdleLimitMs = 100;
+constexpr int kMostSettlingS = 10;
 
 double ProcessorMs() {
   rusage usage{};
@@ -80,15 +81,33 @@ class PagesLeftAlone {
           return false;
         }
         if (++m_settled < 20) return false;
+        m_quietAfter = 0;
         m_before = ProcessorMs();
+        app.Rest(1000);
+        m_state = State::Settling;
+        return false;
+      }
+      case State::Settling: {
+        // On a busy machine a page's first showing can take longer than that second: the 5 s are
+        // measured once a second has passed quietly. A page that never quietens (one that lays
+        // itself out again and again) is measured after kMostSettlingS and fails.
+        const double used = ProcessorMs() - m_before;
+        ++m_quietAfter;
+        m_before = ProcessorMs();
+        const bool quiet = used < kIdleLimitMs * 1000 / kIdleMs;
+        if (!quiet && m_quietAfter < kMostSettlingS) {
+          app.Rest(1000);
+          return false;
+        }
         app.Rest(kIdleMs);
         m_state = State::Idle;
         return false;
       }
       case State::Idle: {
         wxNotebook* tabs = TabsOf(editor);
-        Fact(wxString::Format("idle %s '%s' %.0f ms", m_name, tabs ? tabs->GetPageText(m_page) : wxString("?"),
-                              ProcessorMs() - m_before));
+        Fact(wxString::Format("idle %s '%s' %.0f ms (measured after %d s)", m_name,
+                              tabs ? tabs->GetPageText(m_page) : wxString("?"), ProcessorMs() - m_before,
+                              m_quietAfter));
         ++m_page;
         m_ticks = 0;
         m_state = State::Choosing;
@@ -104,12 +123,12 @@ class PagesLeftAlone {
   }
 
  private:
-  enum class State { Opening, Choosing, Idle, Closing };
+  enum class State { Opening, Choosing, Settling, Idle, Closing };
   OVElementType m_type;
   std::string m_name;
   State m_state = State::Opening;
   size_t m_page = 0;
-  int m_ticks = 0, m_settled = 0, m_ended = 0;
+  int m_ticks = 0, m_settled = 0, m_ended = 0, m_quietAfter = 0;
   double m_before = 0;
 };
 
@@ -124,7 +143,7 @@ TEST(IdleEditors, EveryPageOfTheElementEditorsIsQuietWhileNothingHappens) {
   const std::string folder = ovtest::CopyOfTheDemo("idle_editors");
   ovtest::Scenario s;
   s.args = {folder + "/Demo.ov5"};
-  s.timeoutSeconds = 280;
+  s.timeoutSeconds = 400;
   s.steps = {ovtest::OneDocumentOpen,
              [](ScriptedApp& app) { return TheFrame(app) && TheFrame(app)->IsActive(); },
              ovtest::Settled,
