@@ -71,7 +71,9 @@ void StreamingEventInstanceCommonCode::StartEvent(int mediaEndAction, double vol
   auto* placed = dynamic_cast<Interface_PlayedAt*>(control.get());
   boost::shared_ptr<const Interface_DREForPlugins> env = m_dre.lock();
   auto* due = dynamic_cast<const Interface_EventDue*>(env.get());
-  if (placed) placed->PlayNextAt(due ? due->EventDueAt() : std::numeric_limits<double>::quiet_NaN());
+  if (placed)
+    placed->PlayNextAt(due ? due->EventDueAt() : std::numeric_limits<double>::quiet_NaN(),
+                       due ? due->HandBackAheadMs() : 0.0);
   m_notHeard = control->Play(nullptr, boost::bind(&AnnounceLabBroadcastOfOnset, m_dre, m_onsetCode, where)) < 0;
   if (!m_notHeard && placed && due && placed->HeardFrom() >= 0) due->StimulusHeardFrom(placed->HeardFrom());
   if (m_notHeard) {

@@ -254,22 +254,28 @@ void OVRunEngine::NotePresentLatency(int afterKind, double ms) {
   }
 }
 
+double OVRunEngine::LeadAfterMs(int endingKind) {
+  const double frame = m_dev.FramePeriodMs();
+  if (frame > 0) return frame / 2;  // the flush then waits for the frame nearest the due moment
+  if (m_presentLatencies.kept.empty()) return 0;
+  // The median of recent presentations after an event of this kind (else of any): one slow frame
+  // does not move the schedule.
+  auto after = m_latenciesAfter.find(endingKind);
+  std::vector<double> v = after != m_latenciesAfter.end() ? after->second.kept : m_presentLatencies.kept;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
 double OVRunEngine::PresentLeadMs(double limitMs, int endingKind) {
   if (!(limitMs > 0)) return 0;
-  const double frame = m_dev.FramePeriodMs();
-  double lead = 0;
-  if (frame > 0) {
-    lead = frame / 2;  // the flush then waits for the frame nearest the limit
-  } else if (!m_presentLatencies.kept.empty()) {
-    // The median of recent presentations after an event of this kind (else of any): one slow
-    // frame does not move the schedule.
-    auto after = m_latenciesAfter.find(endingKind);
-    std::vector<double> v = after != m_latenciesAfter.end() ? after->second.kept : m_presentLatencies.kept;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    lead = v[v.size() / 2];
-  }
   // Never more than half of the event, so a short event is still mostly shown.
-  return std::min(lead, limitMs / 2);
+  return std::min(LeadAfterMs(endingKind), limitMs / 2);
+}
+
+double OVRunEngine::HandBackAheadMs(int endingKind) {
+  // A presentation that took longer than this was a stall, not what the next one will take.
+  const double kMostMs = 20.0;
+  return std::min(LeadAfterMs(endingKind), kMostMs);
 }
 
 void OVRunEngine::Pause(const std::string& message) {
@@ -609,7 +615,11 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   const double due = m_nextDue;
   const int after = m_lastPresentedKind;
   m_lastPresentedKind = ev.pluginId;
-  m_dev.EventDue(due);
+  const bool waits = !ev.endImmediately || ev.endAnyResponse || ev.endCorrectResponse || ev.endTimeLimit;
+  // An event that does not wait ends with its onset, and the next one begins with it: a stimulus
+  // that knows its onset ahead hands back early by what the next one takes to present.
+  const double handBack = waits ? 0 : HandBackAheadMs(ev.pluginId);
+  m_dev.EventDue(due, handBack);
   m_nextDue = std::numeric_limits<double>::quiet_NaN();
   if (!m_dev.PresentEvent(ev, o.onset, err)) {
     m_dev.EndEventInput(ev);
@@ -648,7 +658,6 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   // next onset falls on the limit (on the frame nearest to it where there are frames).
   m_lastLeadMs = PresentLeadMs(limit, ev.pluginId);
   const double endAt = deadline - m_lastLeadMs;
-  const bool waits = !ev.endImmediately || ev.endAnyResponse || ev.endCorrectResponse || ev.endTimeLimit;
 
   // Indices into o.all, which grows while we wait.
   int decisive = -1, firstCorrect = -1;
@@ -692,6 +701,10 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   m_presentingLate = 0;
   // The next event is due when this one's time is over, however early it ended to present it.
   if (o.endedByTimeLimit) m_nextDue = deadline;
+  if (!waits && o.onsetKnown && o.onset > m_clock.Now()) {
+    m_nextDue = o.onset;
+    m_lastLeadMs = handBack;
+  }
   if (m_verdictWhilePresenting.number != 0) {
     // Heard out while its event went on: as if the event had waited for it.
     o.onsetKnown = o.onsetKnown && !m_verdictWhilePresenting.notHeard;

@@ -89,6 +89,7 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins,
   wxString GetLastTypedString() const override { return m_typed; }
   void JudgeLater(OrvaneSDK::LateVerdict verdict) const override { m_late = verdict; }
   double EventDueAt() const override { return m_dueAt; }
+  double HandBackAheadMs() const override { return m_aheadMs; }
   void StimulusHeardFrom(double at) const override { m_heardFrom = at; }
 
   // Engine side.
@@ -96,7 +97,10 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins,
   void SetBackground(const wxColour& c) { m_background = c; }
   void SetTextResolver(OrvaneSDK::TextResolver r) { m_resolver = r; }
   void SetDefinedResponses(const OVRunEventObject* ev) { m_event = ev; }
-  void SetEventDue(double at) { m_dueAt = at; }
+  void SetEventDue(double at, double aheadMs) {
+    m_dueAt = at;
+    m_aheadMs = aheadMs;
+  }
   // The presenter whose stamped onsets the display updates carry.
   void SetPresenter(OrvaneSDK::OVPresenterBase* presenter) { m_presenter = presenter; }
   void BeginPresentation();
@@ -120,6 +124,7 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins,
   mutable int m_heard = 0;
   mutable OrvaneSDK::LateVerdict m_late;
   double m_dueAt = std::numeric_limits<double>::quiet_NaN();
+  double m_aheadMs = 0;
   mutable double m_heardFrom = -1;
   int m_erasures = 0;
 };
@@ -135,7 +140,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void EndTrial(const OVPlanTrial& trial) override;
   void StartEventInput(const OVPlanEvent& ev) override;
   int SubEventCount(const OVPlanEvent& ev) override;
-  void EventDue(double at) override { m_dre->SetEventDue(at); }
+  void EventDue(double at, double aheadMs) override { m_dre->SetEventDue(at, aheadMs); }
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
   bool LastStimulusCutShort() const override { return m_cutShort; }
   int LastStimulusJudgedLater() const override { return m_lastLate; }

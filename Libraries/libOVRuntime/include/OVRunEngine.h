@@ -81,8 +81,9 @@ class IOVRunDevices {
   // present). Presenting and ending then walk the segments in order.
   virtual int SubEventCount(const OVPlanEvent&) { return 0; }
   // When the event presented next begins by the design (the time limit of the one before it, or
-  // the paced trial's start), NaN: as soon as it can.
-  virtual void EventDue(double /*at*/) {}
+  // the paced trial's start), NaN: as soon as it can; and, for an event that does not wait, how
+  // long before its onset it may hand back, so that the event after it begins with it.
+  virtual void EventDue(double /*at*/, double /*aheadMs*/) {}
   // Presents the event; returns its onset on the run timer as taken by the presenter, or NaN when
   // the stimulus was never heard or seen (the event then has no onset).
   virtual bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) = 0;
@@ -243,6 +244,10 @@ class OVRunEngine {
   // How early before the time limit of an event of plug-in `endingKind` the next presentation
   // starts so that it reaches the screen (or is heard) at the limit.
   double PresentLeadMs(double limitMs, int endingKind);
+  // What the next presentation takes after an event of plug-in `endingKind`.
+  double LeadAfterMs(int endingKind);
+  // How long before its onset a stimulus whose event does not wait hands back (see EventDue).
+  double HandBackAheadMs(int endingKind);
   // A presentation that followed an event of plug-in `afterKind` took `ms`.
   void NotePresentLatency(int afterKind, double ms);
 

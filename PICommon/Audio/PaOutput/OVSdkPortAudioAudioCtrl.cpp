@@ -314,12 +314,15 @@ bool OVSdkPortAudioAudioCtrl::WaitForFirstBuffer() {
     if (first > start && first < given)
       m_StartDacTime.store(m_StartDacTime.load() + 1000.0 * double(first - start) / m_pImpl->rate);
   }
-  // The onset is when the sound leaves the device, not when PortAudio took the buffer.
-  timer->BlockUntil(m_StartDacTime.load());
+  // The onset is when the sound leaves the device, not when PortAudio took the buffer; an event
+  // that begins with this one is presented meanwhile where the run asked for that.
+  timer->BlockUntil(m_StartDacTime.load() - m_HandBackMs);
   return true;
 }
 
 int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
+  m_HandBackMs = m_NextHandBackMs;
+  m_NextHandBackMs = 0;
   // A run's sound whose trial ended takes the shared stream again.
   if (m_pImpl->playsInRun && !m_pImpl->output && !KeepStreamRunning()) return -1;
   // A preview whose stream was left to a server that stopped answering gets a new one.
@@ -491,7 +494,10 @@ int OVSdkPortAudioAudioCtrl::HowItWasHeard() {
   return OVSdkOnsetCode(m_pImpl->played->through->Judge(m_StartFrame.load(), end));
 }
 
-void OVSdkPortAudioAudioCtrl::PlayNextAt(double dueAt) { m_DueAt = dueAt; }
+void OVSdkPortAudioAudioCtrl::PlayNextAt(double dueAt, double aheadMs) {
+  m_DueAt = dueAt;
+  m_NextHandBackMs = aheadMs > 0 ? aheadMs : 0;
+}
 
 LateVerdict OVSdkPortAudioAudioCtrl::LateVerdictOfLastPlay() {
   std::shared_ptr<OVSdkPlayedSound> played = m_pImpl->played;

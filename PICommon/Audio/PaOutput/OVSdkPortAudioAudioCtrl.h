@@ -47,7 +47,7 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream,
   // Once the last Play has ended: whether the sound server played it whole (see the interface).
   int HowItWasHeard() override;
   LateVerdict LateVerdictOfLastPlay() override;
-  void PlayNextAt(double dueAt) override;
+  void PlayNextAt(double dueAt, double aheadMs) override;
   double HeardFrom() const override { return m_FirstBufferTaken.load() ? m_StartDacTime.load() : -1.0; }
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
@@ -75,7 +75,7 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream,
   bool HasOutput() const;
   // Pa_IsStreamActive of the stream this sound plays through (0 without one).
   int StreamActive() const;
-  bool WaitForFirstBuffer();
+  bool WaitForFirstBuffer();  // and until the onset, less m_HandBackMs
   // A stream of its own, started with silence: the sound begins once the stream plays at its
   // device's pace. False (with a message) when it never does.
   bool BeginOnceFlowing();
@@ -117,6 +117,8 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream,
   // Where the sound is placed on a run's stream played on the server itself (see DoCallback).
   std::atomic<uint64_t> m_PlacedAt{~uint64_t(0)};
   double m_DueAt = std::numeric_limits<double>::quiet_NaN();  // for the next Play, control thread only
+  double m_NextHandBackMs = 0;  // for the next Play: how long before its onset it returns
+  double m_HandBackMs = 0;      // the same for the Play under way
 
   friend struct PrivateImpl;
 };

@@ -12,6 +12,9 @@ class OV_SDK_API Interface_EventDue {
   // When the stimulus being presented is due on the run timer: the moment its event begins by the
   // design (the time limit of the event before it); NaN where that is not set.
   virtual double EventDueAt() const = 0;
+  // How long before its onset the stimulus should hand the run back: its event does not wait, and
+  // the event after it, which begins with it, takes that long to present. 0: at the onset.
+  virtual double HandBackAheadMs() const = 0;
   // The stimulus being presented was heard from `at` (run timer): its onset, however late it was
   // announced.
   virtual void StimulusHeardFrom(double at) const = 0;
@@ -22,8 +25,8 @@ class OV_SDK_API Interface_PlayedAt {
  public:
   virtual ~Interface_PlayedAt() = default;
   // The next Play is heard from `dueAt` (run timer) where that is still ahead, else as soon as it
-  // can be; NaN: as soon as it can be.
-  virtual void PlayNextAt(double dueAt) = 0;
+  // can be (NaN: as soon as it can be), and returns `aheadMs` before it is heard.
+  virtual void PlayNextAt(double dueAt, double aheadMs) = 0;
   // When the last Play was heard from (run timer); negative when it was not.
   virtual double HeardFrom() const = 0;
 };

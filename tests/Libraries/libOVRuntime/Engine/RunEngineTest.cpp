@@ -179,6 +179,29 @@ TEST(RunEngine, EachEventBeginsOnTheLimitWhateverTheOtherEventsTakeToPresent) {
     EXPECT_NEAR(h.dev.onsets[i] - h.dev.onsets[i - 1], i % 2 == 1 ? 300.0 : 20.0, 0.6) << h.dev.presented[i];
 }
 
+// A sound event that does not wait (the picture starts with the sound): the sound, placed at its
+// due moment, hands back before it is heard by what the picture takes to draw, so the picture
+// begins with it and each trial lasts the picture's time, not that plus the drawing.
+TEST(RunEngine, AnEventThatBeginsWithAPlacedSoundBeginsWithItsOnset) {
+  Harness h;
+  std::vector<OVPlanTrial> trials;
+  for (int i = 0; i < 12; ++i) {
+    OVPlanEvent sound = Ev("sound", -1), picture = Ev("picture", 300);
+    sound.pluginId = 2;
+    picture.pluginId = 1;
+    trials.push_back(Tr("T" + std::to_string(i), {sound, picture}));
+  }
+  h.plan.blocks = {Bl("B", trials)};
+  h.dev.latencyOf = {{"picture", 2}, {"sound", 7}};
+  h.dev.placedAtDue = {"sound"};
+  ASSERT_TRUE(h.Run(nullptr, false).complete);
+  ASSERT_EQ(h.dev.onsets.size(), 24u);
+  for (size_t i = 6; i < 24; i += 2) {
+    EXPECT_NEAR(h.dev.onsets[i + 1] - h.dev.onsets[i], 0.0, 0.6) << "picture after sound, trial " << i / 2;
+    EXPECT_NEAR(h.dev.onsets[i] - h.dev.onsets[i - 2], 300.0, 0.6) << "trial period, trial " << i / 2;
+  }
+}
+
 TEST(RunEngine, BlockFlow) {
   struct Case {
     const char* what;

@@ -41,6 +41,10 @@ struct ScriptedDevices : IOVRunDevices {
   double presentLatency = 0;
   std::map<std::string, double> latencyOf;  // by event name, in place of presentLatency
   double framePeriod = 0;  // > 0: a stimulus shows from the next frame boundary on
+  // Stimuli placed at their due moment where they can be (sounds): the presentation takes its
+  // latency only when asked late, and hands back as early before the onset as the run asked.
+  std::vector<std::string> placedAtDue;
+  double dueAt = NAN, handBackMs = 0;
   std::vector<double> onsets;
   int cancelAtPresentation = -1;  // cancel key pressed during that presentation
   std::string failTrial;          // StartTrial of this trial fails
@@ -68,9 +72,15 @@ struct ScriptedDevices : IOVRunDevices {
   void StartEventInput(const OVPlanEvent&) override {}
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string&) override {
     const auto own = latencyOf.find(ev.name);
-    clock.t += own != latencyOf.end() ? own->second : presentLatency;
-    if (framePeriod > 0) clock.t = std::ceil(clock.t / framePeriod - 1e-9) * framePeriod;
-    onset = clock.t;
+    const double latency = own != latencyOf.end() ? own->second : presentLatency;
+    if (std::count(placedAtDue.begin(), placedAtDue.end(), ev.name)) {
+      onset = dueAt >= clock.t + latency ? dueAt : clock.t + latency;
+      clock.t = std::max(clock.t, onset - handBackMs);
+    } else {
+      clock.t += latency;
+      if (framePeriod > 0) clock.t = std::ceil(clock.t / framePeriod - 1e-9) * framePeriod;
+      onset = clock.t;
+    }
     onsets.push_back(onset);
     int idx = int(presented.size());
     presented.push_back(ev.name);
@@ -90,6 +100,10 @@ struct ScriptedDevices : IOVRunDevices {
               [](const OVRunResponse& a, const OVRunResponse& b) { return a.time < b.time; });
     if (idx == cancelAtPresentation) cancel = true;
     return true;
+  }
+  void EventDue(double at, double aheadMs) override {
+    dueAt = at;
+    handBackMs = aheadMs;
   }
   bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override {
     if (!ev) {  // pause screen: a key some time after it appeared
