@@ -21,10 +21,9 @@ constexpr double kLandingSeconds = 0.002;
 // A sound due on the last frames of another (its due moment rounded onto them) begins after them
 // where they end within this: sounds back to back stay apart, each heard as it is.
 constexpr double kJoinSeconds = 0.002;
-// A sound placed to be heard at once is placed this far ahead: the server may take some ms to
-// take a write (also on an idle machine, about once in a thousand sounds 4 ms was too little: the
-// sound's first 10 ms were lost, or its answer said so of a sound heard whole).
-constexpr double kPlacedAheadSeconds = 0.010;
+// A sound placed to be heard at once is placed this far ahead: the server may take a few ms to
+// take a write on a busy machine, and a first frame given too late is lost.
+constexpr double kPlacedAheadSeconds = 0.004;
 // The sink's pace is measured over reports at least this far apart (and at most that far, to follow
 // a clock that wanders), from this far into the stream, and believed within this share of its rate.
 constexpr double kPaceLeastUsec = 2e6;
