@@ -24,6 +24,12 @@ constexpr double kJoinSeconds = 0.002;
 // A sound placed to be heard at once is placed this far ahead: the server may take a few ms to
 // take a write on a busy machine, and a first frame given too late is lost.
 constexpr double kPlacedAheadSeconds = 0.004;
+// A server that has neither answered nor reported for longer than this is late with what it is
+// given (about once in a thousand sounds on an idle machine it took a write 9 ms late).
+constexpr double kSilentMs = 5.0;
+// ... but a sound is never put further than this past where it could go: the stream's whole queue
+// is not much more, and a server silent for longer has stopped rather than slowed.
+constexpr double kSilentMostMs = 50.0;
 // The sink's pace is measured over reports at least this far apart (and at most that far, to follow
 // a clock that wanders), from this far into the stream, and believed within this share of its rate.
 constexpr double kPaceLeastUsec = 2e6;
@@ -278,8 +284,22 @@ void OVSdkPulseStream::Give(uint64_t from, uint64_t to, uint64_t skip) {
   AskAfterWrite();
 }
 
+double OVSdkPulseStream::SilentMs() const {
+  double ms = 0.0;
+  const pa_timing_info* timing = pa_stream_get_timing_info(m_Stream);
+  if (timing) {
+    timeval now;
+    pa_gettimeofday(&now);
+    if (pa_timeval_cmp(&now, &timing->timestamp) > 0) ms = double(pa_timeval_diff(&now, &timing->timestamp)) / 1000.0;
+  }
+  if (!m_Asked.empty()) ms = std::max(ms, Now() - m_Asked.front().at);
+  return ms;
+}
+
 void OVSdkPulseStream::PlaceAt(double dueMs, const std::function<void(uint64_t)>& place) {
   Locked lock(m_Loop);
+  // Taken before this write begins: a hold-up of this client from here on says nothing of the server.
+  const double silent = SilentMs();
   // Placing the sound writes to the server as a write of the feeding thread does.
   if (m_BeforeWrite) m_BeforeWrite();
   double read = 0.0, heard = 0.0;
@@ -291,8 +311,10 @@ void OVSdkPulseStream::PlaceAt(double dueMs, const std::function<void(uint64_t)>
   // handed its sink the frames up to where it reads (they play as they were).
   const double ahead = std::isnan(dueMs) ? 0.0 : dueMs - Now();
   // The sink takes a buffer of its own length at a time, so it may already read that much past
-  // where its last report says.
-  const double at = std::max(heard + ahead / 1000.0 * m_Rate, read + (read - heard) + kPlacedAheadSeconds * m_Rate);
+  // where its last report says. A server that has kept silent for longer than it does takes this
+  // write about as late, while its sink plays on.
+  const double nearest = kPlacedAheadSeconds + (silent > kSilentMs ? std::min(silent, kSilentMostMs) / 1000.0 : 0.0);
+  const double at = std::max(heard + ahead / 1000.0 * m_Rate, read + (read - heard) + nearest * m_Rate);
   const uint64_t frame = AfterSoundEndingAt(uint64_t(std::ceil(at)));
   place(frame);
   if (frame < m_Given) {
@@ -323,7 +345,7 @@ void OVSdkPulseStream::AskAfterWrite() {
   pa_operation* op = pa_stream_update_timing_info(m_Stream, &OVSdkPulseStream::OnAnswer, this);
   if (!op) return;  // too many asks on the way: the next one answers for these frames too
   pa_operation_unref(op);
-  m_Asked.push_back(m_Writes);
+  m_Asked.push_back(Ask{m_Writes, Now()});
 }
 
 void OVSdkPulseStream::OnAnswer(pa_stream*, int success, void* user) {
@@ -332,7 +354,7 @@ void OVSdkPulseStream::OnAnswer(pa_stream*, int success, void* user) {
 
 void OVSdkPulseStream::TakeAnswer(bool success) {
   if (m_Asked.empty()) return;
-  const uint64_t upTo = m_Asked.front();
+  const uint64_t upTo = m_Asked.front().writes;
   m_Asked.pop_front();
   // The frame the sink played when the writes came: frames written for earlier places were
   // never heard. Without an answer, none of them is known to have been.

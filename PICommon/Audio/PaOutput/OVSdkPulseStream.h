@@ -81,6 +81,9 @@ class OVSdkPulseStream {
   // The sink's frames per second, as its reports show (mainloop locked).
   double Pace(const pa_timing_info& report);
   double AheadOf(uint64_t frame);
+  // How long the server has said nothing: since its newest report, or since the oldest ask it has
+  // not answered.
+  double SilentMs() const;
   // `frame`, or the frame after another sound that ends within a couple of ms of it.
   uint64_t AfterSoundEndingAt(uint64_t frame) const;
   // Asks where the sink plays, right after a write (mainloop locked): the answer says which of
@@ -137,7 +140,11 @@ class OVSdkPulseStream {
     uint64_t write;
   };
   std::deque<Unanswered> m_Unanswered;
-  std::deque<uint64_t> m_Asked;
+  struct Ask {
+    uint64_t writes;
+    double at;  // run timer, when asked
+  };
+  std::deque<Ask> m_Asked;
   uint64_t m_Writes = 0;
   std::deque<Gap> m_Lost;  // in order, merged
 };

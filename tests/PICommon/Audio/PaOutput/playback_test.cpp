@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -547,6 +548,46 @@ TEST_F(Playback, TheAudioThreadRunsAtTheRunThreadsPriority) {
     EXPECT_EQ(probe.priority.load(), Orvane::kRunThreadPriority);
   } else {
     EXPECT_EQ(probe.policy.load(), SCHED_OTHER);
+  }
+}
+
+// A server that has said nothing for a while takes what it is given as late, while its sink plays
+// on: a sound placed just ahead came after the sink had read past its place, and was said to be
+// cut though heard whole (or lost its first frames). It goes further ahead, and is heard whole from
+// the onset it says.
+TEST_F(Playback, ASoundPlacedWhileTheServerSaysNothingIsHeardWholeFromItsOnset) {
+  RunOutput run;  // a run's stream goes to the server itself
+  ASSERT_TRUE(run.output);
+  ovtest::MonitorRecording monitor;
+  ASSERT_TRUE(monitor.IsRecording());
+  auto c = Control(200);
+  ASSERT_TRUE(c->KeepStreamRunning());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE("sound " + std::to_string(i + 1));
+    const int dry = s_server->RanDryOrRecovered();
+    monitor.Arm(Now());
+    // The server is held up 8 ms before the sound is asked for 5 ms ahead, and goes on 10 ms later.
+    s_server->Pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    std::thread resume([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      s_server->Resume();
+    });
+    c->PlayNextAt(Now() + 5.0, 0);
+    const int played = c->Play(nullptr, {});
+    resume.join();
+    ASSERT_EQ(played, 0);
+    WaitUntilSilent(*c);
+    ASSERT_TRUE(monitor.WaitUntilRecordedPastLoud(20));
+    if (monitor.Overflowed()) continue;  // the recording says nothing of the sound
+    // The monitor hears an untouched 200 ms tone for 199.6 ms (its first and last samples are quiet).
+    const bool whole = std::fabs(monitor.LoudForMs() - 200.0) <= 0.5;
+    EXPECT_EQ(c->HowItWasHeard() == 0, whole) << "its verdict is not what was heard: " << monitor.LoudForMs() << " ms";
+    // A machine that starved the server besides may have cut it, and then said so.
+    if (s_server->RanDryOrRecovered() > dry) continue;
+    EXPECT_TRUE(whole) << monitor.LoudForMs() << " ms heard";
+    EXPECT_NEAR(monitor.FirstLoud(), c->HeardFrom(), 5.0) << "not heard from the onset it says";
   }
 }
 
