@@ -44,6 +44,12 @@ constexpr size_t kLostKept = 4096;
 
 double Now() { return Orvane::OVTimer::GetTimer()->GetElapsedTimeExact(); }
 
+// Microseconds from `at` to `now`, negative where `at` is later.
+double UsecSince(const timeval& now, const timeval& at) {
+  const double usec = double(pa_timeval_diff(&now, &at));
+  return pa_timeval_cmp(&now, &at) >= 0 ? usec : -usec;
+}
+
 double Median(std::vector<double>& v) {
   std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
   return v[v.size() / 2];
@@ -210,8 +216,7 @@ bool OVSdkPulseStream::SinkNow(double& read, double& heard) {
   pa_gettimeofday(&now);
   std::vector<double> reads, sinks;
   for (const Placed& p : m_Recent) {
-    const double age = pa_timeval_cmp(&now, &p.at) >= 0 ? double(pa_timeval_diff(&now, &p.at))
-                                                         : -double(pa_timeval_diff(&now, &p.at));
+    const double age = UsecSince(now, p.at);
     reads.push_back(p.read + p.transport + age * pace / 1e6);
     sinks.push_back(p.read + p.transport + age * pace / 1e6 - p.sink);
   }
@@ -290,7 +295,7 @@ double OVSdkPulseStream::SilentMs() const {
   if (timing) {
     timeval now;
     pa_gettimeofday(&now);
-    if (pa_timeval_cmp(&now, &timing->timestamp) > 0) ms = double(pa_timeval_diff(&now, &timing->timestamp)) / 1000.0;
+    ms = std::max(0.0, UsecSince(now, timing->timestamp) / 1000.0);
   }
   if (!m_Asked.empty()) ms = std::max(ms, Now() - m_Asked.front().at);
   return ms;

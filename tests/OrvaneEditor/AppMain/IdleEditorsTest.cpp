@@ -91,9 +91,9 @@ class PagesLeftAlone {
         // On a busy machine a page's first showing can take longer than that second: the 5 s are
         // measured once a second has passed quietly. A page that never quietens (one that lays
         // itself out again and again) is measured after kMostSettlingS and fails.
-        const double used = ProcessorMs() - m_before;
+        const double now = ProcessorMs(), used = now - m_before;
         ++m_quietAfter;
-        m_before = ProcessorMs();
+        m_before = now;
         const bool quiet = used < kIdleLimitMs * 1000 / kIdleMs;
         if (!quiet && m_quietAfter < kMostSettlingS) {
           app.Rest(1000);
