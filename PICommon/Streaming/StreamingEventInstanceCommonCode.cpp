@@ -76,6 +76,7 @@ void StreamingEventInstanceCommonCode::StartEvent(int mediaEndAction, double vol
                        due ? due->HandBackAheadMs() : 0.0);
   m_notHeard = control->Play(nullptr, boost::bind(&AnnounceLabBroadcastOfOnset, m_dre, m_onsetCode, where)) < 0;
   if (!m_notHeard && placed && due && placed->HeardFrom() >= 0) due->StimulusHeardFrom(placed->HeardFrom());
+  if (placed && due && !std::isnan(placed->AskedLateByMs())) due->StimulusAskedLateBy(placed->AskedLateByMs());
   if (m_notHeard) {
     // The reason is logged as an error by the control; a participant who pressed Escape was
     // heard to cancel, not to fail.

@@ -143,6 +143,7 @@ void OVRunEnvironment::OnDisplayUpdated() {
 void OVRunEnvironment::BeginPresentation() {
   m_displayed = m_broadcast = m_heardFrom = -1;
   m_heard = 0;
+  m_askedLateBy = std::numeric_limits<double>::quiet_NaN();
   m_late.clear();
   double stale;
   if (m_presenter) m_presenter->TakeFreshOnset(stale);  // an onset of an earlier update

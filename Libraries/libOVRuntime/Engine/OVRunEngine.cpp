@@ -243,27 +243,46 @@ void OVRunEngine::EndTrialData() {
   if (OrvaneSDK::IsUserDebugLogOn()) OrvaneSDK::FlushUserDebugLines();
 }
 
-void OVRunEngine::NotePresentLatency(int afterKind, double ms) {
+void OVRunEngine::NotePresentLatency(int afterKind, double ms, bool placed) {
   if (!(ms >= 0)) return;  // an onset stamped before the call (a custom onset) says nothing
-  const size_t kKept = 9;
-  for (Latencies* l : {&m_presentLatencies, &m_latenciesAfter[afterKind]}) {
-    if (l->kept.size() < kKept)
-      l->kept.push_back(ms);
+  auto keep = [ms](Latencies& l) {
+    const size_t kKept = 9;
+    if (l.kept.size() < kKept)
+      l.kept.push_back(ms);
     else
-      l->kept[l->next++ % kKept] = ms;
+      l.kept[l.next++ % kKept] = ms;
+  };
+  if (placed) {
+    keep(m_placedLeadsAfter[afterKind]);
+  } else {
+    keep(m_presentLatencies);
+    keep(m_latenciesAfter[afterKind]);
   }
 }
 
-double OVRunEngine::LeadAfterMs(int endingKind) {
-  const double frame = m_dev.FramePeriodMs();
-  if (frame > 0) return frame / 2;  // the flush then waits for the frame nearest the due moment
-  if (m_presentLatencies.kept.empty()) return 0;
-  // The median of recent presentations after an event of this kind (else of any): one slow frame
-  // does not move the schedule.
-  auto after = m_latenciesAfter.find(endingKind);
-  std::vector<double> v = after != m_latenciesAfter.end() ? after->second.kept : m_presentLatencies.kept;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+namespace {
+// The median of recent leads: one slow presentation does not move the schedule.
+double MedianOf(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
   return v[v.size() / 2];
+}
+}  // namespace
+
+double OVRunEngine::LeadAfterMs(int endingKind, bool placed) {
+  double lead = 0;
+  const double frame = m_dev.FramePeriodMs();
+  auto after = m_latenciesAfter.find(endingKind);
+  if (frame > 0)
+    lead = frame / 2;  // the flush then waits for the frame nearest the due moment
+  else if (after != m_latenciesAfter.end())
+    lead = MedianOf(after->second.kept);  // after an event of this kind
+  else if (!m_presentLatencies.kept.empty())
+    lead = MedianOf(m_presentLatencies.kept);  // else after any
+  // A sound placed ahead is asked for as early as it said it needs; anything else presented that
+  // early waits (see Present).
+  auto asked = m_placedLeadsAfter.find(endingKind);
+  if (placed && asked != m_placedLeadsAfter.end()) lead = std::max(lead, MedianOf(asked->second.kept));
+  return lead;
 }
 
 double OVRunEngine::PresentLeadMs(double limitMs, int endingKind) {
@@ -280,6 +299,7 @@ double OVRunEngine::HandBackAheadMs(int endingKind) {
 
 void OVRunEngine::Pause(const std::string& message) {
   m_nextDue = std::numeric_limits<double>::quiet_NaN();
+  m_dueByPacing = false;
   m_dev.ShowPause(message);
   const double endAt =
       m_plan.pauseTimeoutMs > 0 ? m_clock.Now() + m_plan.pauseTimeoutMs : std::numeric_limits<double>::infinity();
@@ -562,6 +582,7 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
     m_dev.ShowPendingDrawing();  // the screen between trials is the erased one
     WaitUntil(m_nextTrialAt);
     m_nextDue = m_nextTrialAt;
+    m_dueByPacing = true;
   }
   auto order = m_order->EventOrder(trial);
   // Events placed or inked by a trial variable take the trial's level before they prepare their drawing.
@@ -611,9 +632,20 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   OVEventOutcome o;
   std::string err;
   m_dev.StartEventInput(ev);
-  const double asked = m_clock.Now();
   const double due = m_nextDue;
+  // A paced trial's start is waited for as it is, not reached by ending an event early: what its
+  // first stimulus says of its lead is no lead of the event before.
+  const bool paced = m_dueByPacing;
+  m_dueByPacing = false;
   const int after = m_lastPresentedKind;
+  // The event before ended early enough for a sound placed ahead, which needs more room than a
+  // stimulus that is shown as it is presented: such a one waits for its own lead (a drawing goes
+  // out on the frame nearest its due moment).
+  if (!m_placedKinds.count(ev.pluginId)) {
+    const double presentAt = due - LeadAfterMs(after, false);
+    while (m_clock.Now() < presentAt) m_clock.Wait(presentAt, PollIntervalMs());
+  }
+  const double asked = m_clock.Now();
   m_lastPresentedKind = ev.pluginId;
   const bool waits = !ev.endImmediately || ev.endAnyResponse || ev.endCorrectResponse || ev.endTimeLimit;
   // An event that does not wait ends with its onset, and the next one begins with it: a stimulus
@@ -633,11 +665,16 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   m_presentingLate = m_dev.LastStimulusJudgedLater();
   m_verdictWhilePresenting = OVLateVerdict();
   // A stimulus that keeps its due moment (a sound placed ahead) says nothing of how long presenting
-  // takes; one that came late says how much earlier it should have been asked for.
+  // takes; one that came late says how much earlier it should have been asked for, and one placed
+  // on the sound server how much room it had ahead of that moment.
   const double lateBy = o.onset - due;
+  const double askedLateBy = m_dev.LastStimulusAskedLateByMs();
   if (std::isnan(due) || !o.onsetKnown || lateBy < -kDueSlackMs) {
     NotePresentLatency(after, o.onset - asked);
-  } else if (lateBy > kDueSlackMs) {
+  } else if (!std::isnan(askedLateBy)) {
+    if (!paced) NotePresentLatency(after, m_lastLeadMs + std::max(lateBy, askedLateBy), true);
+    m_placedKinds.insert(ev.pluginId);
+  } else if (lateBy > kDueSlackMs && !paced) {
     NotePresentLatency(after, m_lastLeadMs + lateBy);
   }
   if (!g_firstOnsetTraced) {

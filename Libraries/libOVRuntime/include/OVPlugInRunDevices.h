@@ -91,6 +91,7 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins,
   double EventDueAt() const override { return m_dueAt; }
   double HandBackAheadMs() const override { return m_aheadMs; }
   void StimulusHeardFrom(double at) const override { m_heardFrom = at; }
+  void StimulusAskedLateBy(double ms) const override { m_askedLateBy = ms; }
 
   // Engine side.
   void SetPreview(bool b) { m_preview = b; }
@@ -106,6 +107,9 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins,
   void BeginPresentation();
   // The onset the presenter reported during the presentation, or a negative value.
   double ReportedOnset() const;
+  // How much earlier the stimulus said it should have been asked for (negative: it could have been
+  // asked for that much later; NaN: it said nothing).
+  double AskedLateBy() const { return m_askedLateBy; }
   // What the stimulus said of how it was heard: 0, kOnsetNeverHappened or kOnsetCutShort.
   int Heard() const { return m_heard; }
   // The verdict the stimulus left to the run during the presentation (empty: none).
@@ -126,6 +130,7 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins,
   double m_dueAt = std::numeric_limits<double>::quiet_NaN();
   double m_aheadMs = 0;
   mutable double m_heardFrom = -1;
+  mutable double m_askedLateBy = std::numeric_limits<double>::quiet_NaN();
   int m_erasures = 0;
 };
 
@@ -144,10 +149,12 @@ class OVPlugInRunDevices : public IOVRunDevices {
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
   bool LastStimulusCutShort() const override { return m_cutShort; }
   int LastStimulusJudgedLater() const override { return m_lastLate; }
+  double LastStimulusAskedLateByMs() const override { return m_dre->AskedLateBy(); }
   std::vector<OVLateVerdict> TakeLateVerdicts(bool final) override;
   bool LateVerdictsPending() const override { return !m_judgedLater.empty(); }
   double FramePeriodMs() override;
   void ShowPendingDrawing() override;
+
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override;
   void PlaceEvent(const OVPlanEvent& ev, bool has, int x, int y) override;
   void ColourEvent(const OVPlanEvent& ev, bool has, uint32_t rgb) override;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,10 @@ class IOVRunDevices {
   // The last presented stimulus plays on past its event and is judged later: the number its
   // verdict will carry; 0 when there is none to come.
   virtual int LastStimulusJudgedLater() const { return 0; }
+  // The last presented stimulus, placed at its due moment, should have been asked for this much
+  // earlier to be placed with the room it needs ahead of that moment (negative: it could have been
+  // asked for that much later); NaN where it is not placed so.
+  virtual double LastStimulusAskedLateByMs() const { return std::numeric_limits<double>::quiet_NaN(); }
   // The verdicts on stimuli judged later that were not heard whole, as far as they are known
   // without waiting; `final` (the run ends): every one left, on what was due until now. Each is
   // also said on an error line naming the event and its trial.
@@ -244,12 +249,14 @@ class OVRunEngine {
   // How early before the time limit of an event of plug-in `endingKind` the next presentation
   // starts so that it reaches the screen (or is heard) at the limit.
   double PresentLeadMs(double limitMs, int endingKind);
-  // What the next presentation takes after an event of plug-in `endingKind`.
-  double LeadAfterMs(int endingKind);
+  // What the next presentation takes after an event of plug-in `endingKind`; `placed`: also what a
+  // stimulus placed at its due moment asked for.
+  double LeadAfterMs(int endingKind, bool placed = true);
   // How long before its onset a stimulus whose event does not wait hands back (see EventDue).
   double HandBackAheadMs(int endingKind);
-  // A presentation that followed an event of plug-in `afterKind` took `ms`.
-  void NotePresentLatency(int afterKind, double ms);
+  // A presentation that followed an event of plug-in `afterKind` took `ms`; `placed`: a stimulus
+  // placed at its due moment asked for that lead.
+  void NotePresentLatency(int afterKind, double ms, bool placed = false);
 
   const OVRunPlan& m_plan;
   IOVRunDevices& m_dev;
@@ -280,6 +287,7 @@ class OVRunEngine {
   double m_nextTrialAt = std::numeric_limits<double>::quiet_NaN();  // set by a paced trial
   double m_nextDue = std::numeric_limits<double>::quiet_NaN();      // see IOVRunDevices::EventDue
   double m_lastLeadMs = 0;  // how early the last event ended before its time limit
+  bool m_dueByPacing = false;  // m_nextDue is a paced trial's start
   static constexpr double kDueSlackMs = 0.5;  // an onset this near its due moment kept it
   // Recent times from asking for a presentation to its onset: of every event, and of the events
   // that followed an event of each plug-in (in a trial of a picture and a sound, what follows the
@@ -291,6 +299,10 @@ class OVRunEngine {
   };
   Latencies m_presentLatencies;
   std::map<int, Latencies> m_latenciesAfter;  // by the plug-in of the event before
+  // The leads stimuli placed at their due moments (sounds) asked for, by the plug-in of the event
+  // before, and the plug-ins whose stimuli did: others do not wait for such a lead.
+  std::map<int, Latencies> m_placedLeadsAfter;
+  std::set<int> m_placedKinds;
   int m_lastPresentedKind = -1;
 };
 

@@ -346,7 +346,9 @@ int OVSdkPortAudioAudioCtrl::Play(wxWindow*, boost::function<void()> started) {
     }
     // Where the stream is played on the server itself, the sound is placed where it is heard when
     // it is due, or as soon as it can be: not a whole queue later.
-    if (m_pImpl->output && !m_pImpl->output->PlaceSound(dueAt, [this](uint64_t frame) { m_PlacedAt.store(frame); }))
+    m_AskedLateByMs = std::numeric_limits<double>::quiet_NaN();
+    if (m_pImpl->output &&
+        !m_pImpl->output->PlaceSound(dueAt, [this](uint64_t frame) { m_PlacedAt.store(frame); }, m_AskedLateByMs))
       m_PlacedAt.store(OVSdkPulseStream::kNoFrame);
     return AnnounceOnceHeard(started);
   }

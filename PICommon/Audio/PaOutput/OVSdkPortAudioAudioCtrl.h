@@ -49,6 +49,7 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream,
   LateVerdict LateVerdictOfLastPlay() override;
   void PlayNextAt(double dueAt, double aheadMs) override;
   double HeardFrom() const override { return m_FirstBufferTaken.load() ? m_StartDacTime.load() : -1.0; }
+  double AskedLateByMs() const override { return m_AskedLateByMs; }
 
   uint64_t GetReadPosition() const { return m_ReadPosition.load(); }
   // Run-timer milliseconds at which the first buffer of the last Play reached the device
@@ -117,6 +118,7 @@ class OVSdkPortAudioAudioCtrl : public Interface_PlayableMediaOutputStream,
   // Where the sound is placed on a run's stream played on the server itself (see DoCallback).
   std::atomic<uint64_t> m_PlacedAt{~uint64_t(0)};
   double m_DueAt = std::numeric_limits<double>::quiet_NaN();  // for the next Play, control thread only
+  double m_AskedLateByMs = std::numeric_limits<double>::quiet_NaN();  // of the last Play, control thread only
   double m_NextHandBackMs = 0;  // for the next Play: how long before its onset it returns
   double m_HandBackMs = 0;      // the same for the Play under way
 

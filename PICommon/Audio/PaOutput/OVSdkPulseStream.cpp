@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace OrvaneSDK {
 namespace {
@@ -24,6 +25,11 @@ constexpr double kJoinSeconds = 0.002;
 // A sound placed to be heard at once is placed this far ahead: the server may take a few ms to
 // take a write on a busy machine, and a first frame given too late is lost.
 constexpr double kPlacedAheadSeconds = 0.004;
+// A sound placed at its due moment is asked for at least this long before it, and one to be heard
+// as soon as it can be is placed this far ahead: a server on an idle machine now and then takes a
+// write 5 or 6 ms late, and one that takes it after its sink has played the sound's first frame
+// loses that frame, where its answer cannot always say so.
+constexpr double kRoomAskedMs = 12.0;
 // A server that has neither answered nor reported for longer than this is late with what it is
 // given (about once in a thousand sounds on an idle machine it took a write 9 ms late).
 constexpr double kSilentMs = 5.0;
@@ -301,7 +307,7 @@ double OVSdkPulseStream::SilentMs() const {
   return ms;
 }
 
-void OVSdkPulseStream::PlaceAt(double dueMs, const std::function<void(uint64_t)>& place) {
+double OVSdkPulseStream::PlaceAt(double dueMs, const std::function<void(uint64_t)>& place) {
   Locked lock(m_Loop);
   // Taken before this write begins: a hold-up of this client from here on says nothing of the server.
   const double silent = SilentMs();
@@ -310,11 +316,13 @@ void OVSdkPulseStream::PlaceAt(double dueMs, const std::function<void(uint64_t)>
   double read = 0.0, heard = 0.0;
   if (!SinkNow(read, heard)) {
     place(kNoFrame);
-    return;
+    return std::numeric_limits<double>::quiet_NaN();
   }
+  // One without a due moment (after a response, the run's first) is given its room at once.
+  const double ahead = std::isnan(dueMs) ? kRoomAskedMs : dueMs - Now();
+  const double askedLateBy = std::isnan(dueMs) ? dueMs : kRoomAskedMs - ahead;
   // The first frame reaches the server a moment after it is written, and the server has already
   // handed its sink the frames up to where it reads (they play as they were).
-  const double ahead = std::isnan(dueMs) ? 0.0 : dueMs - Now();
   // The sink takes a buffer of its own length at a time, so it may already read that much past
   // where its last report says. A server that has kept silent for longer than it does takes this
   // write about as late, while its sink plays on.
@@ -329,6 +337,7 @@ void OVSdkPulseStream::PlaceAt(double dueMs, const std::function<void(uint64_t)>
     Lose(m_Given, frame);
     Give(frame, frame + uint64_t(m_LatencyMs * m_Rate / 1000.0), frame - m_Given);
   }
+  return askedLateBy;
 }
 
 uint64_t OVSdkPulseStream::AfterSoundEndingAt(uint64_t frame) const {

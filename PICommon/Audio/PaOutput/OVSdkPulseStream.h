@@ -58,8 +58,10 @@ class OVSdkPulseStream {
   // Places a sound to be heard from `dueMs` (run timer) where that is still ahead, else as soon as
   // the server can still play it: `place` is given the frame (none: the server has not yet told
   // where its sink plays). Frames already written from there on are written again with the sound
-  // added (the server plays what it has not yet played), `place` having set them.
-  void PlaceAt(double dueMs, const std::function<void(uint64_t)>& place);
+  // added (the server plays what it has not yet played), `place` having set them. Returns how much
+  // earlier a sound with a due moment should have been asked for to have its room (negative: it
+  // could have been asked for that much later); NaN for one without, or not placed.
+  double PlaceAt(double dueMs, const std::function<void(uint64_t)>& place);
   static constexpr uint64_t kNoFrame = ~uint64_t(0);
 
  private:

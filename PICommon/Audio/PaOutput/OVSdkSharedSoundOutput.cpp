@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -337,9 +338,11 @@ uint64_t OVSdkSharedSoundOutput::FirstHeard(uint64_t from, uint64_t to, double t
 
 uint64_t OVSdkSharedSoundOutput::FrameHeardNow() { return m_Server ? m_Server->FrameHeardNow() : 0; }
 
-bool OVSdkSharedSoundOutput::PlaceSound(double dueMs, const std::function<void(uint64_t)>& place) {
+bool OVSdkSharedSoundOutput::PlaceSound(double dueMs, const std::function<void(uint64_t)>& place,
+                                        double& askedLateByMs) {
+  askedLateByMs = std::numeric_limits<double>::quiet_NaN();
   if (!m_Server) return false;
-  m_Server->PlaceAt(dueMs, place);
+  askedLateByMs = m_Server->PlaceAt(dueMs, place);
   return true;
 }
 

@@ -105,8 +105,9 @@ class OVSdkSharedSoundOutput {
   // Where the server is spoken to directly: places a sound to be heard from `dueMs` (run timer)
   // where that is still ahead, else as soon as it can be; `place` is given its first frame
   // (OVSdkPulseStream::kNoFrame: at the next buffer), and frames already given from there on are
-  // given again with it added. False (`place` not called) elsewhere.
-  bool PlaceSound(double dueMs, const std::function<void(uint64_t)>& place);
+  // given again with it added; `askedLateByMs` says how much earlier a sound with a due moment
+  // should have been asked for (see OVSdkPulseStream::PlaceAt). False (`place` not called) elsewhere.
+  bool PlaceSound(double dueMs, const std::function<void(uint64_t)>& place, double& askedLateByMs);
   double LatencyMs() const { return m_LatencyMs; }
   int Channels() const { return m_Channels; }
   double Rate() const { return m_Rate; }

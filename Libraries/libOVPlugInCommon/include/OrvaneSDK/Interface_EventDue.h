@@ -3,6 +3,8 @@
 // begins by the design, not when it is asked to: the run says when that is, the playback takes it.
 #include "OrvaneSDK/OVSdkTypes.h"
 
+#include <limits>
+
 namespace OrvaneSDK {
 
 // Implemented by the run's environment beside Interface_DREForPlugins.
@@ -18,6 +20,10 @@ class OV_SDK_API Interface_EventDue {
   // The stimulus being presented was heard from `at` (run timer): its onset, however late it was
   // announced.
   virtual void StimulusHeardFrom(double at) const = 0;
+  // The stimulus being presented should have been asked for this much earlier to be placed with
+  // the room it needs ahead of its due moment (negative: it could have been asked for that much
+  // later): the run asks for the next one after the same kind of event accordingly.
+  virtual void StimulusAskedLateBy(double ms) const = 0;
 };
 
 // Implemented by a playback that can be placed ahead.
@@ -29,6 +35,9 @@ class OV_SDK_API Interface_PlayedAt {
   virtual void PlayNextAt(double dueAt, double aheadMs) = 0;
   // When the last Play was heard from (run timer); negative when it was not.
   virtual double HeardFrom() const = 0;
+  // How much earlier the last Play, given a due moment, should have been asked for to have the room
+  // it needs (negative: it could have been asked for that much later); NaN: it says nothing.
+  virtual double AskedLateByMs() const { return std::numeric_limits<double>::quiet_NaN(); }
 };
 
 }  // namespace OrvaneSDK

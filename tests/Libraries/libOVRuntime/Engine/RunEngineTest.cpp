@@ -164,14 +164,7 @@ TEST(RunEngine, NextOnsetFallsOnTheTimeLimitOrTheNearestFrame) {
 // asked for, nor the other way round.
 TEST(RunEngine, EachEventBeginsOnTheLimitWhateverTheOtherEventsTakeToPresent) {
   Harness h;
-  std::vector<OVPlanTrial> trials;
-  for (int i = 0; i < 12; ++i) {
-    OVPlanEvent picture = Ev("picture", 300), sound = Ev("sound", 20);
-    picture.pluginId = 1;
-    sound.pluginId = 2;
-    trials.push_back(Tr("T" + std::to_string(i), {picture, sound}));
-  }
-  h.plan.blocks = {Bl("B", trials)};
+  h.plan.blocks = {Bl("B", SameTrials(12, {OfKind(Ev("picture", 300), 1), OfKind(Ev("sound", 20), 2)}))};
   h.dev.latencyOf = {{"picture", 2}, {"sound", 7}};
   ASSERT_TRUE(h.Run(nullptr, false).complete);
   ASSERT_EQ(h.dev.onsets.size(), 24u);
@@ -184,14 +177,7 @@ TEST(RunEngine, EachEventBeginsOnTheLimitWhateverTheOtherEventsTakeToPresent) {
 // begins with it and each trial lasts the picture's time, not that plus the drawing.
 TEST(RunEngine, AnEventThatBeginsWithAPlacedSoundBeginsWithItsOnset) {
   Harness h;
-  std::vector<OVPlanTrial> trials;
-  for (int i = 0; i < 12; ++i) {
-    OVPlanEvent sound = Ev("sound", -1), picture = Ev("picture", 300);
-    sound.pluginId = 2;
-    picture.pluginId = 1;
-    trials.push_back(Tr("T" + std::to_string(i), {sound, picture}));
-  }
-  h.plan.blocks = {Bl("B", trials)};
+  h.plan.blocks = {Bl("B", SameTrials(12, {OfKind(Ev("sound", -1), 2), OfKind(Ev("picture", 300), 1)}))};
   h.dev.latencyOf = {{"picture", 2}, {"sound", 7}};
   h.dev.placedAtDue = {"sound"};
   ASSERT_TRUE(h.Run(nullptr, false).complete);
@@ -200,6 +186,55 @@ TEST(RunEngine, AnEventThatBeginsWithAPlacedSoundBeginsWithItsOnset) {
     EXPECT_NEAR(h.dev.onsets[i + 1] - h.dev.onsets[i], 0.0, 0.6) << "picture after sound, trial " << i / 2;
     EXPECT_NEAR(h.dev.onsets[i] - h.dev.onsets[i - 2], 300.0, 0.6) << "trial period, trial " << i / 2;
   }
+}
+
+// A sound placed at its due moment that needs more room ahead of it than it was given (the server
+// may take a write a few ms late) is asked for that much earlier from then on: the picture before
+// it ends earlier and the sound is still heard on its time limit. A picture that follows the same
+// kind of event does not come that much early: it waits for its own lead (with frames, the frame
+// nearest its due moment).
+TEST(RunEngine, ASoundThatNeedsMoreRoomIsAskedForEarlierAndStillBeginsOnTheLimit) {
+  const double frame = 1000.0 / 60;
+  for (double framePeriod : {0.0, frame}) {
+    SCOPED_TRACE(framePeriod > 0 ? "frames" : "no frames");
+    Harness h;
+    h.plan.blocks = {
+        Bl("B", SameTrials(12, {OfKind(Ev("sound", 50), 2), OfKind(Ev("first", 300), 1), OfKind(Ev("second", 100), 1)}))};
+    h.dev.framePeriod = framePeriod;
+    h.dev.latencyOf = {{"first", 2}, {"second", 2}, {"sound", 1}};
+    h.dev.placedAtDue = {"sound"};
+    h.dev.placedRoomMs = 12;
+    ASSERT_TRUE(h.Run(nullptr, false).complete);
+    ASSERT_EQ(h.dev.onsets.size(), 36u);
+    const double slack = framePeriod > 0 ? 0.01 : 0.6;
+    for (size_t i = 9; i < 36; i += 3) {
+      SCOPED_TRACE("trial " + std::to_string(i / 3));
+      const double soundDue = h.dev.onsets[i - 1] + 100;
+      EXPECT_GE(soundDue - h.dev.askedAt[i], 12.0 - 0.01) << "the sound was asked for too late";
+      EXPECT_NEAR(h.dev.onsets[i], soundDue, 0.01);
+      EXPECT_NEAR(h.dev.onsets[i + 1], h.dev.onsets[i] + 50, slack);
+      EXPECT_NEAR(h.dev.onsets[i + 2], h.dev.onsets[i + 1] + 300, slack);
+    }
+  }
+}
+
+// A paced trial's first sound is due at the trial's start, which the run waits for as it is: the
+// room the sound asks for there is no lead of the event before it, which keeps its whole time.
+TEST(RunEngine, APacedTrialsFirstSoundDoesNotShortenTheEventBeforeIt) {
+  Harness h;
+  std::vector<OVPlanTrial> trials = SameTrials(8, {OfKind(Ev("sound", 50), 2), OfKind(Ev("picture", 100), 1)});
+  for (OVPlanTrial& t : trials) {
+    t.pacing = true;
+    t.pacingIntervalMs = 400;
+  }
+  h.plan.blocks = {Bl("B", trials)};
+  h.dev.latencyOf = {{"picture", 2}, {"sound", 1}};
+  h.dev.placedAtDue = {"sound"};
+  h.dev.placedRoomMs = 12;
+  ASSERT_TRUE(h.Run(nullptr, false).complete);
+  ASSERT_EQ(h.dev.onsets.size(), 16u);
+  for (size_t i = 1; i < 16; i += 2)
+    EXPECT_GE(h.dev.ended[i], h.dev.onsets[i] + 100 - 3) << "the picture of trial " << i / 2 << " ended early";
 }
 
 TEST(RunEngine, BlockFlow) {

@@ -45,7 +45,11 @@ struct ScriptedDevices : IOVRunDevices {
   // latency only when asked late, and hands back as early before the onset as the run asked.
   std::vector<std::string> placedAtDue;
   double dueAt = NAN, handBackMs = 0;
+  // > 0: a placed stimulus asked for less than this before its due moment says how much earlier
+  // it should have been.
+  double placedRoomMs = 0, askedLateByMs = NAN;
   std::vector<double> onsets;
+  std::vector<double> askedAt;  // clock when each presentation was asked for
   int cancelAtPresentation = -1;  // cancel key pressed during that presentation
   std::string failTrial;          // StartTrial of this trial fails
   int pauseKeyAfterMs = 10;
@@ -73,7 +77,10 @@ struct ScriptedDevices : IOVRunDevices {
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string&) override {
     const auto own = latencyOf.find(ev.name);
     const double latency = own != latencyOf.end() ? own->second : presentLatency;
+    askedAt.push_back(clock.t);
+    askedLateByMs = NAN;
     if (std::count(placedAtDue.begin(), placedAtDue.end(), ev.name)) {
+      if (placedRoomMs > 0 && !std::isnan(dueAt)) askedLateByMs = placedRoomMs - (dueAt - clock.t);
       onset = dueAt >= clock.t + latency ? dueAt : clock.t + latency;
       clock.t = std::max(clock.t, onset - handBackMs);
     } else {
@@ -101,6 +108,7 @@ struct ScriptedDevices : IOVRunDevices {
     if (idx == cancelAtPresentation) cancel = true;
     return true;
   }
+  double LastStimulusAskedLateByMs() const override { return askedLateByMs; }
   void EventDue(double at, double aheadMs) override {
     dueAt = at;
     handBackMs = aheadMs;
@@ -167,6 +175,19 @@ inline OVPlanTrial Tr(const std::string& name, std::vector<OVPlanEvent> events) 
   t.id = int(std::hash<std::string>()(name) & 0xffff);
   t.events = std::move(events);
   return t;
+}
+
+// An event of the plug-in `pluginId` (events of one plug-in take one time to present).
+inline OVPlanEvent OfKind(OVPlanEvent e, int pluginId) {
+  e.pluginId = pluginId;
+  return e;
+}
+
+// `n` trials "T0", "T1", ... of the same events.
+inline std::vector<OVPlanTrial> SameTrials(int n, const std::vector<OVPlanEvent>& events) {
+  std::vector<OVPlanTrial> trials;
+  for (int i = 0; i < n; ++i) trials.push_back(Tr("T" + std::to_string(i), events));
+  return trials;
 }
 
 inline OVPlanBlock Bl(const std::string& name, std::vector<OVPlanTrial> trials) {

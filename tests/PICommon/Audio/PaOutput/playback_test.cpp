@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -551,11 +552,12 @@ TEST_F(Playback, TheAudioThreadRunsAtTheRunThreadsPriority) {
   }
 }
 
-// A server that has said nothing for a while takes what it is given as late, while its sink plays
-// on: a sound placed just ahead came after the sink had read past its place, and was said to be
-// cut though heard whole (or lost its first frames). It goes further ahead, and is heard whole from
-// the onset it says.
-TEST_F(Playback, ASoundPlacedWhileTheServerSaysNothingIsHeardWholeFromItsOnset) {
+// A server held up (stopped while its sink's clock goes on) takes what it is given late. A sound is
+// placed with room for that, and further ahead where the server has already said nothing for a
+// while: each is heard whole from the onset it says, and its verdict is what was heard (placed 4
+// to 6 ms ahead, such sounds lost their first frames, or were heard whole and called cut). One asked
+// for less than that room before its due moment says how much earlier it should have been.
+TEST_F(Playback, ASoundPlacedWhileTheServerIsHeldUpIsHeardWholeFromItsOnset) {
   RunOutput run;  // a run's stream goes to the server itself
   ASSERT_TRUE(run.output);
   ovtest::MonitorRecording monitor;
@@ -563,32 +565,53 @@ TEST_F(Playback, ASoundPlacedWhileTheServerSaysNothingIsHeardWholeFromItsOnset) 
   auto c = Control(200);
   ASSERT_TRUE(c->KeepStreamRunning());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  for (int i = 0; i < 12; ++i) {
-    SCOPED_TRACE("sound " + std::to_string(i + 1));
-    const int dry = s_server->RanDryOrRecovered();
-    monitor.Arm(Now());
-    // The server is held up 8 ms before the sound is asked for 5 ms ahead, and goes on 10 ms later.
-    s_server->Pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(8));
-    std::thread resume([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      s_server->Resume();
-    });
-    c->PlayNextAt(Now() + 5.0, 0);
-    const int played = c->Play(nullptr, {});
-    resume.join();
-    ASSERT_EQ(played, 0);
-    WaitUntilSilent(*c);
-    ASSERT_TRUE(monitor.WaitUntilRecordedPastLoud(20));
-    if (monitor.Overflowed()) continue;  // the recording says nothing of the sound
-    // The monitor hears an untouched 200 ms tone for 199.6 ms (its first and last samples are quiet).
-    const bool whole = std::fabs(monitor.LoudForMs() - 200.0) <= 0.5;
-    EXPECT_EQ(c->HowItWasHeard() == 0, whole) << "its verdict is not what was heard: " << monitor.LoudForMs() << " ms";
-    // A machine that starved the server besides may have cut it, and then said so.
-    if (s_server->RanDryOrRecovered() > dry) continue;
-    EXPECT_TRUE(whole) << monitor.LoudForMs() << " ms heard";
-    EXPECT_NEAR(monitor.FirstLoud(), c->HeardFrom(), 5.0) << "not heard from the onset it says";
-  }
+  const double soon = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    int heldBeforeMs, heldAfterMs;  // the server is stopped that long before the sound is asked for
+    double dueInMs;                 // NaN: as soon as it can be
+    double askedLateByMs;           // NaN: nothing to say
+    int times;
+  } cases[] = {
+      {"held 8 ms before a sound due in 5 ms, and 10 ms after", 8, 10, 5, 7, 12},
+      {"held from the moment a sound is asked for at once until 8 ms later", 0, 8, soon, soon, 4},
+      {"a sound due in 30 ms, nothing held", -1, 0, 30, -18, 1},
+  };
+  for (const Case& k : cases)
+    for (int i = 0; i < k.times; ++i) {
+      SCOPED_TRACE(std::string(k.what) + ", sound " + std::to_string(i + 1));
+      const int dry = s_server->RanDryOrRecovered();
+      monitor.Arm(Now());
+      if (k.heldBeforeMs >= 0) s_server->Pause();
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::max(k.heldBeforeMs, 0)));
+      std::thread resume([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(k.heldAfterMs));
+        s_server->Resume();
+      });
+      const double asked = Now();
+      c->PlayNextAt(asked + k.dueInMs, 0);
+      const int played = c->Play(nullptr, {});
+      resume.join();
+      ASSERT_EQ(played, 0);
+      if (std::isnan(k.askedLateByMs)) {
+        EXPECT_TRUE(std::isnan(c->AskedLateByMs())) << c->AskedLateByMs();
+      } else {
+        EXPECT_NEAR(c->AskedLateByMs(), k.askedLateByMs, 1.0);
+      }
+      WaitUntilSilent(*c);
+      ASSERT_TRUE(monitor.WaitUntilRecordedPastLoud(20));
+      if (monitor.Overflowed()) continue;  // the recording says nothing of the sound
+      // The monitor hears an untouched 200 ms tone for 199.6 ms (its first and last samples are quiet).
+      const bool whole = std::fabs(monitor.LoudForMs() - 200.0) <= 0.5;
+      EXPECT_EQ(c->HowItWasHeard() == 0, whole) << "its verdict is not what was heard: " << monitor.LoudForMs() << " ms";
+      // A machine that starved the server besides may have cut it, and then said so.
+      if (s_server->RanDryOrRecovered() > dry) continue;
+      EXPECT_TRUE(whole) << monitor.LoudForMs() << " ms heard";
+      EXPECT_NEAR(monitor.FirstLoud(), c->HeardFrom(), 5.0) << "not heard from the onset it says";
+      if (std::isnan(k.dueInMs)) {
+        EXPECT_GE(c->HeardFrom() - asked, 11.0) << "placed too near the sink";
+      }
+    }
 }
 
 TEST_F(Playback, PortAudioLinesOfAFailureGoToTheLog) {
