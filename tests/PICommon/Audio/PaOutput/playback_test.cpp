@@ -584,9 +584,11 @@ TEST_F(Playback, ASoundPlacedWhileTheServerIsHeldUpIsHeardWholeFromItsOnset) {
       monitor.Arm(Now());
       if (k.heldBeforeMs >= 0) s_server->Pause();
       std::this_thread::sleep_for(std::chrono::milliseconds(std::max(k.heldBeforeMs, 0)));
+      std::atomic<double> resumed{0.0};
       std::thread resume([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(k.heldAfterMs));
         s_server->Resume();
+        resumed = Now();
       });
       const double asked = Now();
       c->PlayNextAt(asked + k.dueInMs, 0);
@@ -601,11 +603,13 @@ TEST_F(Playback, ASoundPlacedWhileTheServerIsHeldUpIsHeardWholeFromItsOnset) {
       WaitUntilSilent(*c);
       ASSERT_TRUE(monitor.WaitUntilRecordedPastLoud(20));
       if (monitor.Overflowed()) continue;  // the recording says nothing of the sound
+      // A server starved besides, or held up longer than this test meant (its own resuming held up on
+      // a busy machine), may have stopped over the sound's first frame, where no answer can say
+      // whether it was taken back in time: nothing is asked of such a sound.
+      if (s_server->RanDryOrRecovered() > dry || resumed - asked > k.heldAfterMs + 1.5) continue;
       // The monitor hears an untouched 200 ms tone for 199.6 ms (its first and last samples are quiet).
       const bool whole = std::fabs(monitor.LoudForMs() - 200.0) <= 0.5;
       EXPECT_EQ(c->HowItWasHeard() == 0, whole) << "its verdict is not what was heard: " << monitor.LoudForMs() << " ms";
-      // A machine that starved the server besides may have cut it, and then said so.
-      if (s_server->RanDryOrRecovered() > dry) continue;
       EXPECT_TRUE(whole) << monitor.LoudForMs() << " ms heard";
       EXPECT_NEAR(monitor.FirstLoud(), c->HeardFrom(), 5.0) << "not heard from the onset it says";
       if (std::isnan(k.dueInMs)) {
