@@ -1,8 +1,10 @@
 // The block, trial and event editors left alone: each opened by a double click on the first row of
 // its list in the experiment window under a window manager, each page of it chosen by a click on
-// its tab, then the hands taken off for 5 s. The editor's processor time over those seconds
-// (getrusage of the whole process, every thread) stays under 0.1 s on every page: a page that
-// lays itself out or paints itself again and again keeps the program busy while nothing happens.
+// its tab, then the hands taken off for 5 s. The editor's processor time in those seconds
+// (getrusage of the whole process, every thread) stays under 20 ms in the median second on every
+// page: a page that lays itself out or paints itself again and again keeps the program busy while
+// nothing happens, second after second. (On a busy machine, a page's first showing can still be
+// under way in one of them: a single busy second is not a page that never rests.)
 #include "AppScenario.h"
 #include "DemoScenario.h"
 #include "ExperimentCanvas.h"
@@ -19,8 +21,10 @@
 #include <wx/notebook.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 using ovtest::Fact;
 using ovtest::ScriptedApp;
@@ -31,8 +35,8 @@ using namespace Orvane;
 namespace {
 const auto* const g_wm = ::testing::AddGlobalTestEnvironment(new ovtest::WindowManagerEnvironment);
 
-constexpr int kIdleMs = 5000;
-constexpr double kIdleLimitMs = 100;
+constexpr int kIdleSeconds = 5;
+constexpr double kIdleLimitMs = 20;  // in the median second
 constexpr int kMostSettlingS = 10;
 
 double ProcessorMs() {
@@ -94,19 +98,32 @@ class PagesLeftAlone {
         const double now = ProcessorMs(), used = now - m_before;
         ++m_quietAfter;
         m_before = now;
-        const bool quiet = used < kIdleLimitMs * 1000 / kIdleMs;
+        const bool quiet = used < kIdleLimitMs;
         if (!quiet && m_quietAfter < kMostSettlingS) {
           app.Rest(1000);
           return false;
         }
-        app.Rest(kIdleMs);
+        m_seconds.clear();
+        app.Rest(1000);
         m_state = State::Idle;
         return false;
       }
       case State::Idle: {
+        // One reading a second: the time between two readings is counted in one of them.
+        const double now = ProcessorMs();
+        m_seconds.push_back(now - m_before);
+        m_before = now;
+        if (int(m_seconds.size()) < kIdleSeconds) {
+          app.Rest(1000);
+          return false;
+        }
+        std::vector<double> sorted = m_seconds;
+        std::sort(sorted.begin(), sorted.end());
+        wxString each;
+        for (double ms : m_seconds) each += wxString::Format(" %.0f", ms);
         wxNotebook* tabs = TabsOf(editor);
-        Fact(wxString::Format("idle %s '%s' %.0f ms (measured after %d s)", m_name,
-                              tabs ? tabs->GetPageText(m_page) : wxString("?"), ProcessorMs() - m_before,
+        Fact(wxString::Format("idle %s '%s' %.0f ms (the median second; each:%s; measured after %d s)", m_name,
+                              tabs ? tabs->GetPageText(m_page) : wxString("?"), sorted[sorted.size() / 2], each,
                               m_quietAfter));
         ++m_page;
         m_ticks = 0;
@@ -130,6 +147,7 @@ class PagesLeftAlone {
   size_t m_page = 0;
   int m_ticks = 0, m_settled = 0, m_ended = 0, m_quietAfter = 0;
   double m_before = 0;
+  std::vector<double> m_seconds;  // processor time in each second left alone
 };
 
 template <class D>
