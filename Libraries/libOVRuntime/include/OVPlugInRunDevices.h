@@ -154,7 +154,6 @@ class OVPlugInRunDevices : public IOVRunDevices {
   bool LateVerdictsPending() const override { return !m_judgedLater.empty(); }
   double FramePeriodMs() override;
   void ShowPendingDrawing() override;
-
   void SetBackgroundColour(unsigned char r, unsigned char g, unsigned char b) override;
   void PlaceEvent(const OVPlanEvent& ev, bool has, int x, int y) override;
   void ColourEvent(const OVPlanEvent& ev, bool has, uint32_t rgb) override;

@@ -45,8 +45,8 @@ struct ScriptedDevices : IOVRunDevices {
   // latency only when asked late, and hands back as early before the onset as the run asked.
   std::vector<std::string> placedAtDue;
   double dueAt = NAN, handBackMs = 0;
-  // > 0: a placed stimulus asked for less than this before its due moment says how much earlier
-  // it should have been.
+  // > 0: a placed stimulus says how much earlier it should have been asked for to have this much
+  // room before its due moment (negative: how much later it could have been).
   double placedRoomMs = 0, askedLateByMs = NAN;
   std::vector<double> onsets;
   std::vector<double> askedAt;  // clock when each presentation was asked for

@@ -554,9 +554,10 @@ TEST_F(Playback, TheAudioThreadRunsAtTheRunThreadsPriority) {
 
 // A server held up (stopped while its sink's clock goes on) takes what it is given late. A sound is
 // placed with room for that, and further ahead where the server has already said nothing for a
-// while: each is heard whole from the onset it says, and its verdict is what was heard (placed 4
-// to 6 ms ahead, such sounds lost their first frames, or were heard whole and called cut). One asked
-// for less than that room before its due moment says how much earlier it should have been.
+// while: each verdict is what the monitor heard, and each is heard whole from the onset it says
+// where this client's own threads were not held up (placed 4 to 6 ms ahead, such sounds lost their
+// first frames, or were heard whole and called cut). One asked for with less than that room before
+// its due moment says how much earlier it should have been.
 TEST_F(Playback, ASoundPlacedWhileTheServerIsHeldUpIsHeardWholeFromItsOnset) {
   RunOutput run;  // a run's stream goes to the server itself
   ASSERT_TRUE(run.output);
