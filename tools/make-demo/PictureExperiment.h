@@ -34,6 +34,10 @@ struct PictureTrial {
   wxString fixation;
   uint32_t fixationMs = 0;
   int positionVariableId = -1;  // a location trial variable that places the picture instead of x, y
+  bool endOnResponse = true;     // false: the picture stays for its whole time limit
+  // A picture shown for afterMs after the trial's picture (none when empty); it takes no response.
+  wxString after;
+  uint32_t afterMs = 0;
 };
 
 // The plug-ins a picture experiment needs, loaded from a plug-in folder.
@@ -184,12 +188,17 @@ inline bool BuildPictureExperiment(Orvane::OVExperiment& x, const PicturePlugIns
     }
     if (!addPictureEvent(trial, t.name + " picture", t.picture, t.x, t.y, t.positionVariableId, t.timeLimitMs, ev))
       return false;
-    ev->m_endOnAnyResponse = true;
+    ev->m_endOnAnyResponse = t.endOnResponse;
     ev->m_recordResponse = true;
     ev->SetScoreType(0, t.correctKey ? ScoreTypeAndChosenResponsesForGUI::ListedResponses
                                      : ScoreTypeAndChosenResponsesForGUI::NoResponse);
     if (t.correctKey && responseOf.count(t.correctKey))
       ev->LinkCorrectResponse(0, static_cast<int32_t>(responseOf[t.correctKey]->GetElementID()));
+    if (!t.after.empty()) {
+      if (!addPictureEvent(trial, t.name + " after", t.after, 0, 0, -1, t.afterMs, ev)) return false;
+      ev->m_recordResponse = true;
+      ev->SetScoreType(0, ScoreTypeAndChosenResponsesForGUI::NoResponse);
+    }
   }
   return true;
 }

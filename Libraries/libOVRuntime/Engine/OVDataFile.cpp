@@ -393,9 +393,13 @@ bool OVDataFile::StillWhereItWas(std::string& error) {
   return false;
 }
 
+bool OVDataFile::StillInPlace(std::string& error) {
+  return m_fd < 0 || m_currentPath.empty() || StillWhereItWas(error);
+}
+
 bool OVDataFile::EndTrial(std::string& error) {
+  if (!StillInPlace(error)) return false;
   if (m_fd < 0) return true;
-  if (!m_currentPath.empty() && !StillWhereItWas(error)) return false;
   if (!m_opt[kSaveEveryTrial]) return true;
   if (!WritePending(false, error)) return false;
   if (!m_sync) m_sync.reset(new DiskSync(m_fd));

@@ -459,6 +459,11 @@ void OVPlugInRunDevices::StartEventInput(const OVPlanEvent& ev) {
   m_dre->SetDefinedResponses(&Slot(ev));
   for (auto* in : m_setup.inputs) {
     if (!Listens(&ev, in->GetPlugInID())) continue;
+    // What an event that ended still takes is kept; the run drops the rest by its time.
+    if (m_open && Listens(m_open, in->GetPlugInID())) {
+      in->OnStartEventInput();
+      continue;
+    }
     // Where releases count, a key still down from before would answer this event on its
     // release: wait until everything is up. Input that came between events is dropped.
     if (!in->GetConstReferenceToKeypressKeyreleaseSettings().m_IgnoreReleases) {
@@ -483,6 +488,11 @@ int OVPlugInRunDevices::SubEventCount(const OVPlanEvent& pe) {
 
 bool OVPlugInRunDevices::PresentEvent(const OVPlanEvent& pe, double& onset, std::string& error) {
   if (!PresentAndTakeOnset(pe, onset, error)) return false;
+  // Anything but a visual stimulus (which takes the erase of the event before into its own update)
+  // shows that erase as it begins, not before: a sound placed ahead would otherwise cut the picture
+  // before it short. One that hands back before its onset leaves it to the stimulus that begins
+  // with it.
+  if (!Slot(pe).plugin->IsVisual() && !(m_dre->HandBackAheadMs() > 0)) ShowPendingDrawing();
   // Keys typed before the stimulus was shown are no answer to it. The run drops each single key
   // that came before the onset, but a typed answer is one response dated by its first key: one
   // such key (typed while the stimulus was drawn on a busy machine) would date, and so lose, the
@@ -496,9 +506,6 @@ bool OVPlugInRunDevices::PresentAndTakeOnset(const OVPlanEvent& pe, double& onse
   Interface_EventInstanceForRuntime* what = m_segment ? m_segment : ev.instance;
   ErrorsNamePlace place(pe.name, m_trialName);
   m_lastLate = 0;
-  // A visual stimulus takes the erase of the event before into its own update; anything else
-  // shows it now.
-  if (!ev.plugin->IsVisual()) ShowPendingDrawing();
   m_dre->BeginPresentation();
   double before = Now();
   int r = 0;
@@ -512,7 +519,10 @@ bool OVPlugInRunDevices::PresentAndTakeOnset(const OVPlanEvent& pe, double& onse
   m_dre->BeginPresentation();
   DrawSensorPatch(ev, true);  // into the frame the stimulus goes out with
   before = Now();
-  if (!Guarded(where, error, [&] { return (r = ev.plugin->OnPresentEvent(*what)) >= 0; })) {
+  m_dre->SetPresenting(true);
+  const bool presented = Guarded(where, error, [&] { return (r = ev.plugin->OnPresentEvent(*what)) >= 0; });
+  m_dre->SetPresenting(false);
+  if (!presented) {
     if (error.empty()) error = where + " (error " + std::to_string(r) + ").";
     return false;
   }
@@ -620,10 +630,33 @@ void OVPlugInRunDevices::PumpInput() {
   if (wxTheApp) wxTheApp->ProcessPendingEvents();
 }
 
+bool OVPlugInRunDevices::TakesInput(const OVPlanEvent& ev) {
+  for (auto* in : m_setup.inputs)
+    if (Listens(&ev, in->GetPlugInID())) return true;
+  return false;
+}
+
+bool OVPlugInRunDevices::InputCanOutliveEvent(const OVPlanEvent& ev) {
+  for (auto* in : m_setup.inputs)
+    if (Listens(&ev, in->GetPlugInID()) &&
+        (!in->ResponsesOutliveTheirEvent() || !in->GetConstReferenceToKeypressKeyreleaseSettings().m_IgnoreReleases))
+      return false;
+  return true;
+}
+
+void OVPlugInRunDevices::TakeWaitingInput() {
+  for (auto* in : m_setup.inputs) in->OnTakeWaitingInput();
+}
+
 bool OVPlugInRunDevices::PollResponse(const OVPlanEvent* pe, OVRunResponse& out) {
   PumpInput();
+  // Where an event that ended still takes input, a response is its own when it came before its
+  // limit, and is matched with its defined responses.
+  const OVPlanEvent* open = pe ? m_open : nullptr;
   for (auto* in : m_setup.inputs) {
-    if (!Listens(pe, in->GetPlugInID())) continue;
+    const bool forEvent = Listens(pe, in->GetPlugInID());
+    const bool forOpen = open && Listens(open, in->GetPlugInID());
+    if (!forEvent && !forOpen) continue;
     InputDetectedFunction detected = in->GetIsInputDetectedFunctionPtr();
     RAII_InputDetectionForCyclingOverAllDevices context(m_dre);
     if (!detected || !detected(&context)) continue;
@@ -633,21 +666,32 @@ bool OVPlugInRunDevices::PollResponse(const OVPlanEvent* pe, OVRunResponse& out)
     if (!r) continue;
     const OVSdkDiscreteKeySettings& keys = in->GetConstReferenceToKeypressKeyreleaseSettings();
     if (keys.m_IgnoreReleases && r->GetRespType() == ResponseType::kRelease) continue;
-    int id = r->GetResponseID();
-    if (id <= 0) id = m_dre->FindIDOfDefinedResponse(*r);
+    // An input that knows the time finely gives it with its fraction; otherwise its stamp is
+    // whole milliseconds cut down, and the middle of that millisecond is the unbiased time.
+    // Neither is believed when later than our polling saw the response.
+    double time = seen;
+    const double exact = r->GetEventTimeExact();
+    if (exact >= 0 && exact <= seen)
+      time = exact;
+    else if (stamped > 0 && stamped <= seen)
+      time = std::min(stamped + 0.5, seen);
+    const bool toOpen = forOpen && time < m_openUntil;
+    if (!toOpen && !forEvent) continue;  // came between the two events
+    int id = toOpen ? -1 : r->GetResponseID();
+    if (id <= 0 && toOpen) {
+      const OVRunEventObject* current = m_dre->DefinedResponses();
+      m_dre->SetDefinedResponses(&Slot(*open));
+      id = m_dre->FindIDOfDefinedResponse(*r);
+      m_dre->SetDefinedResponses(current);
+    } else if (id <= 0) {
+      id = m_dre->FindIDOfDefinedResponse(*r);
+    }
     if (id <= 0 && pe && keys.m_OnlyDefinedResponses) continue;
     out = OVRunResponse();
     out.responseId = id > 0 ? id : 0;
     auto name = m_setup.responseNames.find(out.responseId);
     out.name = name != m_setup.responseNames.end() ? name->second : "(undefined)";
-    // An input that knows the time finely gives it with its fraction; otherwise its stamp is
-    // whole milliseconds cut down, and the middle of that millisecond is the unbiased time.
-    // Neither is believed when later than our polling saw the response.
-    const double exact = r->GetEventTimeExact();
-    if (exact >= 0 && exact <= seen)
-      out.time = exact;
-    else
-      out.time = stamped > 0 && stamped <= seen ? std::min(stamped + 0.5, seen) : seen;
+    out.time = time;
     out.inputPluginId = in->GetPlugInID();
     for (int f = 1; f <= in->GetNumberOfResponseAdditionalFields(); ++f)
       out.additional.push_back(Utf8(in->GetResponseAdditionalField(*r, f)));

@@ -176,6 +176,9 @@ void OVRunEngine::CheckCancel() {
 void OVRunEngine::WaitUntil(double deadline) {
   for (;;) {
     CheckCancel();
+    OVRunResponse r;
+    while (m_open.active && TakeInput(nullptr, r)) {
+    }  // no event of its own takes input now
     if (m_clock.Now() >= deadline) return;
     PollLateVerdicts(deadline);
     m_clock.Wait(deadline, PollIntervalMs());
@@ -185,6 +188,7 @@ void OVRunEngine::WaitUntil(double deadline) {
 // A parameter's column holds its value once the trial's feedback and rules have run, so a
 // counter they change shows its new value in that trial's rows.
 void OVRunEngine::ReleaseHeldRows() {
+  if (m_open.active) SettleOpenEvent(false);
   m_lateRows.clear();
   if (m_heldRows.empty()) return;
   const std::vector<std::string> values = m_params->SavedValues(m_clock.Now());
@@ -237,57 +241,91 @@ void OVRunEngine::PollLateVerdicts(double nextAt) {
 }
 
 void OVRunEngine::EndTrialData() {
+  // Rows of an earlier trial still waiting: their last event's limit comes before this trial's end.
+  if (m_open.active && m_rowsOfEndedTrials > 0) SettleOpenEvent(true);
+  // The data file failed as that trial's rows were written: the run stops at this trial's end.
+  if (!m_dataError.empty()) Fail(m_dataError);
+  if (m_open.active) {
+    // The trial's last event still takes input: its rows are written once that is settled, with
+    // the parameter values they have now.
+    const std::vector<std::string> values = m_params->SavedValues(m_clock.Now());
+    for (OVDataRow& row : m_heldRows) row.extra.insert(row.extra.end(), values.begin(), values.end());
+    m_rowsOfEndedTrials = m_heldRows.size();
+    // A data file that went away stops the run here, as it would once the rows were written.
+    std::string err;
+    if (!m_data.StillInPlace(err)) Fail(err);
+    return;
+  }
   ReleaseHeldRows();
   std::string err;
   if (!m_data.EndTrial(err)) Fail(err);
   if (OrvaneSDK::IsUserDebugLogOn()) OrvaneSDK::FlushUserDebugLines();
 }
 
-void OVRunEngine::NotePresentLatency(int afterKind, double ms, bool placed) {
-  if (!(ms >= 0)) return;  // an onset stamped before the call (a custom onset) says nothing
-  auto keep = [ms](Latencies& l) {
-    const size_t kKept = 9;
-    if (l.kept.size() < kKept)
-      l.kept.push_back(ms);
-    else
-      l.kept[l.next++ % kKept] = ms;
-  };
-  if (placed) {
-    keep(m_placedLeadsAfter[afterKind]);
-  } else {
-    keep(m_presentLatencies);
-    keep(m_latenciesAfter[afterKind]);
-  }
+namespace {
+// No lead is longer: a presentation that took longer was a stall, not what the next one needs.
+constexpr double kMostLeadMs = 50.0;
+
+void Keep(std::vector<double>& kept, size_t& next, double ms) {
+  const size_t kKept = 9;
+  if (kept.size() < kKept)
+    kept.push_back(ms);
+  else
+    kept[next++ % kKept] = ms;
 }
 
-namespace {
-// The median of recent leads: one slow presentation does not move the schedule.
-double MedianOf(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-  return v[v.size() / 2];
+// The upper quartile: the lead most presentations need, where one more stall does not count.
+double UpperQuartileOf(std::vector<double> v) {
+  const size_t at = (v.size() * 3) / 4;
+  std::nth_element(v.begin(), v.begin() + long(at), v.end());
+  return v[at];
 }
 }  // namespace
 
-double OVRunEngine::LeadAfterMs(int endingKind, bool placed) {
-  double lead = 0;
+void OVRunEngine::NotePresentLatency(int kind, double ms) {
+  if (!(ms >= 0)) return;  // an onset stamped before the call (a custom onset) says nothing
+  ms = std::min(ms, kMostLeadMs);
+  Keep(m_presentLatencies.kept, m_presentLatencies.next, ms);
+  Latencies& own = m_latenciesOf[kind];
+  Keep(own.kept, own.next, ms);
+}
+
+void OVRunEngine::NoteLeadNeeded(int afterKind, double ms) {
+  if (std::isnan(ms)) return;
+  ms = std::max(-kMostLeadMs, std::min(ms, kMostLeadMs));
+  Keep(m_leadsNeeded.kept, m_leadsNeeded.next, ms);
+  Latencies& after = m_leadsNeededAfter[afterKind];
+  Keep(after.kept, after.next, ms);
+}
+
+double OVRunEngine::LeadAfterMs(int endingKind) {
+  auto after = m_leadsNeededAfter.find(endingKind);
+  const Latencies* known = after != m_leadsNeededAfter.end() ? &after->second : &m_leadsNeeded;
+  if (known->kept.empty()) {
+    // Before any event has been followed by another: what presenting takes.
+    const double frame = m_dev.FramePeriodMs();
+    if (frame > 0) return frame / 2;
+    if (m_presentLatencies.kept.empty()) return 0;
+    std::vector<double> v = m_presentLatencies.kept;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  }
+  // What most needed: ending a little early costs nothing, as the event keeps taking input to its
+  // limit and the next stimulus waits for its due moment.
+  return std::max(0.0, std::min(UpperQuartileOf(known->kept), kMostLeadMs));
+}
+
+double OVRunEngine::AskLeadMs(int kind) {
   const double frame = m_dev.FramePeriodMs();
-  auto after = m_latenciesAfter.find(endingKind);
-  if (frame > 0)
-    lead = frame / 2;  // the flush then waits for the frame nearest the due moment
-  else if (after != m_latenciesAfter.end())
-    lead = MedianOf(after->second.kept);  // after an event of this kind
-  else if (!m_presentLatencies.kept.empty())
-    lead = MedianOf(m_presentLatencies.kept);  // else after any
-  // A sound placed ahead is asked for as early as it said it needs; anything else presented that
-  // early waits (see Present).
-  auto asked = m_placedLeadsAfter.find(endingKind);
-  if (placed && asked != m_placedLeadsAfter.end()) lead = std::max(lead, MedianOf(asked->second.kept));
-  return lead;
+  if (frame > 0) return frame / 2;  // the flush then waits for the frame nearest the due moment
+  auto known = m_latenciesOf.find(kind);
+  if (known == m_latenciesOf.end() || known->second.kept.empty()) return 0;
+  return *std::min_element(known->second.kept.begin(), known->second.kept.end());
 }
 
 double OVRunEngine::PresentLeadMs(double limitMs, int endingKind) {
   if (!(limitMs > 0)) return 0;
-  // Never more than half of the event, so a short event is still mostly shown.
+  // Never more than half of the event.
   return std::min(LeadAfterMs(endingKind), limitMs / 2);
 }
 
@@ -298,6 +336,7 @@ double OVRunEngine::HandBackAheadMs(int endingKind) {
 }
 
 void OVRunEngine::Pause(const std::string& message) {
+  SettleOpenEvent(true);  // its input is not the pause's
   m_nextDue = std::numeric_limits<double>::quiet_NaN();
   m_dueByPacing = false;
   m_dev.ShowPause(message);
@@ -315,6 +354,9 @@ void OVRunEngine::Pause(const std::string& message) {
 
 OVRunResult OVRunEngine::Run() {
   m_result = OVRunResult();
+  m_open = OpenEvent();
+  m_rowsOfEndedTrials = 0;
+  m_dataError.clear();
   g_firstOnsetTraced = false;
   m_result.seed = m_plan.seed ? m_plan.seed : OVRunOrder::SeedFromClock();
   uint64_t groupKey = uint64_t(int64_t(m_plan.who.groupId)) ^ std::hash<std::string>()(m_plan.who.group);
@@ -355,11 +397,17 @@ OVRunResult OVRunEngine::Run() {
     m_rules->AttachRunState(&levels, &params);
     m_rules->RunStarted(m_clock, m_dev);
     RunBlocks();
+    SettleOpenEvent(true);
+    if (!m_dataError.empty()) Fail(m_dataError);
     LetLateStimuliPlayOut();
     m_result.complete = true;
   } catch (const Abort&) {
   } catch (const std::exception& e) {
     m_result.error = e.what();
+  }
+  if (m_open.active) {
+    FinishOpenEvent();  // with what it took
+    if (m_result.error.empty() && !m_result.cancelled && !m_dataError.empty()) m_result.error = m_dataError;
   }
   if (started) {
     ApplyLateVerdicts(true);  // of what was due of a stimulus still playing
@@ -460,7 +508,7 @@ void OVRunEngine::PresentRuleEvents(const OVPlanBlock& block, int blockNumber, c
     if (!m_dev.StartTrial(host, {0}, err)) Fail(err);
     double rtZero = 0;
     try {
-      RunEvent(block, blockNumber, host, trialNumber, host.events[0], ++m_eventsInTrial, rtZero, true);
+      RunEvent(block, blockNumber, host, trialNumber, host.events[0], ++m_eventsInTrial, rtZero, true, true);
     } catch (...) {
       m_dev.EndTrial(host);
       std::string ignored;
@@ -514,6 +562,7 @@ OVFlow OVRunEngine::RunTrialWithRules(const OVPlanBlock& block, int blockNumber,
     m_levels->TrialStarted(trial, restarted);
     m_rules->TrialStarted(trial);
     OVFlow f = RunTrial(block, blockNumber, trial, int(++presented));
+    if (m_rules->OutcomesSteerTheRun()) SettleOpenEvent(true);
     m_rules->TrialEnded(trial);
     if (f == OVFlow::Continue || f == OVFlow::EndTrial) f = m_rules->AfterTrial(trial);
     EndTrialData();
@@ -611,10 +660,12 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
     int n = 0;
     for (size_t idx : order) {
       m_eventsInTrial = ++n;
-      flow = RunEvent(block, blockNumber, trial, trialNumber, trial.events[idx], n, rtZero, n == 1);
+      flow = RunEvent(block, blockNumber, trial, trialNumber, trial.events[idx], n, rtZero, n == 1,
+                      size_t(n) == order.size());
       if (flow != OVFlow::Continue) break;
     }
   } catch (...) {
+    SettleOpenEvent(false);  // with what it took: the run stops
     ApplyLateVerdicts(true);  // what was due of a stimulus still playing, before the rows go
     m_dev.EndTrial(trial);
     std::string ignored;
@@ -622,14 +673,147 @@ OVFlow OVRunEngine::RunTrial(const OVPlanBlock& block, int blockNumber, const OV
     m_data.EndTrial(ignored);  // keep the events of the interrupted trial
     throw;
   }
-  ApplyLateVerdicts(false);  // before its rows are written
+  if (!m_open.active) ApplyLateVerdicts(false);  // before its rows are written (else as they are)
   m_dev.EndTrial(trial);  // its rows are written once its rules have run
   return flow;
 }
 
+bool OVRunEngine::Tally::Add(const OVPlanEvent& ev, const OVCorrectSpec& spec, OVEventOutcome& o,
+                             const OVRunResponse& r) {
+  o.all.push_back(r);
+  const int cur = int(o.all.size()) - 1;
+  const bool correct = IsCorrect(spec, r);
+  if (correct && firstCorrect < 0) {
+    firstCorrect = cur;
+    incorrectBeforeFirstCorrect = incorrectBefore;
+  }
+  if (!correct) incorrectBefore = true;
+  if (ev.endAnyResponse || (ev.endCorrectResponse && correct)) {
+    decisive = cur;
+    return true;
+  }
+  return false;
+}
+
+void OVRunEngine::Tally::Decide(const OVCorrectSpec& spec, OVEventOutcome& o, bool endedByResponse) {
+  if (!endedByResponse && !o.all.empty()) decisive = firstCorrect >= 0 ? firstCorrect : 0;
+  if (decisive >= 0) {
+    o.responded = true;
+    o.response = o.all[size_t(decisive)];
+    o.rt = o.response.time - o.rtZero;
+    const bool before = decisive == firstCorrect ? incorrectBeforeFirstCorrect : incorrectBefore;
+    o.code = Score(spec, &o.response, before);
+  } else {
+    o.code = Score(spec, nullptr, false);
+  }
+}
+
+bool OVRunEngine::TakeInput(const OVPlanEvent* current, OVRunResponse& r) {
+  for (;;) {
+    const OVPlanEvent* polled = current ? current : m_open.active ? &m_open.ev : nullptr;
+    if (polled && m_dev.PollResponse(polled, r)) {
+      if (m_open.active && r.time < m_open.deadline) {
+        GiveToOpenEvent(r);
+        continue;
+      }
+      if (current) return true;
+      continue;  // came between events
+    }
+    if (!m_open.active) return false;
+    if (m_open.caughtUp) {
+      FinishOpenEvent();
+      return false;
+    }
+    if (m_clock.Now() < m_open.deadline) return false;
+    // Whatever reached the machine before the limit is now in the inputs' queues.
+    m_dev.TakeWaitingInput();
+    m_open.caughtUp = true;
+  }
+}
+
+void OVRunEngine::GiveToOpenEvent(const OVRunResponse& r) {
+  if (m_open.endedByResponse || r.time < m_open.o.onset) return;
+  m_unansweredRepeats = 0;  // someone is there
+  if (m_open.tally.Add(m_open.ev, m_open.spec, m_open.o, r)) {
+    m_open.endedByResponse = true;
+    m_open.o.endedByTimeLimit = false;
+  }
+}
+
+void OVRunEngine::FinishOpenEvent() {
+  OpenEvent& e = m_open;
+  e.active = false;
+  m_dev.KeepInputOpen(nullptr, 0);
+  e.tally.Decide(e.spec, e.o, e.endedByResponse);
+  LogRun([&] { return EventLogLine(e.eventNumber, e.ev, e.o); });
+  m_rules->EventDone(e.ev, e.o);
+  if (e.row < m_heldRows.size()) FillResponseColumns(m_heldRows[e.row], e.o, e.spec);
+  if (m_rowsOfEndedTrials == 0) return;
+  // The rows of the trial it ended are complete now.
+  ApplyLateVerdicts(false);
+  const size_t n = std::min(m_rowsOfEndedTrials, m_heldRows.size());
+  m_rowsOfEndedTrials = 0;
+  for (size_t i = 0; i < n; ++i) m_data.AddRow(m_heldRows[i]);
+  m_heldRows.erase(m_heldRows.begin(), m_heldRows.begin() + long(n));
+  std::map<int, size_t> later;
+  for (const auto& held : m_lateRows)
+    if (held.second >= n) later[held.first] = held.second - n;
+  m_lateRows.swap(later);
+  std::string err;
+  if (!m_data.EndTrial(err) && m_result.error.empty()) m_dataError = err;
+  if (OrvaneSDK::IsUserDebugLogOn()) OrvaneSDK::FlushUserDebugLines();
+}
+
+void OVRunEngine::SettleOpenEvent(bool wait) {
+  if (!m_open.active) return;
+  if (!wait) {
+    FinishOpenEvent();
+    return;
+  }
+  while (m_open.active) {
+    CheckCancel();
+    OVRunResponse r;
+    if (TakeInput(nullptr, r) || !m_open.active) continue;
+    m_clock.Wait(m_open.deadline, PollIntervalMs());
+  }
+}
+
+std::string OVRunEngine::EventLogLine(int eventNumber, const OVPlanEvent& ev, const OVEventOutcome& o) const {
+  std::string line = "\t\tEvent " + std::to_string(eventNumber) + ": " + ev.name +
+                     (o.onsetKnown ? ", onset " + Ms(o.onset - m_runStart) + " ms" : ", no onset (not heard or seen)");
+  if (o.responded)
+    line += ", response \"" + o.response.name + "\", RT " + Ms(o.rt) + " ms";
+  else if (o.endedByTimeLimit)
+    line += ", no response before the time limit";
+  return line + ", " + m_plan.codes[o.code];
+}
+
+void OVRunEngine::FillResponseColumns(OVDataRow& row, const OVEventOutcome& o, const OVCorrectSpec& spec) const {
+  row.response.clear();
+  row.rt = -1;
+  if (o.responded) {
+    row.response = o.response.name;
+    row.rt = o.rt;
+  }
+  row.correctness = m_plan.codes[o.code];
+  row.correctResponses = CorrectResponsesText(spec);
+  // An input's extra values go only into the rows of its own responses; they follow the list
+  // item's column.
+  const size_t first = m_listItemColumn ? 1 : 0;
+  if (row.extra.size() < first + m_extraColumns.size()) row.extra.resize(first + m_extraColumns.size());
+  for (size_t i = 0; i < m_extraColumns.size(); ++i) {
+    const OVExtraColumn& c = m_extraColumns[i];
+    const bool own = o.responded && o.response.inputPluginId == c.inputPluginId &&
+                     size_t(c.field - 1) < o.response.additional.size();
+    row.extra[first + i] = own ? o.response.additional[size_t(c.field - 1)] : std::string();
+  }
+}
+
 OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& spec, double& rtZero, bool first,
-                                    double& deadline) {
+                                    bool mayStayOpen, double& deadline, bool& keptOpen, Tally& tally) {
   OVEventOutcome o;
+  keptOpen = false;
+  tally = Tally();
   std::string err;
   m_dev.StartEventInput(ev);
   const double due = m_nextDue;
@@ -638,12 +822,20 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   const bool paced = m_dueByPacing;
   m_dueByPacing = false;
   const int after = m_lastPresentedKind;
-  // The event before ended early enough for a sound placed ahead, which needs more room than a
-  // stimulus that is shown as it is presented: such a one waits for its own lead (a drawing goes
-  // out on the frame nearest its due moment).
-  if (!m_placedKinds.count(ev.pluginId)) {
-    const double presentAt = due - LeadAfterMs(after, false);
-    while (m_clock.Now() < presentAt) m_clock.Wait(presentAt, PollIntervalMs());
+  const double readyAt = m_clock.Now();
+  // A stimulus placed at its due moment (a sound on the stream, a picture held until then) is
+  // asked for as soon as the event before has ended; one that is shown as it is presented waits
+  // until what presenting it takes at the quickest is left.
+  const bool placedKind = m_placedKinds.count(ev.pluginId) > 0;
+  const double askLead = placedKind ? 0 : AskLeadMs(ev.pluginId);
+  if (!placedKind) {
+    const double presentAt = due - askLead;
+    OVRunResponse r;
+    while (m_clock.Now() < presentAt) {
+      while (TakeInput(&ev, r)) {
+      }  // before this stimulus: only the open event's
+      m_clock.Wait(presentAt, PollIntervalMs());
+    }
   }
   const double asked = m_clock.Now();
   m_lastPresentedKind = ev.pluginId;
@@ -664,19 +856,15 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
   o.cutShort = o.onsetKnown && m_dev.LastStimulusCutShort();
   m_presentingLate = m_dev.LastStimulusJudgedLater();
   m_verdictWhilePresenting = OVLateVerdict();
-  // A stimulus that keeps its due moment (a sound placed ahead) says nothing of how long presenting
-  // takes; one that came late says how much earlier it should have been asked for, and one placed
-  // on the sound server how much room it had ahead of that moment.
-  const double lateBy = o.onset - due;
-  const double askedLateBy = m_dev.LastStimulusAskedLateByMs();
-  if (std::isnan(due) || !o.onsetKnown || lateBy < -kDueSlackMs) {
-    NotePresentLatency(after, o.onset - asked);
-  } else if (!std::isnan(askedLateBy)) {
-    if (!paced) NotePresentLatency(after, m_lastLeadMs + std::max(lateBy, askedLateBy), true);
-    m_placedKinds.insert(ev.pluginId);
-  } else if (lateBy > kDueSlackMs && !paced) {
-    NotePresentLatency(after, m_lastLeadMs + lateBy);
-  }
+  // What presenting took, and how much earlier the event before should have ended for this
+  // stimulus to be asked for in time: a placed one says how much room it had before its due
+  // moment; for the others it is how late the run was ready to ask. Lateness from anything else (a
+  // server that was slow to start a sound) is no lead of the event before.
+  const double placedLateBy = m_dev.LastStimulusAskedLateByMs();
+  if (!std::isnan(placedLateBy)) m_placedKinds.insert(ev.pluginId);
+  if (o.onsetKnown && std::isnan(placedLateBy)) NotePresentLatency(ev.pluginId, o.onset - asked);
+  if (!std::isnan(due) && !paced)
+    NoteLeadNeeded(after, m_lastLeadMs + (std::isnan(placedLateBy) ? readyAt - (due - askLead) : placedLateBy));
   if (!g_firstOnsetTraced) {
     g_firstOnsetTraced = true;
     TraceOnMonotonicClock(m_clock, "First onset", o.onset);
@@ -691,32 +879,29 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
     if (limit < 0) limit = ev.fixedTimeLimitMs;
   }
   deadline = ev.endTimeLimit && limit >= 0 ? o.onset + limit : std::numeric_limits<double>::infinity();
-  // The event ends early by the time the next stimulus takes to reach the screen, so that the
-  // next onset falls on the limit (on the frame nearest to it where there are frames).
-  m_lastLeadMs = PresentLeadMs(limit, ev.pluginId);
+  // The event ends early by the time the next stimulus takes to be asked for and reach the screen,
+  // so that the next onset falls on the limit. An event that takes input keeps taking it to its
+  // limit: where its outcome is needed at once (its feedback; what follows the trial, where rules
+  // look at it; an input that cannot be read past the event), it ends on its limit instead, and the
+  // next stimulus comes as soon as it can after it.
+  const bool input = waits && m_dev.TakesInput(ev);
+  const bool canStayOpen = !input || (mayStayOpen && ev.feedbacks.empty() && m_dev.InputCanOutliveEvent(ev));
+  m_lastLeadMs = canStayOpen ? PresentLeadMs(limit, ev.pluginId) : 0;
+  // An event whose input stays open ends at least a little early: its last responses are then
+  // gathered while the next event waits, not at the cost of the next onset.
+  const double kLeastOpenLeadMs = 1.0;
+  if (input && canStayOpen && limit > 2 * kLeastOpenLeadMs) m_lastLeadMs = std::max(m_lastLeadMs, kLeastOpenLeadMs);
   const double endAt = deadline - m_lastLeadMs;
 
-  // Indices into o.all, which grows while we wait.
-  int decisive = -1, firstCorrect = -1;
-  bool incorrectBefore = false, incorrectBeforeFirstCorrect = false;
   bool endedByResponse = false;
   try {
     while (waits) {
       CheckCancel();
       OVRunResponse r;
-      if (m_dev.PollResponse(&ev, r)) {
+      if (TakeInput(&ev, r)) {
         if (r.time < o.onset) continue;  // pressed before the stimulus was shown
-        o.all.push_back(r);
-        m_unansweredRepeats = 0;  // someone is there
-        const int cur = int(o.all.size()) - 1;
-        bool correct = IsCorrect(spec, r);
-        if (correct && firstCorrect < 0) {
-          firstCorrect = cur;
-          incorrectBeforeFirstCorrect = incorrectBefore;
-        }
-        if (!correct) incorrectBefore = true;
-        if (ev.endAnyResponse || (ev.endCorrectResponse && correct)) {
-          decisive = cur;
+        m_unansweredRepeats = 0;         // someone is there
+        if (tally.Add(ev, spec, o, r)) {
           endedByResponse = true;
           break;
         }
@@ -747,78 +932,85 @@ OVEventOutcome OVRunEngine::Present(const OVPlanEvent& ev, const OVCorrectSpec& 
     o.onsetKnown = o.onsetKnown && !m_verdictWhilePresenting.notHeard;
     o.cutShort = o.onsetKnown;
   }
-  m_dev.EndEventInput(ev);
-
-  if (!endedByResponse && !o.all.empty()) decisive = firstCorrect >= 0 ? firstCorrect : 0;
-  if (decisive >= 0) {
-    o.responded = true;
-    o.response = o.all[size_t(decisive)];
-    o.rt = o.response.time - rtZero;
-    bool before = decisive == firstCorrect ? incorrectBeforeFirstCorrect : incorrectBefore;
-    o.code = Score(spec, &o.response, before);
-  } else {
-    o.code = Score(spec, nullptr, false);
+  keptOpen = input && o.endedByTimeLimit && m_clock.Now() < deadline;
+  if (input && o.endedByTimeLimit && !keptOpen) {
+    // Its limit has passed: what came before it may still be on its way into the queues.
+    m_dev.TakeWaitingInput();
+    OVRunResponse r;
+    while (!endedByResponse && TakeInput(&ev, r))
+      if (r.time >= o.onset && r.time < deadline) {
+        m_unansweredRepeats = 0;
+        endedByResponse = tally.Add(ev, spec, o, r);
+        if (endedByResponse) o.endedByTimeLimit = false;
+      }
   }
+  m_dev.EndEventInput(ev);
+  if (!keptOpen) tally.Decide(spec, o, endedByResponse);
   return o;
 }
 
 OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber,
-                             const OVPlanEvent& ev, int eventNumber, double& rtZero, bool first) {
+                             const OVPlanEvent& ev, int eventNumber, double& rtZero, bool first, bool last) {
   const OVCorrectSpec& spec = CorrectSpecFor(ev);
   // An event may split itself into segments (self-paced reading); each is presented, waited for
   // and recorded as an event of its own, and the feedback follows the last one.
   const int segments = m_dev.SubEventCount(ev);
   OVFlow flow = OVFlow::Continue;
   if (segments < 0) return flow;  // split into nothing: nothing to present
+  // Input may outlive the event into what follows, unless what follows the trial looks at it.
+  const bool mayStayOpen = segments == 0 && !(last && m_rules->OutcomesSteerTheRun());
   for (int k = 0; k < std::max(segments, 1); ++k) {
     double deadline = 0;
-    OVEventOutcome o = Present(ev, spec, rtZero, first && k == 0, deadline);
+    bool keptOpen = false;
+    Tally tally;
+    OVEventOutcome o = Present(ev, spec, rtZero, first && k == 0, mayStayOpen, deadline, keptOpen, tally);
+    // One open event at a time: an earlier one is settled first (its limit is at most as far).
+    if (m_open.active && (keptOpen || m_rules->OutcomesSteerTheRun())) SettleOpenEvent(true);
     const int judgedLater = m_dev.LastStimulusJudgedLater();
-    LogRun([&] {
-      std::string line =
-          "\t\tEvent " + std::to_string(eventNumber) + ": " + ev.name +
-          (o.onsetKnown ? ", onset " + Ms(o.onset - m_runStart) + " ms" : ", no onset (not heard or seen)");
-      if (o.responded)
-        line += ", response \"" + o.response.name + "\", RT " + Ms(o.rt) + " ms";
-      else if (o.endedByTimeLimit)
-        line += ", no response before the time limit";
-      return line + ", " + m_plan.codes[o.code];
-    });
-    m_rules->EventDone(ev, o);
+    if (!keptOpen) {
+      LogRun([&] { return EventLogLine(eventNumber, ev, o); });
+      m_rules->EventDone(ev, o);
+    }
+    size_t row = size_t(-1);
     if (ev.record) {
-      OVDataRow row;
-      row.participant = m_plan.who.participant;
-      row.group = m_plan.who.group;
-      row.session = m_plan.who.session;
-      row.blockName = block.name;
-      row.blockNumber = blockNumber;
-      row.trialName = trial.name;
-      row.trialNumber = trialNumber;
-      row.eventName = segments > 0 ? ev.name + " [" + std::to_string(k + 1) + "]" : ev.name;
-      row.eventNumber = eventNumber;
-      if (o.responded) {
-        row.response = o.response.name;
-        row.rt = o.rt;
-      }
-      row.correctness = m_plan.codes[o.code];
-      row.correctResponses = CorrectResponsesText(spec);
-      row.cumulativeMs = o.onsetKnown ? o.onset - m_runStart : std::numeric_limits<double>::quiet_NaN();
-      row.cutShort = o.cutShort;
-      if (m_listItemColumn) row.extra.push_back(ev.listItem);
-      // An input's extra values go only into the rows of its own responses.
-      for (const OVExtraColumn& c : m_extraColumns) {
-        const bool own = o.responded && o.response.inputPluginId == c.inputPluginId &&
-                         size_t(c.field - 1) < o.response.additional.size();
-        row.extra.push_back(own ? o.response.additional[size_t(c.field - 1)] : std::string());
-      }
+      OVDataRow r;
+      r.participant = m_plan.who.participant;
+      r.group = m_plan.who.group;
+      r.session = m_plan.who.session;
+      r.blockName = block.name;
+      r.blockNumber = blockNumber;
+      r.trialName = trial.name;
+      r.trialNumber = trialNumber;
+      r.eventName = segments > 0 ? ev.name + " [" + std::to_string(k + 1) + "]" : ev.name;
+      r.eventNumber = eventNumber;
+      r.cumulativeMs = o.onsetKnown ? o.onset - m_runStart : std::numeric_limits<double>::quiet_NaN();
+      r.cutShort = o.cutShort;
+      if (m_listItemColumn) r.extra.push_back(ev.listItem);
+      r.extra.resize(r.extra.size() + m_extraColumns.size());
+      FillResponseColumns(r, o, spec);
       for (const OVTagSetColumn& c : m_plan.tagSetColumns) {
         std::string now;
         const bool set = m_rules->TrialTagNow(trial.id, c.tagSetId, now);
-        row.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId, set ? &now : nullptr));
+        r.extra.push_back(OVRunPlan::TagOfRow(trial, ev, c.tagSetId, set ? &now : nullptr));
       }
-      for (std::string& level : m_levels->SavedValues()) row.extra.push_back(std::move(level));
+      for (std::string& level : m_levels->SavedValues()) r.extra.push_back(std::move(level));
       if (judgedLater) m_lateRows[judgedLater] = m_heldRows.size();
-      m_heldRows.push_back(std::move(row));
+      row = m_heldRows.size();
+      m_heldRows.push_back(std::move(r));
+    }
+    if (keptOpen) {
+      // Its stimulus ends now; its input is read on while the next one is presented.
+      m_open.ev = ev;
+      m_open.spec = spec;
+      m_open.o = o;
+      m_open.tally = tally;
+      m_open.deadline = deadline;
+      m_open.endedByResponse = false;
+      m_open.caughtUp = false;
+      m_open.row = row;
+      m_open.eventNumber = eventNumber;
+      m_open.active = true;
+      m_dev.KeepInputOpen(&m_open.ev, deadline);
     }
     try {
       if (k + 1 >= segments && !ev.feedbacks.empty()) {

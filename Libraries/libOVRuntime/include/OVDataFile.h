@@ -57,6 +57,9 @@ class OVDataFile {
   void AddRow(const OVDataRow& row);
   // End of a trial: with "save every trial" the trial's rows reach the disk now.
   bool EndTrial(std::string& error);
+  // Whether the file is still where it was opened (false, with a message, when it was moved or
+  // its folder removed); true without a file.
+  bool StillInPlace(std::string& error);
   // Writes what is left and closes. complete: the run ended normally, the file gets its name.
   bool Finish(bool complete, std::string& error);
 

@@ -92,12 +92,18 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins,
   double HandBackAheadMs() const override { return m_aheadMs; }
   void StimulusHeardFrom(double at) const override { m_heardFrom = at; }
   void StimulusAskedLateBy(double ms) const override { m_askedLateBy = ms; }
+  double ShowAt() const override {
+    return m_presenting && m_displayed < 0 ? m_dueAt : std::numeric_limits<double>::quiet_NaN();
+  }
 
   // Engine side.
   void SetPreview(bool b) { m_preview = b; }
   void SetBackground(const wxColour& c) { m_background = c; }
   void SetTextResolver(OrvaneSDK::TextResolver r) { m_resolver = r; }
   void SetDefinedResponses(const OVRunEventObject* ev) { m_event = ev; }
+  const OVRunEventObject* DefinedResponses() const { return m_event; }
+  // The stimulus is being presented (its first display update is its onset).
+  void SetPresenting(bool on) { m_presenting = on; }
   void SetEventDue(double at, double aheadMs) {
     m_dueAt = at;
     m_aheadMs = aheadMs;
@@ -129,6 +135,7 @@ class OVRunEnvironment : public OrvaneSDK::Interface_DREForPlugins,
   mutable OrvaneSDK::LateVerdict m_late;
   double m_dueAt = std::numeric_limits<double>::quiet_NaN();
   double m_aheadMs = 0;
+  bool m_presenting = false;
   mutable double m_heardFrom = -1;
   mutable double m_askedLateBy = std::numeric_limits<double>::quiet_NaN();
   int m_erasures = 0;
@@ -158,6 +165,13 @@ class OVPlugInRunDevices : public IOVRunDevices {
   void PlaceEvent(const OVPlanEvent& ev, bool has, int x, int y) override;
   void ColourEvent(const OVPlanEvent& ev, bool has, uint32_t rgb) override;
   bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) override;
+  bool TakesInput(const OVPlanEvent& ev) override;
+  bool InputCanOutliveEvent(const OVPlanEvent& ev) override;
+  void KeepInputOpen(const OVPlanEvent* ev, double until) override {
+    m_open = ev;
+    m_openUntil = until;
+  }
+  void TakeWaitingInput() override;
   void EndEventInput(const OVPlanEvent& ev) override;
   void EndEvent(const OVPlanEvent& ev, bool cancelled) override;
   bool CancelRequested() override;
@@ -195,6 +209,8 @@ class OVPlugInRunDevices : public IOVRunDevices {
   std::string m_trialName;
   std::vector<const OVPlanEvent*> m_trialEvents;
   OrvaneSDK::Interface_EventInstanceForRuntime* m_segment = nullptr;  // current segment, if split
+  const OVPlanEvent* m_open = nullptr;  // an event that ended and still takes input until m_openUntil
+  double m_openUntil = 0;
   bool m_cutShort = false;  // of the last presentation
   // Stimuli that play on past their events, until the run has their verdicts.
   struct Judged {

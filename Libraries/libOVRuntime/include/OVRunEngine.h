@@ -110,6 +110,19 @@ class IOVRunDevices {
   // screen; called before a wait in which no stimulus follows.
   virtual void ShowPendingDrawing() {}
   virtual bool PollResponse(const OVPlanEvent* ev, OVRunResponse& out) = 0;  // ev null: any input
+  // Whether any input listens to the event.
+  virtual bool TakesInput(const OVPlanEvent&) { return true; }
+  // Whether the event's inputs can still be read, response by response, after the event has
+  // ended and the next one has started its input (not so for a typed text, or keys whose releases
+  // count).
+  virtual bool InputCanOutliveEvent(const OVPlanEvent&) { return true; }
+  // An event that ended early for the next stimulus still takes input until `until` (its time
+  // limit); null: none does. Meanwhile input it listens to is not dropped when the next event
+  // starts its input, and PollResponse (given the next event, or this one) also reads its inputs,
+  // a response that came before `until` being one of this event's.
+  virtual void KeepInputOpen(const OVPlanEvent* /*ev*/, double /*until*/) {}
+  // Has every input take what reached the machine before now, so a poll after this sees it.
+  virtual void TakeWaitingInput() {}
   virtual void EndEventInput(const OVPlanEvent& ev) = 0;
   virtual void EndEvent(const OVPlanEvent& ev, bool cancelled) = 0;
   virtual bool CancelRequested() = 0;
@@ -172,6 +185,9 @@ class IOVRunRules {
   virtual OVFlow OnFeedback(const OVPlanEvent&, const OVPlanFeedback&, const OVEventOutcome&) {
     return OVFlow::Continue;
   }
+  // Whether responses can change what the run presents or records beyond their own events' rows
+  // (rules and conditions look at them); if not, an event's input may stay open into the next trial.
+  virtual bool OutcomesSteerTheRun() const { return false; }
   // The block id of the last PresentBlock flow.
   virtual int FlowTarget() { return -1; }
   // What gave the last flow other than Continue, to begin a message: the rule ("The rule
@@ -212,6 +228,39 @@ class OVRunEngine {
 
  private:
   struct Abort {};  // leaves the walk on cancel or error; the reason is in m_result
+  // The responses an event took and how they score, as they come.
+  struct Tally {
+    int decisive = -1, firstCorrect = -1;  // indices into the outcome's responses
+    bool incorrectBefore = false, incorrectBeforeFirstCorrect = false;
+    // Takes r into o; true when it ends the event.
+    bool Add(const OVPlanEvent& ev, const OVCorrectSpec& spec, OVEventOutcome& o, const OVRunResponse& r);
+    // The deciding response, its time and the code.
+    void Decide(const OVCorrectSpec& spec, OVEventOutcome& o, bool endedByResponse);
+  };
+  // An event that ended before its time limit so that the next stimulus is on time, and takes
+  // input until that limit: its outcome, row and log line are settled once the limit is past.
+  struct OpenEvent {
+    bool active = false;
+    OVPlanEvent ev;  // a copy: the events of a list trial live only as long as the trial
+    OVCorrectSpec spec;
+    OVEventOutcome o;
+    Tally tally;
+    double deadline = 0;
+    bool endedByResponse = false;  // later input is not its
+    bool caughtUp = false;         // the inputs were asked for what came before the limit
+    size_t row = size_t(-1);       // its row among the held rows, if it records one
+    int eventNumber = 0;
+  };
+  // A response for the event `current` (its onset still to be checked), or false when none waits;
+  // responses that came within the open event's time are given to it, and it is settled once its
+  // limit has passed and its inputs have caught up.
+  bool TakeInput(const OVPlanEvent* current, OVRunResponse& r);
+  void GiveToOpenEvent(const OVRunResponse& r);
+  void FinishOpenEvent();
+  // Settles the open event: after its limit (wait) or at once with what it has (a run that stops).
+  void SettleOpenEvent(bool wait);
+  std::string EventLogLine(int eventNumber, const OVPlanEvent& ev, const OVEventOutcome& o) const;
+  void FillResponseColumns(OVDataRow& row, const OVEventOutcome& o, const OVCorrectSpec& spec) const;
   void RunBlocks();
   const OVPlanBlock* FindBlock(int id) const;
   const OVPlanEvent* FindEvent(int id) const;
@@ -224,10 +273,12 @@ class OVRunEngine {
   // Presents the events rules asked for, each as a trial of its own in the data.
   void PresentRuleEvents(const OVPlanBlock& block, int blockNumber, const OVPlanTrial* trial, int trialNumber);
   OVFlow RunTrial(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber);
+  // `mayStayOpen`: the event's input may outlive it (see OpenEvent); `keptOpen` is set when it
+  // did, the event having ended before its limit, and `tally` then holds its responses so far.
   OVEventOutcome Present(const OVPlanEvent& ev, const OVCorrectSpec& spec, double& rtZero, bool first,
-                         double& deadline);
+                         bool mayStayOpen, double& deadline, bool& keptOpen, Tally& tally);
   OVFlow RunEvent(const OVPlanBlock& block, int blockNumber, const OVPlanTrial& trial, int trialNumber,
-                  const OVPlanEvent& ev, int eventNumber, double& rtZero, bool first);
+                  const OVPlanEvent& ev, int eventNumber, double& rtZero, bool first, bool last);
   void Pause(const std::string& message);
   // One more presentation by a loop: source is what asked for it, what is what it presents.
   void NoteRepeat(const std::string& source, const std::string& what);
@@ -249,14 +300,19 @@ class OVRunEngine {
   // How early before the time limit of an event of plug-in `endingKind` the next presentation
   // starts so that it reaches the screen (or is heard) at the limit.
   double PresentLeadMs(double limitMs, int endingKind);
-  // What the next presentation takes after an event of plug-in `endingKind`; `placed`: also what a
-  // stimulus placed at its due moment asked for.
-  double LeadAfterMs(int endingKind, bool placed = true);
+  // How early before its due moment the next presentation after an event of plug-in `endingKind`
+  // is asked for; what it learnt from the leads that presentations after such events needed.
+  double LeadAfterMs(int endingKind);
+  // How long before its due moment a stimulus of plug-in `kind` that is shown as it is presented is
+  // asked for: what presenting one takes at the quickest, so that it never comes early.
+  double AskLeadMs(int kind);
   // How long before its onset a stimulus whose event does not wait hands back (see EventDue).
   double HandBackAheadMs(int endingKind);
-  // A presentation that followed an event of plug-in `afterKind` took `ms`; `placed`: a stimulus
-  // placed at its due moment asked for that lead.
-  void NotePresentLatency(int afterKind, double ms, bool placed = false);
+  // A presentation of plug-in `kind` took `ms` from asking to onset.
+  void NotePresentLatency(int kind, double ms);
+  // The event of plug-in `afterKind` before a presentation should have ended `ms` before its time
+  // limit for that presentation to be asked for in time.
+  void NoteLeadNeeded(int afterKind, double ms);
 
   const OVRunPlan& m_plan;
   IOVRunDevices& m_dev;
@@ -289,21 +345,26 @@ class OVRunEngine {
   double m_lastLeadMs = 0;  // how early the last event ended before its time limit
   bool m_dueByPacing = false;  // m_nextDue is a paced trial's start
   static constexpr double kDueSlackMs = 0.5;  // an onset this near its due moment kept it
-  // Recent times from asking for a presentation to its onset: of every event, and of the events
-  // that followed an event of each plug-in (in a trial of a picture and a sound, what follows the
-  // picture is a sound placed ahead and what follows the sound a picture drawn, each taking its
-  // own time).
+  // Recent times from asking for a presentation to its onset, of every event and by the plug-in
+  // presented (a picture drawn and a sound placed ahead each take their own time).
   struct Latencies {
     std::vector<double> kept;
     size_t next = 0;
   };
   Latencies m_presentLatencies;
-  std::map<int, Latencies> m_latenciesAfter;  // by the plug-in of the event before
-  // The leads stimuli placed at their due moments (sounds) asked for, by the plug-in of the event
-  // before, and the plug-ins whose stimuli did: others do not wait for such a lead.
-  std::map<int, Latencies> m_placedLeadsAfter;
+  std::map<int, Latencies> m_latenciesOf;  // by the plug-in of the event presented
+  // The leads presentations needed of the event before them, by its plug-in, and the plug-ins
+  // whose stimuli are placed at their due moments (sounds, pictures held until then): others are
+  // asked for only as early as they take to present.
+  std::map<int, Latencies> m_leadsNeededAfter;
+  Latencies m_leadsNeeded;
   std::set<int> m_placedKinds;
   int m_lastPresentedKind = -1;
+  OpenEvent m_open;
+  // Rows of trials that ended while their last event still took input (see OpenEvent), at the
+  // front of the held rows: written once it is settled.
+  size_t m_rowsOfEndedTrials = 0;
+  std::string m_dataError;  // the data file failed while an open event was settled
 };
 
 }  // namespace Orvane

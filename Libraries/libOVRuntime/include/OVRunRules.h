@@ -63,6 +63,10 @@ class OVRunRules : public IOVRunRules {
   void EventDone(const OVPlanEvent& ev, const OVEventOutcome& outcome) override;
   void TrialEnded(const OVPlanTrial& trial) override;
   OVFlow AfterTrial(const OVPlanTrial& trial) override;
+  bool OutcomesSteerTheRun() const override {
+    return !m_program.blockConditions.empty() || !m_program.trialConditions.empty() ||
+           !m_program.blockRules.empty() || !m_program.trialRules.empty();
+  }
   OVFlow AfterBlock(const OVPlanBlock& block) override;
   OVFlow OnFeedback(const OVPlanEvent& ev, const OVPlanFeedback& fb, const OVEventOutcome& o) override;
   int FlowTarget() override { return m_flowTarget; }

@@ -4,6 +4,7 @@
 #include "PresenterTextualAutoWrapHelperT.h"
 
 #include "OrvaneSDK/Interface_DREForPlugins.h"
+#include "OrvaneSDK/Interface_EventDue.h"
 #include "OrvaneSDK/OVLog.h"
 #include "OrvaneSDK/OVTimer.h"
 #include "Platform/Display.h"
@@ -19,8 +20,10 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include <sys/stat.h>
@@ -376,8 +379,24 @@ void OVPresenterMacQuartz::ForceUpdates(Context* ctx) {
   timer->Stop();
 }
 
+void OVPresenterMacQuartz::HoldUntilDue() {
+  const boost::shared_ptr<Interface_DREForPlugins> env = GetRunTimeEnvironment();
+  const auto* due = dynamic_cast<const Interface_EventDue*>(env.get());
+  const double at = due ? due->ShowAt() : std::numeric_limits<double>::quiet_NaN();
+  if (std::isnan(at)) return;
+  const double quickest =
+      m_FlushTimes.empty() ? 0.5 : *std::min_element(m_FlushTimes.begin(), m_FlushTimes.end());
+  Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  const double room = at - timer->GetElapsedTimeExact();
+  // Asked for with a little more room than that, the next stimulus is held rather than late.
+  const double kMarginMs = 0.5;
+  due->StimulusAskedLateBy(quickest + kMarginMs - room);
+  if (room > quickest) timer->BlockUntil(at - quickest);
+}
+
 double OVPresenterMacQuartz::FlushAndTakeOnset() {
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
+  if (!m_HasVerticalBlank) HoldUntilDue();
   if (!m_HasVerticalBlank)
     OVLogUserDebug(
         wxT("\t\t\t\t\t\tFlushing secondary buffer to OS's primary buffer (no beam information available on this "
@@ -386,9 +405,15 @@ double OVPresenterMacQuartz::FlushAndTakeOnset() {
   // drawing request, so the pixels are in the screen's buffer by then.
   double flushed = timer->GetElapsedTimeExact();
   if (m_WindowContext) {
+    const double started = flushed;
     m_WindowContext->Flush();
     // The server's own clock bounds the time, so a pause before this thread ran again is not counted.
     flushed = Orvane::OVTimer::FromMonotonicMs(m_WindowContext->ShownAtMs());
+    const size_t kKept = 16;
+    if (m_FlushTimes.size() < kKept)
+      m_FlushTimes.push_back(std::max(0.0, flushed - started));
+    else
+      m_FlushTimes[m_NextFlushTime++ % kKept] = std::max(0.0, flushed - started);
   }
   if (!m_HasVerticalBlank) {
     OVLogUserDebug(

@@ -140,6 +140,9 @@ class OV_SDK_API OVPresenterMacQuartz : public OVPresenterBase {
 
   // Flushes the window and answers the run time its pixels reached the screen.
   double FlushAndTakeOnset();
+  // Without frames an update is on the screen as soon as it is flushed: a stimulus presented
+  // ahead of its due moment is held until then, less what a flush takes at the quickest.
+  void HoldUntilDue();
 
   OVSdkBitmapBufferCGBitmapContext* TakeSpareBuffer(const OVSdkStimPosition& position, const OVSdkStimSize& size,
                                                     bool transparent);
@@ -170,6 +173,9 @@ class OV_SDK_API OVPresenterMacQuartz : public OVPresenterBase {
   std::list<RecentPicture> m_RecentPictures;
   void KeepRecentPicture(const wxString& path, const FileStamp& stamp, const Tavrel::Gfx::Image& image);
   bool m_HasVerticalBlank = false;
+  // How long recent flushes took until their pixels were shown, ms.
+  std::vector<double> m_FlushTimes;
+  size_t m_NextFlushTime = 0;
 };
 
 }  // namespace OrvaneSDK

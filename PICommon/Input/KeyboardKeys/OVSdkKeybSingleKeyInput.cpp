@@ -167,6 +167,8 @@ bool OVSdkKeybSingleKeyInput::WaitForAllKeysToBeReleased(RAII_InputDetectionForC
 
 void OVSdkKeybSingleKeyInput::OnFlushInput() { OVSdkKeyboardReader::Get().FlushKeyboardInput(); }
 
+void OVSdkKeybSingleKeyInput::OnTakeWaitingInput() { OVSdkKeyboardReader::Get().TakeWaitingKeys(); }
+
 // ------------------------------------------------------------------ windows
 
 void KeyboardSingleKeyGUILogic::ConfigureWindowUsingCurrentPluginState(wxWindow& window) {

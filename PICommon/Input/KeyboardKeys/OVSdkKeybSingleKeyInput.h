@@ -51,6 +51,7 @@ class OV_SDK_API OVSdkKeybSingleKeyInput : public OVSdkInputPlugin {
   boost::shared_ptr<Interface_EditResponseWindowHelper> GetEditResponseWindowHelper() override;
   bool WaitForAllKeysToBeReleased(RAII_InputDetectionForCyclingOverAllDevices* context) override;
   void OnFlushInput() override;
+  void OnTakeWaitingInput() override;
 
   static bool IsKeyboardInputFound(RAII_InputDetectionForCyclingOverAllDevices* context);
   bool IsKeyboardInputFound_NonWrappedCall(bool);

@@ -32,6 +32,8 @@ class OVSdkKeyboardReader {
   // Drops every waiting key event, including those the server has sent but the reader's
   // thread has not taken yet.
   void FlushKeyboardInput();
+  // Has every key event the server sent before now taken into the queue (bounded by a time-out).
+  void TakeWaitingKeys() { CatchUp(); }
   // Waits (at most timeoutMs) until no key is held down; true when the participant cancelled.
   bool WaitForAllKeysToBeReleased(double timeoutMs = 5000);
   bool IsAvailable();

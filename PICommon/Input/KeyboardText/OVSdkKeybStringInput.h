@@ -83,6 +83,7 @@ class OV_SDK_API OVSdkKeybStringInput : public OVSdkInputPlugin {
   void OnFlushInput() override;
   int OnStartEventInput() override;
   int OnEndEventInput(bool cancelled) override;
+  bool ResponsesOutliveTheirEvent() const override { return false; }
 
   static bool IsKeyboardInputFound(RAII_InputDetectionForCyclingOverAllDevices* context);
   bool DetectTyping(RAII_InputDetectionForCyclingOverAllDevices* context);

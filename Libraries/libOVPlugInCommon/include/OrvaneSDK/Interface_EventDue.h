@@ -24,6 +24,10 @@ class OV_SDK_API Interface_EventDue {
   // the room it needs ahead of its due moment (negative: it could have been asked for that much
   // later): the run asks for the next one after the same kind of event accordingly.
   virtual void StimulusAskedLateBy(double ms) const = 0;
+  // When the stimulus being presented may first reach the screen: its due moment while its first
+  // display update is still to come, NaN otherwise. A display that shows an update as soon as it is
+  // flushed holds that update until then, and says how much room it had (StimulusAskedLateBy).
+  virtual double ShowAt() const { return std::numeric_limits<double>::quiet_NaN(); }
 };
 
 // Implemented by a playback that can be placed ahead.

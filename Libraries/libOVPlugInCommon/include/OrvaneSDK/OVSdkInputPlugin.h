@@ -49,6 +49,11 @@ class OV_SDK_API OVSdkInputPlugin : public OVSdkBase {
   virtual int OnStartEventInput();                                                                // 38
   virtual int OnEndTrial();                                                                       // 39
   virtual int OnEndEventInput(bool cancelled);                                                    // 40
+  // Whether responses can still be read, one by one, after their event has ended and the next
+  // has started its input (not a text typed into the event's own box).
+  virtual bool ResponsesOutliveTheirEvent() const { return true; }  // 41
+  // Takes every response that reached the machine before now into what the next poll reads.
+  virtual void OnTakeWaitingInput() {}  // 42
 
   // Gives `response` the id of the defined response it matches in the environment, or the
   // id for undefined responses.

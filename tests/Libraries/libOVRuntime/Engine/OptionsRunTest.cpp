@@ -193,8 +193,9 @@ TEST_F(OptionsRun, WithoutAHeaderEveryLineIsARow) {
   EXPECT_EQ(rows[1][7], "two event");
 }
 
-// While the third trial shows, the file holds the finished trials, or (saving at the end) the
-// header alone; both end with every row.
+// While the third trial shows, the file holds the trials whose time is over (the second one's once
+// its last event's input has closed, a moment into the third), or (saving at the end) the header
+// alone; both end with every row.
 TEST_F(OptionsRun, SavingAfterEveryTrialOrAtTheEnd) {
   for (const char* name : {"one", "two", "three"}) AddTrial(name);
   for (bool everyTrial : {true, false}) {
@@ -202,8 +203,15 @@ TEST_F(OptionsRun, SavingAfterEveryTrialOrAtTheEnd) {
     std::vector<size_t> seen;
     evPlugin.onPresent = [&] { seen.push_back(LinesOf(dir + "/run (incomplete).txt")); };
     ASSERT_TRUE(SaveReadAndRun()) << error;
-    EXPECT_EQ(seen, everyTrial ? (std::vector<size_t>{1, 2, 3}) : (std::vector<size_t>{1, 1, 1}))
-        << (everyTrial ? "after every trial" : "at the end");
+    ASSERT_EQ(seen.size(), 3u);
+    if (everyTrial) {
+      EXPECT_EQ(seen[0], 1u);
+      EXPECT_GE(seen[1], 1u);
+      EXPECT_GE(seen[2], 2u) << "after every trial";
+      EXPECT_LE(seen[2], 3u);
+    } else {
+      EXPECT_EQ(seen, (std::vector<size_t>{1, 1, 1})) << "at the end";
+    }
     EXPECT_EQ(LinesOf(dataPath), 4u);
     EXPECT_FALSE(wxFileExists(dir + "/run (incomplete).txt"));
   }

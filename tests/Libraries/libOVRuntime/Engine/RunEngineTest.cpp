@@ -172,6 +172,109 @@ TEST(RunEngine, EachEventBeginsOnTheLimitWhateverTheOtherEventsTakeToPresent) {
     EXPECT_NEAR(h.dev.onsets[i] - h.dev.onsets[i - 1], i % 2 == 1 ? 300.0 : 20.0, 0.6) << h.dev.presented[i];
 }
 
+namespace {
+// Rules that look at responses (as trial rules and conditions do).
+struct SteeringRules : IOVRunRules {
+  bool OutcomesSteerTheRun() const override { return true; }
+};
+}  // namespace
+
+// The next stimulus is prepared before an event's time limit, but the event takes input to its
+// limit: an answer 1 to 60 ms before the limit is in that event's row with its RT, whatever
+// follows (a picture, a sound placed ahead, the next trial, a trial whose rules look at answers),
+// and one 5 ms after the limit is the next event's. No onset comes before its due moment.
+TEST(RunEngine, EveryAnswerBeforeTheTimeLimitIsTheEventsOwn) {
+  const double offsets[] = {-60, -30, -15, -8, -3, -1, 5};  // from the target's limit
+  const struct {
+    const char* what;
+    bool soundAfter, targetLast, steering, endsOnResponse;
+  } cases[] = {
+      {"picture, then picture", false, false, false, false},
+      {"picture, then picture, ends on a response", false, false, false, true},
+      {"picture, then a sound placed ahead", true, false, false, false},
+      {"the trial's last event, then the next trial", false, true, false, false},
+      {"the last event of a trial whose rules look at answers", false, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    OVPlanEvent target = OfKind(Ev("target", 300), 1);
+    target.endAnyResponse = c.endsOnResponse;
+    target.correct.responseIds = {1};
+    const OVPlanEvent next = c.soundAfter ? OfKind(Ev("next", 200), 2) : OfKind(Ev("next", 200), 1);
+    const int perTrial = 2;
+    const int warmUp = 4;  // trials before the leads are learnt
+    const int trials = warmUp + int(std::size(offsets));
+    h.plan.blocks = {Bl("B", SameTrials(trials, c.targetLast ? std::vector<OVPlanEvent>{next, target}
+                                                              : std::vector<OVPlanEvent>{target, next}))};
+    h.dev.latencyOf = {{"target", 3}, {"next", c.soundAfter ? 1 : 3}};
+    if (c.soundAfter) {
+      h.dev.placedAtDue = {"next"};
+      h.dev.placedRoomMs = 12;
+    }
+    const int targetAt = c.targetLast ? 1 : 0;
+    for (size_t i = 0; i < std::size(offsets); ++i)
+      h.dev.script[(warmUp + int(i)) * perTrial + targetAt] = {{300 + offsets[i], 1}};
+    SteeringRules steering;
+    auto r = h.Run(c.steering ? &steering : nullptr);
+    ASSERT_TRUE(r.complete) << r.error;
+    auto rows = ReadTable(r.dataPath);
+    ASSERT_EQ(rows.size(), size_t(trials * perTrial + 1));
+    const auto& hdr = rows[0];
+    auto col = [&](size_t row, const char* n) {
+      return rows[row + 1][size_t(std::find(hdr.begin(), hdr.end(), n) - hdr.begin())];
+    };
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+      SCOPED_TRACE("answer " + std::to_string(offsets[i]) + " ms from the limit");
+      const size_t t = (warmUp + i) * perTrial + size_t(targetAt);
+      const double due = h.dev.onsets[t] + 300;
+      // A target that ends on a response is followed at once.
+      if (t + 1 < h.dev.onsets.size() && !(c.endsOnResponse && offsets[i] < 0)) {
+        EXPECT_GE(h.dev.onsets[t + 1], due - 0.01) << "the next stimulus came early";
+      }
+      if (offsets[i] < 0) {
+        EXPECT_EQ(col(t, "Response"), "left");
+        EXPECT_EQ(col(t, "RT"), std::to_string(int(300 + offsets[i])) + ".000");
+        EXPECT_EQ(col(t, "Correctness"), "C");
+        EXPECT_EQ(col(t + 1, "Response"), "");
+      } else {
+        EXPECT_EQ(col(t, "Response"), "");
+        EXPECT_EQ(col(t, "Correctness"), "NR");
+        if (t + 1 < h.dev.onsets.size()) {
+          EXPECT_EQ(col(t + 1, "Response"), "left") << "the next event's onset came "
+                                                    << h.dev.onsets[t + 1] - due << " ms after the limit";
+        }
+      }
+    }
+  }
+}
+
+// What the run learns of presentation times does not take a stall or a late sound for a lead: a
+// sound heard 500 ms late once (a server held up), or one picture that took 80 ms to draw, does
+// not make the events before later stimuli of those kinds end early by that much.
+TEST(RunEngine, OneLateOrSlowPresentationIsNoLead) {
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "a sound heard late" : "a picture slow to draw");
+    Harness h;
+    h.plan.blocks = {Bl("B", SameTrials(10, {OfKind(Ev("target", 1000), 1), OfKind(Ev("cue", 100), 2)}))};
+    h.dev.latencyOf = {{"target", 2}, {"cue", 1}};
+    if (sound) {
+      h.dev.placedAtDue = {"cue"};
+      h.dev.placedRoomMs = 12;
+    }
+    // The second trial's cue is 500 ms late (a sound) or its target takes 80 ms to draw.
+    h.dev.slowAt = sound ? 3 : 2;
+    h.dev.slowByMs = sound ? 500 : 80;
+    ASSERT_TRUE(h.Run(nullptr, false).complete);
+    ASSERT_EQ(h.dev.onsets.size(), 20u);
+    for (size_t i = 1; i < 20; ++i)
+      EXPECT_GE(h.dev.onsets[i], h.dev.onsets[i - 1] + (i % 2 ? 1000 : 100) - 0.01) << h.dev.presented[i] << " of trial "
+                                                                                     << i / 2 << " came early";
+    for (size_t i = 4; i < 20; i += 2)
+      EXPECT_GE(h.dev.ended[i], h.dev.onsets[i] + 1000 - 15) << "the target of trial " << i / 2 << " ended early";
+  }
+}
+
 // A sound event that does not wait (the picture starts with the sound): the sound, placed at its
 // due moment, hands back before it is heard by what the picture takes to draw, so the picture
 // begins with it and each trial lasts the picture's time, not that plus the drawing.

@@ -51,6 +51,9 @@ struct ScriptedDevices : IOVRunDevices {
   std::vector<double> onsets;
   std::vector<double> askedAt;  // clock when each presentation was asked for
   int cancelAtPresentation = -1;  // cancel key pressed during that presentation
+  bool takesInput = true;  // false: no input listens to the events
+  int slowAt = -1;      // that presentation takes slowByMs longer (a stall, or a server held up)
+  double slowByMs = 0;
   std::string failTrial;          // StartTrial of this trial fails
   int pauseKeyAfterMs = 10;
 
@@ -76,7 +79,8 @@ struct ScriptedDevices : IOVRunDevices {
   void StartEventInput(const OVPlanEvent&) override {}
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string&) override {
     const auto own = latencyOf.find(ev.name);
-    const double latency = own != latencyOf.end() ? own->second : presentLatency;
+    const double latency = (own != latencyOf.end() ? own->second : presentLatency) +
+                           (int(presented.size()) == slowAt ? slowByMs : 0);
     askedAt.push_back(clock.t);
     askedLateByMs = NAN;
     if (std::count(placedAtDue.begin(), placedAtDue.end(), ev.name)) {
@@ -92,7 +96,7 @@ struct ScriptedDevices : IOVRunDevices {
     int idx = int(presented.size());
     presented.push_back(ev.name);
     calls.push_back("event " + ev.name);
-    pending.clear();
+    // Responses still waiting stay: the run gives each to the event whose time it came in.
     auto it = script.find(idx);
     if (it != script.end())
       for (auto& s : it->second) {
@@ -128,6 +132,7 @@ struct ScriptedDevices : IOVRunDevices {
     }
     return false;
   }
+  bool TakesInput(const OVPlanEvent&) override { return takesInput; }
   void EndEventInput(const OVPlanEvent&) override {}
   void EndEvent(const OVPlanEvent& ev, bool c) override {
     ended.push_back(clock.t);

@@ -187,6 +187,8 @@ TEST(TrialLevels, LevelsSetEventLimitsAndFillTheirColumn) {
   for (bool save : {true, false}) {
     VirtualClock clock;
     ScriptedDevices dev{clock};
+    // Lengths are read at the events' ends: with no input to gather past them, they end on their limits.
+    dev.takesInput = false;
     OVRunPlan plan;
     plan.seed = 3;
     OVPlanVariable v = Var(OVPlanVariable::kSequential, OVPlanVariable::kAtEachRun, true);
@@ -298,6 +300,8 @@ TEST(TrialLevels, LocationAndColourLevelsReachTheirEventsAsEachTrialStarts) {
 TEST(TrialLevels, OnlyTrialsThatUseAVariableShowAndUseUpItsLevels) {
   VirtualClock clock;
   ScriptedDevices dev{clock};
+  // Lengths are read at the events' ends: with no input to gather past them, they end on their limits.
+  dev.takesInput = false;
   OVRunPlan plan;
   OVPlanVariable v = Var(OVPlanVariable::kSequential, OVPlanVariable::kAtEachRun, true, 0);
   v.name = "Deadline";

@@ -10,16 +10,23 @@ using namespace Orvane;
 
 namespace {
 
-// A trial's rows are written after its rules have had their say, so a trial is reported done
-// when the next one starts.
+// A trial's rows are written once its rules have had their say and its last event's input has
+// closed (at its time limit, as the next trial begins), so a trial is reported done when the next
+// one's first event is over.
 struct Reporter : IOVRunRules {
   int started = 0;
+  bool first = false;
   void TrialStarted(const OVPlanTrial&) override {
-    if (started > 0) {
-      std::printf("done %d\n", started);
+    ++started;
+    first = true;
+  }
+  void EventDone(const OVPlanEvent&, const OVEventOutcome&) override {
+    if (!first) return;
+    first = false;
+    if (started > 1) {
+      std::printf("done %d\n", started - 1);
       std::fflush(stdout);
     }
-    ++started;
   }
 };
 
