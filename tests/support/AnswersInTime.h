@@ -9,7 +9,6 @@
 
 #include <X11/keysym.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gtest/gtest.h>
 #include <wx/string.h>
 
 #include <algorithm>
@@ -120,11 +119,12 @@ constexpr double kAnswerOffsets[] = {-60, -30, -15, -8, -3, -1, 5};
 constexpr int kUnansweredTrials = 3;
 
 // Trials "T0", "T1", ... of the red `target` picture (its time limit `limit`, answered with A) and,
-// per trial, when the participant presses A after the target's onset (NaN: not at all). `shape`
-// adds what else the trial shows.
+// per trial, when the participant presses A after the target's onset (NaN: not at all): `rounds`
+// times each offset. `shape` adds what else the trial shows.
 inline void TargetTrials(const wxString& target, double limit, const std::function<void(ovdemo::PictureTrial&)>& shape,
-                         std::vector<ovdemo::PictureTrial>& trials, std::vector<double>& keyAt) {
-  for (int i = 0; i < kUnansweredTrials + int(std::size(kAnswerOffsets)); ++i) {
+                         std::vector<ovdemo::PictureTrial>& trials, std::vector<double>& keyAt, int rounds = 1) {
+  const int answered = rounds * int(std::size(kAnswerOffsets));
+  for (int i = 0; i < kUnansweredTrials + answered; ++i) {
     ovdemo::PictureTrial t;
     t.name = wxString::Format("T%d", i);
     t.picture = target;
@@ -132,30 +132,53 @@ inline void TargetTrials(const wxString& target, double limit, const std::functi
     t.timeLimitMs = uint32_t(limit);
     shape(t);
     trials.push_back(t);
-    keyAt.push_back(i < kUnansweredTrials ? NAN : limit + kAnswerOffsets[i - kUnansweredTrials]);
+    keyAt.push_back(i < kUnansweredTrials ? NAN
+                                          : limit + kAnswerOffsets[(i - kUnansweredTrials) % int(std::size(kAnswerOffsets))]);
   }
 }
 
+// What a run's data file says of the participant's presses, against what the watcher saw.
+struct AnswerCounts {
+  int before = 0;     // presses sent surely before the target's limit
+  int inRow = 0;      // of those, in the target's row with their RT (within 1 ms of the send)
+  int elsewhere = 0;  // of those, in the next row
+  int after = 0;      // presses sent surely after the limit with the next stimulus on the screen
+  int afterInNext = 0;
+  int skipped = 0;  // sent too near the limit (a busy machine) to be judged
+  // Least time from a target's onset to the next one, less the limit: by the recorded onsets and
+  // (never later than the truth) by the screen; targets ended by a key are left out.
+  double earliestRecorded = 1e9, earliestOnScreen = 1e9;
+  std::vector<std::string> problems, skippedPresses;
+  void Add(const AnswerCounts& o) {
+    before += o.before, inRow += o.inRow, elsewhere += o.elsewhere, after += o.after, afterInNext += o.afterInNext;
+    skipped += o.skipped;
+    earliestRecorded = std::min(earliestRecorded, o.earliestRecorded);
+    earliestOnScreen = std::min(earliestOnScreen, o.earliestOnScreen);
+    problems.insert(problems.end(), o.problems.begin(), o.problems.end());
+    skippedPresses.insert(skippedPresses.end(), o.skippedPresses.begin(), o.skippedPresses.end());
+  }
+};
+
 // Judges a run's data file against what the watcher saw: every press sent surely before the
-// target's limit is in the target's row with its RT (within 1 ms of the send, and of the server's
-// round trip), never in the next row; one sent surely after the limit, with the next stimulus on
-// the screen, is in the next row; no stimulus after a target reached the screen (by the recorded
-// onsets and by the screen) before the limit, unless the target ended on its response. Returns the
-// presses judged; `skipped` gets the presses that were sent too near the limit to be judged.
-inline int JudgeAnswers(const std::vector<std::vector<std::string>>& rows, const std::vector<std::string>& targets,
-                        const std::vector<double>& keyAt, const std::vector<Seen>& seen, double limit,
-                        bool endsOnResponse, std::vector<std::string>& skipped) {
-  int judged = 0;
+// target's limit belongs in the target's row with its RT (within 1 ms of the send, and of the
+// server's round trip), never in the next row; one sent surely after the limit, with the next
+// stimulus on the screen, in the next row; no stimulus after a target reaches the screen (by the
+// recorded onsets and by the screen) more than 1 ms before the limit, unless the target ended on
+// its response. Presses sent too near the limit to tell are counted as skipped.
+inline AnswerCounts JudgeAnswers(const std::vector<std::vector<std::string>>& rows,
+                                 const std::vector<std::string>& targets, const std::vector<double>& keyAt,
+                                 const std::vector<Seen>& seen, double limit, bool endsOnResponse) {
+  AnswerCounts n;
   if (rows.empty()) {
-    ADD_FAILURE() << "no data";
-    return 0;
+    n.problems.push_back("no data");
+    return n;
   }
   const auto& h = rows[0];
   const auto col = [&](const char* name) { return size_t(std::find(h.begin(), h.end(), name) - h.begin()); };
   const size_t response = col("Response"), rt = col("RT"), event = col("EventName"), onset = col("CumulativeTime");
-  if (onset >= h.size() || event >= h.size()) {
-    ADD_FAILURE() << "columns missing";
-    return 0;
+  if (onset >= h.size() || event >= h.size() || rt >= h.size()) {
+    n.problems.push_back("columns missing");
+    return n;
   }
   for (size_t i = 0; i < targets.size() && i < seen.size(); ++i) {
     const Seen& s = seen[i];
@@ -163,50 +186,59 @@ inline int JudgeAnswers(const std::vector<std::vector<std::string>>& rows, const
     for (size_t r = 1; r < rows.size(); ++r)
       if (rows[r][event] == targets[i]) target = r;
     if (target == 0) {
-      ADD_FAILURE() << "no row for " << targets[i];
+      n.problems.push_back("no row for " + targets[i]);
       continue;
     }
     const size_t next = target + 1;
-    SCOPED_TRACE(targets[i]);
+    const std::string key = std::isnan(keyAt[i]) ? std::string() : ", key " + std::to_string(keyAt[i] - limit) + " ms from the limit";
+    const auto problem = [&](const std::string& what) { n.problems.push_back(targets[i] + key + ": " + what); };
     // A target that ended on a response is followed at once.
     const bool endedByKey = endsOnResponse && !rows[target][response].empty();
     if (next < rows.size() && !endedByKey && !rows[next][onset].empty() && !rows[target][onset].empty()) {
-      EXPECT_GE(std::stod(rows[next][onset]) - std::stod(rows[target][onset]), limit - 1)
-          << rows[next][event] << " began early";
+      const double early = std::stod(rows[next][onset]) - std::stod(rows[target][onset]) - limit;
+      n.earliestRecorded = std::min(n.earliestRecorded, early);
+      if (early < -1) problem(rows[next][event] + " began " + std::to_string(-early) + " ms before the limit");
     }
     if (!endedByKey && s.nextAt >= 0) {
-      EXPECT_GE(s.nextAt - s.targetBefore, limit - 1) << "the target left the screen early";
+      const double early = s.nextAt - s.targetBefore - limit;
+      n.earliestOnScreen = std::min(n.earliestOnScreen, early);
+      if (early < -1) problem("the target left the screen " + std::to_string(-early) + " ms before the limit");
     }
     if (std::isnan(keyAt[i]) || s.sentAt < 0) continue;
-    SCOPED_TRACE("key " + std::to_string(keyAt[i] - limit) + " ms from the limit");
     // The target appeared between targetBefore and targetAt; the server stamped the key between
     // sentAt and sentAt + took.
     const double earliestRt = s.sentAt - s.targetAt, latestRt = s.sentAt + s.took - s.targetBefore;
+    const bool nextHasIt = next < rows.size() && !rows[next][response].empty();
     if (latestRt < limit) {
-      ++judged;
-      EXPECT_EQ(rows[target][response], "a");
-      if (!rows[target][response].empty()) {
+      ++n.before;
+      if (rows[target][response] == "a") {
         const double recorded = std::stod(rows[target][rt]);
-        EXPECT_GE(recorded, earliestRt - 1);
-        EXPECT_LE(recorded, latestRt + 1);
+        if (recorded < earliestRt - 1 || recorded > latestRt + 1)
+          problem("RT " + std::to_string(recorded) + " for a press between " + std::to_string(earliestRt) + " and " +
+                  std::to_string(latestRt));
+        else
+          ++n.inRow;
+      } else {
+        problem("the press before the limit is not in the target's row");
       }
-      if (next < rows.size()) {
-        EXPECT_EQ(rows[next][response], "") << "the press is in the row of " << rows[next][event];
+      if (nextHasIt) {
+        ++n.elsewhere;
+        problem("the press before the limit is in the row of " + rows[next][event]);
       }
     } else if (earliestRt > limit && s.nextAt >= 0 && s.sentAt > s.nextAt) {
-      ++judged;
-      // After the limit, with the next stimulus on the screen: that stimulus's.
-      EXPECT_EQ(rows[target][response], "");
-      if (next < rows.size()) {
-        EXPECT_EQ(rows[next][response], "a") << rows[next][event];
-      }
+      ++n.after;
+      if (!rows[target][response].empty()) problem("the press after the limit is in the target's row");
+      if (nextHasIt)
+        ++n.afterInNext;
+      else if (next < rows.size())
+        problem("the press after the limit is not in the row of " + rows[next][event]);
     } else {
-      skipped.push_back(targets[i] + ", " + std::to_string(int(keyAt[i] - limit)) + " ms: sent " +
-                        std::to_string(s.sentAt - s.targetAt - limit) + " ms from the limit, the server took " +
-                        std::to_string(s.took) + " ms");
+      ++n.skipped;
+      n.skippedPresses.push_back(targets[i] + key + ": sent " + std::to_string(s.sentAt - s.targetAt - limit) +
+                                 " ms from the limit, the server took " + std::to_string(s.took) + " ms");
     }
   }
-  return judged;
+  return n;
 }
 
 }  // namespace ovtest

@@ -39,8 +39,7 @@ TEST(AnswersInTime, EveryKeyBeforeAPicturesTimeLimitIsInItsRow) {
       {"the trial's last picture, then the next trial", true, false},
   };
   const ovtest::ScreenSize screen = ovtest::TestScreen();
-  int judged = 0;
-  std::vector<std::string> skipped;
+  ovtest::AnswerCounts all;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<ovdemo::PictureTrial> trials;
@@ -70,8 +69,10 @@ TEST(AnswersInTime, EveryKeyBeforeAPicturesTimeLimitIsInItsRow) {
     ASSERT_EQ(rows.size(), 1 + 2 * trials.size());
     std::vector<std::string> targets;
     for (const auto& t : trials) targets.push_back((t.name + " picture").ToStdString());
-    judged += ovtest::JudgeAnswers(rows, targets, keyAt, watcher.seen, kLimit, c.endOnResponse, skipped);
+    all.Add(ovtest::JudgeAnswers(rows, targets, keyAt, watcher.seen, kLimit, c.endOnResponse));
   }
-  for (const std::string& s : skipped) std::printf("not judged (the machine was too busy to send on time): %s\n", s.c_str());
-  if (judged == 0) GTEST_SKIP() << "no press could be sent at a known side of a limit on this machine";
+  for (const std::string& p : all.problems) ADD_FAILURE() << p;
+  for (const std::string& s : all.skippedPresses)
+    std::printf("not judged (the machine was too busy to send on time): %s\n", s.c_str());
+  if (all.before + all.after == 0) GTEST_SKIP() << "no press could be sent at a known side of a limit on this machine";
 }

@@ -43,6 +43,7 @@ class AnswersWithSounds : public ::testing::Test {
     ASSERT_GE(sound->Init(), 0);
     OrvaneSDK::OVPresenterBase::SetActivePresenter(pictures.presenter);
     pictures.presenter->SetExperimentBackgroundColour(*wxWHITE);
+    log.reset(new ovtest::CapturedLog);  // nothing may reach a message box
     server.reset(new ovtest::PulseTestServer);
     ASSERT_TRUE(server->IsRunning());
   }
@@ -51,12 +52,14 @@ class AnswersWithSounds : public ::testing::Test {
     OrvaneSDK::LifetimeManagerForStreamingObjects::DeInitStreaming();
     Tavrel_Pa_Helpers::Destroy_PortAudio();
     server.reset();
+    log.reset();
   }
 
   ovdemo::PicturePlugIns pictures;
   std::unique_ptr<OrvaneSDK::OVPlugInLoader> soundLoader;
   OrvaneSDK::OVSdkEventPlugin* sound = nullptr;
   std::unique_ptr<ovtest::PulseTestServer> server;
+  std::unique_ptr<ovtest::CapturedLog> log;
 };
 
 }  // namespace
@@ -76,8 +79,7 @@ TEST_F(AnswersWithSounds, EveryKeyBeforeAPicturesTimeLimitIsInItsRow) {
       {"picture, then a sound, the first one heard late", false, true},
   };
   const ovtest::ScreenSize screen = ovtest::TestScreen();
-  int judged = 0;
-  std::vector<std::string> skipped;
+  ovtest::AnswerCounts all;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<ovdemo::PictureTrial> trials;
@@ -137,8 +139,10 @@ TEST_F(AnswersWithSounds, EveryKeyBeforeAPicturesTimeLimitIsInItsRow) {
     ASSERT_EQ(rows.size(), 1 + (c.pictureBetween ? 3 : 2) * trials.size());
     std::vector<std::string> targets;
     for (const auto& t : trials) targets.push_back((t.name + " picture").ToStdString());
-    judged += ovtest::JudgeAnswers(rows, targets, keyAt, watcher.seen, kLimit, false, skipped);
+    all.Add(ovtest::JudgeAnswers(rows, targets, keyAt, watcher.seen, kLimit, false));
   }
-  for (const std::string& s : skipped) std::printf("not judged (the machine was too busy to send on time): %s\n", s.c_str());
-  if (judged == 0) GTEST_SKIP() << "no press could be sent at a known side of a limit on this machine";
+  for (const std::string& p : all.problems) ADD_FAILURE() << p;
+  for (const std::string& s : all.skippedPresses)
+    std::printf("not judged (the machine was too busy to send on time): %s\n", s.c_str());
+  if (all.before + all.after == 0) GTEST_SKIP() << "no press could be sent at a known side of a limit on this machine";
 }
