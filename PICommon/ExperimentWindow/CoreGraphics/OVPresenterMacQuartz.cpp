@@ -384,14 +384,21 @@ void OVPresenterMacQuartz::HoldUntilDue() {
   const auto* due = dynamic_cast<const Interface_EventDue*>(env.get());
   const double at = due ? due->ShowAt() : std::numeric_limits<double>::quiet_NaN();
   if (std::isnan(at)) return;
-  const double quickest =
-      m_FlushTimes.empty() ? 0.5 : *std::min_element(m_FlushTimes.begin(), m_FlushTimes.end());
+  // What a flush takes as a rule, but never more than half a millisecond over the quickest: a
+  // flush is then at most that early, and seldom late.
+  const double kEarlyMs = 0.5;
+  double flush = 0.5;
+  if (!m_FlushTimes.empty()) {
+    std::vector<double> v = m_FlushTimes;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    flush = std::min(v[v.size() / 2], *std::min_element(v.begin(), v.end()) + kEarlyMs);
+  }
   Orvane::OVTimer* timer = Orvane::OVTimer::GetTimer();
   const double room = at - timer->GetElapsedTimeExact();
   // Asked for with a little more room than that, the next stimulus is held rather than late.
   const double kMarginMs = 0.5;
-  due->StimulusAskedLateBy(quickest + kMarginMs - room);
-  if (room > quickest) timer->BlockUntil(at - quickest);
+  due->StimulusAskedLateBy(flush + kMarginMs - room);
+  if (room > flush) timer->BlockUntil(at - flush);
 }
 
 double OVPresenterMacQuartz::FlushAndTakeOnset() {

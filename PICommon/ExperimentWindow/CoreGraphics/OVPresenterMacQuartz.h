@@ -141,7 +141,7 @@ class OV_SDK_API OVPresenterMacQuartz : public OVPresenterBase {
   // Flushes the window and answers the run time its pixels reached the screen.
   double FlushAndTakeOnset();
   // Without frames an update is on the screen as soon as it is flushed: a stimulus presented
-  // ahead of its due moment is held until then, less what a flush takes at the quickest.
+  // ahead of its due moment is held until then, less what a flush takes.
   void HoldUntilDue();
 
   OVSdkBitmapBufferCGBitmapContext* TakeSpareBuffer(const OVSdkStimPosition& position, const OVSdkStimSize& size,

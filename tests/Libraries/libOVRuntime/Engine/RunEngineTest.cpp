@@ -187,13 +187,14 @@ TEST(RunEngine, EveryAnswerBeforeTheTimeLimitIsTheEventsOwn) {
   const double offsets[] = {-60, -30, -15, -8, -3, -1, 5};  // from the target's limit
   const struct {
     const char* what;
-    bool soundAfter, targetLast, steering, endsOnResponse;
+    bool soundAfter, targetLast, steering, endsOnResponse, limitFromVariable = false;
   } cases[] = {
       {"picture, then picture", false, false, false, false},
       {"picture, then picture, ends on a response", false, false, false, true},
       {"picture, then a sound placed ahead", true, false, false, false},
       {"the trial's last event, then the next trial", false, true, false, false},
       {"the last event of a trial whose rules look at answers", false, true, true, false},
+      {"picture whose limit is a trial variable's level, then picture", false, false, false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,6 +202,16 @@ TEST(RunEngine, EveryAnswerBeforeTheTimeLimitIsTheEventsOwn) {
     OVPlanEvent target = OfKind(Ev("target", 300), 1);
     target.endAnyResponse = c.endsOnResponse;
     target.correct.responseIds = {1};
+    if (c.limitFromVariable) {
+      OVPlanVariable v;
+      v.id = 7;
+      v.numbers = {300};
+      v.labels = {"300"};
+      h.plan.variables = {v};
+      target.fixedTimeLimitMs = 900;  // not this one
+      target.timeLimitKind = 1;
+      target.timeLimitVariableId = v.id;
+    }
     const OVPlanEvent next = c.soundAfter ? OfKind(Ev("next", 200), 2) : OfKind(Ev("next", 200), 1);
     const int perTrial = 2;
     const int warmUp = 4;  // trials before the leads are learnt
