@@ -4,9 +4,9 @@
 // figures are printed ("figures: ...") for the README.
 #include "HostileHarness.h"
 
-#include "OVCore/OVExperiment.h"
+#include "BlackPng.h"
 
-#include <zlib.h>
+#include "OVCore/OVExperiment.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -69,49 +69,11 @@ void DataAreWhole(const Scratch& s, const std::string& name, const Outcome& o) {
 
 // ---- pictures
 
-std::string Chunk(const char* type, const std::string& data) {
-  std::string bytes;
-  for (int shift : {24, 16, 8, 0}) bytes += char((data.size() >> shift) & 0xFF);
-  const std::string body = type + data;
-  bytes += body;
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
-  for (int shift : {24, 16, 8, 0}) bytes += char((crc >> shift) & 0xFF);
-  return bytes;
-}
-
-// A black RGB PNG of the given size. `whole`: all its rows, deflated as they stream by (a picture
-// of 8192 x 8192 takes 200 kB); otherwise its data stop after the header, as in a file made to
-// claim a size (the decoder fills the rows it lacks).
-std::string Png(unsigned width, unsigned height, bool whole) {
-  std::string header;
-  for (unsigned v : {width, height})
-    for (int shift : {24, 16, 8, 0}) header += char((v >> shift) & 0xFF);
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, no interlace
-  z_stream z{};
-  deflateInit(&z, Z_BEST_COMPRESSION);
-  const std::string row(1 + size_t(width) * 3, '\0');  // filter byte, then the row's pixels
-  std::string data;
-  char out[1 << 16];
-  for (unsigned y = 0; y <= (whole ? height : 0); ++y) {
-    const bool last = y == (whole ? height : 0);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
-    z.avail_in = last ? 0 : uInt(row.size());
-    do {
-      z.next_out = reinterpret_cast<Bytef*>(out);
-      z.avail_out = sizeof out;
-      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-      data.append(out, sizeof out - z.avail_out);
-    } while (z.avail_out == 0);
-  }
-  deflateEnd(&z);
-  return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", header) + Chunk("IDAT", data) + Chunk("IEND", "");
-}
-
-// The quick demo with its red disc replaced by `png`: a run refuses it, naming the file and the
+// The quick demo with its red disc replaced by a PNG claiming side x side pixels: a run refuses it, naming the file and the
 // size it claims, without taking the memory that size would take.
 void PictureClaimingASize(const Scratch& s, int seconds, unsigned side) {
   const std::string folder = CopyQuickDemo(s, "demo");
-  s.Write("demo/red-disc.png", Png(side, side, false));
+  s.Write("demo/red-disc.png", ovtest::BlackPng(side, side, false));
   const std::string size = std::to_string(side) + " x " + std::to_string(side) + " pixels";
   const Outcome o = RunAndCheck(s, Unattended(folder + "/Demo.ov5", s.Path("out.txt")), seconds,
                                 "picture claiming " + size, false, "\"" + folder + "/red-disc.png\"", kRefusedPeakKb);
@@ -121,7 +83,7 @@ void PictureClaimingASize(const Scratch& s, int seconds, unsigned side) {
 
 void PictureOfTheBudget(const Scratch& s, int seconds) {
   const std::string folder = CopyQuickDemo(s, "demo");
-  s.Write("demo/red-disc.png", Png(8192, 8192, true));  // 256 MB as the screen's pixels
+  s.Write("demo/red-disc.png", ovtest::BlackPng(8192, 8192, true));  // 256 MB as the screen's pixels
   const Outcome o =
       RunAndCheck(s, Unattended(folder + "/Demo.ov5", s.Path("out.txt")), seconds, "picture of 8192 x 8192 pixels",
                   true, "", kPicturePeakKb);
