@@ -135,11 +135,15 @@ bool IsReadableSettingsValue(const std::string& value) {
   return true;
 }
 
+// No setting the editor writes comes near this; the toolkit's reader takes seconds over a line of
+// megabytes, in every session.
+constexpr size_t kLongestSettingsLine = 64 * 1024;
+
 // Whether the toolkit's reader takes the line as it stands: blank, a comment, "[group]" with
 // nothing but a comment after it, or "key=value" (a backslash quotes the next character). What
 // it cannot take it would complain of in every session, and an unattended run would fail on it.
 bool IsReadableSettingsLine(const std::string& line) {
-  if (line.find('\0') != std::string::npos) return false;
+  if (line.size() > kLongestSettingsLine || line.find('\0') != std::string::npos) return false;
   if (!line.empty() && wxString::FromUTF8(line.data(), line.size()).empty()) return false;  // not UTF-8
   const size_t start = line.find_first_not_of(" \t\v\f");
   if (start == std::string::npos || line[start] == ';' || line[start] == '#') return true;
@@ -206,7 +210,8 @@ class OVFileConfig : public wxFileConfig {
     std::unique_ptr<wxLogNull> quiet(m_failed ? new wxLogNull : nullptr);
     wxString why;
     m_failed = !WriteWhole(why);
-    if (m_failed) wxLogError("%s %s", _("Failed to update user configuration file."), why);
+    // The settings are not the experiment: a run whose data are whole still did its work.
+    if (m_failed) wxLogWarning("%s %s", _("Failed to update user configuration file."), why);
     return !m_failed;
   }
   // What was read counts as written: a session that changes nothing writes nothing.
@@ -348,15 +353,15 @@ bool SetAsideUnreadableSettingsLines(const wxString& path) {
   return true;
 }
 
-bool MakeFolderTree(const wxString& folder) {
+bool MakeFolderTree(const wxString& folder, wxLogLevel level) {
   // The toolkit's own call checks and then makes each folder, so a folder another process made
   // in between fails it; the standard library's takes a folder that is there as made.
   std::error_code error;
   const std::filesystem::path where(std::string(folder.fn_str()));
   std::filesystem::create_directories(where, error);
   if (std::filesystem::is_directory(where)) return true;
-  wxLogError(_("The folder \"%s\" could not be created (%s)."), folder,
-             wxString::FromUTF8(error ? error.message() : std::string("a file is in the way")));
+  wxLogGeneric(level, _("The folder \"%s\" could not be created (%s)."), folder,
+               wxString::FromUTF8(error ? error.message() : std::string("a file is in the way")));
   return false;
 }
 
@@ -367,7 +372,7 @@ bool ConfigureTheSingletonWxConfigObject() {
   }
   const wxString path = ConfigFilePath();
   // wxFileConfig writes the file but does not make the folder it lives in.
-  MakeFolderTree(wxFileName(path).GetPath());
+  MakeFolderTree(wxFileName(path).GetPath(), wxLOG_Warning);
   const bool readable = SetAsideUnreadableSettingsLines(path);
   ValidateConfigFile(path);
   // What the toolkit would say of the lines is said already.

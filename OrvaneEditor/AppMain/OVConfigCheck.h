@@ -1,6 +1,7 @@
 #pragma once
 // The user configuration: its file, the check for repeated file-history entries that runs before
 // anything reads it, and the operating-system gate.
+#include <wx/log.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -12,9 +13,10 @@ extern const char* const kConfigVendorName;  // "Tavrel"
 // The per-user configuration file of the editor (in the user's configuration folder).
 wxString ConfigFilePath();
 
-// Makes `folder` and the folders above it; false, with an error naming it, when it cannot be.
-// Another copy of the editor starting at the same moment may make some of them first: not an error.
-bool MakeFolderTree(const wxString& folder);
+// Makes `folder` and the folders above it; false, with a message of the given level naming it,
+// when it cannot be. Another copy of the editor starting at the same moment may make some of them
+// first: not an error.
+bool MakeFolderTree(const wxString& folder, wxLogLevel level = wxLOG_Error);
 
 // Sets the application and vendor names, checks the configuration file and installs the one
 // global wxFileConfig.

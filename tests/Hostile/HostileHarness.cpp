@@ -105,6 +105,7 @@ std::vector<std::string> Scratch::Names(const std::string& sub) const {
 
 struct Child::State {
   std::function<bool()> doneWhen;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   mutable std::mutex errLock;
   std::string err;
   std::thread reader;
@@ -198,6 +199,9 @@ Outcome Child::Finish(int seconds) {
   if (o.exited) o.status = WEXITSTATUS(m->raw);
   if (WIFSIGNALED(m->raw)) o.signal = WTERMSIG(m->raw);
   o.peakMemoryKb = m->usage.ru_maxrss;
+  o.seconds = std::chrono::duration<double>(Clock::now() - m->started).count();
+  const auto inSeconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+  o.cpuSeconds = inSeconds(m->usage.ru_utime) + inSeconds(m->usage.ru_stime);
   o.err = Err();
   return o;
 }

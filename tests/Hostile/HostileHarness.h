@@ -22,6 +22,8 @@ struct Outcome {
   bool stoppedWhenDone = false;  // Launch::doneWhen said so
   std::string err;        // standard error
   long peakMemoryKb = 0;  // the largest resident size it reached
+  double seconds = 0;     // from its start to its end
+  double cpuSeconds = 0;  // processor time it took (user and system)
 };
 
 struct Launch {

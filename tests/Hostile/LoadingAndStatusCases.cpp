@@ -178,7 +178,7 @@ const Case kCases[] = {
      }},
 
     // ---- the end of a session
-    {"settings and recent files that cannot be saved at exit: error lines and a failure status, no crash",
+    {"settings and recent files that cannot be saved at exit: a warning line, no crash, and the run's own status",
      [](Scene& s) {
        // Folders where the files must go: every write fails, as on a full disk.
        fs::create_directories(s.home + "/.config/Orvane 5.conf");
@@ -187,8 +187,9 @@ const Case kCases[] = {
      },
      [](const hostile::Outcome& o, const Scene&) {
        EXPECT_TRUE(o.exited) << "ended by signal " << o.signal << "\n" << o.err;
-       EXPECT_NE(o.status, 0);
-       EXPECT_TRUE(Contains(o.err, "Error: Failed to update user configuration file.")) << o.err;
+       // The settings are not the experiment: the run wrote its data whole.
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_TRUE(Contains(o.err, "Warning: Failed to update user configuration file.")) << o.err;
        // Said once, however often the session writes its settings.
        size_t told = 0;
        for (size_t at = 0; (at = o.err.find("user configuration file", at)) != std::string::npos; ++at) ++told;

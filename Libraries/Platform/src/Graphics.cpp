@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Tavrel {
 namespace Gfx {
@@ -47,13 +48,49 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pb) {
   return s;
 }
 
+// Walks the JPEG's segments and entropy-coded data to its end-of-image marker: a file that ends
+// before it was cut short. What follows the marker (some cameras append data) is not read.
+bool JpegReachesItsEnd(std::FILE* f) {
+  for (int c; (c = std::getc(f)) != EOF;) {
+    if (c != 0xFF) continue;  // entropy-coded data, or stray bytes between segments
+    int marker;
+    do marker = std::getc(f);
+    while (marker == 0xFF);
+    if (marker == EOF) return false;
+    if (marker == 0xD9) return true;
+    // A stuffed zero, a restart or TEM marker stands alone; any other has a length.
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    const int high = std::getc(f), low = std::getc(f);
+    if (low == EOF || ((high << 8) | low) < 2) return false;
+    if (std::fseek(f, ((high << 8) | low) - 2, SEEK_CUR) != 0) return false;
+  }
+  return false;
+}
+
+bool StartsAsJpeg(std::FILE* f) { return std::getc(f) == 0xFF && std::getc(f) == 0xD8 && std::getc(f) == 0xFF; }
+
 }  // namespace
+
+std::string PictureRefusal(const std::string& path) {
+  int width = 0, height = 0;
+  if (gdk_pixbuf_get_file_info(path.c_str(), &width, &height) && width > 0 && height > 0 &&
+      4ull * unsigned(width) * unsigned(height) > kPictureBudgetBytes)
+    return "the picture is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(kPictureBudgetBytes / 4) + " pixels (" + std::to_string(kPictureBudgetBytes >> 20) +
+           " MB) a picture may have";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "";
+  const bool cut = StartsAsJpeg(f) && std::fseek(f, 2, SEEK_SET) == 0 && !JpegReachesItsEnd(f);
+  std::fclose(f);
+  return cut ? "the file is cut short (its JPEG data end before the picture does)" : "";
+}
 
 // ---------------------------------------------------------------- Image
 
 Image Image::LoadFromFile(const std::string& path, std::string& error) {
   Image img;
-  error.clear();
+  error = PictureRefusal(path);
+  if (!error.empty()) return img;
   GError* err = nullptr;
   GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &err);
   if (!pb) {

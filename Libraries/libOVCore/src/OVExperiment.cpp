@@ -1,5 +1,6 @@
 #include "OVCore/OVExperiment.h"
 
+#include "OVCore/EventSettingsCheck.h"
 #include "OVCore/OVClipboard.h"
 #include "OVCore/OVStimulusPaths.h"
 #include "OVListExpansion.h"
@@ -507,9 +508,11 @@ bool OVExperiment::DoOpenDocument(const wxString& file) {
   }
   // The user who opens it is told that the design shown lacks what the file linked; an
   // unattended run refuses such a file itself, naming what is missing.
-  if (!OrvaneSDK::OVSdkQuestions::IsUnattended())
-    for (const PurgedLinks& purged : m_linksPurgedWhileReading)
-      for (unsigned i = 0; i < purged.count; ++i) wxLogWarning("%s", OVLinkT::UnresolvedLinkText(purged.targetType));
+  if (OrvaneSDK::OVSdkQuestions::IsUnattended()) return true;
+  for (const PurgedLinks& purged : m_linksPurgedWhileReading)
+    for (unsigned i = 0; i < purged.count; ++i) wxLogWarning("%s", OVLinkT::UnresolvedLinkText(purged.targetType));
+  // So are events whose settings a run refuses, in the run's words.
+  for (const wxString& line : EventProblems(*this)) wxLogWarning("%s", line);
   return true;
 }
 

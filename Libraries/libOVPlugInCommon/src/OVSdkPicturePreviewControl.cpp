@@ -1,11 +1,18 @@
 #include "OrvaneSDK/OVSdkPicturePreviewControl.h"
 
+#include "Platform/Graphics.h"
+
 #include <algorithm>
+#include <string>
 
 #include <wx/dcbuffer.h>
 #include <wx/log.h>
 
 namespace OrvaneSDK {
+
+wxString PictureFileRefusal(const wxString& path) {
+  return wxString::FromUTF8(Tavrel::Gfx::PictureRefusal(std::string(path.fn_str())));
+}
 
 OVSdkPicturePreviewControl::OVSdkPicturePreviewControl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                                        const wxSize& size, long style)
@@ -24,9 +31,10 @@ bool OVSdkPicturePreviewControl::SetPicture(const wxImage& image) {
 bool OVSdkPicturePreviewControl::SetPictureFile(const wxString& path) {
   wxImage image;
   {
-    // An unreadable file shows nothing; the list panel reports nothing either.
+    // An unreadable file shows nothing; the list panel reports nothing either. Neither does one
+    // too large to decode within the pictures' memory budget, which is not decoded at all.
     wxLogNull quiet;
-    if (!path.empty()) image.LoadFile(path);
+    if (!path.empty() && PictureFileRefusal(path).empty()) image.LoadFile(path);
   }
   return SetPicture(image);
 }

@@ -14,6 +14,7 @@
 #include "OVPlugInSettingsStore.h"
 #include "OVRunRules.h"
 #include "OVCore/EventScoring.h"
+#include "OVCore/EventSettingsCheck.h"
 #include "OVCore/OVExperiment.h"
 #include "OrvaneSDK/OVPresenter.h"
 #include "OrvaneSDK/OVSdkEventInstance.h"
@@ -312,9 +313,7 @@ class OVRunPlanBuilder {
   // file, so every presentation shows the item drawn for it.
   bool PlanListEvent(const OVEvent& e, OVPlanEvent& pe, OVPlanTrial& pt) {
     const OVStimList* list = m_exp.GetElement<OVStimList>(e.GetStimListID());
-    if (!list)
-      return Fail(
-          wxString::Format("The event \"%s\" uses a stimulus list that is not in the experiment.", e.GetName()));
+    if (!list) return Fail(EventSettingsProblem(m_exp, e));
     if (!list->GetItemCount())
       return Fail(
           wxString::Format("The stimulus list \"%s\" of the event \"%s\" has no items.", list->GetName(), e.GetName()));
@@ -390,6 +389,8 @@ class OVRunPlanBuilder {
     pe.name = Utf8(e->GetName());
     pe.pluginId = e->GetPlugInID();
     pe.tags = TagsBySet(e->GetUsedTags());
+    const wxString problem = EventSettingsProblem(m_exp, *e);
+    if (!problem.empty()) return Fail(problem);
     if (e->IsListEvent()) {
       if (!trial)
         return Fail(wxString::Format(
@@ -404,9 +405,6 @@ class OVRunPlanBuilder {
       if (!BindEventObject(*e, files, 0, pe.slot)) return false;
       if (!PlanEventPosition(*e, *m_run.m_setup.events[size_t(pe.slot)].instance, pe)) return false;
     }
-    if (e->m_timeLimitKind == OVEvent::VariableTimeLimit && !m_exp.GetElement<OVTrialVariable>(e->m_timeLimitVariableID))
-      return Fail(wxString::Format("The event \"%s\" takes its time limit from a trial variable that no longer exists.",
-                                   e->GetName()));
     PlanEventEnding(*e, pe);
     if (!ScoringIsWhole(*e)) return false;
     PlanScoringAndFeedback(*e, pe);
@@ -420,25 +418,15 @@ class OVRunPlanBuilder {
   bool ScoringIsWhole(const OVEvent& e) {
     const wxString page = wxString::Format("The Correct Response page of the event \"%s\"", e.GetName());
     if (e.IsUsingResponsesBasedOnTags()) {
-      if (!m_exp.GetElement<OVTagSet>(e.GetTagSetID_ForCorrectResponses()))
-        return Fail(page + NamesWhatIsGone(OVTagSetType, e.GetTagSetID_ForCorrectResponses()));
       for (const auto& c : e.GetSummaryInformationForEventEditorGUI())
         if (c->m_scoreType != ScoreTypeAndChosenResponsesForGUI::AnyResponse &&
             !m_exp.GetElement<OVTag>(uint32_t(c->m_itemId)))
-          return Fail(page + NamesWhatIsGone(OVTagType, uint32_t(c->m_itemId)));
+          return Fail(page + NamesWhatIsGone(m_exp, OVTagType, uint32_t(c->m_itemId)));
     }
     const std::vector<int32_t> keys = KeysWithoutCorrectResponse(e);
     if (keys.empty()) return true;
     return Fail(wxString::Format("%s has \"One or more of the following:\" with no response ticked%s.", page,
                                  ForKeyInWords(e, keys.front())));
-  }
-
-  // " names the tag set "cond", which was deleted." (the name it had, where known)
-  wxString NamesWhatIsGone(OVElementType type, uint32_t id) const {
-    const wxString what = OVElement::TypeDisplayName(type).Lower();
-    const wxString name = m_exp.NameOfDeletedElement(type, id);
-    if (name.empty()) return wxString::Format(" names a %s that no longer exists.", what);
-    return wxString::Format(" names the %s \"%s\", which was deleted.", what, name);
   }
 
   // A picture, sound or movie event without its file (its list deleted from under it) would stop

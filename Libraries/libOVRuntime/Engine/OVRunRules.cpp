@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EngineText.h"
+#include "OVCore/EventSettingsCheck.h"
 #include "OVCore/OVExperiment.h"
 
 namespace Orvane {
@@ -283,7 +284,7 @@ class ProgramReader {
     for (unsigned i = 0; i < events.Size(); ++i) {
       auto* e = static_cast<const OVEvent*>(events[i]);
       for (size_t f = 0; f < e->m_feedbackSet.GetCount(); ++f) {
-        const std::string owner = "The feedback " + std::to_string(f + 1) + " of the event " + Quoted(e->GetName());
+        const std::string owner = FeedbackOwner(*e, f);
         OVActionList a;
         if (!Actions(e->m_feedbackSet[f].m_actionData, kContextFeedback, owner, a)) return false;
         if (!a.m_actions.empty()) m_p.feedbackActions[{int(e->GetElementID()), int(f)}] = a;

@@ -47,6 +47,11 @@ int OVSdkPictureFile::LoadPicture(const wxString& path) {
     wxLogError(_("Unable to open stimulus file \"%s\".  \n\nNo presenter plug-in is loaded to draw it."), path);
     return kPictureFailed;
   }
+  const wxString refused = PictureFileRefusal(path);
+  if (!refused.empty()) {
+    wxLogError(_("Unable to open stimulus file \"%s\": %s."), path, refused);
+    return kPictureFailed;
+  }
   Unload();
   if (m_pPresenter) {
     // The presenter's own messages are collected and logged again once, after the attempt.

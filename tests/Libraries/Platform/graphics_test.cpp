@@ -141,6 +141,18 @@ TEST(Image, BadFilesKeepTheDecoderText) {
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   EXPECT_FALSE(Image::LoadFromFile(cut, err).IsValid());
   EXPECT_FALSE(err.empty());
+
+  // The JPEG decoder takes a file cut short for a whole one, grey where data are missing.
+  std::ifstream jpegIn(WritePicture("jpeg", "jpg"), std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(jpegIn)), std::istreambuf_iterator<char>());
+  for (const size_t kept : {jpeg.size() - 2, jpeg.size() * 3 / 4}) {
+    const std::string cutJpeg = TempPath("cut.jpg");
+    std::ofstream(cutJpeg, std::ios::binary) << jpeg.substr(0, kept);
+    EXPECT_FALSE(Image::LoadFromFile(cutJpeg, err).IsValid()) << kept << " of " << jpeg.size() << " bytes";
+    EXPECT_NE(err.find("cut short"), std::string::npos) << err;
+  }
+  std::ofstream(TempPath("whole.jpg"), std::ios::binary) << jpeg << "appended by a camera";
+  EXPECT_TRUE(Image::LoadFromFile(TempPath("whole.jpg"), err).IsValid()) << err;
 }
 
 TEST(Layer, DrawsUprightAndClampsSize) {

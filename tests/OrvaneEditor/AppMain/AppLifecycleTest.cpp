@@ -7,6 +7,7 @@
 #include "OVMainFrame.h"
 #include "OVSplashScreen.h"
 #include "OVCore/OVExperiment.h"
+#include "OVCore/RulesStoredForms.h"
 #include "OVExperimentView.h"
 #include "OVListCtrlBTE.h"
 #include "WhenModal.h"
@@ -333,6 +334,42 @@ std::string AnswerMessageBoxOnScreen(const ovtest::ModalDialogSpy& open) {
   gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_OK);
   return text;
 }
+
+// Opens the file in the editor with the editor's own log target, answering each box with OK and
+// noting its text ("FACT box ...") until `seen` takes one; then the `more` steps, and every window
+// closes. The editor must end with status 0. Returns the log.
+std::vector<std::string> OpenAnsweringBoxes(const std::string& folder, const std::string& path,
+                                            const std::function<bool(const std::string&)>& seen,
+                                            std::vector<ScriptedApp::Step> more = {}) {
+  auto open = std::make_shared<ovtest::ModalDialogSpy>();
+  ovtest::Scenario s;
+  s.args = {path};
+  s.productLog = true;
+  s.timeoutSeconds = 120;  // a limit for a busy machine; the script waits for what it reads
+  s.steps = {
+      OneDocumentOpen,
+      [open, folder, seen](ScriptedApp&) {
+        const std::string text = AnswerMessageBoxOnScreen(*open);
+        if (!text.empty()) ovtest::FactToFile(folder, "box " + wxString::FromUTF8(text));
+        return !text.empty() && seen(text);
+      },
+  };
+  s.steps.insert(s.steps.end(), more.begin(), more.end());
+  s.steps.push_back(CloseAllDocumentWindows);
+  EXPECT_EXIT(
+      {
+        open->Register();  // the box may come up before the script's first step
+        ovtest::RunEditor(folder, s);
+      },
+      ::testing::ExitedWithCode(0), "");
+  return LogOf(folder);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& line : lines) all += line + "\n";
+  return all;
+}
 }  // namespace
 
 // A file whose block links a trial the file does not hold, opened in the editor: the editor's
@@ -356,18 +393,7 @@ TEST(EditorLifecycle, AFileWithADanglingLinkWarnsInABoxAndShowsWhatItHas) {
     wxString error;
     ASSERT_TRUE(x.SaveToFile(path, error)) << error;
   }
-  auto open = std::make_shared<ovtest::ModalDialogSpy>();
-  ovtest::Scenario s;
-  s.args = {path};
-  s.productLog = true;
-  s.timeoutSeconds = 120;  // a limit for a busy machine; the script waits for what it reads
-  s.steps = {
-      OneDocumentOpen,
-      [open, folder](ScriptedApp&) {
-        const std::string text = AnswerMessageBoxOnScreen(*open);
-        if (!text.empty()) ovtest::FactToFile(folder, "box " + wxString::FromUTF8(text));
-        return !text.empty();
-      },
+  const auto log = OpenAnsweringBoxes(folder, path, [](const std::string&) { return true; }, {
       [folder](ScriptedApp& app) {
         auto* view = dynamic_cast<Orvane::OVExperimentView*>(app.GetDocManager()->GetDocumentsVector()[0]->GetFirstView());
         ExperimentCanvas* canvas = view ? view->GetCanvas() : nullptr;
@@ -380,20 +406,72 @@ TEST(EditorLifecycle, AFileWithADanglingLinkWarnsInABoxAndShowsWhatItHas) {
                                               ? " linked"
                                               : " not linked"));
         return true;
-      },
-      CloseAllDocumentWindows,
-  };
-  EXPECT_EXIT(
-      {
-        open->Register();  // the box may come up before the script's first step
-        ovtest::RunEditor(folder, s);
-      },
-      ::testing::ExitedWithCode(0), "");
-  const auto log = LogOf(folder);
-  std::string all;
-  for (const auto& line : log) all += line + "\n";
+      }});
+  const std::string all = Joined(log);
   EXPECT_NE(Find(log, "FACT box Orvane was unable to resolve a link to a Trial, please report this to Tavrel."), -1)
       << all;
   EXPECT_NE(Find(log, "FACT trial Kept linked"), -1) << all;
   EXPECT_EQ(Count(log, "FACT trial "), 1) << all;
+}
+
+// Files whose event names what the file does not hold, or holds a time limit the editor refuses,
+// opened in the editor: a box says what a run of it would refuse, in the run's own words, as a
+// box says of a link the file cannot resolve.
+TEST(EditorLifecycle, AFileWhoseEventARunWouldRefuseSaysWhyInABox) {
+  using namespace Orvane;
+  const struct {
+    const char* name;
+    std::function<void(OVEvent&)> damage;
+    const char* box;
+  } cases[] = {
+      {"tag_set", [](OVEvent& e) { e.SetTagSetID_ForCorrectResponses(9001); },
+       "The Correct Response page of the event \"Probe\" names a tag set that no longer exists."},
+      {"stimulus_list", [](OVEvent& e) { e.SetStimListID(9001u); },
+       "The event \"Probe\" uses a stimulus list that is not in the experiment."},
+      {"time_limit_variable",
+       [](OVEvent& e) {
+         e.m_timeLimitKind = OVEvent::VariableTimeLimit;
+         e.m_timeLimitVariableID = 9001;
+       },
+       "The event \"Probe\" takes its time limit from a trial variable that no longer exists."},
+      {"counter",
+       [](OVEvent& e) {
+         OVActionList actions;
+         actions.m_actions.resize(1);
+         actions.m_actions[0].m_kind = kActParameter;
+         actions.m_actions[0].m_operation = 0;
+         actions.m_actions[0].m_parameterName = "Score";
+         actions.m_actions[0].m_parameterType = OVParameter::Counter;
+         e.m_feedbackSet.AddFeedback(OVFeedback::ResponseCorrect).m_actionData = actions.Encode();
+       },
+       "The feedback 1 of the event \"Probe\", action 1, names the parameter \"Score\", which no longer exists."},
+      {"time_limit", [](OVEvent& e) { e.m_timeLimitMs = 0xFFFFFFFFu; },
+       "The event \"Probe\" has a time limit of 4294967295 ms, longer than the 86400000 ms the editor allows."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = ovtest::TestFolder(std::string("refused_event_") + c.name);
+    const std::string path = folder + "/refused.ov5";
+    {
+      OVExperiment x;
+      auto* block = new OVBlock(&x);
+      block->SetName("Main");
+      x.AddNewElement(block);
+      auto* trial = new OVTrial(&x);
+      trial->SetName("Only");
+      x.AddNewElement(trial);
+      block->LinkChild(trial);
+      auto* event = new OVEvent(&x);
+      event->SetName("Probe");
+      x.AddNewElement(event);
+      trial->LinkChild(event);
+      c.damage(*event);
+      x.LoadInputPlugin(2001);  // with an input the window asks for none
+      wxString error;
+      ASSERT_TRUE(x.SaveToFile(path, error)) << error;
+    }
+    const std::string box = c.box;
+    const auto log = OpenAnsweringBoxes(folder, path, [box](const std::string& text) { return text == box; });
+    EXPECT_NE(Find(log, "FACT box " + box), -1) << Joined(log);
+  }
 }

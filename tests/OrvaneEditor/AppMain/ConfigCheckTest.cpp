@@ -133,6 +133,9 @@ TEST_F(ConfigCheck, UnreadableLinesAreSetAsideOnceAndTheDamagedFileKept) {
        "line 7"},
       {"NUL, not UTF-8, lone CR", std::string("a=1\nb\0=2\nc=\xff\nd=4\rjunk\n", 22), "a=1\nd=4\n", "lines 2-3, 5"},
       {"readable", "\xEF\xBB\xBF; note\r\n[G]  # c\r\nk\\=ey = v\r\n  x=\"q\"\n\n[H]\na=1", "", nullptr},
+      // A readable line of megabytes costs the toolkit's reader seconds in every session.
+      {"a line of 64 KiB and a byte", "a=1\nk=" + std::string(65535, 'x') + "\n", "a=1\n", "line 2"},
+      {"a line of 64 KiB", "k=" + std::string(65534, 'x') + "\n", "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -41,7 +41,8 @@ class Image {
  public:
   Image() = default;
   // Decodes a picture file (every format gdk-pixbuf knows). On failure the image is empty and
-  // error holds the decoder's own text.
+  // error holds the decoder's own text, or why the picture was refused before decoding (see
+  // PictureRefusal).
   static Image LoadFromFile(const std::string& path, std::string& error);
   static Image FromSurface(cairo_surface_t* s);  // takes a reference
 
@@ -55,6 +56,14 @@ class Image {
  private:
   std::shared_ptr<cairo_surface_t> m_surface;
 };
+
+// The most bytes one decoded picture may take as 4-byte pixels: a decode (the decoder's pixels,
+// an upright copy and the drawn form) stays under a gigabyte.
+constexpr unsigned long long kPictureBudgetBytes = 256ull << 20;
+// Why the picture file is refused before it is decoded, or empty text: its header claims more
+// pixels than the budget holds, or it is a JPEG cut short (the decoder would fill the rest with
+// grey and call it whole). A file that is no picture is left to the decoder to say so.
+std::string PictureRefusal(const std::string& path);
 
 class Context {
  public:

@@ -8,6 +8,10 @@
 
 namespace OrvaneSDK {
 
+// Why a picture file is refused before it is decoded, by runs and previews alike: more pixels
+// than a picture may have, or a JPEG cut short. Empty when it may be decoded.
+OV_SDK_API wxString PictureFileRefusal(const wxString& path);
+
 class OV_SDK_API OVSdkPicturePreviewControl : public wxPanel {
  public:
   OVSdkPicturePreviewControl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,

@@ -157,7 +157,8 @@ TEST_F(ModelRun, WhatCannotRunIsRefusedWithItsName) {
 }
 
 // What an event lost to a deletion stops the run before its first trial, naming the event: the
-// file of a picture whose list went, the variable its time limit came from.
+// file of a picture whose list went, the variable its time limit came from; so does a value the
+// editor would refuse.
 TEST_F(ModelRun, AnEventWithoutItsFileOrItsTimeLimitVariableIsRefusedBeforeTheRun) {
   evPlugin.fileBased = true;
   struct Case {
@@ -181,6 +182,13 @@ TEST_F(ModelRun, AnEventWithoutItsFileOrItsTimeLimitVariableIsRefusedBeforeTheRu
          e.m_timeLimitVariableID = 4040;
        },
        "The event \"the event\" takes its time limit from a trial variable that no longer exists."},
+      // Only a stored file holds one: the editor refuses it.
+      {"time limit longer than the editor allows",
+       [&](OVEvent& e) {
+         e.GetUsedStimFiles().AddChildElement(Add<OVStimFile>(x, "p.png"), 0);
+         e.m_timeLimitMs = OVEvent::kMaxTimeLimitMs + 1u;
+       },
+       "The event \"the event\" has a time limit of 86400001 ms, longer than the 86400000 ms the editor allows."},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // every list type, refusals (digital-output codes, unknown types, locked experiments), tags on
 // items, and the file panel's additions, duplicates, imports and preview.
 #include "EditFileStimlist.h"
+#include "BlackPng.h"
 #include "DeletionQuestion.h"
 #include "DeletionQuestionAnswer.h"
 #include "EditTextBasedList.h"
@@ -37,6 +38,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdlib>
+#include <sys/resource.h>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -536,6 +538,39 @@ TEST_F(StimListEditor, FilePanelAddsImportsAndPreviews) {
   ASSERT_TRUE(OnlyList());
   EXPECT_EQ(OnlyList()->GetListTypeID(), 300);
   EXPECT_EQ(StoredFiles(), (std::vector<wxString>{a, b}));
+}
+
+namespace {
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+}  // namespace
+
+// A PNG of 16384 x 16384 pixels (800 kB) would take 800 MB decoded, more than a picture may take:
+// the preview leaves it empty without decoding it.
+TEST_F(StimListEditor, APictureLargerThanThePictureBudgetIsNotDecodedForThePreview) {
+  const wxString a = MakePicture("a.png"), huge = ovtest::ScratchDir() + "/huge.png";
+  std::ofstream(huge.fn_str(), std::ios::binary) << ovtest::BlackPng(16384, 16384, true);
+  EditFileStimlist::SetFilesPrompt([&](wxWindow*, const wxString&, const wxString&, int&, std::vector<wxString>& out) {
+    out = {a, huge};
+    return true;
+  });
+  OVEditStimListDlg editor(frame, &x, view, true, false, 300);
+  Run(editor, [&](OVEditStimListDlg& e) {
+    EditFileStimlist* panel = e.GetFilePanel();
+    e.GetNotebook()->SetSelection(0);
+    ASSERT_TRUE(panel->AddFiles());
+    panel->GetListView()->SetSelection(0);
+    ovtest::PumpFor(100);
+    ASSERT_TRUE(panel->GetPreview()->HasPicture());
+    const long before = PeakResidentKb();
+    panel->GetListView()->SetSelection(1);
+    ovtest::PumpFor(100);
+    EXPECT_FALSE(panel->GetPreview()->HasPicture());
+    EXPECT_LT(PeakResidentKb() - before, 256 * 1024) << "kB more at the peak";
+  });
 }
 
 namespace {
