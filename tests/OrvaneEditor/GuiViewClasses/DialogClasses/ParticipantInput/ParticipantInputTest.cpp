@@ -471,11 +471,13 @@ TEST_F(ParticipantInput, TheUntickingQuestionSaysEachLossOnceUnderItsResponse) {
     const wxString lost = "The Correct Response page of the event \"target\" will then have \"One or more of the "
                           "following:\" with no response ticked for the tag \"%s\"; runs stop at it until it is "
                           "changed.\n";
-    EXPECT_EQ(asked, "Unticking the input \"Keyboard-Single Keys\" deletes 2 responses (\"Left\", \"Right\").\n"
-                     "The response \"Left\" is used by 1 event (\"target\"). It will be removed from it.\n" +
-                         wxString::Format(lost, "con") + wxString::Format(lost, "both") +
-                         "The response \"Right\" is used by 1 event (\"target\"). It will be removed from it.\n" +
-                         wxString::Format(lost, "inc") + "\nDo you want to continue?");
+    const wxString expected =
+        "Unticking the input \"Keyboard-Single Keys\" deletes 2 responses (\"Left\", \"Right\").\n"
+        "The response \"Left\" is used by 1 event (\"target\"). It will be removed from it.\n" +
+        wxString::Format(lost, "con") + wxString::Format(lost, "both") +
+        "The response \"Right\" is used by 1 event (\"target\"). It will be removed from it.\n" +
+        wxString::Format(lost, "inc") + "\nDo you want to continue?";
+    EXPECT_EQ(asked.utf8_string(), expected.utf8_string());
     PumpUntil([&] { return devices->IsChecked(row); }, 3000);
     EXPECT_TRUE(devices->IsChecked(row)) << "Cancel leaves the box ticked";
   });
