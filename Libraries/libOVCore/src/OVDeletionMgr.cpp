@@ -238,8 +238,8 @@ wxString FixedLimitSentences(const OVExperiment& experiment, const OVElement* el
 // The response is ticked for the key under "One or more of the following:".
 bool Ticks(const OVEvent& event, int32_t key, const OVElement* response) {
   const ScoreTypeAndChosenResponsesForGUI* record = event.GetCorrectResponses(key);
-  return record && std::count(record->m_responses.begin(), record->m_responses.end(),
-                              int32_t(response->GetElementID())) > 0;
+  return record &&
+         std::count(record->m_responses.begin(), record->m_responses.end(), int32_t(response->GetElementID())) > 0;
 }
 
 // Where the response is the last one ticked under "One or more of the following:", no answer is

@@ -424,9 +424,10 @@ class OVRunPlanBuilder {
             "The event \"%s\" takes its time limit from a trial variable that no longer exists.", e->GetName()));
       // A location or colour variable has no times: the event would end on its fixed limit unseen.
       if (e->m_endOnTimeLimit && limits->GetVariable()->GetTypeID() != Tavrel::Var::kIntegerType)
-        return Fail(wxString::Format("The event \"%s\" takes its time limit from the trial variable \"%s\", which "
-                                     "holds no time limits.",
-                                     e->GetName(), limits->GetName()));
+        return Fail(
+            wxString::Format("The event \"%s\" takes its time limit from the trial variable \"%s\", which "
+                             "holds no time limits.",
+                             e->GetName(), limits->GetName()));
     }
     PlanEventEnding(*e, pe);
     if (!ScoringIsWhole(*e)) return false;
@@ -698,7 +699,7 @@ class OVRunPlanBuilder {
   std::map<int, OrvaneSDK::OVSdkInputPlugin*> m_inputs;
   std::map<uint32_t, boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse>> m_responseObjects;
   std::map<std::pair<uint32_t, int32_t>, int> m_slots;  // (event, list item or 0) -> slot
-  std::set<uint32_t> m_saidSkipped;  // blocks and trials said to be skipped
+  std::set<uint32_t> m_saidSkipped;                     // blocks and trials said to be skipped
   std::set<OrvaneSDK::OVSdkEventPlugin*> m_settingsApplied;
 };
 

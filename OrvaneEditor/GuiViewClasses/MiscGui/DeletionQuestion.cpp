@@ -33,7 +33,7 @@ class QuestionBox : public wxGenericMessageDialog {
 // The generic box: its buttons are ordinary controls, so Cancel can be the default one.
 bool AskBeforeRemovingWhatIsUsed(wxWindow* parent, const wxString& question) {
   QuestionBox box(parent ? wxGetTopLevelParent(parent) : nullptr, question, "Orvane",
-                             wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+                  wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
   box.SetOKCancelLabels(_("Continue"), _("Cancel"));
   return box.ShowModal() == wxID_OK;
 }

@@ -144,7 +144,8 @@ std::vector<std::string> RunSteps(const std::string& folder, std::vector<Step> s
   return ovtest::ReadLines(folder + "/log.txt");
 }
 
-void ExpectFacts(const std::string& folder, const std::vector<std::string>& log, const std::vector<std::string>& facts) {
+void ExpectFacts(const std::string& folder, const std::vector<std::string>& log,
+                 const std::vector<std::string>& facts) {
   for (const std::string& fact : facts) EXPECT_NE(ovtest::Find(log, "FACT " + fact), -1) << fact;
   if (::testing::Test::HasFailure())
     for (const auto& line : log) std::cout << line << "\n";
@@ -182,48 +183,46 @@ TEST(StudyChanges, ADeletionQuestionFitsTheSmallScreen) {
     }
   });
   const std::vector<std::string> log = RunSteps(
-      folder, Join({{ovtest::OneDocumentOpen, FrameActive(), Command(ID_TAG_SETS), Up<OVManageAllTagSetsDlg>(),
-                     ovtest::Settled,
-                     Do([](ScriptedApp&) { ClickRow(ovtest::ModalOfType<OVManageAllTagSetsDlg>()->GetListView(), 0); }),
-                     ovtest::Settled,
-                     Do([](ScriptedApp&) {
-                       wxWindow* remove = ovtest::ModalOfType<OVManageAllTagSetsDlg>()->FindWindow(XRCID("ID_DELETE"));
-                       ovtest::ClickAt(ovtest::CentreOf(remove));
-                     }),
-                     [](ScriptedApp&) { return Question() && Question()->IsActive(); }, Wait(10),
-                     Do([](ScriptedApp&) {
-                       wxGenericMessageDialog* box = Question();
-                       ovtest::Shoot(box, "tag_set_deletion_question_1024x768");
-                       const wxRect screen = wxDisplay(box).GetGeometry(), shown = box->GetScreenRect();
-                       bool inside = true;
-                       wxString text;
-                       for (wxWindow* child : box->GetChildren())
-                         if (auto* line = wxDynamicCast(child, wxStaticText)) {
-                           inside = inside && shown.Contains(line->GetScreenRect()) &&
-                                    line->GetBestSize().x <= line->GetSize().x;
-                           text << line->GetLabel() << " ";
-                         }
-                       wxString asked = box->GetMessage();
-                       for (wxString* t : {&text, &asked}) {
-                         t->Replace("\n", " ");
-                         while (t->Replace("  ", " ")) {
-                         }
-                         t->Trim();
-                       }
-                       Fact(wxString::Format("box %dx%d at %d,%d on %dx%d", shown.width, shown.height, shown.x,
-                                             shown.y, screen.width, screen.height));
-                       Fact(wxString::Format("box on the screen %d", screen.Contains(shown)));
-                       Fact(wxString::Format("every line whole in the box %d", inside));
-                       Fact(wxString::Format("the whole question shown %d", text == asked));
-                       Fact(wxString::Format("ends 'they are changed.' %d", asked.Contains("they are changed.")));
-                     })},
-                    QuestionAnswered("Cancel"),
-                    {[](ScriptedApp& app) {
-                       Fact(wxString::Format("set kept %d", ovtest::TheExperiment(app)->GetElementsList(OVTagSetType)->Size()));
-                       ovtest::ClickAt(ovtest::CentreOf(ovtest::ModalOfType<OVManageAllTagSetsDlg>()->FindWindow(wxID_CANCEL)));
-                       return true;
-                     },
-                     ovtest::Gone<OVManageAllTagSetsDlg>, CloseUnchanged()}}));
+      folder,
+      Join({{ovtest::OneDocumentOpen, FrameActive(), Command(ID_TAG_SETS), Up<OVManageAllTagSetsDlg>(), ovtest::Settled,
+             Do([](ScriptedApp&) { ClickRow(ovtest::ModalOfType<OVManageAllTagSetsDlg>()->GetListView(), 0); }),
+             ovtest::Settled, Do([](ScriptedApp&) {
+               wxWindow* remove = ovtest::ModalOfType<OVManageAllTagSetsDlg>()->FindWindow(XRCID("ID_DELETE"));
+               ovtest::ClickAt(ovtest::CentreOf(remove));
+             }),
+             [](ScriptedApp&) { return Question() && Question()->IsActive(); }, Wait(10), Do([](ScriptedApp&) {
+               wxGenericMessageDialog* box = Question();
+               ovtest::Shoot(box, "tag_set_deletion_question_1024x768");
+               const wxRect screen = wxDisplay(box).GetGeometry(), shown = box->GetScreenRect();
+               bool inside = true;
+               wxString text;
+               for (wxWindow* child : box->GetChildren())
+                 if (auto* line = wxDynamicCast(child, wxStaticText)) {
+                   inside =
+                       inside && shown.Contains(line->GetScreenRect()) && line->GetBestSize().x <= line->GetSize().x;
+                   text << line->GetLabel() << " ";
+                 }
+               wxString asked = box->GetMessage();
+               for (wxString* t : {&text, &asked}) {
+                 t->Replace("\n", " ");
+                 while (t->Replace("  ", " ")) {
+                 }
+                 t->Trim();
+               }
+               Fact(wxString::Format("box %dx%d at %d,%d on %dx%d", shown.width, shown.height, shown.x, shown.y,
+                                     screen.width, screen.height));
+               Fact(wxString::Format("box on the screen %d", screen.Contains(shown)));
+               Fact(wxString::Format("every line whole in the box %d", inside));
+               Fact(wxString::Format("the whole question shown %d", text == asked));
+               Fact(wxString::Format("ends 'they are changed.' %d", asked.Contains("they are changed.")));
+             })},
+            QuestionAnswered("Cancel"),
+            {[](ScriptedApp& app) {
+               Fact(wxString::Format("set kept %d", ovtest::TheExperiment(app)->GetElementsList(OVTagSetType)->Size()));
+               ovtest::ClickAt(ovtest::CentreOf(ovtest::ModalOfType<OVManageAllTagSetsDlg>()->FindWindow(wxID_CANCEL)));
+               return true;
+             },
+             ovtest::Gone<OVManageAllTagSetsDlg>, CloseUnchanged()}}));
   ExpectFacts(folder, log,
               {"box on the screen 1", "every line whole in the box 1", "the whole question shown 1",
                "ends 'they are changed.' 1", "set kept 1"});
@@ -262,7 +261,8 @@ SublistPanel* Sublists() {
 }
 
 OVStimList* ListNamed(ScriptedApp& app, const wxString& name) {
-  return static_cast<OVStimList*>(ovtest::TheExperiment(app)->GetElementsList(OVStimListType)->FindElement(name, nullptr));
+  return static_cast<OVStimList*>(
+      ovtest::TheExperiment(app)->GetElementsList(OVStimListType)->FindElement(name, nullptr));
 }
 }  // namespace
 
@@ -290,8 +290,7 @@ TEST(StudyChanges, RemovingSublistsThatAnotherListFollowsAsksAndEndsTheFollowing
   const std::vector<std::string> log = RunSteps(
       made,
       Join({{ovtest::OneDocumentOpen, FrameActive(), Command(ID_STIMULUS_LISTS), Up<OVManageAllStimListsDlg>(),
-             ovtest::Settled,
-             Do([](ScriptedApp&) {
+             ovtest::Settled, Do([](ScriptedApp&) {
                ovtest::DoubleClickRow(ovtest::ModalOfType<OVManageAllStimListsDlg>()->GetListsView(), 0);
              }),
              Up<OVEditStimListDlg>(), PageShown<OVEditStimListDlg>("Sublists"), ovtest::Settled,
@@ -313,9 +312,11 @@ TEST(StudyChanges, RemovingSublistsThatAnotherListFollowsAsksAndEndsTheFollowing
              }),
              ovtest::Gone<OVEditStimListDlg>, Do([](ScriptedApp& app) {
                Fact(wxString::Format("targets has %zu sublists", ListNamed(app, "targets")->GetAllSublists().size()));
-               Fact(wxString::Format("primes follows %d, has %zu sublists", ListNamed(app, "primes")->GetSyncWardenID() != 0,
+               Fact(wxString::Format("primes follows %d, has %zu sublists",
+                                     ListNamed(app, "primes")->GetSyncWardenID() != 0,
                                      ListNamed(app, "primes")->GetAllSublists().size()));
-               ovtest::ClickAt(ovtest::CentreOf(ovtest::ModalOfType<OVManageAllStimListsDlg>()->FindWindow(wxID_CANCEL)));
+               ovtest::ClickAt(
+                   ovtest::CentreOf(ovtest::ModalOfType<OVManageAllStimListsDlg>()->FindWindow(wxID_CANCEL)));
              }),
              ovtest::Gone<OVManageAllStimListsDlg>, CloseUnchanged()}}));
   ExpectFacts(made, log,
@@ -377,25 +378,25 @@ TEST(StudyChanges, OkOnAnEventScoringByADeletedTagAsksFirst) {
     return ovtest::TheExperiment(app)->GetElementAt<OVEvent>(0)->GetCorrectResponses(*inc) != nullptr;
   };
   const std::vector<std::string> log = RunSteps(
-      folder,
-      Join({{ovtest::OneDocumentOpen, FrameActive(), Do([inc](ScriptedApp& app) {
-               OVExperiment* x = ovtest::TheExperiment(app);
-               OVElement* tag = x->GetElementsList(OVTagType)->FindElement("inc", nullptr);
-               *inc = int32_t(tag->GetElementID());
-               x->DeleteElementAndPurgeLinks(tag);
-             }),
-             EventEditorOpened(), Up<OVEditEventDlg>(), ovtest::Settled, Key(WXK_RETURN)},
-            BoxAnswered("OK", 'n', wxMOD_ALT),
-            {Do([](ScriptedApp&) {
-               Fact(wxString::Format("after No open %d", ovtest::ModalOfType<OVEditEventDlg>() != nullptr));
-             }),
-             Key(WXK_ESCAPE), ovtest::Gone<OVEditEventDlg>, ovtest::Settled,
-             Do([incKept](ScriptedApp& app) { Fact(wxString::Format("inc kept after Cancel %d", incKept(app))); }),
-             EventEditorOpened(), Up<OVEditEventDlg>(), ovtest::Settled, Key(WXK_RETURN)},
-            BoxAnswered("OK again", 'y', wxMOD_ALT),
-            {ovtest::Gone<OVEditEventDlg>,
-             Do([incKept](ScriptedApp& app) { Fact(wxString::Format("inc kept after Yes %d", incKept(app))); }),
-             CloseUnchanged()}}));
+      folder, Join({{ovtest::OneDocumentOpen, FrameActive(), Do([inc](ScriptedApp& app) {
+                       OVExperiment* x = ovtest::TheExperiment(app);
+                       OVElement* tag = x->GetElementsList(OVTagType)->FindElement("inc", nullptr);
+                       *inc = int32_t(tag->GetElementID());
+                       x->DeleteElementAndPurgeLinks(tag);
+                     }),
+                     EventEditorOpened(), Up<OVEditEventDlg>(), ovtest::Settled, Key(WXK_RETURN)},
+                    BoxAnswered("OK", 'n', wxMOD_ALT),
+                    {Do([](ScriptedApp&) {
+                       Fact(wxString::Format("after No open %d", ovtest::ModalOfType<OVEditEventDlg>() != nullptr));
+                     }),
+                     Key(WXK_ESCAPE), ovtest::Gone<OVEditEventDlg>, ovtest::Settled, Do([incKept](ScriptedApp& app) {
+                       Fact(wxString::Format("inc kept after Cancel %d", incKept(app)));
+                     }),
+                     EventEditorOpened(), Up<OVEditEventDlg>(), ovtest::Settled, Key(WXK_RETURN)},
+                    BoxAnswered("OK again", 'y', wxMOD_ALT),
+                    {ovtest::Gone<OVEditEventDlg>,
+                     Do([incKept](ScriptedApp& app) { Fact(wxString::Format("inc kept after Yes %d", incKept(app))); }),
+                     CloseUnchanged()}}));
   ExpectFacts(folder, log,
               {"OK asks: The Correct Response page has a choice for the tag \"inc\", which was deleted.||Click on "
                "\"Yes\" to close the editor anyway (the choice is dropped: whatever it scored is then scored as "
@@ -481,23 +482,24 @@ TEST(StudyChanges, TheTimeLimitOffersOnlyTimeLimitVariables) {
     target->m_timeLimitKind = OVEvent::VariableTimeLimit;
     target->m_timeLimitVariableID = where->GetElementID();
   });
-  const std::vector<std::string> log = RunSteps(
-      folder, {ovtest::OneDocumentOpen, FrameActive(), EventEditorOpened(), Up<OVEditEventDlg>(), ovtest::Settled,
-               Do([](ScriptedApp&) { Fact("without one: " + VariableChoiceShown()); }), Key(WXK_ESCAPE),
-               ovtest::Gone<OVEditEventDlg>, Do([](ScriptedApp& app) {
-                 AddVariable(*ovtest::TheExperiment(app), "Limits", Tavrel::Var::kIntegerType);
-               }),
-               FrameActive(), ovtest::Settled, EventEditorOpened(), Up<OVEditEventDlg>(), ovtest::Settled,
-               Do([](ScriptedApp&) { Fact("with one: " + VariableChoiceShown()); }), Key(WXK_ESCAPE),
-               ovtest::Gone<OVEditEventDlg>, CloseUnchanged()});
+  const std::vector<std::string> log =
+      RunSteps(folder, {ovtest::OneDocumentOpen, FrameActive(), EventEditorOpened(), Up<OVEditEventDlg>(),
+                        ovtest::Settled, Do([](ScriptedApp&) { Fact("without one: " + VariableChoiceShown()); }),
+                        Key(WXK_ESCAPE), ovtest::Gone<OVEditEventDlg>, Do([](ScriptedApp& app) {
+                          AddVariable(*ovtest::TheExperiment(app), "Limits", Tavrel::Var::kIntegerType);
+                        }),
+                        FrameActive(), ovtest::Settled, EventEditorOpened(), Up<OVEditEventDlg>(), ovtest::Settled,
+                        Do([](ScriptedApp&) { Fact("with one: " + VariableChoiceShown()); }), Key(WXK_ESCAPE),
+                        ovtest::Gone<OVEditEventDlg>, CloseUnchanged()});
   const std::string out = folder + "/out.txt", err = folder + "/err.txt";
   const int status = ovtest::RunUnattended(folder, folder + "/Demo.ov5", out, "", "", err);
   const std::vector<std::string> errors = ovtest::ReadLines(err);
   EXPECT_NE(status, 0);
   EXPECT_NE(ovtest::Find(errors, "takes its time limit from the trial variable \"Where\", which holds no time limits."),
             -1);
-  ExpectFacts(folder, log,
-              {"without one: enabled 0: [(No time limit trial variable created yet)]", "with one: enabled 1: [Limits]"});
+  ExpectFacts(
+      folder, log,
+      {"without one: enabled 0: [(No time limit trial variable created yet)]", "with one: enabled 1: [Limits]"});
 }
 
 namespace {
@@ -536,10 +538,9 @@ TEST(StudyChanges, OpeningAndCancellingLeaveTheStudyAsStored) {
   RunSteps(folder, Join({{ovtest::OneDocumentOpen, FrameActive()}, SavedAs(second), {CloseUnchanged()}}), again);
   const std::string saved = Bytes(first), savedAgain = Bytes(second);
   ASSERT_FALSE(saved.empty());
-  EXPECT_TRUE(saved == savedAgain) << "first difference at byte "
-                                   << (std::mismatch(saved.begin(), saved.end(), savedAgain.begin(), savedAgain.end())
-                                           .first -
-                                       saved.begin());
+  EXPECT_TRUE(saved == savedAgain)
+      << "first difference at byte "
+      << (std::mismatch(saved.begin(), saved.end(), savedAgain.begin(), savedAgain.end()).first - saved.begin());
   ExpectFacts(folder, log, {"changed after Cancel and Close 0"});
 }
 
@@ -562,7 +563,8 @@ Unattended RunQuietly(const std::string& folder) {
   std::ifstream data(folder + "/out.txt");
   for (std::string line; std::getline(data, line);) {
     run.rows.emplace_back();
-    for (const auto& cell : wxSplit(wxString::FromUTF8(line), '\t', '\0')) run.rows.back().push_back(cell.utf8_string());
+    for (const auto& cell : wxSplit(wxString::FromUTF8(line), '\t', '\0'))
+      run.rows.back().push_back(cell.utf8_string());
   }
   return run;
 }

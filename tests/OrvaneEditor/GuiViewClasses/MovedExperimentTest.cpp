@@ -1368,8 +1368,8 @@ TEST_F(MovedExperiment, OKOnAnEventWhoseTagWasDeletedDropsItsChoiceAndRunsGoThro
     EXPECT_TRUE(ovtest::PumpUntil([&] { return !d.IsModal(); }, 5000)) << "OK was refused";
   });
   ASSERT_EQ(m_boxes.messages.size(), 1u) << "OK did not say that the choice goes";
-  EXPECT_TRUE(m_boxes.messages[0].StartsWith(
-      "The Correct Response page has a choice for the tag \"inc\", which was deleted."))
+  EXPECT_TRUE(
+      m_boxes.messages[0].StartsWith("The Correct Response page has a choice for the tag \"inc\", which was deleted."))
       << m_boxes.messages[0];
   target = EventNamed(x, "target");
   EXPECT_FALSE(target->GetCorrectResponses(inc)) << "the choice for the deleted tag is kept";

@@ -549,10 +549,10 @@ void ExpectOnlyRunningDry(const std::string& errors, const std::string& expected
 // Where the sound server runs dry while a sound plays (the thread that feeds it held up, by a test
 // hook once the sound's first 10 ms were given, for 100 ms longer than the stream's queue), an
 // unattended run says so on an error line naming the event and its trial, marks the sound's row
-// (its onset still a number, "cut short" in the column after it) and ends with a non-zero status; a sound held up before its
-// first buffer is placed where the server still plays it, heard whole; a sound no longer than the
-// queue is written whole as it is placed, so a hold-up inside it does not cut it; and a run that
-// was heard whole has none of it.
+// (its onset still a number, "cut short" in the column after it) and ends with a non-zero status;
+// a sound held up before its first buffer is placed where the server still plays it, heard whole;
+// a sound no longer than the queue is written whole as it is placed, so a hold-up inside it does
+// not cut it; and a run that was heard whole has none of it.
 TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
   server.reset(new ovtest::PulseTestServer);
   ASSERT_TRUE(server->IsRunning());

@@ -453,8 +453,8 @@ TEST_F(ParticipantInput, TheUntickingQuestionSaysEachLossOnceUnderItsResponse) {
   target->SetName("target");
   x->AddNewElement(target);
   target->SetTagSetID_ForCorrectResponses(int(cond->GetElementID()));
-  for (const auto& [tag, ticked] : std::vector<std::pair<const char*, std::vector<int32_t>>>{
-           {"con", {ids[0]}}, {"inc", {ids[1]}}, {"both", ids}}) {
+  for (const auto& [tag, ticked] :
+       std::vector<std::pair<const char*, std::vector<int32_t>>>{{"con", {ids[0]}}, {"inc", {ids[1]}}, {"both", ids}}) {
     const int32_t key = int32_t(cond->AddTag(tag)->GetElementID());
     target->SetScoreType(key, ScoreTypeAndChosenResponsesForGUI::ListedResponses);
     for (int32_t id : ticked) ASSERT_TRUE(target->LinkCorrectResponse(key, id));
@@ -468,9 +468,10 @@ TEST_F(ParticipantInput, TheUntickingQuestionSaysEachLossOnceUnderItsResponse) {
     ovtest::AnswerDeletionQuestion("Cancel", asked);
     ClickBox(devices, row);
     PumpUntil([&] { return !asked.empty(); }, 8000);
-    const wxString lost = "The Correct Response page of the event \"target\" will then have \"One or more of the "
-                          "following:\" with no response ticked for the tag \"%s\"; runs stop at it until it is "
-                          "changed.\n";
+    const wxString lost =
+        "The Correct Response page of the event \"target\" will then have \"One or more of the "
+        "following:\" with no response ticked for the tag \"%s\"; runs stop at it until it is "
+        "changed.\n";
     const wxString expected =
         "Unticking the input \"Keyboard-Single Keys\" deletes 2 responses (\"Left\", \"Right\").\n"
         "The response \"Left\" is used by 1 event (\"target\"). It will be removed from it.\n" +
