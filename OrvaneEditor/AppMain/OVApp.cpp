@@ -469,8 +469,17 @@ void OVApp::OpenExperimentsFromCommandLine() {
     });
   if (!m_startupOptions.IsRunnable()) {
     // Every window of the editor belongs to an experiment: with none opened the program
-    // would run on without a window to use or close.
-    if (!anyOpened) m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW);
+    // would run on without a window to use or close. Why the files were refused is shown first,
+    // from the main loop: the new window's input sheet would cover the box, and a key meant for
+    // the sheet close it.
+    if (!anyOpened)
+      CallAfter([this] {
+        // Nothing is open while the box is up: the program must not end for that meanwhile.
+        m_startUpChoicePending = true;
+        wxON_BLOCK_EXIT_SET(m_startUpChoicePending, false);
+        wxLog::FlushActive();
+        if (m_docManager->GetDocumentsVector().empty()) m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW);
+      });
     return;
   }
   for (const wxString& path : m_startupOptions.GetExpPaths()) {

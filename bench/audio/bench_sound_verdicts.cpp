@@ -4,7 +4,7 @@
 // and records the sink's monitor with a libpulse client of its own (PulseMonitor.h) that stamps
 // every buffer with CLOCK_MONOTONIC. Every tone is found in the recording and compared sample by
 // sample with the untouched tone; sound k heard is matched with the data file's row of event sk
-// (its onset, a " (cut short)" mark, an empty onset) and with the run's error lines. Prints per run:
+// (its onset, its CutShort mark, an empty onset) and with the run's error lines. Prints per run:
 //   sounds heard whole with a clean row, cut or not heard with a marked row, heard whole but marked
 //   (mismatch 1), cut but clean (mismatch 2) - both must be 0;
 //   the trial period as heard against the design, the sound event's length by the rows;
@@ -312,6 +312,7 @@ int RunOnce(const Experiment& e, const std::string& expFile, const std::string& 
     const auto& h = table[0];
     const size_t name = size_t(std::find(h.begin(), h.end(), "EventName") - h.begin());
     const size_t cum = size_t(std::find(h.begin(), h.end(), "CumulativeTime") - h.begin());
+    const size_t cut = size_t(std::find(h.begin(), h.end(), "CutShort") - h.begin());
     for (size_t i = 1; i < table.size(); ++i) {
       if (name >= table[i].size() || cum >= table[i].size()) continue;
       const std::string& ev = table[i][name];
@@ -321,7 +322,7 @@ int RunOnce(const Experiment& e, const std::string& expFile, const std::string& 
       Row& r = rows[size_t(k - 1)];
       r.present = true;
       const std::string& c = table[i][cum];
-      r.cut = c.find("(cut short)") != std::string::npos;
+      r.cut = cut < table[i].size() && table[i][cut] == "cut short";
       r.empty = c.empty();
       if (!r.empty) r.onset = std::atof(c.c_str());
       if (i + 1 < table.size() && cum < table[i + 1].size() && !table[i + 1][cum].empty())

@@ -3,6 +3,7 @@
 #include "OVCore/OVExperiment.h"
 #include "OVCore/OVModelElements.h"
 #include "OVCore/RulesStoredForms.h"
+#include "OVCore/TrialVariables.h"
 
 namespace Orvane {
 
@@ -20,9 +21,17 @@ wxString EventSettingsProblem(const OVExperiment& x, const OVEvent& e) {
                             e.GetName(), unsigned(e.m_timeLimitMs), int(OVEvent::kMaxTimeLimitMs));
   if (e.IsListEvent() && !x.GetElement<OVStimList>(e.GetStimListID()))
     return wxString::Format("The event \"%s\" uses a stimulus list that is not in the experiment.", e.GetName());
-  if (e.m_timeLimitKind == OVEvent::VariableTimeLimit && !x.GetElement<OVTrialVariable>(e.m_timeLimitVariableID))
-    return wxString::Format("The event \"%s\" takes its time limit from a trial variable that no longer exists.",
-                            e.GetName());
+  if (e.m_timeLimitKind == OVEvent::VariableTimeLimit) {
+    const auto* limits = x.GetElement<OVTrialVariable>(e.m_timeLimitVariableID);
+    if (!limits)
+      return wxString::Format("The event \"%s\" takes its time limit from a trial variable that no longer exists.",
+                              e.GetName());
+    // A location or colour variable has no times: the event would end on its fixed limit unseen.
+    if (e.m_endOnTimeLimit && limits->GetVariable()->GetTypeID() != Tavrel::Var::kIntegerType)
+      return wxString::Format(
+          "The event \"%s\" takes its time limit from the trial variable \"%s\", which holds no time limits.",
+          e.GetName(), limits->GetName());
+  }
   if (e.IsUsingResponsesBasedOnTags() && !x.GetElement<OVTagSet>(e.GetTagSetID_ForCorrectResponses()))
     return wxString::Format("The Correct Response page of the event \"%s\"", e.GetName()) +
            NamesWhatIsGone(x, OVTagSetType, e.GetTagSetID_ForCorrectResponses());

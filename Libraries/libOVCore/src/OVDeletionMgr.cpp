@@ -235,6 +235,13 @@ wxString FixedLimitSentences(const OVExperiment& experiment, const OVElement* el
   return text;
 }
 
+// The response is ticked for the key under "One or more of the following:".
+bool Ticks(const OVEvent& event, int32_t key, const OVElement* response) {
+  const ScoreTypeAndChosenResponsesForGUI* record = event.GetCorrectResponses(key);
+  return record &&
+         std::count(record->m_responses.begin(), record->m_responses.end(), int32_t(response->GetElementID())) > 0;
+}
+
 // Where the response is the last one ticked under "One or more of the following:", no answer is
 // correct once it is gone (with the other responses going too).
 wxString NothingCorrectSentences(const OVExperiment& experiment, const OVElement* element,
@@ -248,7 +255,7 @@ wxString NothingCorrectSentences(const OVExperiment& experiment, const OVElement
     if (AmongThem(goingToo, e)) continue;
     const std::vector<int32_t> before = KeysWithoutCorrectResponse(*e);
     for (int32_t key : KeysWithoutCorrectResponse(*e, gone))
-      if (std::find(before.begin(), before.end(), key) == before.end())
+      if (std::find(before.begin(), before.end(), key) == before.end() && Ticks(*e, key, element))
         AddLine(text, wxString::Format(_("The Correct Response page of the event \"%s\" will then have \"One or more of "
                                          "the following:\" with no response ticked%s; runs stop at it until it is "
                                          "changed."),
@@ -335,6 +342,14 @@ wxString OVDeletionMgr::DescribeRulesNaming(const OVExperiment& experiment, cons
   return text;
 }
 
+wxString OVDeletionMgr::DescribeFollowers(const OVExperiment& experiment, const OVElement* list) {
+  return FollowersSentence(experiment, list, {});
+}
+
+bool OVDeletionMgr::Confirm(wxWindow* parent, const wxString& question) {
+  return !TheConfirmer() || TheConfirmer()(parent, question + "\n\n" + _("Do you want to continue?"));
+}
+
 bool OVDeletionMgr::HandleDeletion(int removalType, bool askUser, bool carryOut) {
   if (!m_experiment || m_elements.empty()) return false;
   wxString reason;
@@ -347,11 +362,16 @@ bool OVDeletionMgr::HandleDeletion(int removalType, bool askUser, bool carryOut)
     if (!m_cause.empty())
       question = wxString::Format(_("%s deletes %s."), m_cause,
                                   CountsAndNamesInWords(std::vector<const OVElement*>(m_elements.begin(), m_elements.end())));
-    for (const OVElement* e : m_elements) {
-      const wxString uses = DescribeUses(*m_experiment, e, m_elements);
-      if (!uses.empty()) question += (question.empty() ? "" : "\n") + uses;
-    }
-    if (!question.empty() && !TheConfirmer()(m_parent, question + "\n\n" + _("Do you want to continue?"))) return false;
+    // Elements going together may lead to the same sentence (two responses ticked for one key):
+    // it is said once.
+    std::vector<wxString> said;
+    for (const OVElement* e : m_elements)
+      for (const wxString& line : wxSplit(DescribeUses(*m_experiment, e, m_elements), '\n', '\0'))
+        if (!line.empty() && std::find(said.begin(), said.end(), line) == said.end()) {
+          said.push_back(line);
+          AddLine(question, line);
+        }
+    if (!question.empty() && !Confirm(m_parent, question)) return false;
   }
   if (!carryOut) return true;
   if (removalType == Cut) {

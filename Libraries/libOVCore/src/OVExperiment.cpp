@@ -103,6 +103,10 @@ uint32_t OVExperiment::NewElementID() {
   return m_nextElementID++;
 }
 
+void OVExperiment::GiveBackUnusedElementID(uint32_t id) {
+  if (id != 0 && id + 1 == m_nextElementID && !GetElementByTypeAndID(OVAnyElementType, id)) m_nextElementID = id;
+}
+
 int OVExperiment::AddNewElement(OVElement* element, int position) {
   if (!element || !IsConcreteElementType(element->GetElementType())) return OVElementsList::AddFailedNullElement;
   if (element->m_id == 0 || GetElementByTypeAndID(OVAnyElementType, element->m_id)) element->m_id = NewElementID();

@@ -247,6 +247,7 @@ std::vector<std::string> OVDataFile::FixedHeaderColumns(const bool (&opt)[kSaveO
 // variable or parameter named like another column still gives every column a name of its own.
 std::vector<std::string> OVDataFile::HeaderColumns() const {
   std::vector<std::string> h = FixedHeaderColumns(m_opt);
+  if (HasCutShortColumn()) h.push_back(kCutShortHeader);
   std::set<std::string> taken(h.begin(), h.end());
   for (const std::string& x : m_extraHeaders) {
     std::string name = Field(x);
@@ -272,9 +273,10 @@ std::string OVDataFile::FormatRow(const OVDataRow& r) const {
   f.push_back(r.rt < 0 ? std::string() : Ms(r.rt));
   f.push_back(Field(r.correctness));
   if (m_opt[kSaveCorrectResponses]) f.push_back(Field(r.correctResponses));
-  // An event never heard or seen has no onset; one heard only in part says so beside it.
-  if (m_opt[kSaveCumulativeTime])
-    f.push_back(std::isnan(r.cumulativeMs) ? std::string() : Ms(r.cumulativeMs) + (r.cutShort ? kCutShortMark : ""));
+  // An event never heard or seen has no onset; one heard only in part says so in a column of its
+  // own, so that the onsets stay numbers for whatever reads the file.
+  if (m_opt[kSaveCumulativeTime]) f.push_back(std::isnan(r.cumulativeMs) ? std::string() : Ms(r.cumulativeMs));
+  if (HasCutShortColumn()) f.push_back(r.cutShort && !std::isnan(r.cumulativeMs) ? kCutShortMark : "");
   for (size_t i = 0; i < m_extraHeaders.size(); ++i)
     f.push_back(i < r.extra.size() ? Field(r.extra[i]) : std::string());
   std::string line;

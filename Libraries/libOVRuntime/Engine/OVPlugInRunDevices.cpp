@@ -766,6 +766,13 @@ void OVPlugInRunDevices::ShowPause(const std::string& message) {
                                    -1);
 }
 
+// Sounds: stimuli from files that are not drawn, judged by how much of them was heard.
+bool OVPlugInRunDevices::StimuliMayBeCutShort() const {
+  for (const OVRunEventObject& ev : m_setup.events)
+    if (ev.plugin && !ev.plugin->IsVisual() && ev.plugin->IsFileBased()) return true;
+  return false;
+}
+
 std::vector<OVExtraColumn> OVPlugInRunDevices::ExtraColumns() {
   std::vector<OVExtraColumn> columns;
   for (auto* in : m_setup.inputs)

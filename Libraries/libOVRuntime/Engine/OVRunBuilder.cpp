@@ -7,6 +7,7 @@
 #include <set>
 
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/datstrm.h>
 
@@ -265,9 +266,21 @@ class OVRunPlanBuilder {
     for (OVTrial* t : Linked<OVTrial>(blk.GetUsedTrials())) {
       OVPlanTrial pt;
       if (!PlanTrial(*t, pt)) return false;
-      if (!pt.events.empty()) pb.trials.push_back(pt);
+      if (!pt.events.empty())
+        pb.trials.push_back(pt);
+      else
+        SaySkipped(t->GetElementID(), wxString::Format("The trial \"%s\" has no events; it is skipped.", t->GetName()));
     }
+    // Left empty by deletions, say: the run would go on without it and not a word.
+    if (pb.trials.empty())
+      SaySkipped(blk.GetElementID(),
+                 wxString::Format("The block \"%s\" has no trial with events; it is skipped.", blk.GetName()));
     return true;
+  }
+
+  // Each skipped part of the design is said once per run, however often it is planned.
+  void SaySkipped(uint32_t id, const wxString& text) {
+    if (m_saidSkipped.insert(id).second) wxLogWarning("%s", text);
   }
 
   bool PlanTrial(const OVTrial& t, OVPlanTrial& pt) {
@@ -665,6 +678,7 @@ class OVRunPlanBuilder {
   std::map<int, OrvaneSDK::OVSdkInputPlugin*> m_inputs;
   std::map<uint32_t, boost::shared_ptr<OrvaneSDK::OVSdkBaseResponse>> m_responseObjects;
   std::map<std::pair<uint32_t, int32_t>, int> m_slots;  // (event, list item or 0) -> slot
+  std::set<uint32_t> m_saidSkipped;                     // blocks and trials said to be skipped
   std::set<OrvaneSDK::OVSdkEventPlugin*> m_settingsApplied;
 };
 

@@ -357,6 +357,7 @@ OVRunResult OVRunEngine::Run() {
   m_open = OpenEvent();
   m_rowsOfEndedTrials = 0;
   m_dataError.clear();
+  m_pauseOwed.reset();
   g_firstOnsetTraced = false;
   m_result.seed = m_plan.seed ? m_plan.seed : OVRunOrder::SeedFromClock();
   uint64_t groupKey = uint64_t(int64_t(m_plan.who.groupId)) ^ std::hash<std::string>()(m_plan.who.group);
@@ -378,6 +379,7 @@ OVRunResult OVRunEngine::Run() {
     for (const std::string& h : levels.SavedHeaders()) headers.push_back(h);
     for (const std::string& h : params.SavedHeaders()) headers.push_back(h);
     m_data.SetExtraColumns(headers);
+    m_data.SetCutShortColumn(m_dev.StimuliMayBeCutShort());
     if (!m_data.Open(m_dataPath, m_plan.saveOptions, err)) {
       m_result.error = err;
       return m_result;
@@ -604,10 +606,17 @@ OVFlow OVRunEngine::RunBlock(const OVPlanBlock& block, int blockNumber) {
       if (block.trialLimitOn && trials >= block.trialLimit) return OVFlow::EndBlock;
       const OVPlanTrial& trial = block.trials[slot.trial];
       if (!m_rules->PresentTrial(block, trial, slot.presentation)) continue;
-      if (block.pauseOn && block.pauseEvery > 0 && trials > 0 && trials % block.pauseEvery == 0)
-        Pause(block.pauseMessage);
+      // A pause owed after the block before's last trial comes before this block's first.
+      if (m_pauseOwed) {
+        const std::string message = *m_pauseOwed;
+        m_pauseOwed.reset();
+        Pause(message);
+      }
       anyShown = true;
       ++trials;
+      // After every N trials, also the block's last: the pause comes before the next trial the
+      // run presents, so a run's end waits for none.
+      if (block.pauseOn && block.pauseEvery > 0 && trials % block.pauseEvery == 0) m_pauseOwed = block.pauseMessage;
       OVFlow f;
       if (trial.lists.empty()) {
         f = RunTrialWithRules(block, blockNumber, trial, presented);

@@ -13,6 +13,7 @@ std::vector<std::string> DynamicRuntimeEnvironment::GetVectorOfBuiltInParamNames
   std::fill(std::begin(all), std::end(all), true);
   std::vector<std::string> names = OVDataFile::FixedHeaderColumns(all);
   names.push_back(kListItemHeader);
+  names.push_back(kCutShortHeader);
   return names;
 }
 

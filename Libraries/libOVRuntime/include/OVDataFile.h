@@ -20,8 +20,10 @@ namespace Orvane {
 // The column naming the stimulus-list item a row's event showed; runs that use lists have it
 // first after the fixed columns.
 constexpr const char kListItemHeader[] = "ListItem";
-// After the onset of a stimulus that was heard from its onset on but not whole.
-constexpr const char kCutShortMark[] = " (cut short)";
+// The column, after CumulativeTime, that marks a stimulus heard from its onset on but not whole
+// (the onset beside it stays a number), and its mark.
+constexpr const char kCutShortHeader[] = "CutShort";
+constexpr const char kCutShortMark[] = "cut short";
 
 struct OVDataRow {
   std::string participant, group, session;
@@ -52,6 +54,9 @@ class OVDataFile {
   bool Open(const std::string& chosenPath, const bool (&options)[kSaveOptionCount], std::string& error);
   // Headers of the columns after the standard ones (inputs' extra values); before Open.
   void SetExtraColumns(const std::vector<std::string>& headers) { m_extraHeaders = headers; }
+  // Runs whose stimuli may be heard in part have the CutShort column where CumulativeTime is
+  // saved; before Open.
+  void SetCutShortColumn(bool on) { m_cutShortColumn = on; }
   bool IsOpen() const { return m_fd >= 0; }
 
   void AddRow(const OVDataRow& row);
@@ -86,6 +91,7 @@ class OVDataFile {
 
  private:
   std::string FormatRow(const OVDataRow& row) const;
+  bool HasCutShortColumn() const { return m_cutShortColumn && m_opt[kSaveCumulativeTime]; }
   bool WritePending(bool sync, std::string& error);
   // False with a message when the file is no longer under its name (deleted, moved, its folder
   // removed or renamed); the current path then names where it went, or nothing.
@@ -100,6 +106,7 @@ class OVDataFile {
   int m_fd = -1;
   bool m_opt[kSaveOptionCount] = {};
   std::vector<std::string> m_extraHeaders;
+  bool m_cutShortColumn = false;
   std::string m_pending;
   off_t m_whole = 0;          // bytes of whole rows (and the header) in the file
   unsigned long m_rows = 0;   // rows of this run, written or not

@@ -154,6 +154,7 @@ class OVPlugInRunDevices : public IOVRunDevices {
   int SubEventCount(const OVPlanEvent& ev) override;
   void EventDue(double at, double aheadMs) override { m_dre->SetEventDue(at, aheadMs); }
   bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) override;
+  bool StimuliMayBeCutShort() const override;
   bool LastStimulusCutShort() const override { return m_cutShort; }
   int LastStimulusJudgedLater() const override { return m_lastLate; }
   double LastStimulusAskedLateByMs() const override { return m_dre->AskedLateBy(); }

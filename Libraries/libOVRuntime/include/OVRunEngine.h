@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,6 +89,8 @@ class IOVRunDevices {
   // Presents the event; returns its onset on the run timer as taken by the presenter, or NaN when
   // the stimulus was never heard or seen (the event then has no onset).
   virtual bool PresentEvent(const OVPlanEvent& ev, double& onset, std::string& error) = 0;
+  // Stimuli of the run may be heard from their onset on but not whole (sounds).
+  virtual bool StimuliMayBeCutShort() const { return false; }
   // The last presented stimulus was heard from its onset on, but not whole.
   virtual bool LastStimulusCutShort() const { return false; }
   // The last presented stimulus plays on past its event and is judged later: the number its
@@ -328,6 +331,7 @@ class OVRunEngine {
   OVLateVerdict m_verdictWhilePresenting;  // number 0: none came
   std::vector<OVExtraColumn> m_extraColumns;
   bool m_listItemColumn = false;  // the data file names the list item each row showed
+  std::optional<std::string> m_pauseOwed;  // the message of a pause due before the next trial
   OVRunOrder* m_order = nullptr;
   OVRunTrialLevels* m_levels = nullptr;
   OVRunParameters* m_params = nullptr;

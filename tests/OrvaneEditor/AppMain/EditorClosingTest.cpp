@@ -14,10 +14,13 @@
 #include "WindowManagerForTest.h"
 
 #include <gtk/gtk.h>
+#include <wx/checklst.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <memory>
 
 using ovtest::Fact;
 using ovtest::ScriptedApp;
@@ -117,6 +120,57 @@ Step EndedOrAsked(const std::string& who) {
   };
 }
 
+// The open event editor's Feedback conditions, once its page was shown.
+wxCheckListBox* FeedbackConditions() {
+  wxDialog* editor = ModalEditor();
+  return editor ? dynamic_cast<wxCheckListBox*>(editor->FindWindow("Feedback condition list")) : nullptr;
+}
+
+int ConditionRow(const wxString& label) {
+  wxCheckListBox* list = FeedbackConditions();
+  for (unsigned i = 0; list && i < list->GetCount(); ++i)
+    if (list->GetString(i) == label) return int(i);
+  return -1;
+}
+
+// The Feedback tab clicked, the condition's text clicked (its row then has the focus) and Space
+// ticks it, as a user ticks a condition.
+std::vector<Step> FeedbackConditionTicked(const wxString& label) {
+  auto ticks = std::make_shared<int>(0);
+  return {[ticks](ScriptedApp&) {
+            auto* book = dynamic_cast<wxNotebook*>(ModalEditor()->FindWindow("notebook"));
+            wxCheckListBox* list = FeedbackConditions();
+            if (list && list->IsShownOnScreen()) return true;
+            if ((*ticks)++ % 20 == 0)
+              for (size_t i = 0; book && i < book->GetPageCount(); ++i)
+                if (book->GetPageText(i) == "Feedback") ovtest::ClickAt(ovtest::TabCentre(book, i));
+            return false;
+          },
+          ovtest::Settled,
+          [label](ScriptedApp&) {
+            wxCheckListBox* list = FeedbackConditions();
+            const int row = ConditionRow(label);
+            int top = -1, bottom = -1;
+            for (int y = 0; row >= 0 && y < list->GetClientSize().y; ++y)
+              if (list->HitTest(wxPoint(80, y)) == row) {
+                if (top < 0) top = y;
+                bottom = y;
+              }
+            if (top < 0) return false;
+            ovtest::ClickAt(list->ClientToScreen(wxPoint(100, (top + bottom) / 2)));
+            return true;
+          },
+          [](ScriptedApp&) { return wxWindow::FindFocus() == FeedbackConditions(); },
+          ovtest::Settled,
+          [label, ticks](ScriptedApp&) {
+            const int row = ConditionRow(label);
+            if (row >= 0 && FeedbackConditions()->IsChecked(unsigned(row))) return true;
+            if ((*ticks)++ % 20 == 0) wxUIActionSimulator().Char(' ');
+            return false;
+          },
+          ovtest::Settled};
+}
+
 std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
   std::vector<Step> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -214,4 +268,39 @@ TEST(EditorClosing, CtrlQInAChangedEditorAsksThenQuits) {
              Answered("experiment", 'n', wxMOD_ALT), [](ScriptedApp&) { return false; }}}));
   ExpectFacts(log, {"event editor asks 'Do you want to save changes to ", "event renamed 1",
                     "experiment asks 'Do you want to save changes to Demo"});
+}
+
+// The Feedback page is made when it is first shown (the first editor of the session made it
+// before it showed): a condition ticked there in the second and third event editor is a change
+// the close box asks about, as in the first.
+TEST(EditorClosing, EveryEventEditorOfTheSessionAsksAboutATickedCondition) {
+  const wxString condition = "The response is not correct";
+  const auto log = RunDemo(
+      "editor_close_later",
+      Join({EditorOpened(OVEventType),
+            {Keys(WXK_ESCAPE, wxMOD_NONE), [](ScriptedApp&) { return ModalEditor() == nullptr; },
+             ovtest::Gone<OVEditEventDlg>, ovtest::Settled},
+            EditorOpened(OVEventType),
+            FeedbackConditionTicked(condition),
+            {Keys(WXK_F4, wxMOD_ALT), EndedOrAsked("second editor"),
+             [](ScriptedApp&) { return ModalEditor() && !ovtest::GtkMessageBox(); }, ovtest::Settled,
+             [condition](ScriptedApp&) {
+               Fact(wxString::Format("second editor open with the tick %d",
+                                     FeedbackConditions()->IsChecked(unsigned(ConditionRow(condition)))));
+               return true;
+             },
+             Keys(WXK_F4, wxMOD_ALT), Answered("second editor again", 'n', wxMOD_ALT),
+             [](ScriptedApp&) { return ModalEditor() == nullptr; }, ovtest::Gone<OVEditEventDlg>, ovtest::Settled},
+            EditorOpened(OVEventType),
+            FeedbackConditionTicked(condition),
+            {Keys('q', wxMOD_CONTROL), EndedOrAsked("third editor"),
+             [](ScriptedApp&) { return ModalEditor() && !ovtest::GtkMessageBox(); }, ovtest::Settled,
+             Keys(WXK_F4, wxMOD_ALT), Answered("third editor again", 'n', wxMOD_ALT),
+             [](ScriptedApp& app) {
+               if (ModalEditor()) return false;
+               Fact(wxString::Format("experiment changed %d", ovtest::TheExperiment(app)->IsModified()));
+               return ovtest::CloseAllDocumentWindows(app);
+             }}}));
+  ExpectFacts(log, {"second editor asked", "second editor open with the tick 1", "second editor again asks",
+                    "third editor asked", "third editor again asks", "experiment changed 0"});
 }

@@ -1328,8 +1328,8 @@ TEST_F(MovedExperiment, AnEventWhoseTagSetWasDeletedShowsNoneChosenAndOKWaitsFor
 
 // The tag "inc" an event scores by, deleted by clicks while its set stays: the question names the
 // event's page and a run stops there. The event's editor (double-click) lists only "con", and OK
-// goes through without a word, dropping the choice for "inc": a run of the saved study goes
-// through, scoring con rows by "Fkey" and the rows "inc" marked as any response.
+// first says that the choice for "inc" goes; answered Yes, it drops it: a run of the saved study
+// goes through, scoring con rows by "Fkey" and the rows "inc" marked as any response.
 TEST_F(MovedExperiment, OKOnAnEventWhoseTagWasDeletedDropsItsChoiceAndRunsGoThrough) {
   InstallDeletionQuestion();
   const wxString folder = m_root + "/tag";
@@ -1356,6 +1356,10 @@ TEST_F(MovedExperiment, OKOnAnEventWhoseTagWasDeletedDropsItsChoiceAndRunsGoThro
       << run.err;
 
   m_boxes.messages.clear();
+  OVEditEventDlg::GetMessageBox() = [this](wxWindow*, const wxString& message, long) {
+    m_boxes.messages.push_back(message);
+    return wxYES;
+  };
   EditByDoubleClick(view, "target", [&](OVEditEventDlg& d) {
     auto* tags = ovtest::Get<OVSimpleListView>(&d, "listbox_tag_values");
     ASSERT_EQ(tags->GetItemCount(), 1);
@@ -1363,7 +1367,10 @@ TEST_F(MovedExperiment, OKOnAnEventWhoseTagWasDeletedDropsItsChoiceAndRunsGoThro
     ovtest::ClickOn(d.FindWindow(wxID_OK));
     EXPECT_TRUE(ovtest::PumpUntil([&] { return !d.IsModal(); }, 5000)) << "OK was refused";
   });
-  EXPECT_EQ(m_boxes.messages.size(), 0u) << "OK showed a message";
+  ASSERT_EQ(m_boxes.messages.size(), 1u) << "OK did not say that the choice goes";
+  EXPECT_TRUE(
+      m_boxes.messages[0].StartsWith("The Correct Response page has a choice for the tag \"inc\", which was deleted."))
+      << m_boxes.messages[0];
   target = EventNamed(x, "target");
   EXPECT_FALSE(target->GetCorrectResponses(inc)) << "the choice for the deleted tag is kept";
   ASSERT_TRUE(target->GetCorrectResponses(con));

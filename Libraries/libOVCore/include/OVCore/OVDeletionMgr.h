@@ -36,6 +36,11 @@ class OVDeletionMgr {
   // removed in the same step (`goingToo`) are not counted.
   static wxString DescribeUses(const OVExperiment& experiment, const OVElement* element,
                                const std::vector<OVElement*>& goingToo = {});
+  // The lists that synchronize their sublists with the stimulus list, and what ending that does, as
+  // a sentence (empty when none does).
+  static wxString DescribeFollowers(const OVExperiment& experiment, const OVElement* list);
+  // Asks the question (with "Do you want to continue?") as deletions do; true goes ahead.
+  static bool Confirm(wxWindow* parent, const wxString& question);
   // The rules whose stored forms name the element, or empty text.
   static wxString DescribeRulesNaming(const OVExperiment& experiment, const OVElement* element,
                                       const std::vector<OVElement*>& goingToo = {});

@@ -85,6 +85,10 @@ class OVExperiment : public wxDocument {
   }
   // A new id, never used before in this experiment.
   uint32_t NewElementID();
+  // The id of an element made for the experiment that never joined it (an editor's new element,
+  // cancelled) is given back when it was the last one handed out, so that opening and cancelling
+  // an editor leaves the stored experiment as it was.
+  void GiveBackUnusedElementID(uint32_t id);
   // Adds an element to the collection of its type, owned by the experiment from then on.
   // An element without an id (0) or with an id already in use gets a fresh one.
   int AddNewElement(OVElement* element, int position = -1);

@@ -51,6 +51,13 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     m_unsaved.Attach(this, [this] { return EditedName(); });
   }
   ~OVEditElementBaseDlgNoXRCT() override { DeleteOwnedTemp(); }
+  // A new element not added gives its id back as the edit ends (the experiment is surely there
+  // while its editor runs).
+  void EndModal(int code) override {
+    if (m_pimpl && m_pimpl->ownsTemp && m_pimpl->temp && m_pimpl->experiment)
+      m_pimpl->experiment->GiveBackUnusedElementID(m_pimpl->temp->GetElementID());
+    wxDialogPersistentPosition::EndModal(code);
+  }
 
   // Re-targets the dialog at a new edit; the controls are refreshed when it is next initialised.
   void SimulateRepeatOfConstructor(OVExperiment* experiment, wxWindow* listWindow, bool isNew, bool keepAdding) {

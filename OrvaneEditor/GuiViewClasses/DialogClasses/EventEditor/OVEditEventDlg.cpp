@@ -205,7 +205,10 @@ void OVEditEventDlg::SetUpControls() {
 OVEditEventDlg* OVEditEventDlg::MakeForMeasuring(wxWindow* parent, OVExperiment* experiment, wxWindow* eventsList) {
   g_constructingForMeasuring = true;
   wxON_BLOCK_EXIT_SET(g_constructingForMeasuring, false);
-  return new OVEditEventDlg(parent, experiment, eventsList, false, false);
+  auto* editor = new OVEditEventDlg(parent, experiment, eventsList, false, false);
+  // Its new event never joins the experiment: opening a study leaves its stored form as it was.
+  if (experiment) experiment->GiveBackUnusedElementID(editor->WorkingCopy().GetElementID());
+  return editor;
 }
 
 // Each step is one part of the editor set up, one page made or one destroyed, so that the
@@ -586,7 +589,8 @@ int OVEditEventDlg::PopulateTimeLimitVariablesControl() {
   const OVElementsList* variables = m_pExperiment ? m_pExperiment->GetElementsList(OVTrialVariableType) : nullptr;
   for (unsigned i = 0; variables && i < variables->Size(); ++i) {
     auto* v = dynamic_cast<OVTrialVariable*>((*variables)[i]);
-    if (!v || OVTrialVariable::TypeOfKind(v->GetKind()) != OVTrialVariable::IntegerLevels) continue;
+    // By the levels it holds: the kind stored with a variable can be the one its editor started with.
+    if (!v || !v->GetVariable() || v->GetVariable()->GetTypeID() != OVTrialVariable::IntegerLevels) continue;
     m_timeLimitVariable->Append(v->GetName(), static_cast<void*>(static_cast<OVElement*>(v)));
     ++count;
   }
@@ -686,6 +690,7 @@ void OVEditEventDlg::PlaceFeedbackPanel(EventFeedbackPanel* made) {
   FeedbackPageSize().IncTo(m_feedback->GetBestSize());
   if (m_sized) GrowBy(FeedbackPageSize() - reserved);
   m_feedbackPage->SetMinSize(FeedbackPageSize());
+  m_unsaved.TakeBaselineOf(m_feedback);
 }
 
 // The first editor of a run keeps room for the Feedback page as made for its event. Whose
@@ -867,7 +872,8 @@ bool OVEditEventDlg::GetDialogValues(OVEvent& event) {
   if (m_feedback) m_feedback->CommitPendingActionRows();
   if (!FeedbackActionsNameTheirTargets(event)) return false;
   // The page shows no choice for a tag deleted since, and runs stop at one until the page is
-  // changed (as the deletion's question said): this OK is that change.
+  // changed (as the deletion's question said): this OK is that change, once the user agreed.
+  if (UserKeepsChoicesOfDeletedTags(event)) return false;
   event.PruneChoicesOfDeletedTags();
   if (UserMustRemedyProblemsWithCorrectResponses()) return false;
   int fixedMs = 0;

@@ -156,6 +156,7 @@ class OVEditEventDlg : public OVEditElementBaseDlgT<OVEvent> {
   void DoSetTagsetForUsingByCorrectResponses();
   void RefreshTagsVisibility();
   bool UserMustRemedyProblemsWithCorrectResponses();
+  bool UserKeepsChoicesOfDeletedTags(const OVEvent& event);
   int AskOnCorrectResponsePage(const wxString& text, long style);
   void OnChoiceTypeOfCorrectResponse(wxCommandEvent& event);
   void OnEditResponses(wxCommandEvent& event);

@@ -233,6 +233,30 @@ bool OVEditEventDlg::UserMustRemedyProblemsWithCorrectResponses() {
   return true;
 }
 
+// OK drops the page's choices for tags deleted since, and what they scored is then scored as any
+// response: said first, and the user may go back.
+bool OVEditEventDlg::UserKeepsChoicesOfDeletedTags(const OVEvent& event) {
+  if (!event.IsUsingResponsesBasedOnTags() || ScoresByMissingTagSet(event)) return false;
+  wxString names;
+  int count = 0;
+  for (const auto& c : event.GetSummaryInformationForEventEditorGUI())
+    if (c->m_scoreType != ScoreTypeAndChosenResponsesForGUI::AnyResponse &&
+        !m_pExperiment->GetElement<OVTag>(uint32_t(c->m_itemId))) {
+      const wxString name = m_pExperiment->NameOfDeletedElement(OVTagType, uint32_t(c->m_itemId));
+      names << (count++ ? ", " : "") << (name.empty() ? wxString(_("(deleted)")) : "\"" + name + "\"");
+    }
+  if (!count) return false;
+  const wxString text =
+      wxString::Format(count == 1 ? _("The Correct Response page has a choice for the tag %s, which was deleted.")
+                                  : _("The Correct Response page has choices for the tags %s, which were deleted."),
+                       names);
+  return AskOnCorrectResponsePage(
+             text + _("\n\nClick on \"Yes\" to close the editor anyway (the choice is dropped: whatever it "
+                      "scored is then scored as \"None, any response is correct\"), or click on \"No\" to go "
+                      "back."),
+             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES;
+}
+
 // --- tag sets ------------------------------------------------------------------------------------
 void OVEditEventDlg::PopulateTagsetsChoice() {
   if (!m_tagSets || !m_pExperiment) return;

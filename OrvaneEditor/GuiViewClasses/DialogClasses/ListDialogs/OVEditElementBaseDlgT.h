@@ -129,6 +129,12 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
     return done;
   }
   bool TransferDataFromWindow() override { return GetDialogValues(*m_working) && wxDialog::TransferDataFromWindow(); }
+  // A new element not added gives its id back as the edit ends (the experiment is surely there
+  // while its editor runs).
+  void EndModal(int code) override {
+    if (m_isNew && m_working && m_pExperiment) m_pExperiment->GiveBackUnusedElementID(m_working->GetElementID());
+    OVDialogBase::EndModal(code);
+  }
   bool Validate() override {
     return CheckElementName_PossiblyEditingTheTextControl() && !NameText().empty() && wxDialog::Validate();
   }
@@ -233,6 +239,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
 
  protected:
   wxString NameText() const { return m_name ? m_name->GetValue() : wxString(); }
+
   T* RowElement(int row) const { return dynamic_cast<T*>(ElementAtRow(m_listAdapter.get(), row)); }
   void ShowControl(int id, bool show) {
     if (wxWindow* control = FindWindow(id)) {

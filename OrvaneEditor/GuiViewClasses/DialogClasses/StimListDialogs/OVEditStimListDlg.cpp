@@ -326,6 +326,13 @@ bool OVEditStimListDlg::GetDialogValues(OVStimList& list) {
   if (m_sublistsReady) m_sublistPanel->CommitAllSublistRelatedChanges();
   list.ClearSublistLinksAndResyncIfNeeded();
   if (m_typingWatcher) m_typingWatcher->Disable();
+  // Lists that followed its sublists, now gone, keep theirs on their own (the page asked).
+  if (list.GetAllSublists().empty() && TheExperiment()) {
+    const OVElementsList& lists = *TheExperiment()->GetElementsList(OVStimListType);
+    for (unsigned i = 0; i < lists.Size(); ++i)
+      if (auto* follower = static_cast<OVStimList*>(lists[i]); follower->GetSyncWardenID() == list.GetElementID())
+        follower->SyncSublistsToGivenStimList(nullptr);
+  }
   return true;
 }
 

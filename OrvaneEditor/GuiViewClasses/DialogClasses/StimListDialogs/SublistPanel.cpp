@@ -1,5 +1,6 @@
 #include "SublistPanel.h"
 
+#include "OVCore/OVDeletionMgr.h"
 #include "OVCore/OVExperiment.h"
 #include "OVSimpleListView.h"
 #include "TavrelChoiceBookWithHiddenCtrl.h"
@@ -328,9 +329,25 @@ void SublistPanel::UpdateSublistWarnings() {
   }
 }
 
+// Lists that follow this list's sublists would be left following none: as when the list is
+// deleted, the user is asked, and at OK they stop following and keep the sublists they have.
+bool SublistPanel::FollowersMayStopFollowing() {
+  OVExperiment* x = ListsExperiment();
+  const wxString followers = x ? OVDeletionMgr::DescribeFollowers(*x, m_stimList) : wxString();
+  if (followers.empty()) return true;
+  return OVDeletionMgr::Confirm(
+      this, wxString::Format(_("Unticking \"Divide list into\" removes the sublists of the stimulus list \"%s\"."),
+                             m_stimList->GetName()) +
+                "\n" + followers);
+}
+
 void SublistPanel::CreateSublists(wxCommandEvent&) {
   const int selection = m_countChoice->GetSelection();
   if (selection < 0) return;
+  if (!m_divideCheck->GetValue() && !m_stimList->GetAllSublists().empty() && !FollowersMayStopFollowing()) {
+    m_divideCheck->SetValue(true);
+    return;
+  }
   if (m_divideCheck->GetValue() && int(m_stimList->GetAllSublists().size()) == selection + 2) return;
   if (m_stimList->RemoveAllSublists() && m_divideCheck->GetValue()) {
     const int n = selection + 2;

@@ -72,6 +72,8 @@ class SublistPanel : public wxPanel {
   // Selects the followed list's entry; false when the list follows one the choice lacks.
   bool SelectSyncEntryOfWarden();
   Orvane::OVExperiment* ListsExperiment() const;
+  // Asks before sublists that other lists follow are removed; false keeps them.
+  bool FollowersMayStopFollowing();
 
  public:
   wxCheckBox* m_syncCheck = nullptr;

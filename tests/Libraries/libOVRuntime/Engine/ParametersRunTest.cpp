@@ -112,6 +112,6 @@ TEST(ParametersRun, BuiltInNamesAreTheFixedColumns) {
   const auto names = DynamicRuntimeEnvironment::GetVectorOfBuiltInParamNames();
   for (const char* fixed :
        {"Participant", "Group", "Session", "BlockName", "BlockNumber", "TrialName", "TrialNumber", "EventName",
-        "EventNumber", "Response", "RT", "Correctness", "CorrectResponses", "CumulativeTime", "ListItem"})
+        "EventNumber", "Response", "RT", "Correctness", "CorrectResponses", "CumulativeTime", "CutShort", "ListItem"})
     EXPECT_NE(std::find(names.begin(), names.end(), fixed), names.end()) << fixed;
 }

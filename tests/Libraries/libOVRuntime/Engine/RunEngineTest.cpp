@@ -390,6 +390,22 @@ TEST(RunEngine, BlockFlow) {
   }
 }
 
+// "Pause every N trials" pauses after a block's last trial too (a practice block of N trials
+// pauses before the main block's first), and a run's last trial is followed by none.
+TEST(RunEngine, APauseAfterABlocksLastTrialComesBeforeTheNextBlock) {
+  Harness h;
+  OVPlanBlock practice = Bl("Practice", {Tr("A", {Ev("a")}), Tr("B", {Ev("b")})});
+  OVPlanBlock main = Bl("Main", {Tr("C", {Ev("c")}), Tr("D", {Ev("d")})});
+  for (OVPlanBlock* b : {&practice, &main}) {
+    b->pauseOn = true;
+    b->pauseEvery = 2;
+    b->pauseMessage = "Rest";
+  }
+  h.plan.blocks = {practice, main};
+  ASSERT_TRUE(h.Run(nullptr, false).complete);
+  EXPECT_EQ(TrialsAndPauses(h.dev), (std::vector<std::string>{"A", "B", "|", "C", "D"}));
+}
+
 TEST(RunEngine, PacingStartsTrialsAtTheInterval) {
   Harness h;
   OVPlanTrial t = Tr("A", {Ev("a", 100)});
@@ -752,6 +768,7 @@ namespace {
 // `knownAfter` ms after their onsets (the run's end asks for every verdict left).
 struct LateJudgedDevices : ScriptedDevices {
   using ScriptedDevices::ScriptedDevices;
+  bool StimuliMayBeCutShort() const override { return true; }
   double knownAfter = 0;
   bool notHeard = false;
   struct Open {
@@ -818,8 +835,16 @@ TEST(RunEngine, AStimulusJudgedLaterMarksItsRowUntilItIsWritten) {
     OVRunEngine engine(plan, dev, clock);
     engine.SetDataFile(TempDir() + "/data.txt");
     const OVRunResult r = engine.Run();
-    std::vector<std::string> onsets = Column(ReadTable(r.dataPath), "CumulativeTime");
-    for (std::string& o : onsets) o = std::regex_replace(o, std::regex("^[0-9.]+"), "n");
+    // The onset stays a number; the mark is in the column after it.
+    const auto table = ReadTable(r.dataPath);
+    std::vector<std::string> onsets = Column(table, "CumulativeTime");
+    const std::vector<std::string> marks = Column(table, "CutShort");
+    ASSERT_EQ(marks.size(), onsets.size());
+    for (size_t i = 0; i < onsets.size(); ++i) {
+      EXPECT_TRUE(std::regex_match(onsets[i], std::regex("([0-9]+\\.[0-9]{3})?"))) << onsets[i];
+      onsets[i] = std::regex_replace(onsets[i], std::regex("^[0-9.]+"), "n");
+      if (!marks[i].empty()) onsets[i] += " (" + marks[i] + ")";
+    }
     EXPECT_EQ(onsets, c.onset);
     EXPECT_TRUE(dev.open.empty()) << "every verdict asked for by the run's end";
     for (double p : dev.polls)

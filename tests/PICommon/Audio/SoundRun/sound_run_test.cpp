@@ -466,10 +466,16 @@ struct UnattendedRun {
   std::string eventLog;   // its user-debug lines
   std::vector<std::vector<std::string>> rows;
   size_t cumulative = 0;  // the CumulativeTime column
-  // Row r's CumulativeTime with its number shown as "n".
+  size_t cutShort = 0;    // the CutShort column after it
+  // Row r's CumulativeTime, a number shown as "n", followed by " (cut short)" where the CutShort
+  // column marks it.
   std::string Onset(size_t r) const {
-    static const std::regex number("^[0-9]+(\\.[0-9]+)?");
-    return r < rows.size() && cumulative < rows[r].size() ? std::regex_replace(rows[r][cumulative], number, "n") : "?";
+    if (r >= rows.size() || cumulative >= rows[r].size()) return "?";
+    static const std::regex number("[0-9]+\\.[0-9]{3}");
+    const std::string& onset = rows[r][cumulative];
+    std::string shown = onset.empty() || !std::regex_match(onset, number) ? onset : "n";
+    if (cutShort < rows[r].size() && rows[r][cutShort] == "cut short") shown += " (cut short)";
+    return shown;
   }
 };
 
@@ -508,8 +514,10 @@ UnattendedRun RunHeldUp(const fs::path& experiment, const std::string& stall, co
   run.errors = read(home / "err");
   run.eventLog = read(home / "events.log");
   run.rows = ovtest::ReadTable((home / "data.txt").string());
-  if (!run.rows.empty())
+  if (!run.rows.empty()) {
     run.cumulative = size_t(std::find(run.rows[0].begin(), run.rows[0].end(), "CumulativeTime") - run.rows[0].begin());
+    run.cutShort = size_t(std::find(run.rows[0].begin(), run.rows[0].end(), "CutShort") - run.rows[0].begin());
+  }
   return run;
 }
 
@@ -541,10 +549,10 @@ void ExpectOnlyRunningDry(const std::string& errors, const std::string& expected
 // Where the sound server runs dry while a sound plays (the thread that feeds it held up, by a test
 // hook once the sound's first 10 ms were given, for 100 ms longer than the stream's queue), an
 // unattended run says so on an error line naming the event and its trial, marks the sound's row
-// (the onset marked for one cut short) and ends with a non-zero status; a sound held up before its
-// first buffer is placed where the server still plays it, heard whole; a sound no longer than the
-// queue is written whole as it is placed, so a hold-up inside it does not cut it; and a run that
-// was heard whole has none of it.
+// (its onset still a number, "cut short" in the column after it) and ends with a non-zero status;
+// a sound held up before its first buffer is placed where the server still plays it, heard whole;
+// a sound no longer than the queue is written whole as it is placed, so a hold-up inside it does
+// not cut it; and a run that was heard whole has none of it.
 TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
   server.reset(new ovtest::PulseTestServer);
   ASSERT_TRUE(server->IsRunning());
@@ -553,7 +561,7 @@ TEST_F(SoundRun, ASoundTheServerRanDryForIsSaidAndMarked) {
     const char* stall;  // where the feeding thread is held up; empty: never
     int ms;             // each of the three sounds
     const char* error;  // the line said of the first sound
-    const char* onset;  // its row's CumulativeTime: "" none, "n" a number, "n (cut short)"
+    const char* onset;  // its row's CumulativeTime: "" none, "n" a number; " (cut short)": CutShort says so
   };
   const Case cases[] = {
       {"", 400, nullptr, "n"},
@@ -645,7 +653,7 @@ TEST_F(SoundRun, ASoundThatDoesNotWaitIsJudgedToo) {
 // thread that feeds the sound server is held up (a test hook, for 100 ms longer than the stream's
 // queue, which these sounds outlast) before one sound's first buffer and inside others: a sound
 // heard whole has a clean row and no error line; one heard in
-// part has its own row marked " (cut short)" with the onset at which it began to be heard, and an
+// part has its own row marked "cut short" (in the CutShort column) with the onset at which it began to be heard, and an
 // error line naming it; one not heard at all has no onset. A sound held up before it began is
 // heard whole, late, at its recorded onset. The sounds nothing held up are all heard whole: none
 // is called cut.
@@ -670,14 +678,18 @@ TEST_F(SoundRun, EachRowSaysWhatTheMonitorHeardOfItsSound) {
   const auto rows = ovtest::ReadTable(result.dataPath);
   ASSERT_EQ(rows.size(), size_t(kTrials + 1)) << result.dataPath;
   const size_t cum = size_t(std::find(rows[0].begin(), rows[0].end(), "CumulativeTime") - rows[0].begin());
+  const size_t cut = size_t(std::find(rows[0].begin(), rows[0].end(), "CutShort") - rows[0].begin());
   ASSERT_LT(cum, rows[0].size());
-  // Row r's onset on the run timer (NaN: none) and whether it is marked.
+  ASSERT_LT(cut, rows[0].size());
+  // Row r's onset on the run timer (NaN: none), a number whatever was heard, and whether it is
+  // marked.
   std::vector<double> onsets;
   std::vector<bool> marked;
   for (size_t r = 1; r < rows.size(); ++r) {
     const std::string& cell = rows[r].at(cum);
+    EXPECT_TRUE(cell.find_first_not_of("0123456789.") == std::string::npos) << "onset \"" << cell << "\"";
     onsets.push_back(cell.empty() ? std::nan("") : start + std::stod(cell));
-    marked.push_back(cell.find(" (cut short)") != std::string::npos);
+    marked.push_back(rows[r].at(cut) == "cut short");
   }
   double last = start;
   for (double o : onsets)
@@ -775,7 +787,7 @@ TEST_F(SoundRun, TheLastSoundOfARunIsHeardOut) {
   EXPECT_NEAR(heard.back().at, start + onsets.back(), 5.0) << "heard:" << seen.str();
   const auto rows = ovtest::ReadTable(result.dataPath);
   ASSERT_EQ(rows.size(), 3u) << result.dataPath;
-  for (const auto& cell : rows[2]) EXPECT_EQ(cell.find("(cut short)"), std::string::npos) << cell;
+  for (const auto& cell : rows[2]) EXPECT_EQ(cell.find("cut short"), std::string::npos) << cell;
   EXPECT_EQ(log->Count("Error"), 0u) << log->All();
 }
 

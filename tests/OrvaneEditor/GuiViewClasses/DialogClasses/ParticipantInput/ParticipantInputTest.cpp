@@ -207,6 +207,33 @@ class ParticipantInput : public ::testing::Test {
     });
   }
 
+  // The editor's deletion question, for as long as it lives.
+  struct QuestionInstalled {
+    QuestionInstalled() { InstallDeletionQuestion(); }
+    ~QuestionInstalled() { OVDeletionMgr::SetConfirmer(nullptr); }
+  };
+  // Responses of the keyboard input, named in order.
+  std::vector<OVResponse*> AddKeyResponses(std::initializer_list<const char*> names) {
+    std::vector<OVResponse*> added;
+    for (const char* name : names) {
+      auto* response = new OVResponse(x.get());
+      response->SetName(name);
+      response->SetNewSDKResponsePlugInID(kKeyboard);
+      x->AddNewElement(response);
+      added.push_back(response);
+    }
+    return added;
+  }
+  // A click on the row's box where the toolkit drew it.
+  static void ClickBox(OVListCtrlCheckableSimple* list, int row) {
+    wxRect line;
+    list->GetItemRect(row, line, wxLIST_RECT_BOUNDS);
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(line.x + 9, line.y + line.height / 2)));
+    ovtest::PumpFor(30);
+    sim.MouseClick();
+  }
+
   static inline wxString s_configPath;
   CaptureLog* m_log = nullptr;
   wxLog* m_oldLog = nullptr;
@@ -337,14 +364,7 @@ TEST_F(ParticipantInput, UntickingRemovesTheResponsesAndClosingWithoutInputIsRef
 // the event's scoring, Continue removes them. An input without responses unticks unasked.
 TEST_F(ParticipantInput, UntickingAnInputWithResponsesAsksFirstAndCancelKeepsThem) {
   x->LoadInputPlugin(kKeyboard);
-  std::vector<OVResponse*> responses;
-  for (const char* name : {"Left", "Right"}) {
-    auto* response = new OVResponse(x.get());
-    response->SetName(name);
-    response->SetNewSDKResponsePlugInID(kKeyboard);
-    x->AddNewElement(response);
-    responses.push_back(response);
-  }
+  const std::vector<OVResponse*> responses = AddKeyResponses({"Left", "Right"});
   auto* target = new OVEvent(x.get());
   target->SetName("target");
   x->AddNewElement(target);
@@ -355,23 +375,12 @@ TEST_F(ParticipantInput, UntickingAnInputWithResponsesAsksFirstAndCancelKeepsThe
     return correct ? correct->m_responses : std::vector<int32_t>();
   };
 
-  InstallDeletionQuestion();
-  struct Uninstall {
-    ~Uninstall() { OVDeletionMgr::SetConfirmer(nullptr); }
-  } uninstall;
+  const QuestionInstalled question;
   RunParticipantInput([&](OVParticipantInputDlg& dialog) {
     OVListCtrlCheckableSimple* devices = dialog.GetDevicesList();
     const int row = Row(dialog, kKeyboard);
     ASSERT_TRUE(devices->IsChecked(row));
-    // A click on the row's box where the toolkit drew it.
-    const auto clickBox = [&] {
-      wxRect line;
-      devices->GetItemRect(row, line, wxLIST_RECT_BOUNDS);
-      wxUIActionSimulator sim;
-      sim.MouseMove(devices->ClientToScreen(wxPoint(line.x + 9, line.y + line.height / 2)));
-      ovtest::PumpFor(30);
-      sim.MouseClick();
-    };
+    const auto clickBox = [&] { ClickBox(devices, row); };
     // The question that click asks, answered by its button.
     const auto clickBoxAnswering = [&](const wxString& answer) {
       wxString asked;
@@ -426,6 +435,52 @@ TEST_F(ParticipantInput, UntickingAnInputWithResponsesAsksFirstAndCancelKeepsThe
     refusal.Unregister();
     EXPECT_EQ(refusal.asked, 0);
     EXPECT_TRUE(x->GetUsedInputPlugInIDs().empty());
+  });
+}
+
+// An event scored by tags, "con" by Left alone and "inc" by Right alone, "both" by either: the
+// question on unticking the input says what each key loses once, under the response ticked for
+// it (nothing for "inc" under Left).
+TEST_F(ParticipantInput, TheUntickingQuestionSaysEachLossOnceUnderItsResponse) {
+  x->LoadInputPlugin(kKeyboard);
+  std::vector<int32_t> ids;
+  for (OVResponse* response : AddKeyResponses({"Left", "Right"})) ids.push_back(int32_t(response->GetElementID()));
+  auto* cond = new OVTagSet(x.get());
+  cond->SetName("cond");
+  cond->SetContext(OVTagSet::ContextEventsAndStimLists);
+  x->AddNewElement(cond);
+  auto* target = new OVEvent(x.get());
+  target->SetName("target");
+  x->AddNewElement(target);
+  target->SetTagSetID_ForCorrectResponses(int(cond->GetElementID()));
+  for (const auto& [tag, ticked] :
+       std::vector<std::pair<const char*, std::vector<int32_t>>>{{"con", {ids[0]}}, {"inc", {ids[1]}}, {"both", ids}}) {
+    const int32_t key = int32_t(cond->AddTag(tag)->GetElementID());
+    target->SetScoreType(key, ScoreTypeAndChosenResponsesForGUI::ListedResponses);
+    for (int32_t id : ticked) ASSERT_TRUE(target->LinkCorrectResponse(key, id));
+  }
+
+  const QuestionInstalled question;
+  RunParticipantInput([&](OVParticipantInputDlg& dialog) {
+    OVListCtrlCheckableSimple* devices = dialog.GetDevicesList();
+    const int row = Row(dialog, kKeyboard);
+    wxString asked;
+    ovtest::AnswerDeletionQuestion("Cancel", asked);
+    ClickBox(devices, row);
+    PumpUntil([&] { return !asked.empty(); }, 8000);
+    const wxString lost =
+        "The Correct Response page of the event \"target\" will then have \"One or more of the "
+        "following:\" with no response ticked for the tag \"%s\"; runs stop at it until it is "
+        "changed.\n";
+    const wxString expected =
+        "Unticking the input \"Keyboard-Single Keys\" deletes 2 responses (\"Left\", \"Right\").\n"
+        "The response \"Left\" is used by 1 event (\"target\"). It will be removed from it.\n" +
+        wxString::Format(lost, "con") + wxString::Format(lost, "both") +
+        "The response \"Right\" is used by 1 event (\"target\"). It will be removed from it.\n" +
+        wxString::Format(lost, "inc") + "\nDo you want to continue?";
+    EXPECT_EQ(asked.utf8_string(), expected.utf8_string());
+    PumpUntil([&] { return devices->IsChecked(row); }, 3000);
+    EXPECT_TRUE(devices->IsChecked(row)) << "Cancel leaves the box ticked";
   });
 }
 

@@ -132,6 +132,10 @@ void UnsavedEditQuestion::TakeBaseline() {
   ++m_baselines;
 }
 
+void UnsavedEditQuestion::TakeBaselineOf(wxWindow* part) {
+  for (const auto& [control, value] : ControlValues(part)) m_baseline[control] = value;
+}
+
 // Only controls there were when the element was loaded count: a page built later starts with
 // the element's values.
 bool UnsavedEditQuestion::HasChanges() const {

@@ -26,6 +26,9 @@ class UnsavedEditQuestion {
   void Attach(wxDialog* dialog, std::function<wxString()> name);
   // The controls as they are now hold the element unchanged (called after an element was loaded).
   void TakeBaseline();
+  // Controls made after the element was loaded (a page made when it is first shown) hold the
+  // element as made: their values join the baseline.
+  void TakeBaselineOf(wxWindow* part);
   bool HasChanges() const;
   // Asks when there are changes and ends the editor as answered; false while it stays open.
   bool EndAsked();
