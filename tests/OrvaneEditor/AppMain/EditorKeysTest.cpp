@@ -20,6 +20,8 @@
 #include "OrvaneSDK/OVSdkPicturePreviewControl.h"
 #include "RuleComponentRowPanel.h"
 #include "RulesFormsFixtures.h"
+#include "RulesPanel.h"
+#include "SheetDialogObjectNameOrRename.h"
 #include "RulesRowsPanels.h"
 #include "WindowManagerForTest.h"
 
@@ -384,20 +386,54 @@ TEST(EditorKeys, AddActionFromTheGearMenuByKeysFocusesTheNewRow) {
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
 }
 
-// The trial editor's Rules page with the trial's rule chosen: Tab never stops at the first
-// criteria row's empty join link, and every stop shows the focus.
+// The trial editor's Rules page, where a new rule is made as a user makes one (its gear menu's
+// "Create Rule...", a name typed into the sheet, OK): Tab never stops at the first criteria row's
+// empty join link, and every stop shows the focus.
 TEST(EditorKeys, TheFirstCriteriaRowsEmptyJoinIsNoTabStop) {
   const std::string folder = StudyIn("keys_rules_join");
   ovtest::Scenario s = StudyOpened(folder);
-  auto rulesPage = [](wxDialog* d) {
-    static int ticks = 0;
-    wxNotebook* tabs = TabsOf(d);
-    for (size_t i = 0; tabs && i < tabs->GetPageCount(); ++i)
-      if (tabs->GetPageText(i) == "Rules" && tabs->GetSelection() != int(i)) {
-        if (++ticks % 20 == 1) ovtest::ClickAt(ovtest::TabCentre(tabs, i));
+  auto rulesPage = [](wxDialog*) {
+    static int ticks = 0, stage = 0;
+    auto* editor = ovtest::ModalOfType<OVEditTrialDlg>();
+    if (!editor) return false;
+    RulesPanel* rules = editor->Parts().rulesPanel;
+    wxNotebook* tabs = TabsOf(editor);
+    ++ticks;
+    switch (stage) {
+      case 0:
+        for (size_t i = 0; tabs && i < tabs->GetPageCount(); ++i)
+          if (tabs->GetPageText(i) == "Rules" && tabs->GetSelection() != int(i)) {
+            if (ticks % 20 == 1) ovtest::ClickAt(ovtest::TabCentre(tabs, i));
+            return false;
+          }
+        stage = ticks % 10 == 0 ? 1 : 0;
         return false;
-      }
-    return ++ticks % 10 == 0;
+      case 1:
+        if (MenuShown()) {
+          wxUIActionSimulator sim;
+          sim.Char(WXK_HOME);
+          sim.Char(WXK_RETURN);
+          stage = 2;
+        } else if (ticks % 40 == 0) {
+          ovtest::ClickAt(ovtest::CentreOf(rules->GetGearsButton()->GetBitmapButton()));
+        }
+        return false;
+      case 2:
+        if (!rules->GetNameSheet() || !rules->GetNameSheet()->IsShown() || ticks % 10 != 0) return false;
+        wxUIActionSimulator().Text("Made here");
+        stage = 3;
+        return false;
+      case 3:
+        if (rules->GetNameSheet()->IsShown()) {
+          if (ticks % 20 == 0) ovtest::ClickAt(ovtest::CentreOf(rules->GetNameSheet()->GetOkButton()));
+          return false;
+        }
+        stage = 4;
+        ticks = 0;
+        return false;
+      default:
+        return ticks > 10;
+    }
   };
   for (auto& step : DialogToured(EditFirstOf(OVTrialType), "rules_page", rulesPage)) s.steps.push_back(step);
   const auto log = RunAndRead(folder, s);
