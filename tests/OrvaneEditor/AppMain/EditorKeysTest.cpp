@@ -181,12 +181,18 @@ TEST(EditorKeys, TheNewWindowsBlocksListHasItsFirstRowSelectedForReturnAndCtrlE)
 }
 
 // An alert over the Block Editor (a name another block has, confirmed with Return) closed with
-// Escape: Escape then still closes the editor.
+// Escape: Escape then still closes the editor, also at its second opening (the kept editor
+// re-targeted).
 TEST(EditorKeys, EscapeClosesTheBlockEditorAfterAnAlertOverItWasClosedWithEscape) {
   const std::string folder = StudyIn("keys_block_alert");
   ovtest::Scenario s = StudyOpened(folder);
   s.productLog = true;  // the editor's own alerts
   auto note = [folder](const wxString& fact) { FactToFile(folder, fact); };
+  s.steps.push_back(Do(EditFirstOf(OVBlockType)));
+  s.steps.push_back(UpWithKeys<OVEditBlockDlg>);
+  s.steps.push_back(Keys({{WXK_ESCAPE, 0}}));
+  s.steps.push_back(
+      [](ScriptedApp& app) { return !ovtest::ModalOfType<OVEditBlockDlg>() && ActiveWithFocus(TheFrame(app)); });
   s.steps.push_back(Do(EditFirstOf(OVBlockType)));
   s.steps.push_back(UpWithKeys<OVEditBlockDlg>);
   // The name field has the keys, its text selected: the second block's name replaces it.
