@@ -207,8 +207,9 @@ std::vector<double> Session(const std::string& program, const std::string& edito
   const std::string home = scratch + "/home";
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
+  // Its temporary files (the sound server's client folder) go into the home folder too.
   const std::string command = "env -u XDG_CACHE_HOME -u XDG_DATA_HOME -u GST_REGISTRY -u GST_REGISTRY_1_0 HOME='" +
-                              home + "' XDG_CONFIG_HOME='" + home +
+                              home + "' TMPDIR='" + home + "' XDG_CONFIG_HOME='" + home +
                               "/config' TAVREL_ORVANE_DISABLE_VERSION_UPDATE_CHECKING=1 timeout -k 5 180 '" + program +
                               "' --child" + (atOnce ? "-at-once " : " ") + editor + " '" + experiment + "' 2>/dev/null";
   FILE* out = popen(command.c_str(), "r");
