@@ -4,11 +4,16 @@
 // window, closed by Escape and opened again the same way. Each editor in a process of its own,
 // on the demo grown to 20 and 20,000 events (or the counts given as arguments), 5 rounds (or
 // --rounds=N). An opening's processor time runs from the click until the editor is up and the
-// program has been quiet for 0.3 s. With --before=PATH (this bench built from the build before)
-// each round runs that build too, in turn with this one, and its medians are printed beside.
+// program has been quiet for 0.3 s; its wall-clock time from the click until the editor is up.
+// The home folder is new for every session, caches included (GStreamer builds its registry anew,
+// as on a first start). With --at-once the first click comes as soon as the experiment window is
+// active, as a person's may, instead of once the program is quiet; its processor time is then the
+// GUI thread's alone. With --before=PATH (this bench built from the build before) each round runs
+// that build too, in turn with this one, and its medians are printed beside.
 // Needs a display with a window manager and the built plug-ins; not a pass/fail test.
 //
-//   bench_first_openings [--rounds=N] [--before=PATH] [events...]
+//   bench_first_openings [--rounds=N] [--before=PATH] [--at-once] [events...]
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +49,18 @@ using ovbench::Median;
 using ovbench::ProcessorMs;
 const char* const kEditors[] = {"block", "trial", "event"};
 
+// The processor time of the calling thread so far, in ms.
+double ThreadProcessorMs() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return 1000.0 * double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+double WallMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 template <class D>
 bool EditorUp() {
   for (wxWindow* w : wxTopLevelWindows)
@@ -58,11 +75,12 @@ bool EditorModal() {
   return false;
 }
 
-// The editor itself, scripted from a timer: waits for the experiment window and for quiet, then
-// opens the editor twice; prints "BENCH first second" (processor ms) and ends.
+// The editor itself, scripted from a timer: waits for the experiment window and for quiet (the
+// first time only for the window when `atOnce`), then opens the editor twice; prints "BENCH first
+// second wall-first wall-second" (processor and wall-clock ms) and ends.
 class Opener : public OVApp {
  public:
-  explicit Opener(std::string editor) : m_editor(std::move(editor)) {}
+  Opener(std::string editor, bool atOnce) : m_editor(std::move(editor)), m_atOnce(atOnce) {}
 
   bool OnInit() override {
     if (!OVApp::OnInit()) return false;
@@ -122,18 +140,29 @@ class Opener : public OVApp {
         if (auto* frame = View() ? wxDynamicCast(View()->GetFrame(), wxTopLevelWindow) : nullptr;
             frame && frame->IsActive())
           m_state = State::Quiet;
-        return;
+        if (m_state != State::Quiet || !m_atOnce) return;
+        [[fallthrough]];
       case State::Quiet:
-        if (!QuietFor300Ms(since)) return;
-        m_before = ProcessorMs();
+        if (!(m_atOnce && m_costs.empty()) && !QuietFor300Ms(since)) return;
+        m_before = Cpu();
+        m_clicked = WallMs();
         DoubleClickFirstRow();
         m_state = State::Opening;
         m_ticks = 0;
         m_up = false;
         return;
       case State::Opening:
-        m_up = m_up || Up();
-        if (!m_up || !QuietFor300Ms(since)) return;
+        if (!m_up && Up()) {
+          m_up = true;
+          m_walls.push_back(WallMs() - m_clicked);
+          m_upCpu = Cpu();
+        }
+        // At once, the GUI thread's time until the editor is up: later work is not the opening's.
+        if (m_up && m_atOnce && m_costs.empty()) {
+          since = m_upCpu;
+        } else if (!m_up || !QuietFor300Ms(since)) {
+          return;
+        }
         m_costs.push_back(since - m_before);
         wxUIActionSimulator().Char(WXK_ESCAPE);
         m_state = State::Closing;
@@ -142,7 +171,7 @@ class Opener : public OVApp {
       case State::Closing:
         if (Modal()) return;
         if (m_costs.size() == 2) {
-          std::printf("BENCH %.1f %.1f\n", m_costs[0], m_costs[1]);
+          std::printf("BENCH %.1f %.1f %.1f %.1f\n", m_costs[0], m_costs[1], m_walls[0], m_walls[1]);
           Finish(nullptr);
         }
         m_state = State::Quiet;
@@ -156,33 +185,40 @@ class Opener : public OVApp {
     _exit(problem ? 1 : 0);
   }
 
+  // The first opening at once is the GUI thread's time; every other the whole process's.
+  double Cpu() const { return m_atOnce && m_costs.empty() ? ThreadProcessorMs() : ProcessorMs(); }
+
   std::string m_editor;
+  bool m_atOnce;
   wxTimer m_timer;
   State m_state = State::Window;
   int m_ticks = 0;
   bool m_up = false;
-  double m_before = 0, m_quietCpu = 0;
+  double m_before = 0, m_quietCpu = 0, m_clicked = 0, m_upCpu = 0;
   std::chrono::steady_clock::time_point m_quietStart;
-  std::vector<double> m_costs;
+  std::vector<double> m_costs, m_walls;
 };
 
 // One fresh session of `program` opening `editor` on the experiment: its first and second
-// openings' processor times, or nothing when it failed (the reason on standard error).
+// openings' processor times, then their wall-clock times, or nothing when it failed (the reason on
+// standard error).
 std::vector<double> Session(const std::string& program, const std::string& editor, const std::string& experiment,
-                            const std::string& scratch) {
+                            const std::string& scratch, bool atOnce) {
   const std::string home = scratch + "/home";
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
-  const std::string command = "HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+  // Its temporary files (the sound server's client folder) go into the home folder too.
+  const std::string command = "env -u XDG_CACHE_HOME -u XDG_DATA_HOME -u GST_REGISTRY -u GST_REGISTRY_1_0 HOME='" +
+                              home + "' TMPDIR='" + home + "' XDG_CONFIG_HOME='" + home +
                               "/config' TAVREL_ORVANE_DISABLE_VERSION_UPDATE_CHECKING=1 timeout -k 5 180 '" + program +
-                              "' --child " + editor + " '" + experiment + "' 2>/dev/null";
+                              "' --child" + (atOnce ? "-at-once " : " ") + editor + " '" + experiment + "' 2>/dev/null";
   FILE* out = popen(command.c_str(), "r");
   std::vector<double> costs;
   char line[512];
   while (out && std::fgets(line, sizeof line, out)) {
-    double first = 0, second = 0;
-    if (std::sscanf(line, "BENCH %lf %lf", &first, &second) == 2)
-      costs = {first, second};
+    double first = 0, second = 0, wallFirst = 0, wallSecond = 0;
+    if (std::sscanf(line, "BENCH %lf %lf %lf %lf", &first, &second, &wallFirst, &wallSecond) == 4)
+      costs = {first, second, wallFirst, wallSecond};
     else if (std::strncmp(line, "BENCH failed", 12) == 0)
       std::fprintf(stderr, "%s: %s editor: %s", program.c_str(), editor.c_str(), line + 14);
   }
@@ -196,6 +232,7 @@ class Bench : public BenchApp {
       wxString value;
       if (argv[i].StartsWith("--rounds=", &value)) m_rounds = std::max(1, wxAtoi(value));
       if (argv[i].StartsWith("--before=", &value)) m_before = value.utf8_string();
+      if (argv[i] == "--at-once") m_atOnce = true;
     }
     return BenchApp::OnInit();
   }
@@ -210,25 +247,26 @@ class Bench : public BenchApp {
     std::filesystem::remove(scratch);
     for (unsigned events : CountsFromArguments({20, 20000})) {
       const std::string experiment = GrownDemo(OV_QUICK_DEMO_DIR, scratch + "/x", events).utf8_string();
-      // build -> editor -> first and second openings of each round
-      std::map<std::string, std::map<std::string, std::vector<double>[2]>> ms;
+      // build -> editor -> first and second openings of each round, processor then wall-clock
+      std::map<std::string, std::map<std::string, std::vector<double>[4]>> ms;
       for (int round = 0; round < m_rounds; ++round)
         for (const char* editor : kEditors)
           for (const std::string& program :
                m_before.empty() ? std::vector<std::string>{after} : std::vector<std::string>{m_before, after}) {
-            const std::vector<double> costs = Session(program, editor, experiment, scratch);
-            if (costs.size() != 2) continue;
+            const std::vector<double> costs = Session(program, editor, experiment, scratch, m_atOnce);
+            if (costs.size() != 4) continue;
             auto& into = ms[program == after ? "after" : "before"][editor];
-            into[0].push_back(costs[0]);
-            into[1].push_back(costs[1]);
+            for (size_t i = 0; i < 4; ++i) into[i].push_back(costs[i]);
           }
       for (const char* editor : kEditors) {
-        std::printf("%u events, %s editor, processor ms, medians of %d:", events, editor, m_rounds);
+        std::printf("%u events, %s editor%s, medians of %d:", events, editor, m_atOnce ? ", first click at once" : "",
+                    m_rounds);
         for (const char* build : {"before", "after"}) {
           if (!ms.count(build)) continue;
           const auto& runs = ms[build][editor];
-          std::printf(" %s first %.0f second %.0f (first openings", build, Median(runs[0]), Median(runs[1]));
-          for (double v : runs[0]) std::printf(" %.0f", v);
+          std::printf(" %s processor ms first %.0f second %.0f, wall ms first %.0f second %.0f (first openings", build,
+                      Median(runs[0]), Median(runs[1]), Median(runs[2]), Median(runs[3]));
+          for (size_t i = 0; i < runs[0].size(); ++i) std::printf(" %.0f/%.0f", runs[0][i], runs[2][i]);
           std::printf(");");
         }
         std::printf("\n");
@@ -241,15 +279,16 @@ class Bench : public BenchApp {
   }
 
   int m_rounds = 5;
+  bool m_atOnce = false;
   std::string m_before;
 };
 }  // namespace
 
 int main(int argc, char** argv) {
   // A session of the editor: the bench's own child.
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+  if (argc == 4 && std::strncmp(argv[1], "--child", 7) == 0) {
     setenv("OV_PLUGIN_DIR", OV_BENCH_PLUGIN_DIR, 0);
-    wxApp::SetInstance(new Opener(argv[2]));
+    wxApp::SetInstance(new Opener(argv[2], std::strcmp(argv[1], "--child-at-once") == 0));
     char* editorArgs[] = {argv[0], argv[3], nullptr};
     return EditorMain(2, editorArgs);
   }

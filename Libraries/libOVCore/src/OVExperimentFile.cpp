@@ -134,7 +134,8 @@ class SectionWriter {
 // Reads and writes the payload sections of an experiment.
 class OVExperimentFile {
  public:
-  static void Write(const OVExperiment& x, SectionWriter& w) {
+  // Everything, or all but the elements of the types `skipped` marks.
+  static void Write(const OVExperiment& x, SectionWriter& w, const bool* skipped = nullptr) {
     wxDataOutputStream& o = w.Data();
     w.Begin(kTagExperiment);
     Fields::Put(o, x.m_platform);
@@ -162,23 +163,26 @@ class OVExperimentFile {
     Fields::Put(o, settings);
     w.End();
 
-    for (const auto& list : x.m_lists)
-      for (unsigned i = 0; i < list->Size(); ++i) {
-        const OVElement* e = (*list)[i];
-        w.Begin(kTagElement);
-        Fields::Put(o, static_cast<int32_t>(e->GetElementType()));
-        Fields::Put(o, e->GetElementID());
-        Fields::Put(o, e->GetName());
-        Fields::Put(o, e->GetNote());
-        e->WriteBody(o);
-        w.End();
-      }
+    for (size_t type = 0; type < x.m_lists.size(); ++type)
+      if (!skipped || !skipped[type])
+        for (unsigned i = 0; i < x.m_lists[type]->Size(); ++i) WriteElement(*(*x.m_lists[type])[i], w);
 
     for (const auto& s : x.m_unknownSections) {
       w.Begin(s.first);
       if (!s.second.empty()) w.Mem().Write(s.second.data(), s.second.size());
       w.End();
     }
+  }
+
+  static void WriteElement(const OVElement& e, SectionWriter& w) {
+    wxDataOutputStream& o = w.Data();
+    w.Begin(kTagElement);
+    Fields::Put(o, static_cast<int32_t>(e.GetElementType()));
+    Fields::Put(o, e.GetElementID());
+    Fields::Put(o, e.GetName());
+    Fields::Put(o, e.GetNote());
+    e.WriteBody(o);
+    w.End();
   }
 
   // Parses one section body into x; a message describing the problem on failure.
@@ -421,6 +425,22 @@ void OVExperiment::SerializeInto(std::vector<uint8_t>& out) const {
   PutLE64(out.data() + 16, payloadLen);
   PutLE32(out.data() + 24, Crc32(out.data() + kHeaderSize, payloadLen));
   PutLE32(out.data() + 28, 0);
+}
+
+std::vector<uint8_t> OVExperiment::StoredFormOf(const OVElement& element) {
+  std::vector<uint8_t> out;
+  SectionWriter w(out);
+  OVExperimentFile::WriteElement(element, w);
+  return out;
+}
+
+std::vector<uint8_t> OVExperiment::StoredFormBesideTheDesign() const {
+  bool skipped[OVElementTypeCount] = {};
+  for (OVElementType type : {OVBlockType, OVTrialType, OVEventType}) skipped[type] = true;
+  std::vector<uint8_t> out;
+  SectionWriter w(out);
+  OVExperimentFile::Write(*this, w, skipped);
+  return out;
 }
 
 bool OVExperiment::LoadFromBytes(const uint8_t* data, size_t size, wxString& problem) {

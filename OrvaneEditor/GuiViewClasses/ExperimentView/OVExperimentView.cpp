@@ -285,7 +285,14 @@ void OVExperimentView::OnActivateView(bool activate, wxView* activeView, wxView*
 }
 
 void OVExperimentView::OnUpdate(wxView*, wxObject*) {
-  if (m_canvas) m_canvas->UpdateAll();
+  if (!m_canvas) return;
+  m_canvas->UpdateAll();
+  // Filled for the first time (the document read): the Blocks list, which takes the focus as the
+  // window opens, then selects a row as one reached by Tab does, so that Return, Ctrl+E and the
+  // arrow keys work at once.
+  if (m_filled) return;
+  m_filled = true;
+  if (OVListCtrlBTE* blocks = m_canvas->GetBlocksList()) blocks->SelectFocusedRowOnFirstFocus();
 }
 
 void OVExperimentView::OnChangeFilename() {

@@ -155,6 +155,7 @@ class OVExperimentView : public wxView {
   ExperimentCanvas* m_canvas = nullptr;
   wxFrame* m_frame = nullptr;
   bool m_historyRecorded = false;
+  bool m_filled = false;  // the lists have been filled once
   bool m_inputDeviceQuestionAsked = false;
   bool m_olderFileNoticeShown = false;
   bool m_platformNoticeShown = false;

@@ -127,15 +127,23 @@ void OVListCtrlBTE::OnListItemFocusChange(wxListEvent& event) {
 
 void OVListCtrlBTE::OnFocusChange(wxFocusEvent& event) {
   event.Skip();
-  if (event.GetEventType() == wxEVT_SET_FOCUS) SelectFocusedRowIfNone();
+  // Reached by the Tab key, or focused as its window opens, the list selects the row that shows
+  // the focus. A click selects by itself (a click on a check box selects nothing), and a window
+  // coming to the front keeps its selection as it was.
+  if (event.GetEventType() == wxEVT_SET_FOCUS && (m_selectOnFocus || Tavrel::HandlingTheTabKey())) {
+    m_selectOnFocus = false;
+    SelectFocusedRowIfNone();
+  }
   if (auto c = Coordinator()) c->OnFocusChange(this, event);
 }
 
-// Reached by the Tab key, the row that shows the focus is the selected one, so Return and the Edit
-// command act on the row the user sees marked. A click selects by itself (a click on a check box
-// selects nothing), and a window coming to the front keeps its selection as it was.
+void OVListCtrlBTE::SelectFocusedRowOnFirstFocus() {
+  m_selectOnFocus = !HasFocus();
+  if (!m_selectOnFocus) SelectFocusedRowIfNone();
+}
+
 void OVListCtrlBTE::SelectFocusedRowIfNone() {
-  if (GetItemCount() == 0 || GetSelectedItemCount() > 0 || !Tavrel::HandlingTheTabKey()) return;
+  if (GetItemCount() == 0 || GetSelectedItemCount() > 0) return;
   const long row = GetFocusedItem();
   SetSelection(static_cast<int>(row >= 0 && row < GetItemCount() ? row : 0));
 }

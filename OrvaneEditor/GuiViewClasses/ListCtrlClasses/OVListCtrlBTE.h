@@ -45,6 +45,12 @@ class OVListCtrlBTE : public OVSimpleListView {
   OVExperiment* GetExperiment() const { return m_experiment; }
   void SetCoordinatorOfBTE(boost::weak_ptr<CoordinationForBTEWindow> coordinator);
 
+ // With no row selected, selects the one that shows the focus (the first when none does), so
+  // Return, the Edit command and the arrow keys act on the row the user sees marked.
+  void SelectFocusedRowIfNone();
+  // The same once the list has the focus: now, or when it first takes it.
+  void SelectFocusedRowOnFirstFocus();
+
  protected:
   // The experiment's collection, asked each time: reading a file replaces the collections.
   OVElementsList* Elements() const;
@@ -56,9 +62,9 @@ class OVListCtrlBTE : public OVSimpleListView {
   void OnSelChange(wxListEvent& event);
   void OnListItemFocusChange(wxListEvent& event);
   void OnFocusChange(wxFocusEvent& event);
-  void SelectFocusedRowIfNone();
   void OnKeyDown_MacOnly(wxKeyEvent& event);
 
+  bool m_selectOnFocus = false;
   OVExperiment* m_experiment;
   mutable OVElementsList* m_elements;
   boost::weak_ptr<CoordinationForBTEWindow> m_coordinator;

@@ -315,11 +315,14 @@ void Row::OnClickAndOr(wxHyperlinkEvent&) {
 // ---------------------------------------------------------------------------------------------
 
 void Row::PlayDead(bool dead) {
-  m_andOrLink->Enable(!dead);
+  // The first row's join has no word: enabled, it would be a Tab stop around nothing.
+  m_andOrLink->Enable(!dead && !m_andOrLink->GetLabel().empty());
   m_lhsMenu->Enable(!dead);
   m_rowMenuButton->Enable(!dead);
   m_rhsBook->PlayDead(dead);
 }
+
+void Row::FocusLeftHandMenu() { m_lhsMenu->SetFocus(); }
 
 int Row::GetIdOfSelectedLHS() const { return m_lhsMenu->GetIdOfSelectedMenuItem(); }
 

@@ -90,6 +90,7 @@ class RuleComponentRowPanel : public wxPanel {
   static bool ParseRowNumber(const wxString& text, long& value);
 
   ChoiceDropdownExtendedMenu* GetLeftHandMenu() const { return m_lhsMenu; }
+  void FocusLeftHandMenu();
   RuleRowRHSChoiceBookWithHiddenCtrl* GetBook() const { return m_rhsBook; }
   DropdownButton* GetRowMenuButton() const { return m_rowMenuButton; }
   wxHyperlinkCtrl* GetAndOrLink() const { return m_andOrLink; }

@@ -16,6 +16,7 @@
 #include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include "DropdownButton.h"
 #include "Interface_MasterOVObjectEditor.h"
@@ -288,6 +289,9 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     }
     const bool wasLast = i + 1 == visible;
     const size_t position = i + 1;
+    // A row added from a row's gear menu takes the focus: its first choice, where the keys go on
+    // (the menu's closing leaves the keys nowhere).
+    const bool focusFollows = report;
     RuleComponentRowPanel* added = m_rows.back();
     added->LastChanceToDoDelayedSetup(m_experiment, m_menus);
     auto stale = std::find(m_staleRows.begin(), m_staleRows.end(), added);
@@ -310,6 +314,13 @@ class RulesSubpanelBuilderOfManyRows : public wxPanel, public Interface_MultiRow
     m_rows.pop_back();
     m_rows.insert(m_rows.begin() + long(position), added);
     HideLeadingJoin();
+    if (focusFollows) {
+      // Once the row is laid out and on the screen: a control not yet shown takes no focus.
+      wxWeakRef<RuleComponentRowPanel> shown(added);
+      added->CallAfter([shown] {
+        if (shown && shown->IsShownOnScreen()) shown->FocusLeftHandMenu();
+      });
+    }
     if (report) {
       // Forms after the insertion point move up by one.
       if (position < m_currentForms.size()) m_currentForms.insert(m_currentForms.begin() + long(position), T());

@@ -9,18 +9,37 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace OrvaneSDK {
 
 // ---- plug-in
 
+namespace {
+std::thread& GStreamerCheck() {
+  static std::thread check;
+  return check;
+}
+}  // namespace
+
 int OVMediaPresenterQuickTime::Init() {
   const int base = OVSdkBase::Init();
   if (base < 0) return base;
-  // Starting GStreamer takes 30 ms, and a second while it builds a new registry: it is checked
-  // once the editor's window is drawn, and a movie that is opened starts it (or says why not).
-  OVSdkAfterFirstWindowDrawn([] { SinglePlaybackStreamQuickTime::ConfirmNecessaryQuickTimeVersion(); });
+  // Starting GStreamer takes 30 ms, and seconds while it builds a new registry (a first session):
+  // it is checked on a thread of its own once the editor's window is drawn, so that nothing the
+  // user does waits for it, and a movie that is opened starts it (or waits for the check, or says
+  // why not). Its warnings reach the log from that thread.
+  OVSdkAfterFirstWindowDrawn([] {
+    if (!GStreamerCheck().joinable())
+      GStreamerCheck() = std::thread([] { SinglePlaybackStreamQuickTime::ConfirmNecessaryQuickTimeVersion(); });
+  });
   InitializeWithQuickTimeSupportedTypes();
+  return 0;
+}
+
+// The library must not be unloaded under a check still under way.
+int OVMediaPresenterQuickTime::DeInit() {
+  if (GStreamerCheck().joinable()) GStreamerCheck().join();
   return 0;
 }
 

@@ -14,7 +14,7 @@ namespace OrvaneSDK {
 class OVMediaPresenterQuickTime : public Interface_StreamingMediaPresenterPlugin {
  public:
   int Init() override;
-  int DeInit() override { return 0; }
+  int DeInit() override;
   int GetPlugInID() const override { return 4110; }
   bool GetString(int id, wxString& text) const override;
   int GetXAxisOrientation() override { return 1; }

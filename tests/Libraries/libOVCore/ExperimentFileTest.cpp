@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include <dirent.h>
@@ -262,4 +263,35 @@ TEST(ExperimentFile, NextSaveRemovesStaleTemporaryFilesOfTheSameExperiment) {
   wxString error;
   ASSERT_TRUE(OVTest::MakeFullExperiment({1, 1, 1})->SaveToFile(path, error)) << error;
   for (const Leftover& l : leftovers) EXPECT_EQ(wxFileExists(dir.File(l.name)), l.kept) << l.name;
+}
+
+// What an element editor compares to tell whether an edit changed anything: the edited element's
+// own section changes with the element alone, and the rest beside the blocks, trials and events
+// with every other part (here a plug-in's shared settings, another kind of element, the options),
+// never with a block, trial or event.
+TEST(ExperimentFile, StoredFormsAnEditorComparesChangeWithWhatTheyHold) {
+  struct Case {
+    const char* what;
+    std::function<void(OVExperiment&)> change;
+    bool element, rest;
+  };
+  const Case cases[] = {
+      {"nothing", [](OVExperiment&) {}, false, false},
+      {"the edited event renamed", [](OVExperiment& e) { e.GetElementAt<OVEvent>(0)->SetName("renamed"); }, true, false},
+      {"another event renamed", [](OVExperiment& e) { e.GetElementAt<OVEvent>(1)->SetName("other"); }, false, false},
+      {"a trial renamed", [](OVExperiment& e) { e.GetElementAt<OVTrial>(0)->SetName("t"); }, false, false},
+      {"a plug-in's shared settings", [](OVExperiment& e) { e.SetPlugInSettings(4242, OVPlugInData{1, {1, 2, 3}}); },
+       false, true},
+      {"a new parameter", [](OVExperiment& e) { OVTest::Add<OVParameter>(e, "Added"); }, false, true},
+  };
+  for (const Case& c : cases) {
+    auto changed = OVTest::MakeFullExperiment({2, 2, 2});
+    OVEvent* event = changed->GetElementAt<OVEvent>(0);
+    OVStoredFormAtOpen f;
+    f.Take(*changed, event);
+    c.change(*changed);
+    EXPECT_EQ(OVExperiment::StoredFormOf(*event) != f.element, c.element) << c.what;
+    EXPECT_EQ(changed->StoredFormBesideTheDesign() != f.rest, c.rest) << c.what;
+    EXPECT_EQ(f.Changed(*changed, event), c.element || c.rest) << c.what;
+  }
 }

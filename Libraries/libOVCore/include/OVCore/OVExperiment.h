@@ -206,6 +206,10 @@ class OVExperiment : public wxDocument {
   bool SaveToFile(const wxString& path, wxString& error) const;
   // The file's bytes, and parsing them (used by the two above and by tests).
   std::vector<uint8_t> SerializeToBytes() const;
+  // Parts of the stored form, to tell whether an edit changed anything without serialising a
+  // large design: one element's own section, and everything but the blocks, trials and events.
+  static std::vector<uint8_t> StoredFormOf(const OVElement& element);
+  std::vector<uint8_t> StoredFormBesideTheDesign() const;
   bool LoadFromBytes(const uint8_t* data, size_t size, wxString& problem);
   // A saved experiment in a window is the one last worked on: first in the recent files.
   bool OnSaveDocument(const wxString& file) override;
@@ -246,6 +250,22 @@ class OVExperiment : public wxDocument {
   std::map<int, OVFolderPathVariable> m_folderPathVariableObjects;
   // Sections of newer files that this build cannot interpret, saved back unchanged.
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> m_unknownSections;
+};
+
+// What an element editor may change, as stored when the edit began: the element's own section and
+// the rest beside the design (a page may change more than the element, such as a plug-in's shared
+// settings). Other blocks, trials and events change only through commands that mark the
+// experiment modified themselves.
+struct OVStoredFormAtOpen {
+  std::vector<uint8_t> element, rest;
+  void Take(const OVExperiment& x, const OVElement* edited) {
+    element = edited ? OVExperiment::StoredFormOf(*edited) : std::vector<uint8_t>();
+    rest = x.StoredFormBesideTheDesign();
+  }
+  bool Changed(const OVExperiment& x, const OVElement* edited) const {
+    return (edited ? OVExperiment::StoredFormOf(*edited) : std::vector<uint8_t>()) != element ||
+           x.StoredFormBesideTheDesign() != rest;
+  }
 };
 
 }  // namespace Orvane

@@ -28,6 +28,9 @@ class OV_SDK_API OVSdkPicturePreviewControl : public wxPanel {
   // A picture's size shown in `area`: its own when it fits, else shrunk with its proportions kept;
   // empty for an empty picture or area.
   static wxSize FittedSize(const wxSize& picture, const wxSize& area);
+  // Only a picture: nothing in it to use with the keys, so the Tab key passes it by.
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
 
  private:
   void OnPaint(wxPaintEvent& event);

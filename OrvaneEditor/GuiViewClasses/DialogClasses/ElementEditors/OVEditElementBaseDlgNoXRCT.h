@@ -42,8 +42,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
     T* original = nullptr;
     OVExperiment* experiment;
     bool locked = false;
-    // The experiment as stored when the edit began (pages may change more than the element).
-    std::vector<uint8_t> atOpen;
+    OVStoredFormAtOpen atOpen;
   };
 
   OVEditElementBaseDlgNoXRCT(OVExperiment* experiment, wxWindow* listWindow, bool isNew, bool keepAdding) {
@@ -72,7 +71,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
       p.temp = p.original ? new T(*p.original, nullptr) : new T(experiment);
     }
     p.temp->MarkAsEditingCopy(true);
-    if (experiment) p.atOpen = experiment->SerializeToBytes();
+    if (experiment) p.atOpen.Take(*experiment, p.original);
   }
 
   // Ends an edit without destroying the window. A parked editor points at no element: a new one
@@ -217,7 +216,7 @@ class OVEditElementBaseDlgNoXRCT : public wxDialogPersistentPosition, public Int
       *p.original = *p.temp;
       p.original->MarkAsEditingCopy(false);
       // OK that changed nothing leaves nothing to save.
-      if (p.experiment->SerializeToBytes() != p.atOpen) p.experiment->Modify(true);
+      if (p.atOpen.Changed(*p.experiment, p.original)) p.experiment->Modify(true);
       if (p.listCtrl) p.listCtrl->SetText(p.selection, p.original->GetName());
     }
     EndModal(wxID_OK);

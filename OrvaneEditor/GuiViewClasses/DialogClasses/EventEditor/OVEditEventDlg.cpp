@@ -768,6 +768,14 @@ void OVEditEventDlg::LayOutShownSettingsPanel() {
 void OVEditEventDlg::OnNotebookPageChanged(wxBookCtrlEvent& event) {
   event.Skip();
   CallAfter(&OVEditEventDlg::LayOutShownSettingsPanel);
+  // Chosen by its tab, the Tags page hands the focus to its "Tags..." button, which would then
+  // take Return: the focus goes back to the tabs, so that Return is OK there as on every page.
+  if (m_notebook && m_tagsPage && event.GetSelection() >= 0 &&
+      m_notebook->GetPage(size_t(event.GetSelection())) == m_tagsPage)
+    CallAfter([this] {
+      wxWindow* button = Find<wxWindow>("create_tagsets_btn");
+      if (button && wxWindow::FindFocus() == button) m_notebook->SetFocus();
+    });
   if (event.GetSelection() == kFeedbackPage)
     if (EventFeedbackPanel* feedback = GetFeedbackPanel()) feedback->OnFocused();
   if (PlugInInfo* active = ActivePlugInInfo(); active->host) active->host->OnEventEditorTab(event.GetSelection());

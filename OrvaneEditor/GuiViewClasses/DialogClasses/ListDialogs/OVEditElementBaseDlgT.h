@@ -43,7 +43,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
     if (!m_original) m_isNew = true;
     m_working.reset(m_isNew ? new T(experiment) : new T(*m_original, nullptr));
     m_working->MarkAsEditingCopy(true);
-    if (experiment) m_experimentAtOpen = experiment->SerializeToBytes();
+    if (experiment) m_experimentAtOpen.Take(*experiment, m_original);
     if (!layoutName.empty()) OVDialogBase::Create(parent, experiment, layoutName);
     if (!deferSetUp) AfterCreatingControls();
     m_unsaved.Attach(this, [this] { return m_original ? m_original->GetName() : NameText(); });
@@ -185,7 +185,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
       *m_original = *m_working;
       m_original->MarkAsEditingCopy(false);
       // OK that changed nothing leaves nothing to save.
-      if (m_pExperiment && m_pExperiment->SerializeToBytes() != m_experimentAtOpen) m_pExperiment->Modify(true);
+      if (m_pExperiment && m_experimentAtOpen.Changed(*m_pExperiment, m_original)) m_pExperiment->Modify(true);
       if (m_listAdapter) m_listAdapter->SetText(m_selection, m_original->GetName());
     }
     if (!m_skipTabMemory && m_notebook) m_LastUsedPanelIndex = std::max(0, m_notebook->GetSelection());
@@ -262,9 +262,7 @@ class OVEditElementBaseDlgT : public OVDialogBase, public Interface_MasterOVObje
   wxTextCtrl* m_name = nullptr;
   wxNotebook* m_notebook = nullptr;
   Tavrel::UnsavedEditQuestion m_unsaved;
-  // The experiment as stored when the edit began (the editor's pages may change more than the
-  // element, such as a plug-in's shared settings).
-  std::vector<uint8_t> m_experimentAtOpen;
+  OVStoredFormAtOpen m_experimentAtOpen;
 };
 
 }  // namespace Orvane

@@ -5,6 +5,8 @@
 
 #include <wx/textdlg.h>
 
+#include <algorithm>
+
 namespace Orvane {
 
 namespace {
@@ -107,10 +109,16 @@ void OVManageAllTagSetsDlg::OnDeleteValue(wxCommandEvent&) {
   }
   const int row = m_values->GetSelection();
   OVDeletionMgr deletion(this, m_pExperiment, tag);
-  if (deletion.HandleDeletion(OVDeletionMgr::Delete, true, true))
+  if (deletion.HandleDeletion(OVDeletionMgr::Delete, true, true)) {
     FillValueList();
-  else
+    // The tag in its place is selected, so Delete and Edit stay usable and the focus stays on a
+    // control that shows it and passes Escape on.
+    if (m_values->GetCount() > 0) m_values->SetSelection(std::min(row, m_values->GetCount() - 1));
+  } else {
     m_values->SetSelection(row);
+  }
+  wxWindow* focus = FindFocus();
+  if (!focus || !focus->IsEnabled()) m_values->SetFocus();
 }
 
 void OVManageAllTagSetsDlg::OnUpdateValueEditDelete(wxUpdateUIEvent& event) {

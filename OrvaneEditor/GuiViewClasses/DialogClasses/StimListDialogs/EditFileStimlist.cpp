@@ -21,6 +21,7 @@
 #include <wx/treectrl.h>
 
 #include "DropdownButton.h"
+#include "FocusShown.h"
 #include "GetBitmapRsrc.h"
 #include "OVCore/FileStimlistItem.h"
 #include "OVPlugIn.h"
@@ -158,8 +159,9 @@ void EditFileStimlist::CreateControls() {
   m_pathTree = new wxTreeCtrl(locationPage, ID_PATH_TREE, wxDefaultPosition, wxSize(100, 100), 0);
   locationPage->GetSizer()->Add(m_pathTree, 1, wxGROW);
   m_showBook->AddPage(locationPage, _("Location"), false);
-  auto* previewPage =
-      new wxPanel(m_showBook, ID_PREVIEW_PAGE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_STATIC);
+  // The page holds only the picture: no Tab stop either.
+  auto* previewPage = new Tavrel::PanelWithoutFocus(m_showBook, ID_PREVIEW_PAGE, wxDefaultPosition, wxDefaultSize,
+                                                    wxTAB_TRAVERSAL | wxBORDER_STATIC);
   previewPage->SetSizer(new wxBoxSizer(wxVERTICAL));
   m_preview = new OrvaneSDK::OVSdkPicturePreviewControl(previewPage, wxID_STATIC);
   previewPage->GetSizer()->Add(m_preview, 1, wxGROW | wxALL, 5);

@@ -175,6 +175,17 @@ void OVManageAllTrialLevelsDlg::CreateControls() {
   ls->Add(close, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
   m_faces->AddPage(listFace, _("We have trial variables"), false);
 
+  // Return on the selected variable edits it, as a double click and the gear's "Edit..." do (the
+  // list takes no Return of its own).
+  m_list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
+        m_list->GetSelection() != wxNOT_FOUND) {
+      EditItem(m_list->GetSelection(), 0);
+      return;
+    }
+    event.Skip();
+  });
   RefreshList(AugmentedListBox::kFirstRow);
   // The face's first field has the focus when the dialog opens; showing the dialog hands it to the
   // book, which passes it to the face's first tile, so it is set once the dialog is up.
