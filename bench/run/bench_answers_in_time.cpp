@@ -33,7 +33,6 @@
 
 // Last: it brings Xlib, whose macros clash with names in the headers above.
 #include "AnswersInTime.h"
-#include "ScreenSize.h"
 
 namespace {
 
@@ -53,7 +52,6 @@ int Bench(ovdemo::PicturePlugIns& plugins, OrvaneSDK::OVSdkEventPlugin* sound, i
       {"the trial's last picture, then the next trial", true, false, false},
       {"picture, then a sound", false, false, true},
   };
-  const ovtest::ScreenSize screen = ovtest::TestScreen();
   std::printf("%-48s %7s %7s %9s %5s %6s %9s %7s %9s %9s\n", "arrangement", "before", "in row", "elsewhere",
               "lost", "after", "in next", "skipped", "earliest", "(screen)");
   int rc = 0;
@@ -79,33 +77,20 @@ int Bench(ovdemo::PicturePlugIns& plugins, OrvaneSDK::OVSdkEventPlugin* sound, i
       ovtest::AddSoundEvent(x, x.GetElementAt<Orvane::OVTrial>(int(i)), *sound, tone, wxString::FromUTF8(folder.c_str()),
                             trials[i].name + " sound");
     }
-    const std::string dataPath = folder + "/data.txt";
-    x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
-    x.GetRunOptions().SetSubjectName("p1");
-    Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
     Orvane::OVPlugInLookup lookup = ovdemo::PictureRunLookup(plugins);
     lookup.event = [&](int id) -> OrvaneSDK::OVSdkEventPlugin* {
       return id == 300 ? plugins.image : sound && id == sound->GetPlugInID() ? sound : nullptr;
     };
-    run.SetPlugInLookup(lookup);
-    if (!x.InstructCompiledExperimentBuilderToBuild(run, error)) {
-      std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
-      return 1;
-    }
-    ovtest::Watcher watcher(keyAt, screen.CentreX(), screen.CentreY());
-    watcher.Start();
-    const bool ok = run.Run(false, false);
-    watcher.Stop();
-    std::vector<std::string> targets;
-    for (const auto& t : trials) targets.push_back((t.name + " picture").ToStdString());
-    const ovtest::AnswerCounts n = ovtest::JudgeAnswers(ovtest::ReadTable(run.GetResult().dataPath), targets, keyAt,
-                                                        watcher.seen, kLimit, a.endOnResponse);
+    const ovtest::AnsweredRun r =
+        ovtest::RunAndJudge(x, lookup, trials, keyAt, kLimit, a.endOnResponse, folder + "/data.txt");
+    const bool ok = r.ok;
+    const ovtest::AnswerCounts& n = r.counts;
     std::printf("%-48s %7d %7d %9d %5d %6d %9d %7d %+9.2f %+9.2f%s\n", a.what, n.before, n.inRow, n.elsewhere,
                 n.before - n.inRow - n.elsewhere, n.after, n.afterInNext, n.skipped, n.earliestRecorded,
                 n.earliestOnScreen, ok ? "" : "  (the run failed)");
     for (const std::string& p : n.problems) std::printf("    %s\n", p.c_str());
-    if (!ok || !n.problems.empty() || watcher.seen.size() != trials.size()) rc = 1;
-    std::remove(run.GetResult().dataPath.c_str());
+    if (!ok) std::printf("    %s\n", r.error.c_str());
+    if (!ok || !n.problems.empty() || r.trialsSeen != trials.size()) rc = 1;
   }
   std::printf("load average %.1f\n", ovbench::LoadAverage());
   return rc;

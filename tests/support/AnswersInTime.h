@@ -4,8 +4,11 @@
 #pragma once
 
 #include "DataTable.h"
+#include "OVCompiledExperiment.h"
 #include "PictureExperiment.h"
+// After the run's headers: Xlib's macros clash with names in them.
 #include "ScreenParticipant.h"
+#include "ScreenSize.h"
 
 #include <X11/keysym.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -239,6 +242,47 @@ inline AnswerCounts JudgeAnswers(const std::vector<std::vector<std::string>>& ro
     }
   }
   return n;
+}
+
+// One run of `x` (its data into `dataPath`) while a watcher presses A at `keyAt` after each red
+// target; what the data file then says of the presses. `onTarget` as the watcher's.
+struct AnsweredRun {
+  bool ok = false;
+  std::string error;      // the run's (or its build's) when it failed
+  size_t trialsSeen = 0;  // trials whose target the watcher saw come and go
+  size_t rows = 0;        // lines of the data file, its header included
+  AnswerCounts counts;
+};
+
+inline AnsweredRun RunAndJudge(Orvane::OVExperiment& x, const Orvane::OVPlugInLookup& lookup,
+                               const std::vector<ovdemo::PictureTrial>& trials, const std::vector<double>& keyAt,
+                               double limit, bool endsOnResponse, const std::string& dataPath,
+                               std::function<void(size_t)> onTarget = {}) {
+  AnsweredRun a;
+  x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
+  x.GetRunOptions().SetSubjectName("p1");
+  Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
+  run.SetPlugInLookup(lookup);
+  wxString error;
+  if (!x.InstructCompiledExperimentBuilderToBuild(run, error)) {
+    a.error = error.utf8_string();
+    return a;
+  }
+  const ScreenSize screen = TestScreen();
+  Watcher watcher(keyAt, screen.CentreX(), screen.CentreY());
+  watcher.onTarget = std::move(onTarget);
+  watcher.Start();
+  a.ok = run.Run(false, false);
+  watcher.Stop();
+  a.error = run.GetResult().error;
+  a.trialsSeen = watcher.seen.size();
+  const auto table = ReadTable(run.GetResult().dataPath);
+  a.rows = table.size();
+  std::vector<std::string> targets;
+  for (const auto& t : trials) targets.push_back((t.name + " picture").ToStdString());
+  a.counts = JudgeAnswers(table, targets, keyAt, watcher.seen, limit, endsOnResponse);
+  std::remove(run.GetResult().dataPath.c_str());
+  return a;
 }
 
 }  // namespace ovtest

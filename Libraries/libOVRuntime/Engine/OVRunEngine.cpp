@@ -188,7 +188,7 @@ void OVRunEngine::WaitUntil(double deadline) {
 // A parameter's column holds its value once the trial's feedback and rules have run, so a
 // counter they change shows its new value in that trial's rows.
 void OVRunEngine::ReleaseHeldRows() {
-  if (m_open.active) SettleOpenEvent(false);
+  SettleOpenEvent(false);
   m_lateRows.clear();
   if (m_heldRows.empty()) return;
   const std::vector<std::string> values = m_params->SavedValues(m_clock.Now());
@@ -274,9 +274,9 @@ void Keep(std::vector<double>& kept, size_t& next, double ms) {
     kept[next++ % kKept] = ms;
 }
 
-// The upper quartile: the lead most presentations need, where one more stall does not count.
-double UpperQuartileOf(std::vector<double> v) {
-  const size_t at = (v.size() * 3) / 4;
+// The figure a share `q` of the recent ones is below (0.5: the median).
+double QuantileOf(std::vector<double> v, double q) {
+  const size_t at = std::min(v.size() - 1, size_t(double(v.size()) * q));
   std::nth_element(v.begin(), v.begin() + long(at), v.end());
   return v[at];
 }
@@ -305,14 +305,12 @@ double OVRunEngine::LeadAfterMs(int endingKind) {
     // Before any event has been followed by another: what presenting takes.
     const double frame = m_dev.FramePeriodMs();
     if (frame > 0) return frame / 2;
-    if (m_presentLatencies.kept.empty()) return 0;
-    std::vector<double> v = m_presentLatencies.kept;
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
+    return m_presentLatencies.kept.empty() ? 0 : QuantileOf(m_presentLatencies.kept, 0.5);
   }
-  // What most needed: ending a little early costs nothing, as the event keeps taking input to its
-  // limit and the next stimulus waits for its due moment.
-  return std::max(0.0, std::min(UpperQuartileOf(known->kept), kMostLeadMs));
+  // What most needed (the upper quartile, where one more stall does not count): ending a little
+  // early costs nothing, as the event keeps taking input to its limit and the next stimulus waits
+  // for its due moment.
+  return std::max(0.0, std::min(QuantileOf(known->kept, 0.75), kMostLeadMs));
 }
 
 double OVRunEngine::AskLeadMs(int kind) {
@@ -995,7 +993,6 @@ OVFlow OVRunEngine::RunEvent(const OVPlanBlock& block, int blockNumber, const OV
       r.cumulativeMs = o.onsetKnown ? o.onset - m_runStart : std::numeric_limits<double>::quiet_NaN();
       r.cutShort = o.cutShort;
       if (m_listItemColumn) r.extra.push_back(ev.listItem);
-      r.extra.resize(r.extra.size() + m_extraColumns.size());
       FillResponseColumns(r, o, spec);
       for (const OVTagSetColumn& c : m_plan.tagSetColumns) {
         std::string now;

@@ -13,7 +13,6 @@
 
 // Last: it brings Xlib, whose macros clash with names in the headers above.
 #include "AnswersInTime.h"
-#include "ScreenSize.h"
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -38,7 +37,6 @@ TEST(AnswersInTime, EveryKeyBeforeAPicturesTimeLimitIsInItsRow) {
       {"picture that ends on a response, then picture", false, true},
       {"the trial's last picture, then the next trial", true, false},
   };
-  const ovtest::ScreenSize screen = ovtest::TestScreen();
   ovtest::AnswerCounts all;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -52,24 +50,12 @@ TEST(AnswersInTime, EveryKeyBeforeAPicturesTimeLimitIsInItsRow) {
     Orvane::OVExperiment x;
     ASSERT_TRUE(ovdemo::BuildPictureExperiment(x, plugins, trials, {L'a'}, error)) << error;
     const std::string dataPath = folder + "/" + (c.targetLast ? "last" : c.endOnResponse ? "ends" : "mid") + ".txt";
-    x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
-    x.GetRunOptions().SetSubjectName("p1");
-    Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
-    run.SetPlugInLookup(ovdemo::PictureRunLookup(plugins));
-    ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
-
-    ovtest::Watcher watcher(keyAt, screen.CentreX(), screen.CentreY());
-    watcher.Start();
-    const bool ok = run.Run(false, false);
-    watcher.Stop();
-    ASSERT_TRUE(ok) << run.GetResult().error;
-    ASSERT_EQ(watcher.seen.size(), trials.size()) << "the watcher lost track of the pictures";
-
-    const auto rows = ovtest::ReadTable(run.GetResult().dataPath);
-    ASSERT_EQ(rows.size(), 1 + 2 * trials.size());
-    std::vector<std::string> targets;
-    for (const auto& t : trials) targets.push_back((t.name + " picture").ToStdString());
-    all.Add(ovtest::JudgeAnswers(rows, targets, keyAt, watcher.seen, kLimit, c.endOnResponse));
+    const ovtest::AnsweredRun r = ovtest::RunAndJudge(x, ovdemo::PictureRunLookup(plugins), trials, keyAt, kLimit,
+                                                      c.endOnResponse, dataPath);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.trialsSeen, trials.size()) << "the watcher lost track of the pictures";
+    ASSERT_EQ(r.rows, 1 + 2 * trials.size());
+    all.Add(r.counts);
   }
   for (const std::string& p : all.problems) ADD_FAILURE() << p;
   for (const std::string& s : all.skippedPresses)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureExperiment.h"
+#include "PictureRunLookup.h"
 #include "PulseTestServer.h"
 #include "ServerRanDry.h"
 #include "SoundRunExperiment.h"
@@ -22,7 +23,6 @@
 
 // Last: it brings Xlib, whose macros clash with names in the headers above.
 #include "AnswersInTime.h"
-#include "ScreenSize.h"
 
 WX_TEST_ENVIRONMENT_GUI();
 
@@ -78,7 +78,6 @@ TEST_F(AnswersWithSounds, EveryKeyBeforeAPicturesTimeLimitIsInItsRow) {
       {"picture, then picture, in trials that play a sound after it", true, false},
       {"picture, then a sound, the first one heard late", false, true},
   };
-  const ovtest::ScreenSize screen = ovtest::TestScreen();
   ovtest::AnswerCounts all;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,23 +101,14 @@ TEST_F(AnswersWithSounds, EveryKeyBeforeAPicturesTimeLimitIsInItsRow) {
                                         wxString::FromUTF8(folder.c_str()), trials[i].name + " sound"));
     }
     const std::string dataPath = folder + "/" + (c.serverHeldUp ? "held" : c.pictureBetween ? "between" : "sound") + ".txt";
-    x.GetRunOptions().SetSaveCollectedDataFlag(true, wxString::FromUTF8(dataPath.c_str()));
-    x.GetRunOptions().SetSubjectName("p1");
-    Orvane::OVCompiledExperiment run{boost::function<void(bool, bool)>()};
-    Orvane::OVPlugInLookup lookup;
+    Orvane::OVPlugInLookup lookup = ovdemo::PictureRunLookup(pictures);
     lookup.event = [&](int id) -> OrvaneSDK::OVSdkEventPlugin* {
       return id == 300 ? pictures.image : id == sound->GetPlugInID() ? sound : nullptr;
     };
-    lookup.input = [&](int id) -> OrvaneSDK::OVSdkInputPlugin* { return id == 2001 ? pictures.keys : nullptr; };
-    lookup.device = [](int) -> OrvaneSDK::OVSdkBase* { return nullptr; };
-    lookup.presenter = [&] { return pictures.presenter; };
-    run.SetPlugInLookup(lookup);
-    ASSERT_TRUE(x.InstructCompiledExperimentBuilderToBuild(run, error)) << error;
-
-    ovtest::Watcher watcher(keyAt, screen.CentreX(), screen.CentreY());
     std::thread holder;
+    std::function<void(size_t)> onTarget;
     if (c.serverHeldUp)
-      watcher.onTarget = [&](size_t i) {
+      onTarget = [&](size_t i) {
         if (i != 0) return;
         server->Pause();
         holder = std::thread([&] {
@@ -126,20 +116,15 @@ TEST_F(AnswersWithSounds, EveryKeyBeforeAPicturesTimeLimitIsInItsRow) {
           server->Resume();
         });
       };
-    watcher.Start();
-    const bool ok = run.Run(false, false);
-    watcher.Stop();
+    const ovtest::AnsweredRun r =
+        ovtest::RunAndJudge(x, lookup, trials, keyAt, kLimit, false, dataPath, onTarget);
     if (holder.joinable()) holder.join();
     // A server held up (or starved by a busy suite) may run dry for a sound: the run rightly says
     // so; nothing else may fail it.
-    ASSERT_TRUE(ok || ovtest::OnlyTheSoundServerRanDry(run.GetResult().error)) << run.GetResult().error;
-    ASSERT_EQ(watcher.seen.size(), trials.size()) << "the watcher lost track of the pictures";
-
-    const auto rows = ovtest::ReadTable(run.GetResult().dataPath);
-    ASSERT_EQ(rows.size(), 1 + (c.pictureBetween ? 3 : 2) * trials.size());
-    std::vector<std::string> targets;
-    for (const auto& t : trials) targets.push_back((t.name + " picture").ToStdString());
-    all.Add(ovtest::JudgeAnswers(rows, targets, keyAt, watcher.seen, kLimit, false));
+    ASSERT_TRUE(r.ok || ovtest::OnlyTheSoundServerRanDry(r.error)) << r.error;
+    ASSERT_EQ(r.trialsSeen, trials.size()) << "the watcher lost track of the pictures";
+    ASSERT_EQ(r.rows, 1 + (c.pictureBetween ? 3 : 2) * trials.size());
+    all.Add(r.counts);
   }
   for (const std::string& p : all.problems) ADD_FAILURE() << p;
   for (const std::string& s : all.skippedPresses)
